@@ -1,0 +1,49 @@
+#include "app/application.h"
+
+#include "app/aboutbox.h"
+#include "app/configform.h"
+#include "platform/errorreport.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace tlm {
+
+bool displayAvailable()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "tessaloom: no display available; start it under a desktop session "
+                             "or with: xvfb-run -a tessaloom\n");
+        return false;
+    }
+#endif
+    return true;
+}
+
+int runTessaloom(int argc, char** argv)
+{
+    if (!displayAvailable())
+        return 1;
+    try {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("tessaloom"));
+        QApplication::setApplicationDisplayName(QString::fromLatin1(kAppTitle));
+        QApplication::setApplicationVersion(QStringLiteral(TESSALOOM_VERSION));
+
+        TConfigForm form;
+        TAboutBox about(&form);
+        form.show();
+        const int rc = app.exec();
+        form.FormDestroy();
+        return rc;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tessaloom: %s\n", e.what());
+        return 1;
+    }
+}
+
+} // namespace tlm

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "design/designlist.h"
+#include "design/designmodel.h"
+#include "platform/filedialog.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+namespace tlm {
+
+class THelpWindow;
+
+// The main window: the tabbed editor of one design. Its event handlers carry
+// the editor's logic; each page's handlers live in that page's source file
+// (editor/videopage.cpp and so on), this file declares them all.
+class TConfigForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TConfigForm(QWidget* parent = nullptr);
+    ~TConfigForm() override;
+
+    TDesignModel& model() { return m_model; }
+    const TDesignModel& model() const { return m_model; }
+    TDesignList& designList() { return m_designList; }
+
+    // ---- Start-up and shell (app/configform.cpp) ----
+    // Runs once, on the first showing; callable directly when the window is
+    // never shown (command line).
+    void FormShow();
+    // FormShow's steps that do not touch the working copy.
+    void prepareDesignList();
+    bool formShown() const { return m_formShown; }
+    void BtnHelpInfoClick();
+    void BtnAboutClick();
+    // Opens the help window at the section of a page's help context (0: contents).
+    void showHelp(int context);
+    int helpContextOfCurrentPage() const;
+    QString helpFile() const { return m_helpFile; }
+
+    // ---- Leaving the program (app/exitcommands.cpp) ----
+    void BtnSaveExitClick();
+    void BtnExitClick();
+    void FormDestroy();
+    // Set by the exit commands; the program's main() ends the loop on it.
+    bool quitRequested() const { return m_quitRequested; }
+
+    // ---- Design list writer and reader (app/designio.cpp) ----
+    void CreateFileList();
+    void OnInitialize();
+
+    // ---- File page (app/filepage.cpp) ----
+    void LoadFileBtnClick();
+    void SaveFileBtnClick();
+    void FileTabEnter();
+    // Opens a design file as "&Load" does once the dialog has answered.
+    void openDesignFile(const QString& path);
+
+    // ---- Video page (editor/videopage.cpp) ----
+    void SetSizeMenu();
+    void OnVideoEnable();
+    void OnVideoDisable();
+    void NoneScrBtnClick();
+    void VideoScrBtnClick();
+    void ImageScrBtnClick();
+
+    // ---- Image page (editor/imagepage.cpp) ----
+    void OnMaskLoad();
+    // Reader step 14: brings the logo back at the size read.
+    void restoreLogo();
+
+    // ---- BackGround page (editor/backgroundpage.cpp) ----
+    void BgEnable();
+    void BgDisable();
+    void BgListBoxClick();
+
+    // ---- Effects page (editor/effectspage.cpp) ----
+    void NoEffectBtnClick();
+    void FloatingLogoBtnClick();
+    void CircleLogoBtnClick();
+    void hideEffectPreviews();
+
+    // ---- Audio page (editor/audiopage.cpp) ----
+    void AudioBoxChange();
+
+    // ---- Distribute page (distribute/distributepage.cpp) ----
+    // Builds the container for the current design at `fileName`; raises on
+    // failure and then leaves no file behind.
+    void CreateFileA(const QString& fileName, bool personalised);
+
+    // Controls, public so tests drive the real window.
+    QTabWidget* PageControl = nullptr;
+    QWidget* VideoTab = nullptr;
+    QWidget* AudioTab = nullptr;
+    QWidget* ImageTab = nullptr;
+    QWidget* BackGroundTab = nullptr;
+    QWidget* EffectTab = nullptr;
+    QWidget* DistributeTab = nullptr;
+    QWidget* FileTab = nullptr;
+    QWidget* InfoTab = nullptr;
+    QProgressBar* ZipProgressBar = nullptr;
+    QPushButton* BtnSaveExit = nullptr;
+    QPushButton* BtnExit = nullptr;
+    QPushButton* BtnHelpInfo = nullptr;
+    QPushButton* BtnAbout = nullptr;
+    QMenu* FileMenu = nullptr;
+    QMenu* AudioMenu = nullptr;
+    QMenu* VideoMenu = nullptr;
+    QMenu* ImageMenu = nullptr;
+    QMenu* BackgroundMenu = nullptr;
+    QMenu* DistributeMenu = nullptr;
+    QMenu* HelpMenu = nullptr;
+    // File page
+    QPushButton* LoadFileBtn = nullptr;
+    QPushButton* SaveFileBtn = nullptr;
+    QPlainTextEdit* Memo = nullptr;
+    // Video page / "Screensaver Type" group (shown on the Image page)
+    QGroupBox* ScreensaverTypeGroup = nullptr;
+    QRadioButton* NoneScrBtn = nullptr;
+    QRadioButton* VideoScrBtn = nullptr;
+    QRadioButton* ImageScrBtn = nullptr;
+    // BackGround page
+    QListWidget* BgListBox = nullptr;
+    // Audio page
+    QListWidget* AudioBox = nullptr;
+
+    TFileDialog OpenDialog{FileDialogKind::Open};
+    TFileDialog SaveDialog{FileDialogKind::Save};
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Exit steps 5 to 7: working copy, video preview, quit request.
+    void leaveProgram();
+    void buildMenus();
+    void buildFrame();
+    void buildFilePage();
+    void buildInfoPage();
+    void buildVideoPage();
+    void buildAudioPage();
+    void buildImagePage();
+    void buildBackGroundPage();
+    void buildEffectsPage();
+    void buildDistributePage();
+
+    TDesignModel m_model;
+    TDesignList m_designList;
+    THelpWindow* m_helpWindow = nullptr;
+    QString m_helpFile;
+    bool m_formShown = false;
+    bool m_quitRequested = false;
+};
+
+} // namespace tlm

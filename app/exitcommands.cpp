@@ -1,0 +1,53 @@
+// Leaving the program through its two exit commands.
+#include "app/configform.h"
+
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/systemdir.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace tlm {
+
+void TConfigForm::BtnSaveExitClick()
+{
+    CreateFileList();
+    SaveDialog.Filter = QStringLiteral("ScreenSaver *.scr|*.scr");
+    SaveDialog.FileName = systemFilePath(QStringLiteral("*.scr"));
+    if (SaveDialog.Execute()) {
+        try {
+            CreateFileA(SaveDialog.FileName, false);
+        } catch (const std::exception& e) {
+            warningBox(QStringLiteral("Unable to write file, choose other name !!"),
+                       errorMessage(e));
+            return;
+        }
+    } else if (!askYesNo(QStringLiteral("Really want to quit without saving changes !?"))) {
+        return;
+    }
+    leaveProgram();
+}
+
+void TConfigForm::BtnExitClick()
+{
+    CreateFileList();
+    leaveProgram();
+}
+
+void TConfigForm::leaveProgram()
+{
+    m_designList.saveToFile(systemFilePath(QStringLiteral("tlm2.ini")));
+    if (m_model.VideoLoaded)
+        OnVideoDisable();
+    m_quitRequested = true;
+    // Only a request: this handler finishes before the window goes.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+void TConfigForm::FormDestroy()
+{
+    m_designList.clear();
+}
+
+} // namespace tlm

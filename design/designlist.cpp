@@ -1,0 +1,114 @@
+#include "design/designlist.h"
+
+#include "platform/errors.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <limits>
+
+namespace tlm {
+
+int TDesignList::indexOf(const QString& key) const
+{
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const QString& line = m_lines[i];
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0 && QStringView(line).left(eq).compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString TDesignList::value(const QString& key) const
+{
+    const int i = indexOf(key);
+    if (i < 0)
+        return {};
+    const QString& line = m_lines[i];
+    return line.mid(line.indexOf(QLatin1Char('=')) + 1);
+}
+
+bool TDesignList::hasKey(const QString& key) const
+{
+    return indexOf(key) >= 0;
+}
+
+QByteArray TDesignList::toBytes() const
+{
+    QByteArray out;
+    for (const QString& line : m_lines) {
+        out += line.toLatin1();
+        out += "\r\n";
+    }
+    return out;
+}
+
+TDesignList TDesignList::fromBytes(const QByteArray& bytes)
+{
+    TDesignList list;
+    const int end = [&] {
+        const int zero = bytes.indexOf('\0');
+        return zero < 0 ? int(bytes.size()) : zero;
+    }();
+    int start = 0;
+    int i = 0;
+    while (i < end) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            list.m_lines.append(QString::fromLatin1(bytes.constData() + start, i - start));
+            if (c == '\r' && i + 1 < end && bytes[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+        ++i;
+    }
+    if (start < end)
+        list.m_lines.append(QString::fromLatin1(bytes.constData() + start, end - start));
+    return list;
+}
+
+void TDesignList::loadFromFile(const QString& path)
+{
+    m_lines.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throwCannotOpen(path);
+    *this = fromBytes(file.readAll());
+}
+
+void TDesignList::saveToFile(const QString& path) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throwCannotCreate(path);
+    const QByteArray bytes = toBytes();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throwCannotCreate(path);
+}
+
+int toInteger(const QString& text)
+{
+    const QString t = text.trimmed() == text ? text : QString();
+    bool ok = false;
+    qlonglong v = 0;
+    QStringView body(t);
+    bool negative = false;
+    if (body.startsWith(QLatin1Char('-')) || body.startsWith(QLatin1Char('+'))) {
+        negative = body.front() == QLatin1Char('-');
+        body = body.mid(1);
+    }
+    if (body.startsWith(QLatin1Char('$')))
+        v = body.mid(1).toLongLong(&ok, 16);
+    else if (body.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        v = body.mid(2).toLongLong(&ok, 16);
+    else if (!body.isEmpty() && body.front().isDigit())
+        v = body.toLongLong(&ok, 10);
+    if (ok && negative)
+        v = -v;
+    if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        throwInvalidInteger(text);
+    return int(v);
+}
+
+} // namespace tlm

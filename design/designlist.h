@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace tlm {
+
+// An ordered list of key=value lines in 8-bit text. Bytes map to characters
+// one to one (Latin-1), so every byte of a path survives a round trip.
+class TDesignList {
+public:
+    void clear() { m_lines.clear(); }
+    void add(const QString& line) { m_lines.append(line); }
+    void addStrings(const TDesignList& other) { m_lines.append(other.m_lines); }
+    const QStringList& lines() const { return m_lines; }
+    int count() const { return m_lines.size(); }
+
+    // The text after the first "=" of the first line whose key equals `key`
+    // ignoring case; empty when no line matches. Lines without "=" never do.
+    QString value(const QString& key) const;
+    bool hasKey(const QString& key) const;
+
+    // Every line followed by CR LF.
+    QByteArray toBytes() const;
+    // Lines end at CR LF, a lone CR or a lone LF; a zero byte ends the text.
+    static TDesignList fromBytes(const QByteArray& bytes);
+
+    // Replaces the lines with the file's; raises "Cannot open file %s" (and
+    // leaves the list empty) when it cannot be read.
+    void loadFromFile(const QString& path);
+    // Writes atomically; raises "Cannot create file %s" when it cannot.
+    void saveToFile(const QString& path) const;
+
+private:
+    int indexOf(const QString& key) const;
+
+    QStringList m_lines;
+};
+
+// Integer values as the reader converts them: optional "-" or "+", then
+// decimal digits (or "$"/"0x" hexadecimal, as the platform accepts), within
+// the 32-bit range. Anything else raises "'%s' is not a valid integer value".
+int toInteger(const QString& text);
+
+} // namespace tlm

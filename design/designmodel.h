@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+namespace tlm {
+
+// One background picture and its settings; all nine move together.
+struct BgPicture {
+    QString BgFileName;
+    int BgImgSpeed = 0;
+    int BgImgTrnTime = 0;
+    int BgTranstype = 0;
+    int BgPosX = 0;
+    int BgPosY = 0;
+    bool BgTiled = false;
+    bool BgMoved = false;
+    bool BgHV = false;
+};
+
+// One track of the playlist.
+struct AudioTrack {
+    QString AudioFile;
+    int TimeBetweenTracks = 0;
+};
+
+// The one design of the run. Saved fields carry their design-list key names;
+// editor state sits beside them and is never saved.
+struct TDesignModel {
+    static constexpr int kBgPlaces = 100;
+    static constexpr int kBgLimit = 25;
+    static constexpr int kAudioPlaces = 10;
+    static constexpr int kAudioLimit = 10;
+
+    // Screensaver type
+    bool NoneScr = true;
+    bool VideoScr = false;
+    bool ImageScr = false;
+
+    // Video
+    QString VideoFile;
+    int HSize = 320;
+    int VSize = 240;
+    int Pos = 3;
+    int VideoPosX = 0;
+    int VideoPosY = 0;
+
+    // Logo and mask
+    QString ImageFile;
+    int ImageWidth = 0;
+    int ImageHeight = 0;
+    QString MaskFile;
+    bool MaskLoaded = false;
+
+    // Backgrounds
+    bool BgEnabled = false;
+    int BgImgCount = 0;
+    std::array<BgPicture, kBgPlaces> Bg{};
+
+    // Logo effect
+    int Effect = 0;
+    int SpeedFg = 100;
+    int HStepFg = 1;
+    int VStepFg = 1;
+    int DiaMeterX = 80;
+    int DiaMeterY = 80;
+    int CircleCenterNo = 1;
+    bool CircleCenterEnabled = false;
+    bool ElipseEnabled = false;
+
+    // Audio
+    bool AudioEnabled = false;
+    int AudioNo = 0;
+    std::array<AudioTrack, kAudioPlaces> Audio{};
+
+    // "Config"-menu personalisation: run state, never saved.
+    QString ConfigBitmapFile;
+
+    // Editor state, never saved.
+    bool VideoLoaded = false;
+    int VideoPanelWidth = 241;
+    int VideoPanelHeight = 169;
+    int VideoPreviewWidth = 0;
+    int VideoPreviewHeight = 0;
+    bool LogoLoaded = false;
+    bool LogoPageActive = true;
+    int BgCurrent = 0;
+    bool TiledUpdating = false;
+    int AudioCurrent = 0;
+
+    // Removes picture `index` (0 <= index < BgImgCount), moving every later
+    // picture down by one with all its fields; the count drops by one.
+    void removeBackground(int index);
+    // Same for tracks.
+    void removeTrack(int index);
+};
+
+} // namespace tlm

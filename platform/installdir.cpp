@@ -1,0 +1,37 @@
+#include "platform/installdir.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+
+namespace tlm {
+
+QString bundledDataDirectory()
+{
+    const QString override = qEnvironmentVariable("TESSALOOM_DATA_DIR");
+    if (!override.isEmpty())
+        return QDir::cleanPath(override);
+    QString exeDir = QCoreApplication::applicationDirPath();
+    if (exeDir.isEmpty())
+        exeDir = QDir::currentPath();
+    // Build tree: bin/tessaloom-data; install: bin/../share/tessaloom.
+    const QString beside = exeDir + QStringLiteral("/" TESSALOOM_DATA_DIR_NAME);
+    if (QDir(beside).exists())
+        return QDir::cleanPath(beside);
+    return QDir::cleanPath(exeDir + QStringLiteral("/../share/tessaloom"));
+}
+
+QString readInstallDirectorySetting()
+{
+    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                             QStringLiteral("Halvorn"), QStringLiteral("TessaloomSetup"));
+    return settings.value(QStringLiteral("Install_Directory")).toString();
+}
+
+QString installationFolder()
+{
+    const QString setting = readInstallDirectorySetting();
+    return setting.isEmpty() ? bundledDataDirectory() : setting;
+}
+
+} // namespace tlm

@@ -1,0 +1,24 @@
+#include "platform/systemdir.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace tlm {
+
+QString systemDirectory()
+{
+    QString dir = qEnvironmentVariable("TESSALOOM_SYSTEM_DIR");
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dir.isEmpty())
+        dir = QDir::homePath() + QStringLiteral("/.local/share/tessaloom");
+    QDir().mkpath(dir);
+    return QDir::cleanPath(dir);
+}
+
+QString systemFilePath(const QString& fileName)
+{
+    return QDir::toNativeSeparators(systemDirectory() + QLatin1Char('/') + fileName);
+}
+
+} // namespace tlm
