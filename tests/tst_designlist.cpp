@@ -1,0 +1,219 @@
+// The design list text form: line ends, lookup, integers, the writer's order.
+#include "design/designlist.h"
+#include "design/designlistwriter.h"
+#include "platform/errors.h"
+#include "tests/testsupport.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace tlm;
+
+class TestDesignList : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void lineEnds_data();
+    void lineEnds();
+    void lookup_data();
+    void lookup();
+    void integers_data();
+    void integers();
+    void startDesignIsTheTwentySevenLines();
+    void picturesAndTracksGrowTheList();
+    void bytesSurviveRoundTrip();
+    void saveIsAtomicAndReportsFailure();
+    void loadReportsMissingFile();
+    void removingMovesLaterEntriesDown();
+};
+
+void TestDesignList::lineEnds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addRow("crlf") << QByteArray("a=1\r\nb=2\r\n") << QStringList{"a=1", "b=2"};
+    QTest::addRow("lone lf") << QByteArray("a=1\nb=2\n") << QStringList{"a=1", "b=2"};
+    QTest::addRow("lone cr") << QByteArray("a=1\rb=2\r") << QStringList{"a=1", "b=2"};
+    QTest::addRow("mixed, no final end") << QByteArray("a=1\r\rb=2\n\r\nc") << QStringList{"a=1", "", "b=2", "", "c"};
+    QTest::addRow("zero byte ends text") << QByteArray("a=1\r\nb=2\0c=3\r\n", 14) << QStringList{"a=1", "b=2"};
+    QTest::addRow("empty") << QByteArray() << QStringList{};
+}
+
+void TestDesignList::lineEnds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QCOMPARE(TDesignList::fromBytes(bytes).lines(), lines);
+}
+
+void TestDesignList::lookup_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addRow("case ignored") << QStringList{"nonescr=true"} << "NoneScr" << "true";
+    QTest::addRow("first match wins") << QStringList{"Pos=1", "POS=2"} << "Pos" << "1";
+    QTest::addRow("equals in value") << QStringList{"ImageFile=/tmp/a=b/logo.bmp"} << "ImageFile" << "/tmp/a=b/logo.bmp";
+    QTest::addRow("no equals never matches") << QStringList{"Pos", "Pos=4"} << "Pos" << "4";
+    QTest::addRow("prefix is not the key") << QStringList{"Pos1=7"} << "Pos" << "";
+    QTest::addRow("missing") << QStringList{"A=1"} << "B" << "";
+    QTest::addRow("empty value") << QStringList{"VideoFile="} << "VideoFile" << "";
+}
+
+void TestDesignList::lookup()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    TDesignList list;
+    for (const QString& l : lines)
+        list.add(l);
+    QCOMPARE(list.value(key), value);
+}
+
+void TestDesignList::integers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("value");
+    QTest::addRow("plain") << "320" << true << 320;
+    QTest::addRow("negative") << "-12" << true << -12;
+    QTest::addRow("hex") << "$1F" << true << 31;
+    QTest::addRow("empty") << "" << false << 0;
+    QTest::addRow("letters") << "12a" << false << 0;
+    QTest::addRow("space") << " 12" << false << 0;
+    QTest::addRow("too large") << "2147483648" << false << 0;
+    QTest::addRow("lowest") << "-2147483648" << true << int(-2147483647 - 1);
+}
+
+void TestDesignList::integers()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(int, value);
+    try {
+        const int v = toInteger(text);
+        QVERIFY(valid);
+        QCOMPARE(v, value);
+    } catch (const TError& e) {
+        QVERIFY(!valid);
+        QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid integer value").arg(text));
+    }
+}
+
+void TestDesignList::startDesignIsTheTwentySevenLines()
+{
+    const QByteArray expected = "NoneScr=true\r\nVideoPosX=0\r\nVideoPosY=0\r\nHSize=320\r\n"
+                                "VSize=240\r\nPos=3\r\nVideoFile=\r\nVideoScr=false\r\n"
+                                "ImageWidth=0\r\nImageHeight=0\r\nImageFile=\r\nImageScr=false\r\n"
+                                "MaskLoaded=false\r\nMaskFile=\r\nBgEnabled=false\r\n"
+                                "BgImgCount=0\r\nEffect=0\r\nSpeedFg=100\r\nHStepFg=1\r\n"
+                                "VStepFg=1\r\nDiaMeterX=80\r\nDiaMeterY=80\r\nCircleCenterNo=1\r\n"
+                                "CircleCenterEnabled=false\r\nElipseEnabled=false\r\n"
+                                "AudioEnabled=false\r\nAudioNo=0\r\n";
+    TDesignList list;
+    writeDesignList(TDesignModel{}, list);
+    QCOMPARE(list.count(), 27);
+    QCOMPARE(list.toBytes(), expected);
+}
+
+void TestDesignList::picturesAndTracksGrowTheList()
+{
+    TDesignModel m;
+    m.BgEnabled = true;
+    m.BgImgCount = 2;
+    m.Bg[0] = {QStringLiteral("/p/one.bmp"), 100, 5, 2, -12, 7, true, false, true};
+    m.Bg[1] = {QStringLiteral("/p/two.bmp"), 25, 500, 9, 0, -218, false, true, false};
+    m.AudioEnabled = true;
+    m.AudioNo = 1;
+    m.Audio[0] = {QStringLiteral("/s/a.wav"), 45};
+    TDesignList list;
+    writeDesignList(m, list);
+    const QStringList& l = list.lines();
+    QCOMPARE(l.size(), 47);
+    QCOMPARE(l[14], QStringLiteral("BgEnabled=true"));
+    const QStringList picture0{"BgImgSpeed0=100", "BgImgTrnTime0=5", "BgTranstype0=2",
+                               "BgPosX0=-12",     "BgPosY0=7",       "BgFileName0=/p/one.bmp",
+                               "BgTiled0=true",   "BgMoved0=false",  "BgHV0=true"};
+    QCOMPARE(l.mid(15, 9), picture0);
+    QCOMPARE(l[24], QStringLiteral("BgImgSpeed1=25"));
+    QCOMPARE(l[28], QStringLiteral("BgPosY1=-218"));
+    QCOMPARE(l[33], QStringLiteral("BgImgCount=2"));
+    QCOMPARE(l[44], QStringLiteral("AudioNo=1"));
+    QCOMPARE(l[45], QStringLiteral("AudioFile0=/s/a.wav"));
+    QCOMPARE(l[46], QStringLiteral("TimeBetweenTracks0=45"));
+
+    // Groups are written whatever the enabled flags say.
+    m.BgEnabled = false;
+    m.AudioEnabled = false;
+    writeDesignList(m, list);
+    QCOMPARE(list.count(), 47);
+}
+
+void TestDesignList::bytesSurviveRoundTrip()
+{
+    test::TestEnvironment env;
+    QByteArray raw = "ImageFile=/m\xE9""dia/\xFF\x80=x.bmp\r\nPos=3\r\n";
+    const TDesignList list = TDesignList::fromBytes(raw);
+    QCOMPARE(list.value("ImageFile").toLatin1(), QByteArray("/m\xE9""dia/\xFF\x80=x.bmp"));
+    list.saveToFile(env.file("copy.tlm"));
+    QCOMPARE(test::readFile(env.file("copy.tlm")), raw);
+}
+
+void TestDesignList::saveIsAtomicAndReportsFailure()
+{
+    test::TestEnvironment env;
+    const QString path = env.file("design.tlm");
+    QVERIFY(test::writeFile(path, "old contents\r\n"));
+    TDesignList list;
+    list.add(QStringLiteral("NoneScr=true"));
+    const QString blocked = env.file("missing-folder/design.tlm");
+    try {
+        list.saveToFile(blocked);
+        QFAIL("saving into a missing folder must fail");
+    } catch (const TError& e) {
+        QCOMPARE(e.message(), QStringLiteral("Cannot create file %1").arg(blocked));
+    }
+    QVERIFY(!QFile::exists(blocked));
+    list.saveToFile(path);
+    QCOMPARE(test::readFile(path), QByteArray("NoneScr=true\r\n"));
+}
+
+void TestDesignList::loadReportsMissingFile()
+{
+    test::TestEnvironment env;
+    TDesignList list;
+    list.add(QStringLiteral("A=1"));
+    const QString path = env.file("nope.tlm");
+    try {
+        list.loadFromFile(path);
+        QFAIL("loading a missing file must fail");
+    } catch (const TError& e) {
+        QCOMPARE(e.message(), QStringLiteral("Cannot open file %1").arg(path));
+    }
+    QCOMPARE(list.count(), 0);
+}
+
+void TestDesignList::removingMovesLaterEntriesDown()
+{
+    TDesignModel m;
+    m.BgImgCount = 3;
+    for (int i = 0; i < 3; ++i)
+        m.Bg[i] = {QStringLiteral("/p/%1.bmp").arg(i), 25 + i, 500 + i, i, i, -i, i == 2, i == 2, i == 2};
+    m.removeBackground(1);
+    QCOMPARE(m.BgImgCount, 2);
+    QCOMPARE(m.Bg[1].BgFileName, QStringLiteral("/p/2.bmp"));
+    QCOMPARE(m.Bg[1].BgImgSpeed, 27);
+    QCOMPARE(m.Bg[1].BgPosY, -2);
+    QVERIFY(m.Bg[1].BgTiled && m.Bg[1].BgMoved && m.Bg[1].BgHV);
+
+    m.AudioNo = 2;
+    m.Audio[0] = {QStringLiteral("a.wav"), 1};
+    m.Audio[1] = {QStringLiteral("b.mid"), 45};
+    m.removeTrack(0);
+    QCOMPARE(m.AudioNo, 1);
+    QCOMPARE(m.Audio[0].AudioFile, QStringLiteral("b.mid"));
+    QCOMPARE(m.Audio[0].TimeBetweenTracks, 45);
+}
+
+QTEST_APPLESS_MAIN(TestDesignList)
+#include "tst_designlist.moc"
