@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QtEndian>
 
@@ -16,6 +17,10 @@ TestEnvironment::TestEnvironment()
     QDir().mkpath(m_dir.path() + QStringLiteral("/config"));
     qputenv("TESSALOOM_SYSTEM_DIR", systemDir().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toLocal8Bit());
+    // Test mode sends settings to ~/.qttest, shared by every test run: keep
+    // them in this test's folder instead.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       m_dir.path() + QStringLiteral("/config"));
 }
 
 QByteArray readFile(const QString& path)

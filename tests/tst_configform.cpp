@@ -1,0 +1,318 @@
+// The main window: start-up, pages and menus, the File page and the reader.
+#include "app/configform.h"
+#include "app/helpwindow.h"
+#include "platform/scripteddialogs.h"
+#include "tests/testsupport.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
+
+using namespace tlm;
+
+namespace {
+const QByteArray kStartDesign = "NoneScr=true\r\nVideoPosX=0\r\nVideoPosY=0\r\nHSize=320\r\n"
+                                "VSize=240\r\nPos=3\r\nVideoFile=\r\nVideoScr=false\r\n"
+                                "ImageWidth=0\r\nImageHeight=0\r\nImageFile=\r\nImageScr=false\r\n"
+                                "MaskLoaded=false\r\nMaskFile=\r\nBgEnabled=false\r\n"
+                                "BgImgCount=0\r\nEffect=0\r\nSpeedFg=100\r\nHStepFg=1\r\n"
+                                "VStepFg=1\r\nDiaMeterX=80\r\nDiaMeterY=80\r\nCircleCenterNo=1\r\n"
+                                "CircleCenterEnabled=false\r\nElipseEnabled=false\r\n"
+                                "AudioEnabled=false\r\nAudioNo=0\r\n";
+
+// The start design with some lines replaced ("Key=value") or removed ("-Key").
+QByteArray designWith(const QStringList& changes)
+{
+    QStringList lines = QString::fromLatin1(kStartDesign).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    for (const QString& change : changes) {
+        const bool remove = change.startsWith(QLatin1Char('-'));
+        const QString key = remove ? change.mid(1) : change.section(QLatin1Char('='), 0, 0);
+        bool replaced = false;
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].section(QLatin1Char('='), 0, 0) == key) {
+                if (remove)
+                    lines.removeAt(i);
+                else
+                    lines[i] = change;
+                replaced = true;
+                break;
+            }
+        if (!replaced && !remove)
+            lines << change;
+    }
+    return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
+}
+} // namespace
+
+class TestConfigForm : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void windowHasPagesMenusAndStatus();
+    void saveRightAfterStartWritesStartDesign();
+    void saveCancelledWritesNothing();
+    void workingCopyAtStartUp_data();
+    void workingCopyAtStartUp();
+    void readerEdgeCases();
+    void readerStopsAtBadInteger_data();
+    void readerStopsAtBadInteger();
+    void openingMissingFileReportsAndKeepsDesign();
+    void fileTabListsNormalisedDesign();
+    void typeFlagsFollowRadioOrder();
+    void exitWritesWorkingCopyThatNextStartRestores();
+    void helpOpensAtPageSection();
+};
+
+void TestConfigForm::windowHasPagesMenusAndStatus()
+{
+    test::TestEnvironment env;
+    TConfigForm form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tessaloom 1.3"));
+    const QStringList captions{"Video", "Audio", "Image", "BackGround", "Effects", "Distribute", "File", "Information"};
+    QCOMPARE(form.PageControl->count(), 8);
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(form.PageControl->tabText(i), captions[i]);
+        QCOMPARE(form.PageControl->tabToolTip(i), QStringLiteral("The %1 Tab").arg(captions[i]));
+    }
+    QCOMPARE(form.PageControl->currentWidget(), form.InfoTab);
+
+    QStringList menus;
+    for (QAction* a : form.menuBar()->actions())
+        menus << a->text();
+    QCOMPARE(menus, (QStringList{"File", "Audio", "Video", "Image", "Background", "Distribute", "Help"}));
+    QStringList fileCommands;
+    for (QAction* a : form.FileMenu->actions())
+        fileCommands << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(fileCommands, (QStringList{"&Open", "&Save", "-", "Save && &Exit", "Exit"}));
+    QVERIFY(form.DistributeMenu->menuAction()->isVisible());
+    QVERIFY(form.DistributeMenu->menuAction()->isEnabled());
+
+    QCOMPARE(form.BtnSaveExit->text(), QStringLiteral("&Save && Exit"));
+    QCOMPARE(form.BtnExit->toolTip(), QStringLiteral("Quit without Save"));
+    QVERIFY(form.ZipProgressBar->isHidden());
+    auto* panel = form.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel"));
+    QVERIFY(panel);
+    QCOMPARE(panel->text(), QStringLiteral("Tessaloom 1.3"));
+}
+
+void TestConfigForm::saveRightAfterStartWritesStartDesign()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.show();
+    QVERIFY(form.formShown());
+    const QString target = env.file("start");
+    dialogs->queueFile(target);
+    form.SaveFileBtn->click();
+    QCOMPARE(dialogs->fileDialogs().size(), 1);
+    QCOMPARE(dialogs->fileDialogs().first().filter, QStringLiteral("ScreenSaver *.tlm|*.tlm"));
+    // Saved exactly under the name given, no extension added.
+    QCOMPARE(test::readFile(target), kStartDesign);
+    QVERIFY(dialogs->messages().isEmpty());
+
+    // The next run of the shared dialog starts with the last name.
+    dialogs->queueCancel();
+    form.SaveFileBtnClick();
+    QCOMPARE(dialogs->fileDialogs().last().fileName, target);
+}
+
+void TestConfigForm::saveCancelledWritesNothing()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.FormShow();
+    dialogs->queueCancel();
+    form.SaveFileBtnClick();
+    QCOMPARE(QDir(env.path()).entryList(QDir::Files).size(), 0);
+}
+
+void TestConfigForm::workingCopyAtStartUp_data()
+{
+    QTest::addColumn<QByteArray>("workingCopy");
+    QTest::addColumn<bool>("applied");
+    QTest::addRow("exact true") << designWith({"HSize=640"}) << true;
+    QTest::addRow("exact false") << designWith({"NoneScr=false", "HSize=640"}) << true;
+    QTest::addRow("capital TRUE ignored") << designWith({"NoneScr=TRUE", "HSize=640"}) << false;
+    QTest::addRow("no type line ignored") << designWith({"-NoneScr", "HSize=640"}) << false;
+    QTest::addRow("other value ignored") << designWith({"NoneScr=yes", "HSize=640"}) << false;
+}
+
+void TestConfigForm::workingCopyAtStartUp()
+{
+    QFETCH(QByteArray, workingCopy);
+    QFETCH(bool, applied);
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    QVERIFY(test::writeFile(env.systemDir() + QStringLiteral("/tlm2.ini"), workingCopy));
+    TConfigForm form;
+    form.show();
+    QCOMPARE(form.model().HSize, applied ? 640 : 320);
+    QCOMPARE(form.PageControl->currentWidget(), form.InfoTab);
+    QVERIFY(dialogs->messages().isEmpty());
+}
+
+void TestConfigForm::readerEdgeCases()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.FormShow();
+    const QString path = env.file("edge.tlm");
+    QVERIFY(test::writeFile(path, designWith({"-NoneScr", "nonescr=false", "VideoScr=True", "Pos=1", "POS=4",
+                                              "ImageFile=/no/such/a=b/logo.bmp",
+                                              "BgEnabled=false", "BgImgCount=3",
+                                              "AudioEnabled=false", "AudioNo=2",
+                                              "Wizard=true", "Text1=hello", "BgPosX0=-12"})));
+    dialogs->queueFile(path);
+    form.LoadFileBtnClick();
+    const TDesignModel& m = form.model();
+    QVERIFY(!m.NoneScr);    // case-insensitive key
+    QVERIFY(!m.VideoScr);   // "True" is not "true"
+    QCOMPARE(m.Pos, 1);     // first line counts
+    QCOMPARE(m.ImageFile, QStringLiteral("/no/such/a=b/logo.bmp"));
+    QCOMPARE(m.BgImgCount, 3);
+    QCOMPARE(form.BgListBox->count(), 0);
+    QCOMPARE(m.AudioNo, 2);
+    QCOMPARE(form.AudioBox->count(), 0);
+    // After the reader the list holds the normalised design: unknown lines are gone.
+    QVERIFY(!form.designList().hasKey(QStringLiteral("Wizard")));
+    QVERIFY(!form.designList().hasKey(QStringLiteral("Text1")));
+    QCOMPARE(form.designList().count(), 27 + 9 * 3 + 2 * 2);
+}
+
+void TestConfigForm::readerStopsAtBadInteger_data()
+{
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("missing HSize") << QStringList{"-HSize", "NoneScr=false", "VideoPosX=7"}
+                                   << "'' is not a valid integer value.";
+    QTest::addRow("malformed HSize") << QStringList{"HSize=12px", "NoneScr=false", "VideoPosX=7"}
+                                     << "'12px' is not a valid integer value.";
+}
+
+void TestConfigForm::readerStopsAtBadInteger()
+{
+    QFETCH(QStringList, changes);
+    QFETCH(QString, message);
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.FormShow();
+    const QString path = env.file("bad.tlm");
+    QVERIFY(test::writeFile(path, designWith(changes + QStringList{"VSize=480", "Effect=1"})));
+    dialogs->queueFile(path);
+    form.LoadFileBtn->click();
+    QCOMPARE(dialogs->messageTexts(), QStringList{message});
+    QCOMPARE(dialogs->messages().first().title, QStringLiteral("Tessaloom 1.3"));
+    const TDesignModel& m = form.model();
+    // Fields before the bad key are taken, the rest keep their values.
+    QVERIFY(!m.NoneScr);
+    QCOMPARE(m.VideoPosX, 7);
+    QCOMPARE(m.HSize, 320);
+    QCOMPARE(m.VSize, 240);
+    QCOMPARE(m.Effect, 0);
+    QVERIFY(form.NoneScrBtn->isChecked());
+}
+
+void TestConfigForm::openingMissingFileReportsAndKeepsDesign()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.FormShow();
+    form.model().HSize = 400;
+    const QString path = env.file("typed-name.tlm");
+    dialogs->queueFile(path);
+    form.LoadFileBtn->click();
+    QCOMPARE(dialogs->messageTexts(), QStringList{QStringLiteral("Cannot open file %1.").arg(path)});
+    QCOMPARE(form.designList().count(), 0);
+    QCOMPARE(form.model().HSize, 400);
+}
+
+void TestConfigForm::fileTabListsNormalisedDesign()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.show();
+    form.model().SpeedFg = 250;
+    form.PageControl->setCurrentWidget(form.FileTab);
+    const QStringList shown = form.Memo->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(shown.size(), 27);
+    QCOMPARE(shown[17], QStringLiteral("SpeedFg=250"));
+    QVERIFY(form.Memo->isReadOnly());
+}
+
+void TestConfigForm::typeFlagsFollowRadioOrder()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.FormShow();
+    const QString path = env.file("types.tlm");
+    // None and Image both true while Image is selected: None's handler clears Image first.
+    form.ImageScrBtn->setChecked(true);
+    QVERIFY(test::writeFile(path, designWith({"NoneScr=true", "ImageScr=true"})));
+    form.openDesignFile(path);
+    QVERIFY(form.model().NoneScr);
+    QVERIFY(!form.model().ImageScr);
+    QVERIFY(form.NoneScrBtn->isChecked());
+
+    // All three false: flags stay false, the buttons as they were.
+    QVERIFY(test::writeFile(path, designWith({"NoneScr=false"})));
+    form.openDesignFile(path);
+    const TDesignModel& m = form.model();
+    QVERIFY(!m.NoneScr && !m.ImageScr && !m.VideoScr);
+    QVERIFY(form.NoneScrBtn->isChecked());
+}
+
+void TestConfigForm::exitWritesWorkingCopyThatNextStartRestores()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    {
+        TConfigForm form;
+        form.show();
+        form.model().DiaMeterX = 120;
+        form.model().DiaMeterY = 120;
+        form.model().HSize = 640;
+        form.BtnExit->click();
+        QVERIFY(form.quitRequested());
+    }
+    const QByteArray saved = test::readFile(env.systemDir() + QStringLiteral("/tlm2.ini"));
+    QVERIFY(saved.contains("DiaMeterX=120\r\n"));
+    TConfigForm again;
+    again.show();
+    QCOMPARE(again.model().HSize, 640);
+    QCOMPARE(again.model().DiaMeterY, 120);
+}
+
+void TestConfigForm::helpOpensAtPageSection()
+{
+    test::TestEnvironment env;
+    TConfigForm form;
+    form.FormShow();
+    QVERIFY(form.helpFile().endsWith(QStringLiteral("/help.hlp")));
+    form.PageControl->setCurrentWidget(form.BackGroundTab);
+    QCOMPARE(form.helpContextOfCurrentPage(), 15);
+    QTest::keyClick(&form, Qt::Key_F1);
+    auto* help = form.findChild<THelpWindow*>();
+    QVERIFY(help);
+    QCOMPARE(help->shownAnchor(), QStringLiteral("context-15"));
+    QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("BackGround")));
+    form.BtnHelpInfo->click();
+    QCOMPARE(help->shownAnchor(), QStringLiteral("contents"));
+}
+
+QTEST_MAIN(TestConfigForm)
+#include "tst_configform.moc"
