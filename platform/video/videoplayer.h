@@ -1,0 +1,135 @@
+#pragma once
+
+#include "platform/video/videodecoder.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
+#include <QWidget>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace tlm {
+
+// A media player for video clips: open, close, play, stop, length, position,
+// a display window with a display rectangle, and a notice when playback ends.
+// A worker thread decodes a few frames ahead; everything else, the notices
+// included, happens on the thread that owns the player (the GUI thread).
+//
+// Frames are scaled to the display rectangle and painted with QPainter into
+// the display window. Without a window the player still keeps its current
+// frame (currentFrame()), so a host may draw it wherever it likes.
+//
+// The clock runs on wall time while playing, or, with setManualClock(true),
+// only through advance(), which then waits for the decoder so that every step
+// shows exactly the frame that is due.
+class TVideoPlayer : public QObject {
+    Q_OBJECT
+public:
+    enum class Notify { Successful, Aborted };
+    Q_ENUM(Notify)
+
+    explicit TVideoPlayer(QObject* parent = nullptr);
+    ~TVideoPlayer() override;
+
+    // Opens synchronously and shows the first frame; raises TError with the
+    // decoding library's message when the file cannot be played. An open
+    // clip is closed first.
+    void open(const QString& path);
+    void close();
+    bool isOpen() const { return m_open; }
+    QString fileName() const { return m_fileName; }
+
+    // Starts playing at the current position; at the end it starts over from
+    // the first frame (automatic rewind). Playing while playing does nothing
+    // and raises no notice. Raises TError when nothing is open.
+    void play();
+    // Holds the current frame; a running playback raises an Aborted notice.
+    void stop();
+    bool isPlaying() const { return m_playing; }
+
+    qint64 length() const; // milliseconds
+    qint64 position() const;
+    QSize videoSize() const;
+    double frameRate() const;
+
+    // The window painted into, and the part of it the frames fill. Closing
+    // the player forgets both.
+    void setDisplay(QWidget* window);
+    QWidget* display() const { return m_display; }
+    void setDisplayRect(const QRect& rect);
+    QRect displayRect() const { return m_rect; }
+
+    // The frame shown now, at the size it was decoded (the display
+    // rectangle's size once the decoder has caught up with it).
+    QImage currentFrame() const { return m_current; }
+
+    void setManualClock(bool manual);
+    bool manualClock() const { return m_manual; }
+    // Moves the clock on by `ms` and shows the frame then due (manual clock).
+    void advance(qint64 ms);
+
+    int framesShown() const { return m_shown; }
+    int framesDropped() const { return m_dropped; }
+    void resetCounters();
+
+Q_SIGNALS:
+    // Queued: arrives after the call that caused it has returned.
+    void notify(tlm::TVideoPlayer::Notify kind);
+    // A new frame became current.
+    void frameChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void startWorker();
+    void stopWorker();
+    void workerLoop();
+    void restartFromFirstFrame();
+    void tick();
+    void schedule(qint64 now);
+    qint64 clock() const;
+    QSize targetSize() const;
+    void showFrame(QImage image);
+    void repaintDisplay();
+    void postNotify(Notify kind);
+
+    TVideoDecoder m_decoder;
+    QString m_fileName;
+    bool m_open = false;
+    bool m_playing = false;
+    bool m_atEnd = false;
+    bool m_manual = false;
+
+    QPointer<QWidget> m_display;
+    QRect m_rect;
+    QImage m_current;
+    qint64 m_currentPts = 0;
+
+    // Clock: m_base is the position when playback last started (or, on the
+    // manual clock, the position itself).
+    qint64 m_base = 0;
+    QElapsedTimer m_wall;
+    QTimer m_tickTimer;
+
+    int m_shown = 0;
+    int m_dropped = 0;
+
+    // Shared with the worker.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<TVideoFrame> m_queue;
+    QSize m_target;
+    bool m_eof = false;
+    bool m_quit = false;
+    std::thread m_worker;
+};
+
+} // namespace tlm
