@@ -2,6 +2,7 @@
 
 #include "app/aboutbox.h"
 #include "app/configform.h"
+#include "platform/bundledfiles.h"
 #include "platform/errorreport.h"
 
 #include <QApplication>
@@ -33,6 +34,9 @@ int runTessaloom(int argc, char** argv)
         QApplication::setApplicationName(QStringLiteral("tessaloom"));
         QApplication::setApplicationDisplayName(QString::fromLatin1(kAppTitle));
         QApplication::setApplicationVersion(QStringLiteral(TESSALOOM_VERSION));
+        // A fresh install has no engine template or unzip library in the
+        // system directory yet; ones that are there are the user's and stay.
+        installBundledFiles();
 
         TConfigForm form;
         TAboutBox about(&form);
