@@ -1,0 +1,438 @@
+#include "design/bmpfile.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <limits>
+#include <vector>
+
+namespace tlm {
+
+namespace {
+
+constexpr int kFileHeaderSize = 14;
+constexpr quint32 kRgb = 0;
+constexpr quint32 kRle8 = 1;
+constexpr quint32 kRle4 = 2;
+constexpr quint32 kBitFields = 3;
+
+quint16 get16(const QByteArray& b, qint64 at) {
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
+quint32 get32(const QByteArray& b, qint64 at) {
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
+
+void put16(char* at, quint16 v) {
+    qToLittleEndian(v, at);
+}
+void put32(char* at, quint32 v) {
+    qToLittleEndian(v, at);
+}
+
+enum class RleEnd { EndOfBitmap, EndOfData, CutShort };
+
+struct RleScan {
+    RleEnd end = RleEnd::EndOfData;
+    qint64 consumed = 0;
+};
+
+// Walks an RLE4/RLE8 stream. `put(x, row, index)` receives every pixel the
+// stream sets, with rows counted from the bottom; it is skipped when null
+// (validation only). Coordinates outside the bitmap are passed on unchecked.
+template <typename Put> RleScan walkRle(const uchar* data, qint64 size, bool rle4, Put* put) {
+    qint64 p = 0;
+    qint64 x = 0;
+    qint64 row = 0;
+    RleScan scan;
+    while (p < size) {
+        if (p + 2 > size) {
+            scan.end = RleEnd::CutShort;
+            scan.consumed = p;
+            return scan;
+        }
+        const uchar count = data[p];
+        const uchar value = data[p + 1];
+        p += 2;
+        if (count > 0) {
+            if (put) {
+                for (int i = 0; i < count; ++i) {
+                    const int index = rle4 ? ((i & 1) ? (value & 0x0f) : (value >> 4)) : value;
+                    (*put)(x + i, row, index);
+                }
+            }
+            x += count;
+            continue;
+        }
+        if (value == 0) { // end of line
+            x = 0;
+            ++row;
+        } else if (value == 1) { // end of bitmap
+            scan.end = RleEnd::EndOfBitmap;
+            scan.consumed = p;
+            return scan;
+        } else if (value == 2) { // delta
+            if (p + 2 > size) {
+                scan.end = RleEnd::CutShort;
+                scan.consumed = p;
+                return scan;
+            }
+            x += data[p];
+            row += data[p + 1];
+            p += 2;
+        } else { // absolute run of `value` pixels, padded to a 16-bit boundary
+            const qint64 bytes = rle4 ? (value + 1) / 2 : value;
+            const qint64 padded = (bytes + 1) & ~qint64(1);
+            if (p + bytes > size) {
+                scan.end = RleEnd::CutShort;
+                scan.consumed = p;
+                return scan;
+            }
+            if (put) {
+                for (int i = 0; i < value; ++i) {
+                    const uchar b = data[p + (rle4 ? i / 2 : i)];
+                    const int index = rle4 ? ((i & 1) ? (b & 0x0f) : (b >> 4)) : b;
+                    (*put)(x + i, row, index);
+                }
+            }
+            x += value;
+            p += qMin(padded, size - p);
+        }
+    }
+    scan.end = RleEnd::EndOfData;
+    scan.consumed = p;
+    return scan;
+}
+
+struct MaskField {
+    int shift = 0;
+    int bits = 0;
+    quint32 mask = 0;
+};
+
+MaskField maskField(quint32 mask) {
+    MaskField f;
+    f.mask = mask;
+    if (!mask)
+        return f;
+    while (!(mask & 1)) {
+        mask >>= 1;
+        ++f.shift;
+    }
+    while (mask & 1) {
+        mask >>= 1;
+        ++f.bits;
+    }
+    return f;
+}
+
+int component(quint32 pixel, const MaskField& f) {
+    if (!f.bits)
+        return 0;
+    const quint32 v = (pixel & f.mask) >> f.shift;
+    const quint32 max = f.bits >= 32 ? 0xffffffffu : ((quint32(1) << f.bits) - 1);
+    return int((quint64(v) * 255 + max / 2) / max);
+}
+
+} // namespace
+
+QByteArray bmpFileHeader(qint64 dibSize, qint64 pixelOffsetInDib) {
+    QByteArray h(kFileHeaderSize, '\0');
+    h[0] = 'B';
+    h[1] = 'M';
+    put32(h.data() + 2, quint32(kFileHeaderSize + dibSize));
+    put16(h.data() + 6, 0);
+    put16(h.data() + 8, 0);
+    put32(h.data() + 10, quint32(kFileHeaderSize + pixelOffsetInDib));
+    return h;
+}
+
+bool TBmpFile::fail(BmpError error, const QString& cause) {
+    m_error = error;
+    m_errorMessage = m_source.isEmpty() ? cause : QStringLiteral("%1: %2").arg(m_source, cause);
+    m_dib.clear();
+    return false;
+}
+
+bool TBmpFile::load(const QString& path) {
+    *this = TBmpFile();
+    m_source = path;
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return fail(BmpError::CannotOpen, QStringLiteral("cannot open the file"));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(BmpError::CannotOpen, QStringLiteral("cannot read the file"));
+    return parse(bytes);
+}
+
+bool TBmpFile::loadFromData(const QByteArray& bytes) {
+    *this = TBmpFile();
+    return parse(bytes);
+}
+
+bool TBmpFile::parse(const QByteArray& b) {
+    const qint64 size = b.size();
+    if (size == 0)
+        return fail(BmpError::Empty, QStringLiteral("the file is empty"));
+    if (b[0] != 'B' || (size >= 2 && b[1] != 'M'))
+        return fail(BmpError::NotBmp, QStringLiteral("not a BMP bitmap (no \"BM\" signature)"));
+    if (size < kFileHeaderSize + 4)
+        return fail(BmpError::Truncated,
+                    QStringLiteral("truncated: %1 bytes, too short for the BMP headers").arg(size));
+
+    const quint32 fileOffset = get32(b, 10);
+    const quint32 headerSize = get32(b, 14);
+    const bool core = headerSize == 12;
+    if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 &&
+        headerSize != 124) {
+        if (headerSize == 16 || headerSize == 64)
+            return fail(BmpError::Unsupported,
+                        QStringLiteral("OS/2 2.x bitmaps (header of %1 bytes) are not supported")
+                            .arg(headerSize));
+        return fail(
+            BmpError::NotBmp,
+            QStringLiteral("not a BMP bitmap (unknown info header size %1)").arg(headerSize));
+    }
+    if (size < kFileHeaderSize + qint64(headerSize))
+        return fail(BmpError::Truncated,
+                    QStringLiteral("truncated inside the info header (%1 of %2 "
+                                   "bytes)")
+                        .arg(size - kFileHeaderSize)
+                        .arg(headerSize));
+
+    const qint64 h = kFileHeaderSize;
+    qint64 width = 0;
+    qint64 height = 0;
+    quint32 compression = kRgb;
+    quint32 sizeImage = 0;
+    quint32 colorsUsed = 0;
+    int bitCount = 0;
+    if (core) {
+        width = get16(b, h + 4);
+        height = get16(b, h + 6);
+        bitCount = get16(b, h + 10);
+        if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24)
+            return fail(BmpError::Unsupported,
+                        QStringLiteral("unsupported bit depth %1 in a core header").arg(bitCount));
+    } else {
+        width = qint32(get32(b, h + 4));
+        height = qint32(get32(b, h + 8));
+        bitCount = get16(b, h + 14);
+        compression = get32(b, h + 16);
+        sizeImage = get32(b, h + 20);
+        colorsUsed = get32(b, h + 32);
+        if (compression == 4 || compression == 5)
+            return fail(BmpError::Unsupported,
+                        QStringLiteral("BMP files holding JPEG or PNG data are not supported"));
+        if (compression > kBitFields)
+            return fail(BmpError::Unsupported,
+                        QStringLiteral("unsupported compression %1").arg(compression));
+        if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
+            bitCount != 32)
+            return fail(BmpError::Unsupported,
+                        QStringLiteral("unsupported bit depth %1").arg(bitCount));
+        if ((compression == kRle8 && bitCount != 8) || (compression == kRle4 && bitCount != 4) ||
+            (compression == kBitFields && bitCount != 16 && bitCount != 32))
+            return fail(BmpError::NotBmp, QStringLiteral("compression %1 cannot hold %2-bit pixels")
+                                              .arg(compression)
+                                              .arg(bitCount));
+    }
+    bool topDown = false;
+    if (height < 0) {
+        if (height == std::numeric_limits<qint32>::min())
+            return fail(BmpError::NotBmp, QStringLiteral("invalid height %1").arg(height));
+        topDown = true;
+        height = -height;
+    }
+    if (width <= 0 || height <= 0)
+        return fail(
+            BmpError::NotBmp,
+            QStringLiteral("invalid size %1 x %2").arg(width).arg(topDown ? -height : height));
+    if (topDown && (compression == kRle4 || compression == kRle8))
+        return fail(BmpError::NotBmp, QStringLiteral("a compressed bitmap cannot be top-down"));
+
+    qint64 colours = 0;
+    if (bitCount <= 8) {
+        colours = qint64(1) << bitCount;
+        if (!core && colorsUsed) {
+            if (colorsUsed > quint32(colours))
+                return fail(BmpError::NotBmp,
+                            QStringLiteral("a colour table of %1 entries for %2-bit pixels")
+                                .arg(colorsUsed)
+                                .arg(bitCount));
+            colours = colorsUsed;
+        }
+    } else if (!core) {
+        if (colorsUsed > (1u << 24))
+            return fail(BmpError::NotBmp,
+                        QStringLiteral("a colour table of %1 entries").arg(colorsUsed));
+        colours = colorsUsed; // an optional optimisation table
+    }
+    const int entrySize = core ? 3 : 4;
+    const qint64 maskBytes = (headerSize == 40 && compression == kBitFields) ? 12 : 0;
+    const qint64 natural = h + headerSize + maskBytes + colours * entrySize;
+    if (natural > size)
+        return fail(BmpError::Truncated,
+                    QStringLiteral("truncated inside the colour table (%1 of %2 bytes)")
+                        .arg(size)
+                        .arg(natural));
+
+    // Pixel rows: at the offset the file header names when it is plausible,
+    // otherwise directly after the colour table (a header that lies).
+    qint64 pixelStart = natural;
+    qint64 pixelBytes = 0;
+    const bool rle = compression == kRle4 || compression == kRle8;
+    if (!rle) {
+        const qint64 stride = ((width * bitCount + 31) / 32) * 4;
+        if (height > size / stride) // more rows than the file could hold (and no overflow)
+            return fail(BmpError::Truncated,
+                        QStringLiteral("truncated: %1 x %2 at %3 bits needs more bytes than the "
+                                       "file holds")
+                            .arg(width)
+                            .arg(height)
+                            .arg(bitCount));
+        pixelBytes = stride * height;
+        if (fileOffset >= natural && qint64(fileOffset) + pixelBytes <= size)
+            pixelStart = fileOffset;
+        else if (natural + pixelBytes > size)
+            return fail(BmpError::Truncated,
+                        QStringLiteral("truncated: %1 x %2 at %3 bits needs %4 bytes of pixels, "
+                                       "the file holds %5")
+                            .arg(width)
+                            .arg(height)
+                            .arg(bitCount)
+                            .arg(pixelBytes)
+                            .arg(qMax<qint64>(0, size - qMax<qint64>(natural, fileOffset))));
+    } else {
+        if (width * height > kMaxDecodePixels * 4)
+            return fail(
+                BmpError::Unsupported,
+                QStringLiteral("compressed bitmap of %1 x %2 is too large").arg(width).arg(height));
+        if (fileOffset >= natural && fileOffset < size)
+            pixelStart = fileOffset;
+        const qint64 available = size - pixelStart;
+        if (available <= 0)
+            return fail(BmpError::Truncated, QStringLiteral("truncated: no pixel data"));
+        const bool sizeFits = sizeImage > 0 && sizeImage <= available;
+        const qint64 limit = sizeFits ? qint64(sizeImage) : available;
+        using NoPut = void (*)(qint64, qint64, int);
+        const RleScan scan =
+            walkRle<NoPut>(reinterpret_cast<const uchar*>(b.constData()) + pixelStart, limit,
+                           compression == kRle4, nullptr);
+        if (scan.end == RleEnd::CutShort ||
+            (scan.end == RleEnd::EndOfData && sizeImage > available))
+            return fail(BmpError::Truncated,
+                        QStringLiteral("truncated inside the compressed pixels"));
+        pixelBytes = sizeFits ? qint64(sizeImage) : scan.consumed;
+    }
+    if (natural - h + pixelBytes > std::numeric_limits<int>::max() - kFileHeaderSize)
+        return fail(BmpError::Unsupported, QStringLiteral("bitmap too large"));
+
+    m_headerSize = int(headerSize);
+    m_width = int(width);
+    m_height = int(height);
+    m_topDown = topDown;
+    m_bitCount = bitCount;
+    m_compression = int(compression);
+    m_colourCount = int(colours);
+    m_paletteEntrySize = entrySize;
+    if (compression == kBitFields) {
+        const qint64 at = h + 40;
+        m_masks[0] = get32(b, at);
+        m_masks[1] = get32(b, at + 4);
+        m_masks[2] = get32(b, at + 8);
+        m_masks[3] = headerSize >= 56 ? get32(b, at + 12) : 0;
+    } else if (bitCount == 16) {
+        m_masks[0] = 0x7c00;
+        m_masks[1] = 0x03e0;
+        m_masks[2] = 0x001f;
+    } else if (bitCount == 32) {
+        m_masks[0] = 0x00ff0000;
+        m_masks[1] = 0x0000ff00;
+        m_masks[2] = 0x000000ff;
+    }
+    m_pixelOffset = int(natural - h);
+    m_dib.reserve(int(natural - h + pixelBytes));
+    m_dib.append(b.constData() + h, int(natural - h));
+    m_dib.append(b.constData() + pixelStart, int(pixelBytes));
+    m_error = BmpError::None;
+    m_errorMessage.clear();
+    return true;
+}
+
+QByteArray TBmpFile::pictureEntry() const {
+    if (!isValid())
+        return {};
+    QByteArray entry = bmpFileHeader(m_dib.size(), m_pixelOffset);
+    entry.append(m_dib);
+    return entry;
+}
+
+QImage TBmpFile::toImage() const {
+    if (!isValid() || qint64(m_width) * m_height > kMaxDecodePixels)
+        return {};
+    const bool alpha = m_compression == int(kBitFields) && m_masks[3] != 0;
+    QImage image(m_width, m_height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+
+    const auto* dib = reinterpret_cast<const uchar*>(m_dib.constData());
+    std::vector<QRgb> palette(static_cast<size_t>(m_colourCount));
+    const uchar* table =
+        dib + m_headerSize + ((m_headerSize == 40 && m_compression == int(kBitFields)) ? 12 : 0);
+    for (int i = 0; i < m_colourCount; ++i) {
+        const uchar* e = table + i * m_paletteEntrySize;
+        palette[size_t(i)] = qRgb(e[2], e[1], e[0]);
+    }
+    auto colourOf = [&](int index) {
+        return index < int(palette.size()) ? palette[size_t(index)] : qRgb(0, 0, 0);
+    };
+    const uchar* pixels = dib + m_pixelOffset;
+    const qint64 pixelBytes = m_dib.size() - m_pixelOffset;
+
+    if (m_compression == int(kRle4) || m_compression == int(kRle8)) {
+        image.fill(colourOf(0));
+        auto put = [&](qint64 x, qint64 row, int index) {
+            if (x >= 0 && x < m_width && row >= 0 && row < m_height)
+                reinterpret_cast<QRgb*>(image.scanLine(int(m_height - 1 - row)))[x] =
+                    colourOf(index);
+        };
+        walkRle(pixels, pixelBytes, m_compression == int(kRle4), &put);
+        return image;
+    }
+
+    const MaskField fields[4] = {maskField(m_masks[0]), maskField(m_masks[1]),
+                                 maskField(m_masks[2]), maskField(m_masks[3])};
+    const qint64 stride = ((qint64(m_width) * m_bitCount + 31) / 32) * 4;
+    for (int r = 0; r < m_height; ++r) {
+        const uchar* src = pixels + stride * r;
+        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(m_topDown ? r : m_height - 1 - r));
+        for (int x = 0; x < m_width; ++x) {
+            switch (m_bitCount) {
+            case 1:
+            case 4:
+            case 8: {
+                const qint64 bit = qint64(x) * m_bitCount;
+                const int shift = 8 - m_bitCount - int(bit % 8);
+                dst[x] = colourOf((src[bit / 8] >> shift) & ((1 << m_bitCount) - 1));
+                break;
+            }
+            case 24:
+                dst[x] = qRgb(src[x * 3 + 2], src[x * 3 + 1], src[x * 3]);
+                break;
+            default: {
+                const quint32 v = m_bitCount == 16
+                                      ? quint32(qFromLittleEndian<quint16>(src + x * 2))
+                                      : qFromLittleEndian<quint32>(src + x * 4);
+                dst[x] = qRgba(component(v, fields[0]), component(v, fields[1]),
+                               component(v, fields[2]), alpha ? component(v, fields[3]) : 255);
+                break;
+            }
+            }
+        }
+    }
+    return image;
+}
+
+} // namespace tlm
