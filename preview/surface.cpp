@@ -1,0 +1,68 @@
+#include "preview/surface.h"
+
+#include "preview/picture.h"
+
+#include <algorithm>
+
+namespace tlm {
+
+void TSurface::setSize(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (!m_image.isNull() && m_image.width() == width && m_image.height() == height)
+        return;
+    if (m_painter.isActive())
+        m_painter.end();
+    if (width == 0 || height == 0) {
+        m_image = QImage();
+        return;
+    }
+    m_image = QImage(width, height, QImage::Format_RGB32);
+    m_image.fill(0xff000000u);
+    m_painter.begin(&m_image);
+}
+
+void TSurface::copyRect(const QRect& target, const QImage& source, QPoint sourcePos,
+                        TCopyMode mode) {
+    if (!m_painter.isActive() || source.isNull() || target.width() <= 0 || target.height() <= 0)
+        return;
+    // Clip in source coordinates to the source image, then in target
+    // coordinates to this surface; both ends keep the 1:1 correspondence.
+    const QPoint shift = target.topLeft() - sourcePos;
+    QRect src = QRect(sourcePos, target.size()).intersected(source.rect());
+    QRect dst = src.translated(shift).intersected(m_image.rect());
+    if (dst.isEmpty())
+        return;
+    src = dst.translated(-shift);
+    m_painter.setCompositionMode(static_cast<QPainter::CompositionMode>(mode));
+    m_painter.drawImage(dst.topLeft(), source, src);
+}
+
+void TSurface::fillFromSwatch(const QImage& swatch) {
+    if (!m_painter.isActive() || swatch.isNull())
+        return;
+    m_painter.setCompositionMode(QPainter::CompositionMode_Source);
+    m_painter.drawImage(m_image.rect(), swatch, QRect(0, 0, 10, 10));
+}
+
+void drawPlacedPicture(TSurface& surface, const QImage& swatch, const TPicture& picture, int left,
+                       int top, int width, int height) {
+    surface.fillFromSwatch(swatch);
+    const QImage& bitmap = picture.drawable();
+    surface.copyRect(QRect(left, top, width, height), bitmap, QPoint(0, 0), TCopyMode::SrcCopy);
+}
+
+void drawLogoOverlay(TSurface& frame, const TPicture& logo, const TPicture& mask, bool maskEnable,
+                     int x, int y, int width, int height) {
+    const QRect target(x, y, width, height);
+    const QImage& logoBitmap = logo.drawable();
+    if (maskEnable && !mask.isEmpty()) {
+        const QImage& maskBitmap = mask.drawable();
+        frame.copyRect(target, maskBitmap, QPoint(0, 0), TCopyMode::SrcAnd);
+        frame.copyRect(target, logoBitmap, QPoint(0, 0), TCopyMode::SrcPaint);
+    } else {
+        frame.copyRect(target, logoBitmap, QPoint(0, 0), TCopyMode::SrcCopy);
+    }
+}
+
+} // namespace tlm
