@@ -2,6 +2,7 @@
 
 #include "app/aboutbox.h"
 #include "app/configform.h"
+#include "platform/audio/mediabackend.h"
 #include "platform/bundledfiles.h"
 #include "platform/errorreport.h"
 
@@ -29,6 +30,7 @@ int runTessaloom(int argc, char** argv)
 {
     if (!displayAvailable())
         return 1;
+    chooseMediaBackend();
     try {
         QApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("tessaloom"));
