@@ -9,20 +9,25 @@
 #include <memory>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QScrollBar;
 class QTabWidget;
 
 namespace tlm {
 
 class THelpWindow;
+class TImage;
+class TPanel;
 
 // The main window: the tabbed editor of one design. Its event handlers carry
 // the editor's logic; each page's handlers live in that page's source file
@@ -78,14 +83,70 @@ public:
     void ImageScrBtnClick();
 
     // ---- Image page (editor/imagepage.cpp) ----
+    void ImageLoadBtnClick();
+    void OnImageLoad();
     void OnMaskLoad();
+    void ImgWidthBarChange();
+    void ImgHeightBarChange();
+    void BtnSizeResetClick();
+    void ImageControlEnter();
+    void RadMaskEnabledClick();
     // Reader step 14: brings the logo back at the size read.
     void restoreLogo();
+    QTabWidget* ImageControl = nullptr;
+    QWidget* Logo = nullptr;
+    QWidget* Mask = nullptr;
+    TPanel* ImagePanel = nullptr;
+    TImage* Image = nullptr;
+    TPanel* MaskPanel = nullptr;
+    TImage* LogoMask = nullptr;
+    QGroupBox* ImageSizeGroup = nullptr;
+    QScrollBar* ImgWidthBar = nullptr;
+    QScrollBar* ImgHeightBar = nullptr;
+    QPushButton* BtnSizeReset = nullptr;
+    QPushButton* ImageLoadBtn = nullptr;
+    QCheckBox* RadMaskEnabled = nullptr;
+    QAction* ChooseImageMenuItem = nullptr;
 
     // ---- BackGround page (editor/backgroundpage.cpp) ----
+    void BtnSelectBgImgClick();
+    // Loads picture BgCurrent into the preview; false (after its message)
+    // when the file is not a usable BMP.
+    bool OnBgFileLoad();
+    void BgListBoxClick();
+    void SetBgControls();
+    void SetTiledControls();
+    void TransitionBoxChange();
+    void BgSpeedBarChange();
+    void BgTransTimeBarChange();
+    void PosXBgBarChange();
+    void PosYBgBarChange();
+    void ChkTiledClick();
+    void BtnDeleteImgClick();
     void BgEnable();
     void BgDisable();
-    void BgListBoxClick();
+    TPanel* BgPanel = nullptr;
+    TImage* BgImage = nullptr;
+    QComboBox* TransitionBox = nullptr;
+    // BgListBox (below) is the list of a simple combo box; this is its edit field.
+    QLineEdit* BgListEdit = nullptr;
+    QScrollBar* BgSpeedBar = nullptr;
+    QScrollBar* BgTransTimeBar = nullptr;
+    QScrollBar* PosXBgBar = nullptr;
+    QScrollBar* PosYBgBar = nullptr;
+    QLabel* BgSpeedValue = nullptr;
+    QLabel* BgTransTimeValue = nullptr;
+    QLabel* PosXBgValue = nullptr;
+    QLabel* PosYBgValue = nullptr;
+    QPushButton* BtnSelectBgImg = nullptr;
+    QPushButton* BtnDeleteImg = nullptr;
+    QCheckBox* ChkTiled = nullptr;
+    QRadioButton* RadStraight = nullptr;
+    QRadioButton* RadMoved = nullptr;
+    QRadioButton* RadH = nullptr;
+    QRadioButton* RadV = nullptr;
+    QAction* NewImageMenuItem = nullptr;
+    QAction* DeleteSelectionMenuItem = nullptr;
 
     // ---- Effects page (editor/effectspage.cpp) ----
     void NoEffectBtnClick();

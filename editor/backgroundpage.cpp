@@ -1,24 +1,372 @@
 // The BackGround page: the list of background pictures and their settings.
 #include "app/configform.h"
 
-#include <QListWidget>
+#include "editor/pagelayout.h"
+#include "editor/timage.h"
+#include "editor/tlistbox.h"
+#include "editor/tpanel.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/errorreport.h"
+#include "platform/errors.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QWidget>
 
 namespace tlm {
 
-void TConfigForm::buildBackGroundPage()
-{
-    BgListBox = new QListWidget(BackGroundTab);
-    BgListBox->setObjectName(QStringLiteral("BgListBox"));
-    BgListBox->setGeometry(8, 8, 341, 60);
+namespace {
+const QString kBmpFilter = QStringLiteral("Bmp Image *.bmp|*.bmp");
+const QString kListCaption = QStringLiteral("BackGround Image List");
+const QString kNoBackground = QStringLiteral("No BackGround Selected.....");
+
+const char* const kTransitions[] = {"Cut",
+                                    "Left to Right",
+                                    "Right to Left",
+                                    "Top to Bottom",
+                                    "Bottom to Top",
+                                    "LeftTop to RightBottom",
+                                    "RightBottom to LeftTop",
+                                    "LeftBottom to RightTop",
+                                    "RightTop to LeftBottom",
+                                    "Fade"};
+
+// Settings of a picture just added.
+constexpr int kNewSpeed = 100;
+constexpr int kNewDisplayTime = 5;
+
+// The current picture's storage; BgCurrent always names a place of it.
+BgPicture& currentPicture(TDesignModel& m) {
+    const int i = qBound(0, m.BgCurrent, TDesignModel::kBgPlaces - 1);
+    return m.Bg[i];
 }
 
-void TConfigForm::BgEnable() {}
+struct TiledUpdate {
+    explicit TiledUpdate(bool& flag)
+        : m_flag(flag) {
+        m_flag = true;
+    }
+    ~TiledUpdate() { m_flag = false; }
+    bool& m_flag;
+};
+} // namespace
 
-void TConfigForm::BgDisable() {}
+void TConfigForm::buildBackGroundPage() {
+    BgPanel = new TPanel(kNoBackground, BackGroundTab);
+    BgPanel->setObjectName(QStringLiteral("BgPanel"));
+    BgPanel->setToolTip(QStringLiteral("Preview area"));
+    BgPanel->setGeometry(24, 4, 305, 217);
+    BgImage = new TImage(BgPanel);
+    BgImage->setObjectName(QStringLiteral("BgImage"));
+    BgImage->setGeometry(0, 0, 105, 105);
+    BgImage->hide();
 
-void TConfigForm::BgListBoxClick()
-{
-    m_model.BgCurrent = BgListBox->currentRow() < 0 ? 0 : BgListBox->currentRow();
+    // The simple combo box: an edit field over an always-open list.
+    BgListEdit = new QLineEdit(kListCaption, BackGroundTab);
+    BgListEdit->setObjectName(QStringLiteral("BgListEdit"));
+    BgListEdit->setToolTip(QStringLiteral("Loaded background images"));
+    BgListEdit->setReadOnly(true);
+    BgListEdit->setGeometry(8, 226, 169, 20);
+    BgListEdit->setEnabled(false);
+    auto* list = new TListBox(BackGroundTab);
+    BgListBox = list;
+    BgListBox->setObjectName(QStringLiteral("BgListBox"));
+    BgListBox->setToolTip(QStringLiteral("Loaded background images"));
+    BgListBox->setGeometry(8, 246, 169, 58);
+    BgListBox->setEnabled(false);
+    connect(list, &TListBox::userSelected, this, handler([this] { BgListBoxClick(); }));
+    connect(BgListBox, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            BgListEdit->setText(BgListBox->item(row)->text());
+        else if (BgListBox->count() == 0)
+            BgListEdit->setText(kListCaption);
+    });
+
+    TransitionBox = new QComboBox(BackGroundTab);
+    TransitionBox->setObjectName(QStringLiteral("TransitionBox"));
+    TransitionBox->setToolTip(QStringLiteral("The transition types"));
+    for (const char* name : kTransitions)
+        TransitionBox->addItem(QLatin1String(name));
+    TransitionBox->setPlaceholderText(QStringLiteral("Select Transition"));
+    TransitionBox->setCurrentIndex(-1);
+    TransitionBox->setGeometry(8, 308, 169, 21);
+    TransitionBox->setEnabled(false);
+    onComboChange(TransitionBox, this, [this] { TransitionBoxChange(); });
+
+    BtnSelectBgImg = new QPushButton(QStringLiteral("&New Image"), BackGroundTab);
+    BtnSelectBgImg->setObjectName(QStringLiteral("BtnSelectBgImg"));
+    BtnSelectBgImg->setToolTip(QStringLiteral("Load in new image"));
+    BtnSelectBgImg->setGeometry(8, 336, 81, 25);
+    onButtonClick(BtnSelectBgImg, this, [this] { BtnSelectBgImgClick(); });
+    BtnDeleteImg = new QPushButton(QStringLiteral("&Delete Image"), BackGroundTab);
+    BtnDeleteImg->setObjectName(QStringLiteral("BtnDeleteImg"));
+    BtnDeleteImg->setToolTip(QStringLiteral("Delete selected image"));
+    BtnDeleteImg->setGeometry(96, 336, 81, 25);
+    BtnDeleteImg->setEnabled(false);
+    onButtonClick(BtnDeleteImg, this, [this] { BtnDeleteImgClick(); });
+
+    struct BarSpec {
+        QScrollBar** bar;
+        QLabel** value;
+        const char* name;
+        const char* valueName;
+        const char* caption;
+        const char* hint;
+        int min, max, position;
+        void (TConfigForm::*change)();
+    };
+    const BarSpec bars[] = {
+        {&BgSpeedBar, &BgSpeedValue, "BgSpeedBar", "BgSpeedValue", "Transition time",
+         "Transition speed", 25, 500, 100, &TConfigForm::BgSpeedBarChange},
+        {&BgTransTimeBar, &BgTransTimeValue, "BgTransTimeBar", "BgTransTimeValue", "Display time",
+         "Time between transitions", 500, 10000, 500, &TConfigForm::BgTransTimeBarChange},
+        {&PosXBgBar, &PosXBgValue, "PosXBgBar", "PosXBgValue", "Position X",
+         "Image Horizontal position", -306, 306, 0, &TConfigForm::PosXBgBarChange},
+        {&PosYBgBar, &PosYBgValue, "PosYBgBar", "PosYBgValue", "Position Y",
+         "Image vertical position", -218, 218, 0, &TConfigForm::PosYBgBarChange},
+    };
+    int y = 224;
+    for (const BarSpec& spec : bars) {
+        auto* caption = new QLabel(QLatin1String(spec.caption), BackGroundTab);
+        caption->setGeometry(188, y, 100, 13);
+        auto* value = new QLabel(QStringLiteral("---"), BackGroundTab);
+        value->setObjectName(QLatin1String(spec.valueName));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setGeometry(300, y, 49, 13);
+        auto* bar = new QScrollBar(Qt::Horizontal, BackGroundTab);
+        bar->setObjectName(QLatin1String(spec.name));
+        bar->setToolTip(QLatin1String(spec.hint));
+        bar->setRange(spec.min, spec.max);
+        bar->setValue(spec.position);
+        bar->setGeometry(188, y + 13, 161, 12);
+        bar->setEnabled(false);
+        const auto change = spec.change;
+        onScrollChange(bar, this, [this, change] { (this->*change)(); });
+        *spec.bar = bar;
+        *spec.value = value;
+        y += 27;
+    }
+
+    ChkTiled = new QCheckBox(QStringLiteral("Tiled"), BackGroundTab);
+    ChkTiled->setObjectName(QStringLiteral("ChkTiled"));
+    ChkTiled->setToolTip(QStringLiteral("Enable tiled backgrounds"));
+    ChkTiled->setGeometry(188, 334, 49, 17);
+    ChkTiled->setEnabled(false);
+    onCheckClick(ChkTiled, this, [this] { ChkTiledClick(); });
+
+    // Two radio groups of their own: the tile layout and the moved direction.
+    auto* layoutGroup = new QWidget(BackGroundTab);
+    layoutGroup->setObjectName(QStringLiteral("TiledLayoutGroup"));
+    layoutGroup->setGeometry(240, 330, 62, 36);
+    auto* directionGroup = new QWidget(BackGroundTab);
+    directionGroup->setObjectName(QStringLiteral("TiledDirectionGroup"));
+    directionGroup->setGeometry(304, 330, 45, 36);
+    auto radio = [this](QWidget* group, const char* name, const char* text, const char* hint,
+                        int top, bool checked) {
+        auto* button = new QRadioButton(QLatin1String(text), group);
+        button->setObjectName(QLatin1String(name));
+        button->setToolTip(QLatin1String(hint));
+        button->setGeometry(0, top, group->width(), 17);
+        button->setChecked(checked);
+        button->setEnabled(false);
+        onRadioClick(button, this, [this] { ChkTiledClick(); });
+        return button;
+    };
+    RadStraight = radio(layoutGroup, "RadStraight", "Straight",
+                        "Straight above and besides each other", 0, true);
+    RadMoved = radio(layoutGroup, "RadMoved", "Moved", "Moved like a brike wall", 18, false);
+    RadH = radio(directionGroup, "RadH", "H", "Enable moved horizontal", 0, true);
+    RadV = radio(directionGroup, "RadV", "V", "Enable moved vertical", 18, false);
+
+    NewImageMenuItem = BackgroundMenu->addAction(QStringLiteral("New Image"), this,
+                                                 handler([this] { BtnSelectBgImgClick(); }));
+    NewImageMenuItem->setObjectName(QStringLiteral("NewImageMenuItem"));
+    BackgroundMenu->addSeparator();
+    DeleteSelectionMenuItem = BackgroundMenu->addAction(QStringLiteral("Delete selection"), this,
+                                                        handler([this] { BtnDeleteImgClick(); }));
+    DeleteSelectionMenuItem->setObjectName(QStringLiteral("DeleteSelectionMenuItem"));
+    DeleteSelectionMenuItem->setEnabled(false);
+}
+
+void TConfigForm::BtnSelectBgImgClick() {
+    TDesignModel& m = m_model;
+    if (m.BgImgCount >= TDesignModel::kBgLimit)
+        return;
+    OpenDialog.Filter = kBmpFilter;
+    if (!OpenDialog.Execute())
+        return;
+    const int index = m.BgImgCount;
+    m.Bg[index].BgFileName = OpenDialog.FileName;
+    m.BgCurrent = index;
+    if (!OnBgFileLoad()) {
+        // Nothing is added; the selected picture stays the one edited.
+        m.Bg[index] = BgPicture{};
+        m.BgCurrent = qMax(0, BgListBox->currentRow());
+        return;
+    }
+    BgListBox->addItem(m.Bg[index].BgFileName);
+    BgListBox->setCurrentRow(BgListBox->count() - 1);
+    BgImage->move(0, 0);
+    BgPicture& p = m.Bg[index];
+    p.BgPosX = 0;
+    p.BgPosY = 0;
+    p.BgImgSpeed = kNewSpeed;
+    p.BgImgTrnTime = kNewDisplayTime;
+    p.BgTranstype = 0;
+    p.BgTiled = false;
+    p.BgMoved = false;
+    p.BgHV = false;
+    SetBgControls();
+    ++m.BgImgCount;
+    if (m.BgImgCount == 1)
+        BgEnable();
+}
+
+bool TConfigForm::OnBgFileLoad() {
+    BgImage->show();
+    BgPanel->setText(QString());
+    BgPanel->setColor(Qt::black);
+    try {
+        BgImage->loadFromFile(currentPicture(m_model).BgFileName);
+        BgImage->setStretch(false);
+        BgImage->setAutoSize(true);
+        const QSize natural = BgImage->size();
+        BgImage->setAutoSize(false);
+        BgImage->setStretch(true);
+        BgImage->resize(halfExtent(natural.width()), halfExtent(natural.height()));
+    } catch (const TError& e) {
+        errorBox(QStringLiteral("ImageFile missing or wrong type"), e.message());
+        return false;
+    }
+    return true;
+}
+
+void TConfigForm::BgListBoxClick() {
+    const int row = BgListBox->currentRow();
+    if (row < 0)
+        return;
+    BgDisable();
+    m_model.BgCurrent = row;
+    if (!OnBgFileLoad()) {
+        BtnDeleteImgClick();
+        return;
+    }
+    const BgPicture& p = currentPicture(m_model);
+    BgImage->move(p.BgPosX, p.BgPosY);
+    SetBgControls();
+    BgEnable();
+}
+
+void TConfigForm::SetBgControls() {
+    // Each bar clamps, and its handler writes the clamped value back only when
+    // the position really moves.
+    BgPicture& p = currentPicture(m_model);
+    BgSpeedBar->setValue(p.BgImgSpeed);
+    BgTransTimeBar->setValue(p.BgImgTrnTime);
+    TransitionBox->setCurrentIndex(
+        p.BgTranstype >= 0 && p.BgTranstype < TransitionBox->count() ? p.BgTranstype : -1);
+    PosXBgBar->setValue(p.BgPosX);
+    PosYBgBar->setValue(p.BgPosY);
+    SetTiledControls();
+}
+
+void TConfigForm::SetTiledControls() {
+    TiledUpdate updating(m_model.TiledUpdating);
+    const BgPicture& p = currentPicture(m_model);
+    ChkTiled->setChecked(p.BgTiled);
+    RadMoved->setChecked(p.BgMoved);
+    RadStraight->setChecked(!p.BgMoved);
+    RadH->setChecked(p.BgHV);
+    RadV->setChecked(!p.BgHV);
+    RadMoved->setEnabled(p.BgTiled);
+    RadStraight->setEnabled(p.BgTiled);
+    RadH->setEnabled(p.BgTiled && p.BgMoved);
+    RadV->setEnabled(p.BgTiled && p.BgMoved);
+}
+
+void TConfigForm::TransitionBoxChange() {
+    currentPicture(m_model).BgTranstype = TransitionBox->currentIndex();
+}
+
+void TConfigForm::BgSpeedBarChange() {
+    currentPicture(m_model).BgImgSpeed = BgSpeedBar->value();
+    BgSpeedValue->setText(QString::number(BgSpeedBar->value()));
+}
+
+void TConfigForm::BgTransTimeBarChange() {
+    currentPicture(m_model).BgImgTrnTime = BgTransTimeBar->value();
+    BgTransTimeValue->setText(QString::number(BgTransTimeBar->value()));
+}
+
+void TConfigForm::PosXBgBarChange() {
+    currentPicture(m_model).BgPosX = PosXBgBar->value();
+    BgImage->move(PosXBgBar->value(), BgImage->y());
+    PosXBgValue->setText(QString::number(PosXBgBar->value()));
+}
+
+void TConfigForm::PosYBgBarChange() {
+    currentPicture(m_model).BgPosY = PosYBgBar->value();
+    BgImage->move(BgImage->x(), PosYBgBar->value());
+    PosYBgValue->setText(QString::number(PosYBgBar->value()));
+}
+
+void TConfigForm::ChkTiledClick() {
+    if (m_model.TiledUpdating)
+        return;
+    BgPicture& p = currentPicture(m_model);
+    p.BgTiled = ChkTiled->isChecked();
+    p.BgMoved = RadMoved->isChecked();
+    p.BgHV = RadH->isChecked();
+    SetTiledControls();
+}
+
+void TConfigForm::BtnDeleteImgClick() {
+    TDesignModel& m = m_model;
+    const int s = BgListBox->currentRow();
+    if (s < 0)
+        return;
+    m.BgCurrent = s;
+    m.removeBackground(s);
+    delete BgListBox->takeItem(s);
+    if (m.BgImgCount > 0) {
+        BgListBox->setCurrentRow(s < BgListBox->count() ? s : s - 1);
+        BgListBoxClick();
+    } else {
+        BgListEdit->setText(kListCaption);
+        m.Bg[0].BgFileName.clear();
+        BgDisable();
+    }
+    FileTabEnter();
+}
+
+void TConfigForm::BgEnable() {
+    m_model.BgEnabled = true;
+    for (QWidget* w : std::initializer_list<QWidget*>{BgListBox, BgListEdit, TransitionBox,
+                                                      BgSpeedBar, BgTransTimeBar, PosXBgBar,
+                                                      PosYBgBar, BtnDeleteImg, ChkTiled})
+        w->setEnabled(true);
+    DeleteSelectionMenuItem->setEnabled(true);
+    BgImage->show();
+}
+
+void TConfigForm::BgDisable() {
+    m_model.BgEnabled = false;
+    for (QWidget* w : std::initializer_list<QWidget*>{BgListBox, BgListEdit, TransitionBox,
+                                                      BgSpeedBar, BgTransTimeBar, PosXBgBar,
+                                                      PosYBgBar, BtnDeleteImg, ChkTiled})
+        w->setEnabled(false);
+    DeleteSelectionMenuItem->setEnabled(false);
+    BgImage->hide();
+    BgPanel->setText(kNoBackground);
+    BgPanel->setColor(TPanel::buttonFace());
 }
 
 } // namespace tlm

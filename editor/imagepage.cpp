@@ -1,15 +1,119 @@
 // The Image page: logo, mask and the "Screensaver Type" group.
 #include "app/configform.h"
 
+#include "editor/pagelayout.h"
+#include "editor/timage.h"
+#include "editor/tpanel.h"
 #include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/errorreport.h"
+#include "platform/errors.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
 
 namespace tlm {
 
-void TConfigForm::buildImagePage()
-{
+namespace {
+const QString kBmpFilter = QStringLiteral("Bmp Image *.bmp|*.bmp");
+const QString kChooseImage = QStringLiteral("C&hoose an Image");
+const QString kChooseMask = QStringLiteral("C&hoose a Mask");
+
+QScrollBar* sizeBar(QWidget* parent, const char* name, const char* hint, int y) {
+    auto* bar = new QScrollBar(Qt::Horizontal, parent);
+    bar->setObjectName(QLatin1String(name));
+    bar->setToolTip(QLatin1String(hint));
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setEnabled(false);
+    bar->setGeometry(56, y, 113, 15);
+    return bar;
+}
+
+QLabel* caption(QWidget* parent, const char* text, int y) {
+    auto* label = new QLabel(QLatin1String(text), parent);
+    label->setGeometry(10, y, 44, 15);
+    return label;
+}
+} // namespace
+
+void TConfigForm::buildImagePage() {
+    ImageControl = new QTabWidget(ImageTab);
+    ImageControl->setObjectName(QStringLiteral("ImageControl"));
+    ImageControl->setToolTip(QStringLiteral("Logo/Mask Preview"));
+    QFont bold = ImageControl->font();
+    bold.setBold(true);
+    ImageControl->setFont(bold);
+    ImageControl->setGeometry(0, 0, 369, 248);
+    Logo = new QWidget;
+    Logo->setObjectName(QStringLiteral("Logo"));
+    Mask = new QWidget;
+    Mask->setObjectName(QStringLiteral("Mask"));
+    ImageControl->addTab(Logo, QStringLiteral("Logo"));
+    ImageControl->addTab(Mask, QStringLiteral("Mask"));
+
+    auto makePanel = [](QWidget* page, const char* name, const char* text) {
+        auto* panel = new TPanel(QLatin1String(text), page);
+        panel->setObjectName(QLatin1String(name));
+        QFont plain = panel->font();
+        plain.setBold(false);
+        panel->setFont(plain);
+        panel->setGeometry(0, 0, 361, 217);
+        return panel;
+    };
+    auto makeImage = [](TPanel* panel, const char* name) {
+        auto* image = new TImage(panel);
+        image->setObjectName(QLatin1String(name));
+        image->setGeometry(centredEdge(361, 81), centredEdge(217, 65), 81, 65);
+        return image;
+    };
+    ImagePanel = makePanel(Logo, "ImagePanel", "No Logo Selected.....");
+    Image = makeImage(ImagePanel, "Image");
+    MaskPanel = makePanel(Mask, "MaskPanel", "No Mask Selected.....");
+    LogoMask = makeImage(MaskPanel, "LogoMask");
+    connect(ImageControl, &QTabWidget::currentChanged, this,
+            handler([this] { ImageControlEnter(); }));
+
+    ImageSizeGroup = new QGroupBox(QStringLiteral("ImageSize"), ImageTab);
+    ImageSizeGroup->setObjectName(QStringLiteral("ImageSizeGroup"));
+    ImageSizeGroup->setGeometry(8, 250, 229, 48);
+    caption(ImageSizeGroup, "Width", 14);
+    caption(ImageSizeGroup, "Height", 30);
+    ImgWidthBar = sizeBar(ImageSizeGroup, "ImgWidthBar", "Image Width", 14);
+    ImgHeightBar = sizeBar(ImageSizeGroup, "ImgHeightBar", "Image Height", 30);
+    onScrollChange(ImgWidthBar, this, [this] { ImgWidthBarChange(); });
+    onScrollChange(ImgHeightBar, this, [this] { ImgHeightBarChange(); });
+    BtnSizeReset = new QPushButton(QStringLiteral("&Reset"), ImageSizeGroup);
+    BtnSizeReset->setObjectName(QStringLiteral("BtnSizeReset"));
+    BtnSizeReset->setToolTip(QStringLiteral("Reset to initial size"));
+    BtnSizeReset->setGeometry(174, 16, 49, 25);
+    BtnSizeReset->setEnabled(false);
+    onButtonClick(BtnSizeReset, this, [this] { BtnSizeResetClick(); });
+
+    ImageLoadBtn = new QPushButton(kChooseImage, ImageTab);
+    ImageLoadBtn->setObjectName(QStringLiteral("ImageLoadBtn"));
+    ImageLoadBtn->setToolTip(QStringLiteral("Load an Image or Mask"));
+    ImageLoadBtn->setGeometry(244, 254, 105, 25);
+    onButtonClick(ImageLoadBtn, this, [this] { ImageLoadBtnClick(); });
+
+    RadMaskEnabled = new QCheckBox(QStringLiteral("Mask"), ImageTab);
+    RadMaskEnabled->setObjectName(QStringLiteral("RadMaskEnabled"));
+    RadMaskEnabled->setToolTip(QStringLiteral("Enable the mask"));
+    RadMaskEnabled->setGeometry(252, 282, 97, 17);
+    RadMaskEnabled->setEnabled(false);
+    onCheckClick(RadMaskEnabled, this, [this] { RadMaskEnabledClick(); });
+
+    ChooseImageMenuItem = ImageMenu->addAction(QStringLiteral("C&hoose Image"), this,
+                                               handler([this] { ImageLoadBtnClick(); }));
+    ChooseImageMenuItem->setObjectName(QStringLiteral("ChooseImageMenuItem"));
+
     ScreensaverTypeGroup = new QGroupBox(QStringLiteral("Screensaver Type"), ImageTab);
     ScreensaverTypeGroup->setObjectName(QStringLiteral("ScreensaverTypeGroup"));
     ScreensaverTypeGroup->setGeometry(8, 300, 341, 65);
@@ -31,12 +135,149 @@ void TConfigForm::buildImagePage()
     onRadioClick(ImageScrBtn, this, [this] { ImageScrBtnClick(); });
 }
 
-void TConfigForm::OnMaskLoad() {}
+void TConfigForm::ImageLoadBtnClick() {
+    OpenDialog.Filter = kBmpFilter;
+    if (!OpenDialog.Execute())
+        return;
+    TDesignModel& m = m_model;
+    if (m.LogoPageActive) {
+        m.ImageFile = OpenDialog.FileName;
+        OnImageLoad();
+        m.ImageWidth = Image->width();
+        m.ImageHeight = Image->height();
+        // Lowering a maximum below the position clamps it and runs the bar's
+        // handler; the reset below puts the natural size back.
+        ImgWidthBar->setMaximum(3 * m.ImageWidth);
+        ImgHeightBar->setMaximum(3 * m.ImageHeight);
+        m.LogoLoaded = true;
+        BtnSizeResetClick();
+        return;
+    }
+    if (m.LogoLoaded) {
+        m.MaskFile = OpenDialog.FileName;
+        m.MaskLoaded = true;
+        OnMaskLoad();
+    } else {
+        errorBox(QStringLiteral("First load the Logo !!"));
+        m.MaskLoaded = false;
+    }
+}
 
-void TConfigForm::restoreLogo()
-{
-    if (!m_model.ImageFile.isEmpty())
-        m_model.LogoLoaded = true;
+void TConfigForm::OnImageLoad() {
+    TDesignModel& m = m_model;
+    try {
+        Image->loadFromFile(m.ImageFile);
+        Image->show();
+        Image->setAutoSize(true);
+        Image->move(centredEdge(ImagePanel->width(), m.ImageWidth),
+                    centredEdge(ImagePanel->height(), m.ImageHeight));
+        Image->setStretch(true);
+        Image->setAutoSize(false);
+        ImgWidthBar->setValue(m.ImageWidth);
+        ImgHeightBar->setValue(m.ImageHeight);
+        ImgWidthBar->setEnabled(true);
+        ImgHeightBar->setEnabled(true);
+        BtnSizeReset->setEnabled(true);
+    } catch (const TError& e) {
+        errorBox(QStringLiteral("ImageFile is missing or of the wrong type"), e.message());
+    }
+}
+
+void TConfigForm::BtnSizeResetClick() {
+    TDesignModel& m = m_model;
+    Image->setAutoSize(true);
+    Image->setAutoSize(false);
+    m.ImageWidth = Image->width();
+    ImgWidthBar->setValue(m.ImageWidth);
+    m.ImageHeight = Image->height();
+    ImgHeightBar->setValue(m.ImageHeight);
+    LogoMask->resize(m.ImageWidth, m.ImageHeight);
+    const QPoint corner(centredEdge(ImagePanel->width(), m.ImageWidth),
+                        centredEdge(ImagePanel->height(), m.ImageHeight));
+    Image->move(corner);
+    LogoMask->move(corner);
+}
+
+void TConfigForm::ImgWidthBarChange() {
+    TDesignModel& m = m_model;
+    m.ImageWidth = ImgWidthBar->value();
+    const int left = centredEdge(ImagePanel->width(), m.ImageWidth);
+    Image->setGeometry(left, Image->y(), m.ImageWidth, Image->height());
+    LogoMask->setGeometry(left, LogoMask->y(), m.ImageWidth, LogoMask->height());
+}
+
+void TConfigForm::ImgHeightBarChange() {
+    TDesignModel& m = m_model;
+    m.ImageHeight = ImgHeightBar->value();
+    const int top = centredEdge(ImagePanel->height(), m.ImageHeight);
+    Image->setGeometry(Image->x(), top, Image->width(), m.ImageHeight);
+    LogoMask->setGeometry(LogoMask->x(), top, LogoMask->width(), m.ImageHeight);
+}
+
+void TConfigForm::OnMaskLoad() {
+    TDesignModel& m = m_model;
+    try {
+        LogoMask->loadFromFile(m.MaskFile);
+        LogoMask->show();
+        LogoMask->setAutoSize(true);
+        LogoMask->move(centredEdge(ImagePanel->width(), m.ImageWidth),
+                       centredEdge(ImagePanel->height(), m.ImageHeight));
+        LogoMask->setStretch(true);
+        LogoMask->setAutoSize(false);
+        LogoMask->resize(m.ImageWidth, m.ImageHeight);
+        RadMaskEnabled->setEnabled(true);
+        RadMaskEnabled->setChecked(m.MaskLoaded);
+    } catch (const TError& e) {
+        errorBox(QStringLiteral("MaskFile is missing or of the wrong type"), e.message());
+        m.MaskLoaded = false;
+        // MaskFile now names a file that cannot be loaded: the check box must
+        // neither show the mask as enabled nor allow enabling it.
+        RadMaskEnabled->setChecked(false);
+        RadMaskEnabled->setEnabled(false);
+    }
+}
+
+void TConfigForm::ImageControlEnter() {
+    const bool logo = ImageControl->currentWidget() == Logo;
+    const QString text = logo ? kChooseImage : kChooseMask;
+    ImageLoadBtn->setText(text);
+    ChooseImageMenuItem->setText(text);
+    m_model.LogoPageActive = logo;
+}
+
+void TConfigForm::RadMaskEnabledClick() {
+    m_model.MaskLoaded = RadMaskEnabled->isChecked();
+}
+
+void TConfigForm::restoreLogo() {
+    TDesignModel& m = m_model;
+    if (m.ImageFile.isEmpty())
+        return;
+    const int w = m.ImageWidth;
+    const int h = m.ImageHeight;
+    try {
+        Image->loadFromFile(m.ImageFile);
+        Image->setAutoSize(true);
+    } catch (const TError& e) {
+        errorBox(QStringLiteral("ImageFile Missing or wrong type"), e.message());
+        return;
+    }
+    ImgWidthBar->setMaximum(3 * Image->width());
+    ImgWidthBar->setEnabled(true);
+    ImgHeightBar->setMaximum(3 * Image->height());
+    ImgHeightBar->setEnabled(true);
+    Image->setStretch(true);
+    Image->setAutoSize(false);
+    m.ImageWidth = w;
+    m.ImageHeight = h;
+    Image->resize(m.ImageWidth, Image->height());
+    ImgWidthBar->setValue(m.ImageWidth);
+    Image->resize(Image->width(), m.ImageHeight);
+    ImgHeightBar->setValue(m.ImageHeight);
+    BtnSizeReset->setEnabled(true);
+    Image->move(centredEdge(ImagePanel->width(), m.ImageWidth),
+                centredEdge(ImagePanel->height(), m.ImageHeight));
+    m.LogoLoaded = true;
 }
 
 } // namespace tlm

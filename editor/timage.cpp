@@ -1,0 +1,74 @@
+#include "editor/timage.h"
+
+#include "design/bmpfile.h"
+#include "platform/errors.h"
+
+#include <QPainter>
+
+namespace tlm {
+
+QImage readBmpPicture(const QString& path) {
+    TBmpFile bmp;
+    if (!bmp.load(path))
+        throw TError(bmp.errorMessage());
+    QImage image = bmp.toImage();
+    if (image.isNull())
+        throw TError(QStringLiteral("%1: the picture cannot be drawn").arg(path));
+    return image;
+}
+
+TImage::TImage(QWidget* parent)
+    : QWidget(parent) {}
+
+void TImage::loadFromFile(const QString& path) {
+    setPicture(readBmpPicture(path));
+}
+
+void TImage::setPicture(const QImage& picture) {
+    m_picture = picture;
+    if (m_autoSize)
+        adjustSize();
+    update();
+}
+
+void TImage::setAutoSize(bool on) {
+    m_autoSize = on;
+    if (on)
+        adjustSize();
+}
+
+void TImage::setStretch(bool on) {
+    if (m_stretch == on)
+        return;
+    m_stretch = on;
+    update();
+}
+
+void TImage::adjustSize() {
+    resize(m_picture.size());
+}
+
+QImage TImage::rendered() const {
+    QImage surface(size(), QImage::Format_ARGB32);
+    surface.fill(Qt::transparent);
+    if (!m_picture.isNull() && !surface.isNull()) {
+        QPainter p(&surface);
+        if (m_stretch)
+            p.drawImage(rect(), m_picture);
+        else
+            p.drawImage(0, 0, m_picture);
+    }
+    return surface;
+}
+
+void TImage::paintEvent(QPaintEvent*) {
+    if (m_picture.isNull())
+        return;
+    QPainter p(this);
+    if (m_stretch)
+        p.drawImage(rect(), m_picture);
+    else
+        p.drawImage(0, 0, m_picture);
+}
+
+} // namespace tlm

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+namespace tlm {
+
+// A picture holder on a page, after the component library's image control:
+// with AutoSize on it takes its picture's natural size (0 x 0 while it holds
+// none), with Stretch on it draws the picture scaled to its own size,
+// otherwise at natural size from its top-left corner.
+class TImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TImage(QWidget* parent = nullptr);
+
+    // Loads a BMP bitmap. Raises TError (with the precise cause) when the file
+    // is not one; the picture held so far then stays.
+    void loadFromFile(const QString& path);
+    void setPicture(const QImage& picture);
+    const QImage& picture() const { return m_picture; }
+
+    bool autoSize() const { return m_autoSize; }
+    void setAutoSize(bool on);
+    bool stretch() const { return m_stretch; }
+    void setStretch(bool on);
+
+    // The picture as last drawn on the widget's surface, for checks.
+    QImage rendered() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void adjustSize();
+
+    QImage m_picture;
+    bool m_autoSize = false;
+    bool m_stretch = false;
+};
+
+// Reads a BMP bitmap for display; raises TError naming the file and the cause
+// when it is missing, not a BMP, damaged or of a form that cannot be drawn.
+QImage readBmpPicture(const QString& path);
+
+} // namespace tlm

@@ -1,0 +1,431 @@
+// The Image page: choosing a logo and a mask, the size bars, the sub-tabs and
+// the logo restored from a design.
+#include "app/configform.h"
+#include "editor/timage.h"
+#include "editor/tpanel.h"
+#include "platform/scripteddialogs.h"
+#include "tests/testsupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace tlm;
+
+namespace {
+QColor stripes(int x, int) {
+    return x % 2 ? QColor(Qt::red) : QColor(Qt::blue);
+}
+
+void chooseLogo(TConfigForm& form, ScopedScriptedDialogs& dialogs, const QString& path) {
+    form.ImageControl->setCurrentWidget(form.Logo);
+    dialogs->queueFile(path);
+    form.ImageLoadBtn->click();
+}
+
+void chooseMask(TConfigForm& form, ScopedScriptedDialogs& dialogs, const QString& path) {
+    form.ImageControl->setCurrentWidget(form.Mask);
+    dialogs->queueFile(path);
+    form.ImageLoadBtn->click();
+}
+} // namespace
+
+class TestImagePage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startState();
+    void choosingALogo_data();
+    void choosingALogo();
+    void barsResizeAndRecentre_data();
+    void barsResizeAndRecentre();
+    void resetRestoresNaturalSizeAndMaskFollows();
+    void maskTakesTheLogosDrawnSize();
+    void maskCheckBoxStoresFlagKeepsFile();
+    void subTabsRelabelTheChooseCommand();
+    void maskBeforeLogoIsRefused();
+    void unusableFiles_data();
+    void unusableFiles();
+    void failedLogoKeepsPreviousPicture();
+    void failedMaskClearsFlag();
+    void cancelChangesNothing();
+    void openingSavedDesignRestoresPage();
+    void restoringMissingLogoReports();
+};
+
+void TestImagePage::startState() {
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    QCOMPARE(form.ImageControl->currentWidget(), form.Logo);
+    QCOMPARE(form.ImageControl->tabText(0), QStringLiteral("Logo"));
+    QCOMPARE(form.ImageControl->tabText(1), QStringLiteral("Mask"));
+    QCOMPARE(form.ImageControl->toolTip(), QStringLiteral("Logo/Mask Preview"));
+    QVERIFY(form.ImageControl->font().bold());
+    QCOMPARE(form.ImagePanel->size(), QSize(361, 217));
+    QCOMPARE(form.ImagePanel->text(), QStringLiteral("No Logo Selected....."));
+    QCOMPARE(form.MaskPanel->text(), QStringLiteral("No Mask Selected....."));
+    QCOMPARE(form.Image->size(), QSize(81, 65));
+    QCOMPARE(form.LogoMask->size(), QSize(81, 65));
+    for (QScrollBar* bar : {form.ImgWidthBar, form.ImgHeightBar}) {
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(bar->maximum(), 100);
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(!bar->isEnabled());
+    }
+    QCOMPARE(form.ImgWidthBar->toolTip(), QStringLiteral("Image Width"));
+    QCOMPARE(form.ImgHeightBar->toolTip(), QStringLiteral("Image Height"));
+    QCOMPARE(form.BtnSizeReset->text(), QStringLiteral("&Reset"));
+    QVERIFY(!form.BtnSizeReset->isEnabled());
+    QCOMPARE(form.ImageLoadBtn->text(), QStringLiteral("C&hoose an Image"));
+    QCOMPARE(form.ImageLoadBtn->toolTip(), QStringLiteral("Load an Image or Mask"));
+    QVERIFY(form.ImageLoadBtn->isEnabled());
+    QCOMPARE(form.RadMaskEnabled->text(), QStringLiteral("Mask"));
+    QVERIFY(!form.RadMaskEnabled->isChecked());
+    QVERIFY(!form.RadMaskEnabled->isEnabled());
+    QCOMPARE(form.ChooseImageMenuItem->text(), QStringLiteral("C&hoose Image"));
+    QVERIFY(form.ImageMenu->actions().contains(form.ChooseImageMenuItem));
+    QCOMPARE(form.ScreensaverTypeGroup->parentWidget(), form.ImageTab);
+    QVERIFY(form.model().LogoPageActive);
+    QVERIFY(!form.model().LogoLoaded);
+}
+
+void TestImagePage::choosingALogo_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("corner");
+    QTest::addColumn<bool>("viaMenu");
+    QTest::addRow("100 x 40") << QSize(100, 40) << QPoint(130, 88) << false;
+    QTest::addRow("odd sizes truncate") << QSize(81, 65) << QPoint(140, 76) << false;
+    QTest::addRow("fills the panel") << QSize(361, 217) << QPoint(0, 0) << false;
+    QTest::addRow("larger than the panel") << QSize(500, 301) << QPoint(-70, -42) << false;
+    QTest::addRow("one pixel, by the menu") << QSize(1, 1) << QPoint(180, 108) << true;
+}
+
+void TestImagePage::choosingALogo() {
+    QFETCH(QSize, size);
+    QFETCH(QPoint, corner);
+    QFETCH(bool, viaMenu);
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    const QString path =
+        test::writeBmp(env.file("logo.bmp"), size.width(), size.height(), 24, stripes);
+    dialogs->queueFile(path);
+    if (viaMenu)
+        form.ChooseImageMenuItem->trigger();
+    else
+        form.ImageLoadBtn->click();
+
+    QVERIFY(dialogs->messages().isEmpty());
+    QCOMPARE(dialogs->fileDialogs().size(), 1);
+    QCOMPARE(dialogs->fileDialogs().first().filter, QStringLiteral("Bmp Image *.bmp|*.bmp"));
+    const TDesignModel& m = form.model();
+    QCOMPARE(m.ImageFile, path);
+    QCOMPARE(m.ImageWidth, size.width());
+    QCOMPARE(m.ImageHeight, size.height());
+    QVERIFY(m.LogoLoaded);
+    QCOMPARE(form.Image->geometry(), QRect(corner, size));
+    QCOMPARE(form.LogoMask->geometry(), QRect(corner, size));
+    QCOMPARE(form.ImgWidthBar->maximum(), 3 * size.width());
+    QCOMPARE(form.ImgWidthBar->value(), size.width());
+    QCOMPARE(form.ImgHeightBar->maximum(), 3 * size.height());
+    QCOMPARE(form.ImgHeightBar->value(), size.height());
+    QVERIFY(form.ImgWidthBar->isEnabled());
+    QVERIFY(form.ImgHeightBar->isEnabled());
+    QVERIFY(form.BtnSizeReset->isEnabled());
+    // The preview draws the picture's own pixels.
+    const QImage shown = form.Image->rendered();
+    QCOMPARE(shown.size(), size);
+    QCOMPARE(QColor(shown.pixel(0, 0)), QColor(Qt::blue));
+    if (size.width() > 1)
+        QCOMPARE(QColor(shown.pixel(1, 0)), QColor(Qt::red));
+}
+
+void TestImagePage::barsResizeAndRecentre_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addRow("width 0") << 0 << 40 << QRect(180, 88, 0, 40);
+    QTest::addRow("three times") << 300 << 120 << QRect(30, 48, 300, 120);
+    QTest::addRow("out of proportion") << 150 << 7 << QRect(105, 105, 150, 7);
+    QTest::addRow("beyond the range clamps") << 999 << -5 << QRect(30, 108, 300, 0);
+}
+
+void TestImagePage::barsResizeAndRecentre() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QRect, geometry);
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    chooseLogo(form, dialogs, test::writeBmp(env.file("logo.bmp"), 100, 40));
+    form.ImgWidthBar->setValue(width);
+    form.ImgHeightBar->setValue(height);
+    QCOMPARE(form.model().ImageWidth, geometry.width());
+    QCOMPARE(form.model().ImageHeight, geometry.height());
+    QCOMPARE(form.Image->geometry(), geometry);
+    QCOMPARE(form.LogoMask->geometry(), geometry);
+}
+
+void TestImagePage::resetRestoresNaturalSizeAndMaskFollows() {
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    chooseLogo(form, dialogs, test::writeBmp(env.file("logo.bmp"), 100, 40));
+    chooseMask(form, dialogs, test::writeBmp(env.file("mask.bmp"), 50, 50));
+    form.ImgWidthBar->setValue(260);
+    form.ImgHeightBar->setValue(3);
+    QCOMPARE(form.LogoMask->geometry(), QRect(50, 107, 260, 3));
+    form.BtnSizeReset->click();
+    QCOMPARE(form.model().ImageWidth, 100);
+    QCOMPARE(form.model().ImageHeight, 40);
+    QCOMPARE(form.ImgWidthBar->value(), 100);
+    QCOMPARE(form.ImgHeightBar->value(), 40);
+    QCOMPARE(form.Image->geometry(), QRect(130, 88, 100, 40));
+    QCOMPARE(form.LogoMask->geometry(), QRect(130, 88, 100, 40));
+    QVERIFY(dialogs->messages().isEmpty());
+}
+
+void TestImagePage::maskTakesTheLogosDrawnSize() {
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    chooseLogo(form, dialogs, test::writeBmp(env.file("logo.bmp"), 100, 40));
+    form.ImgWidthBar->setValue(120);
+    form.ImgHeightBar->setValue(80);
+    const QString mask = test::writeBmp(env.file("mask.bmp"), 50, 50, 1, [](int x, int y) {
+        return (x + y) % 2 ? Qt::white : Qt::black;
+    });
+    chooseMask(form, dialogs, mask);
+    QVERIFY(dialogs->messages().isEmpty());
+    const TDesignModel& m = form.model();
+    QCOMPARE(m.MaskFile, mask);
+    QVERIFY(m.MaskLoaded);
+    QCOMPARE(form.LogoMask->geometry(), QRect(120, 68, 120, 80));
+    QCOMPARE(form.LogoMask->geometry(), form.Image->geometry());
+    QVERIFY(form.LogoMask->stretch());
+    QCOMPARE(form.LogoMask->picture().size(), QSize(50, 50));
+    QVERIFY(form.RadMaskEnabled->isEnabled());
+    QVERIFY(form.RadMaskEnabled->isChecked());
+    // Choosing on the Mask sub-tab leaves the logo alone.
+    QCOMPARE(m.ImageWidth, 120);
+    QCOMPARE(form.Image->picture().size(), QSize(100, 40));
+}
+
+void TestImagePage::maskCheckBoxStoresFlagKeepsFile() {
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    chooseLogo(form, dialogs, test::writeBmp(env.file("logo.bmp"), 10, 10));
+    const QString mask = test::writeBmp(env.file("mask.bmp"), 10, 10);
+    chooseMask(form, dialogs, mask);
+    form.RadMaskEnabled->click();
+    QVERIFY(!form.model().MaskLoaded);
+    QCOMPARE(form.model().MaskFile, mask);
+    QVERIFY(!form.LogoMask->picture().isNull());
+    form.CreateFileList();
+    QCOMPARE(form.designList().value(QStringLiteral("MaskLoaded")), QStringLiteral("false"));
+    QCOMPARE(form.designList().value(QStringLiteral("MaskFile")), mask);
+    form.RadMaskEnabled->click();
+    QVERIFY(form.model().MaskLoaded);
+}
+
+void TestImagePage::subTabsRelabelTheChooseCommand() {
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.ImageControl->setCurrentWidget(form.Mask);
+    QCOMPARE(form.ImageLoadBtn->text(), QStringLiteral("C&hoose a Mask"));
+    QCOMPARE(form.ChooseImageMenuItem->text(), QStringLiteral("C&hoose a Mask"));
+    QVERIFY(!form.model().LogoPageActive);
+    form.ImageControl->setCurrentWidget(form.Logo);
+    QCOMPARE(form.ImageLoadBtn->text(), QStringLiteral("C&hoose an Image"));
+    QCOMPARE(form.ChooseImageMenuItem->text(), QStringLiteral("C&hoose an Image"));
+    QVERIFY(form.model().LogoPageActive);
+}
+
+void TestImagePage::maskBeforeLogoIsRefused() {
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.model().MaskLoaded = true;
+    form.model().MaskFile = QStringLiteral("/kept/mask.bmp");
+    chooseMask(form, dialogs, test::writeBmp(env.file("mask.bmp"), 10, 10));
+    QCOMPARE(dialogs->messageTexts(), QStringList{QStringLiteral("First load the Logo !!")});
+    QCOMPARE(dialogs->messages().first().title, QStringLiteral("Tessaloom Error"));
+    QCOMPARE(dialogs->messages().first().icon, MsgIcon::Stop);
+    QCOMPARE(dialogs->messages().first().buttons, int(MsgButton::Ok));
+    QVERIFY(!form.model().MaskLoaded);
+    QCOMPARE(form.model().MaskFile, QStringLiteral("/kept/mask.bmp"));
+    QVERIFY(form.LogoMask->picture().isNull());
+    QVERIFY(!form.RadMaskEnabled->isEnabled());
+}
+
+void TestImagePage::unusableFiles_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addRow("missing") << QByteArray();
+    QTest::addRow("text file") << QByteArray("NoneScr=true\r\n");
+    QTest::addRow("cut short") << test::makeBmp(40, 40).left(60);
+    QTest::addRow("empty file") << QByteArray("");
+}
+
+void TestImagePage::unusableFiles() {
+    QFETCH(QByteArray, bytes);
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    const QString path = env.file("picture.bmp");
+    if (QTest::currentDataTag() != QLatin1String("missing"))
+        QVERIFY(test::writeFile(path, bytes));
+    dialogs->queueFile(path);
+    form.ImageLoadBtn->click();
+    QCOMPARE(dialogs->messageTexts(),
+             QStringList{QStringLiteral("ImageFile is missing or of the wrong type")});
+    QCOMPARE(dialogs->messages().first().title, QStringLiteral("Tessaloom Error"));
+    QCOMPARE(dialogs->messages().first().icon, MsgIcon::Stop);
+    // The path is taken and the logo counts as chosen; the empty preview gives
+    // a size of 0 and the bars stay disabled.
+    const TDesignModel& m = form.model();
+    QCOMPARE(m.ImageFile, path);
+    QVERIFY(m.LogoLoaded);
+    QCOMPARE(m.ImageWidth, 0);
+    QCOMPARE(m.ImageHeight, 0);
+    QVERIFY(!form.ImgWidthBar->isEnabled());
+    QVERIFY(!form.BtnSizeReset->isEnabled());
+    QVERIFY(form.Image->picture().isNull());
+}
+
+void TestImagePage::failedLogoKeepsPreviousPicture() {
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    chooseLogo(form, dialogs, test::writeBmp(env.file("logo.bmp"), 60, 30));
+    form.ImgWidthBar->setValue(170);
+    const QString bad = env.file("bad.bmp");
+    QVERIFY(test::writeFile(bad, "not a bitmap"));
+    chooseLogo(form, dialogs, bad);
+    QCOMPARE(dialogs->messageTexts(),
+             QStringList{QStringLiteral("ImageFile is missing or of the wrong type")});
+    const TDesignModel& m = form.model();
+    QCOMPARE(m.ImageFile, bad);
+    QCOMPARE(form.Image->picture().size(), QSize(60, 30));
+    // The choice's steps ran on the old preview: 170 wide gave a range of 510,
+    // the reset then took the old picture's natural size.
+    QCOMPARE(form.ImgWidthBar->maximum(), 510);
+    QCOMPARE(m.ImageWidth, 60);
+    QCOMPARE(m.ImageHeight, 30);
+    QCOMPARE(form.Image->geometry(), QRect(150, 93, 60, 30));
+    QVERIFY(form.ImgWidthBar->isEnabled());
+}
+
+void TestImagePage::failedMaskClearsFlag() {
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    chooseLogo(form, dialogs, test::writeBmp(env.file("logo.bmp"), 20, 20));
+    chooseMask(form, dialogs, test::writeBmp(env.file("mask.bmp"), 20, 20));
+    QVERIFY(form.RadMaskEnabled->isChecked());
+    const QString bad = env.file("gone.bmp");
+    chooseMask(form, dialogs, bad);
+    QCOMPARE(dialogs->messageTexts(),
+             QStringList{QStringLiteral("MaskFile is missing or of the wrong type")});
+    const TDesignModel& m = form.model();
+    QVERIFY(!m.MaskLoaded);
+    QCOMPARE(m.MaskFile, bad);
+    // The box no longer offers a mask whose file cannot be read.
+    QVERIFY(!form.RadMaskEnabled->isChecked());
+    QVERIFY(!form.RadMaskEnabled->isEnabled());
+}
+
+void TestImagePage::cancelChangesNothing() {
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    dialogs->queueCancel();
+    form.ImageLoadBtn->click();
+    form.ImageControl->setCurrentWidget(form.Mask);
+    dialogs->queueCancel();
+    form.ImageLoadBtn->click();
+    QCOMPARE(dialogs->fileDialogs().size(), 2);
+    QVERIFY(dialogs->messages().isEmpty());
+    QVERIFY(!form.model().LogoLoaded);
+    QVERIFY(form.model().ImageFile.isEmpty());
+    QVERIFY(!form.ImgWidthBar->isEnabled());
+}
+
+void TestImagePage::openingSavedDesignRestoresPage() {
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    const QString logo = test::writeBmp(env.file("logo.bmp"), 100, 40, 24, stripes);
+    const QString mask = test::writeBmp(env.file("mask.bmp"), 50, 50);
+    const QString design = env.file("logo.tlm");
+    {
+        TConfigForm form;
+        form.FormShow();
+        chooseLogo(form, dialogs, logo);
+        form.ImgWidthBar->setValue(250);
+        form.ImgHeightBar->setValue(15);
+        chooseMask(form, dialogs, mask);
+        dialogs->queueFile(design);
+        form.SaveFileBtnClick();
+    }
+    QVERIFY(dialogs->messages().isEmpty());
+    TConfigForm form;
+    form.FormShow();
+    form.openDesignFile(design);
+    QVERIFY(dialogs->messages().isEmpty());
+    const TDesignModel& m = form.model();
+    QCOMPARE(m.ImageFile, logo);
+    QCOMPARE(m.ImageWidth, 250);
+    QCOMPARE(m.ImageHeight, 15);
+    QVERIFY(m.LogoLoaded);
+    QVERIFY(m.MaskLoaded);
+    QCOMPARE(m.MaskFile, mask);
+    QCOMPARE(form.Image->geometry(), QRect(55, 101, 250, 15));
+    QCOMPARE(form.Image->picture().size(), QSize(100, 40));
+    QCOMPARE(form.ImgWidthBar->maximum(), 300);
+    QCOMPARE(form.ImgWidthBar->value(), 250);
+    QCOMPARE(form.ImgHeightBar->maximum(), 120);
+    QCOMPARE(form.ImgHeightBar->value(), 15);
+    QVERIFY(form.ImgWidthBar->isEnabled());
+    QVERIFY(form.ImgHeightBar->isEnabled());
+    QVERIFY(form.BtnSizeReset->isEnabled());
+    QCOMPARE(form.LogoMask->geometry(), QRect(55, 101, 250, 15));
+    QVERIFY(form.RadMaskEnabled->isEnabled());
+    QVERIFY(form.RadMaskEnabled->isChecked());
+    // "&Reset" knows the natural size of the restored picture.
+    form.BtnSizeReset->click();
+    QCOMPARE(form.Image->geometry(), QRect(130, 88, 100, 40));
+}
+
+void TestImagePage::restoringMissingLogoReports() {
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.FormShow();
+    const QString design = env.file("missing.tlm");
+    form.model().ImageFile = env.file("gone.bmp");
+    form.model().ImageWidth = 70;
+    form.model().ImageHeight = 20;
+    form.CreateFileList();
+    form.designList().saveToFile(design);
+    TConfigForm fresh;
+    fresh.FormShow();
+    fresh.openDesignFile(design);
+    QCOMPARE(dialogs->messageTexts(),
+             QStringList{QStringLiteral("ImageFile Missing or wrong type")});
+    QCOMPARE(dialogs->messages().first().title, QStringLiteral("Tessaloom Error"));
+    const TDesignModel& m = fresh.model();
+    QCOMPARE(m.ImageFile, env.file("gone.bmp"));
+    QCOMPARE(m.ImageWidth, 70);
+    QCOMPARE(m.ImageHeight, 20);
+    QVERIFY(!m.LogoLoaded);
+    QVERIFY(!fresh.ImgWidthBar->isEnabled());
+}
+
+QTEST_MAIN(TestImagePage)
+#include "tst_imagepage.moc"
