@@ -3,6 +3,7 @@
 #include "app/aboutbox.h"
 #include "app/helpwindow.h"
 #include "app/monitorpicture.h"
+#include "app/pagecontrol.h"
 #include "platform/controls.h"
 #include "platform/errorreport.h"
 #include "platform/installdir.h"
@@ -15,10 +16,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -39,6 +40,25 @@ constexpr PageInfo kPages[] = {
 };
 // The Image page's logo and mask box carries its own context.
 constexpr int kImageBoxHelpContext = 13;
+
+// A round button glyph with one bold character.
+QIcon glyph(const QString& text, const QColor& colour)
+{
+    QPixmap pixmap(56, 56);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour.darker(140), 3));
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(4, 4, 48, 48));
+    QFont font;
+    font.setPixelSize(34);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(4, 4, 48, 48), Qt::AlignCenter, text);
+    return QIcon(pixmap);
+}
 } // namespace
 
 TConfigForm::TConfigForm(QWidget* parent)
@@ -82,10 +102,9 @@ void TConfigForm::buildFrame()
     bevel->setFrameShadow(QFrame::Sunken);
     bevel->setGeometry(0, 0, 382, 2);
 
-    PageControl = new QTabWidget(client);
+    PageControl = new TPageControl(client);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->setGeometry(4, 4, 365, 405);
-    PageControl->setUsesScrollButtons(false);
     QWidget** pages[] = {&VideoTab,      &AudioTab,   &ImageTab, &BackGroundTab,
                          &EffectTab,     &DistributeTab, &FileTab, &InfoTab};
     const char* names[] = {"VideoTab",      "AudioTab",      "ImageTab", "BackGroundTab",
@@ -168,14 +187,14 @@ void TConfigForm::buildInfoPage()
     BtnHelpInfo = new QPushButton(buttons);
     BtnHelpInfo->setObjectName(QStringLiteral("BtnHelpInfo"));
     BtnHelpInfo->setToolTip(QStringLiteral("Start Help"));
-    BtnHelpInfo->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    BtnHelpInfo->setIcon(glyph(QStringLiteral("?"), QColor(30, 90, 200)));
     BtnHelpInfo->setIconSize(QSize(28, 28));
     BtnHelpInfo->setGeometry(4, 8, 41, 41);
     onButtonClick(BtnHelpInfo, this, [this] { BtnHelpInfoClick(); });
     BtnAbout = new QPushButton(buttons);
     BtnAbout->setObjectName(QStringLiteral("BtnAbout"));
     BtnAbout->setToolTip(QStringLiteral("About ??"));
-    BtnAbout->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    BtnAbout->setIcon(glyph(QStringLiteral("i"), QColor(40, 150, 70)));
     BtnAbout->setIconSize(QSize(28, 28));
     BtnAbout->setGeometry(4, 62, 41, 41);
     onButtonClick(BtnAbout, this, [this] { BtnAboutClick(); });

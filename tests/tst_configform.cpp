@@ -1,6 +1,7 @@
 // The main window: start-up, pages and menus, the File page and the reader.
 #include "app/configform.h"
 #include "app/helpwindow.h"
+#include "app/pagecontrol.h"
 #include "platform/scripteddialogs.h"
 #include "tests/testsupport.h"
 
@@ -83,6 +84,17 @@ void TestConfigForm::windowHasPagesMenusAndStatus()
         QCOMPARE(form.PageControl->tabToolTip(i), QStringLiteral("The %1 Tab").arg(captions[i]));
     }
     QCOMPARE(form.PageControl->currentWidget(), form.InfoTab);
+
+    // The eight tabs do not fit one row of the 365-pixel control: they wrap,
+    // every page keeping exactly one tab.
+    auto* pages = qobject_cast<TPageControl*>(form.PageControl);
+    QVERIFY(pages);
+    const QList<QList<int>> rows = pages->rows();
+    QVERIFY(rows.size() >= 2);
+    QList<int> all;
+    for (const QList<int>& row : rows)
+        all += row;
+    QCOMPARE(all, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7}));
 
     QStringList menus;
     for (QAction* a : form.menuBar()->actions())
