@@ -1,5 +1,6 @@
 #include "tests/testsupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -196,6 +197,244 @@ QByteArray makeMidi(int notes)
 QString writeMidi(const QString& path, int notes)
 {
     writeFile(path, makeMidi(notes));
+    return path;
+}
+
+namespace {
+// The 8-bit clips' palette: a 6 x 6 x 6 cube, then 40 greys.
+QRgb aviPaletteEntry(int i)
+{
+    if (i < 216)
+        return qRgb((i / 36) * 51, ((i / 6) % 6) * 51, (i % 6) * 51);
+    const int g = 8 + (i - 216) * 6;
+    return qRgb(g, g, g);
+}
+
+uchar aviPaletteIndex(QRgb c)
+{
+    auto level = [](int v) { return (v * 5 + 127) / 255; };
+    return uchar(level(qRed(c)) * 36 + level(qGreen(c)) * 6 + level(qBlue(c)));
+}
+
+// One frame as the bottom-up rows of a device-independent bitmap.
+QByteArray dibRows(const QImage& image, int bytesPerPixel)
+{
+    const int w = image.width();
+    const int h = image.height();
+    const int stride = ((w * bytesPerPixel + 3) / 4) * 4;
+    QByteArray out(stride * h, '\0');
+    for (int row = 0; row < h; ++row) {
+        const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(h - 1 - row));
+        char* dst = out.data() + row * stride;
+        for (int x = 0; x < w; ++x) {
+            if (bytesPerPixel == 3) {
+                dst[x * 3] = char(qBlue(src[x]));
+                dst[x * 3 + 1] = char(qGreen(src[x]));
+                dst[x * 3 + 2] = char(qRed(src[x]));
+            } else {
+                dst[x] = char(aviPaletteIndex(src[x]));
+            }
+        }
+    }
+    return out;
+}
+
+// RLE8: runs of one index as (count, index), each row closed by 0 0 and the
+// bitmap by 0 1.
+QByteArray rle8(const QImage& image)
+{
+    QByteArray out;
+    const int w = image.width();
+    const int h = image.height();
+    for (int row = h - 1; row >= 0; --row) {
+        const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(row));
+        int x = 0;
+        while (x < w) {
+            const uchar index = aviPaletteIndex(src[x]);
+            int run = 1;
+            while (x + run < w && run < 255 && aviPaletteIndex(src[x + run]) == index)
+                ++run;
+            out.append(char(run)).append(char(index));
+            x += run;
+        }
+        out.append('\0').append('\0');
+    }
+    out.append('\0').append('\x01');
+    return out;
+}
+
+void putChunk(QByteArray& b, const char* id, const QByteArray& data)
+{
+    b.append(id, 4);
+    put32(b, quint32(data.size()));
+    b.append(data);
+    if (data.size() % 2)
+        b.append('\0');
+}
+
+QByteArray list(const char* type, const QByteArray& content)
+{
+    QByteArray b;
+    b.append("LIST");
+    put32(b, quint32(content.size() + 4));
+    b.append(type, 4);
+    b.append(content);
+    return b;
+}
+} // namespace
+
+QByteArray makeAvi(int width, int height, int frames, int fps, AviCodec codec,
+                   const std::function<QImage(int)>& picture)
+{
+    const bool palette = codec == AviCodec::Pal8 || codec == AviCodec::Rle8;
+    const char* chunkId = codec == AviCodec::Mjpeg || codec == AviCodec::Rle8 ? "00dc" : "00db";
+
+    QByteArray movi;
+    QByteArray index;
+    quint32 largest = 0;
+    for (int f = 0; f < frames; ++f) {
+        QImage image = picture(f).convertToFormat(QImage::Format_RGB32);
+        if (image.size() != QSize(width, height))
+            image = image.scaled(width, height);
+        QByteArray data;
+        switch (codec) {
+        case AviCodec::Mjpeg: {
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "JPG", 95);
+            break;
+        }
+        case AviCodec::Rgb24:
+            data = dibRows(image, 3);
+            break;
+        case AviCodec::Pal8:
+            data = dibRows(image, 1);
+            break;
+        case AviCodec::Rle8:
+            data = rle8(image);
+            break;
+        }
+        index.append(chunkId, 4);
+        put32(index, 0x10); // key frame
+        put32(index, quint32(4 + movi.size()));
+        put32(index, quint32(data.size()));
+        largest = qMax(largest, quint32(data.size()));
+        putChunk(movi, chunkId, data);
+    }
+
+    QByteArray avih;
+    put32(avih, quint32(1000000 / qMax(1, fps)));
+    put32(avih, largest * quint32(fps));
+    put32(avih, 0);
+    put32(avih, 0x10); // has index
+    put32(avih, quint32(frames));
+    put32(avih, 0);
+    put32(avih, 1);
+    put32(avih, largest);
+    put32(avih, quint32(width));
+    put32(avih, quint32(height));
+    for (int i = 0; i < 4; ++i)
+        put32(avih, 0);
+
+    QByteArray strh;
+    strh.append("vids");
+    switch (codec) {
+    case AviCodec::Mjpeg:
+        strh.append("MJPG");
+        break;
+    case AviCodec::Rle8:
+        strh.append("mrle");
+        break;
+    default:
+        strh.append("DIB ");
+        break;
+    }
+    put32(strh, 0);
+    put16(strh, 0);
+    put16(strh, 0);
+    put32(strh, 0);
+    put32(strh, 1);             // scale
+    put32(strh, quint32(fps)); // rate
+    put32(strh, 0);
+    put32(strh, quint32(frames));
+    put32(strh, largest);
+    put32(strh, 0xFFFFFFFFu);
+    put32(strh, 0);
+    put16(strh, 0);
+    put16(strh, 0);
+    put16(strh, quint16(width));
+    put16(strh, quint16(height));
+
+    QByteArray strf;
+    put32(strf, 40);
+    put32(strf, quint32(width));
+    put32(strf, quint32(height));
+    put16(strf, 1);
+    put16(strf, codec == AviCodec::Rgb24 || codec == AviCodec::Mjpeg ? 24 : 8);
+    switch (codec) {
+    case AviCodec::Mjpeg:
+        strf.append("MJPG");
+        break;
+    case AviCodec::Rle8:
+        put32(strf, 1);
+        break;
+    default:
+        put32(strf, 0);
+        break;
+    }
+    put32(strf, codec == AviCodec::Rgb24 ? quint32(((width * 3 + 3) / 4) * 4 * height)
+                                         : quint32(((width + 3) / 4) * 4 * height));
+    put32(strf, 0);
+    put32(strf, 0);
+    put32(strf, palette ? 256 : 0);
+    put32(strf, 0);
+    if (palette) {
+        for (int i = 0; i < 256; ++i) {
+            const QRgb c = aviPaletteEntry(i);
+            strf.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append('\0');
+        }
+    }
+
+    QByteArray strl;
+    putChunk(strl, "strh", strh);
+    putChunk(strl, "strf", strf);
+    QByteArray hdrl;
+    putChunk(hdrl, "avih", avih);
+    hdrl.append(list("strl", strl));
+
+    QByteArray body;
+    body.append("AVI ");
+    body.append(list("hdrl", hdrl));
+    body.append(list("movi", movi));
+    putChunk(body, "idx1", index);
+
+    QByteArray b;
+    b.append("RIFF");
+    put32(b, quint32(body.size()));
+    b.append(body);
+    return b;
+}
+
+QByteArray makeAvi(int width, int height, int frames, int fps, AviCodec codec,
+                   const std::function<QColor(int, int, int)>& colour)
+{
+    return makeAvi(width, height, frames, fps, codec, [&](int f) {
+        QImage image(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                line[x] = colour ? colour(f, x, y).rgb()
+                                 : qRgb((x * 255) / qMax(1, width - 1),
+                                        (y * 255) / qMax(1, height - 1), (f * 51) % 256);
+        }
+        return image;
+    });
+}
+
+QString writeAvi(const QString& path, int width, int height, int frames, int fps, AviCodec codec,
+                 const std::function<QColor(int, int, int)>& colour)
+{
+    writeFile(path, makeAvi(width, height, frames, fps, codec, colour));
     return path;
 }
 

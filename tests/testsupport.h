@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -40,5 +41,20 @@ QString writeWav(const QString& path, int milliseconds, int sampleRate = 22050);
 // A type-0 MIDI file playing `notes` quarter notes at 120 beats per minute.
 QByteArray makeMidi(int notes = 4);
 QString writeMidi(const QString& path, int notes = 4);
+
+// AVI clips, written as plain RIFF: Motion JPEG, uncompressed 24-bit, 8-bit
+// with a palette, and 8-bit run-length encoded. The 8-bit kinds use a
+// 6 x 6 x 6 colour cube (channel levels 0, 51, ..., 255) followed by greys,
+// so colours whose channels are multiples of 51 come through exactly.
+enum class AviCodec { Mjpeg, Rgb24, Pal8, Rle8 };
+QByteArray makeAvi(int width, int height, int frames, int fps, AviCodec codec,
+                   const std::function<QImage(int frame)>& picture);
+// Pixel (x, y) of frame f coloured by `colour` (a moving gradient by default).
+QByteArray makeAvi(int width, int height, int frames = 5, int fps = 25,
+                   AviCodec codec = AviCodec::Rgb24,
+                   const std::function<QColor(int, int, int)>& colour = {});
+QString writeAvi(const QString& path, int width, int height, int frames = 5, int fps = 25,
+                 AviCodec codec = AviCodec::Rgb24,
+                 const std::function<QColor(int, int, int)>& colour = {});
 
 } // namespace tlm::test

@@ -19,15 +19,13 @@ namespace tlm {
 
 namespace {
 
-QString avMessage(int code)
-{
+QString avMessage(int code) {
     char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, buffer, sizeof buffer);
     return QString::fromLocal8Bit(buffer);
 }
 
-[[noreturn]] void raise(const QString& path, const QString& message)
-{
+[[noreturn]] void raise(const QString& path, const QString& message) {
     throw TError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), message));
 }
 
@@ -46,6 +44,7 @@ struct TVideoDecoder::Private {
     qint64 length = 0;
     qint64 decodedCount = 0;
     bool drained = false;
+    bool lastFullRange = false;
     // The demuxer attaches a palette only to the first packet it reads; after
     // a rewind the decoder is flushed, so the palette is handed over again.
     QByteArray palette;
@@ -56,8 +55,7 @@ struct TVideoDecoder::Private {
     bool firstIsNext = false;
     QSize firstTarget;
 
-    void release()
-    {
+    void release() {
         sws_freeContext(sws);
         sws = nullptr;
         av_frame_free(&frame);
@@ -75,8 +73,7 @@ struct TVideoDecoder::Private {
 
     // Sends packets until the decoder gives a frame; false at the end or on a
     // read error.
-    bool decodeOne()
-    {
+    bool decodeOne() {
         for (;;) {
             int r = avcodec_receive_frame(codec, frame);
             if (r == 0)
@@ -104,7 +101,7 @@ struct TVideoDecoder::Private {
                 reattachPalette = false;
             } else if (reattachPalette && !palette.isEmpty()) {
                 if (uint8_t* add = av_packet_new_side_data(packet, AV_PKT_DATA_PALETTE,
-                                                            size_t(palette.size())))
+                                                           size_t(palette.size())))
                     std::memcpy(add, palette.constData(), size_t(palette.size()));
                 reattachPalette = false;
             }
@@ -114,20 +111,49 @@ struct TVideoDecoder::Private {
         }
     }
 
-    bool convert(TVideoFrame& out, QSize target)
-    {
+    bool convert(TVideoFrame& out, QSize target) {
         const int w = frame->width;
         const int h = frame->height;
         if (w <= 0 || h <= 0)
             return false;
         if (target.width() <= 0 || target.height() <= 0)
             target = QSize(w, h);
-        sws = sws_getCachedContext(sws, w, h, AVPixelFormat(frame->format), target.width(),
-                                   target.height(), AV_PIX_FMT_BGRA,
-                                   SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
-                                   nullptr, nullptr, nullptr);
+        // The JPEG formats are the plain YUV ones at full range; naming them so
+        // keeps the scaler from warning on every frame.
+        AVPixelFormat source = AVPixelFormat(frame->format);
+        bool fullRange = frame->color_range == AVCOL_RANGE_JPEG;
+        switch (source) {
+        case AV_PIX_FMT_YUVJ420P:
+            source = AV_PIX_FMT_YUV420P;
+            fullRange = true;
+            break;
+        case AV_PIX_FMT_YUVJ422P:
+            source = AV_PIX_FMT_YUV422P;
+            fullRange = true;
+            break;
+        case AV_PIX_FMT_YUVJ444P:
+            source = AV_PIX_FMT_YUV444P;
+            fullRange = true;
+            break;
+        case AV_PIX_FMT_YUVJ440P:
+            source = AV_PIX_FMT_YUV440P;
+            fullRange = true;
+            break;
+        default:
+            break;
+        }
+        SwsContext* previous = sws;
+        sws = sws_getCachedContext(
+            sws, w, h, source, target.width(), target.height(), AV_PIX_FMT_BGRA,
+            SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
         if (!sws)
             return false;
+        if (sws != previous || fullRange != lastFullRange) {
+            const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+            sws_setColorspaceDetails(sws, coefficients, fullRange ? 1 : 0, coefficients, 1, 0,
+                                     1 << 16, 1 << 16);
+            lastFullRange = fullRange;
+        }
         QImage image(target, QImage::Format_RGB32);
         if (image.isNull())
             return false;
@@ -146,23 +172,26 @@ struct TVideoDecoder::Private {
 };
 
 TVideoDecoder::TVideoDecoder()
-    : d(std::make_unique<Private>())
-{
-}
+    : d(std::make_unique<Private>()) {}
 
-TVideoDecoder::~TVideoDecoder()
-{
+TVideoDecoder::~TVideoDecoder() {
     d->release();
 }
 
-void TVideoDecoder::open(const QString& path)
-{
+void TVideoDecoder::open(const QString& path) {
     close();
     const QFileInfo info(path);
     if (info.isDir())
         raise(path, avMessage(AVERROR(EISDIR)));
     if (!info.exists())
         raise(path, avMessage(AVERROR(ENOENT)));
+
+    // Failures reach the caller as errors; the library need not print them.
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_FATAL);
+        return true;
+    }();
+    Q_UNUSED(quiet);
 
     // Only the local file is read: a name such as "http://..." or "concat:..."
     // must not reach another protocol.
@@ -230,18 +259,15 @@ void TVideoDecoder::open(const QString& path)
     }
 }
 
-void TVideoDecoder::close()
-{
+void TVideoDecoder::close() {
     d->release();
 }
 
-bool TVideoDecoder::isOpen() const
-{
+bool TVideoDecoder::isOpen() const {
     return d->format != nullptr;
 }
 
-bool TVideoDecoder::next(TVideoFrame& frame, QSize target)
-{
+bool TVideoDecoder::next(TVideoFrame& frame, QSize target) {
     if (!isOpen())
         return false;
     if (d->firstIsNext) {
@@ -255,8 +281,8 @@ bool TVideoDecoder::next(TVideoFrame& frame, QSize target)
             --d->decodedCount;
             return d->convert(frame, target);
         }
-        frame.image = d->first.image.scaled(target, Qt::IgnoreAspectRatio,
-                                            Qt::SmoothTransformation);
+        frame.image =
+            d->first.image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         frame.ptsMs = d->first.ptsMs;
         return true;
     }
@@ -265,8 +291,7 @@ bool TVideoDecoder::next(TVideoFrame& frame, QSize target)
     return d->convert(frame, target);
 }
 
-void TVideoDecoder::rewind()
-{
+void TVideoDecoder::rewind() {
     if (!isOpen())
         return;
     avcodec_flush_buffers(d->codec);
@@ -282,28 +307,23 @@ void TVideoDecoder::rewind()
         d->drained = true;
 }
 
-QSize TVideoDecoder::frameSize() const
-{
+QSize TVideoDecoder::frameSize() const {
     return d->haveFirst ? d->first.image.size() : QSize();
 }
 
-double TVideoDecoder::frameRate() const
-{
+double TVideoDecoder::frameRate() const {
     return d->rate;
 }
 
-qint64 TVideoDecoder::frameDurationMs() const
-{
+qint64 TVideoDecoder::frameDurationMs() const {
     return qMax<qint64>(1, qint64(1000.0 / d->rate + 0.5));
 }
 
-qint64 TVideoDecoder::lengthMs() const
-{
+qint64 TVideoDecoder::lengthMs() const {
     return isOpen() ? d->length : 0;
 }
 
-QString TVideoDecoder::codecName() const
-{
+QString TVideoDecoder::codecName() const {
     return d->codec && d->codec->codec ? QString::fromLatin1(d->codec->codec->name) : QString();
 }
 
