@@ -26,6 +26,10 @@ class QTabWidget;
 namespace tlm {
 
 class THelpWindow;
+class TMediaPlayer;
+class TSimpleComboBox;
+class TTimer;
+enum class TMPBtnType;
 class TImage;
 class TPanel;
 
@@ -155,12 +159,56 @@ public:
     void hideEffectPreviews();
 
     // ---- Audio page (editor/audiopage.cpp) ----
+    void BtnChooseAudioClick();
+    // Opens track AudioCurrent in the preview player; false (after its
+    // message) when the file cannot be played.
+    bool OpenAudioPlayer();
     void AudioBoxChange();
+    void AudioTimeChange();
+    void AudioDelBtnClick();
+    void AudioPlayerClick(TMPBtnType button);
+    void AudioTimerTimer();
+    QScrollBar* AudioTime = nullptr;
+    QLabel* TimeBetweenLabel = nullptr;
+    TMediaPlayer* AudioPlayer = nullptr;
+    QProgressBar* AudioProgressBar = nullptr;
+    QLabel* LabelAudioLength = nullptr;
+    QPushButton* BtnChooseAudio = nullptr;
+    QPushButton* AudioDelBtn = nullptr;
+    QAction* ChooseAudioMenuItem = nullptr;
+    QAction* DeleteAudioMenuItem = nullptr;
+    // The preview's progress timer, 500 ms, off until Play.
+    TTimer* AudioTimer = nullptr;
 
     // ---- Distribute page (distribute/distributepage.cpp) ----
-    // Builds the container for the current design at `fileName`; raises on
-    // failure and then leaves no file behind.
+    // Builds the container for the current design and the current design
+    // list (callers rebuild it first) at `fileName`. The build is
+    // personalised when `personalised` or WizardBuild is set; WizardBuild is
+    // cleared first, whatever happens later. Raises on failure and then
+    // leaves no file behind (an existing target stays as it was). Sets
+    // PayloadEnd.
     void CreateFileA(const QString& fileName, bool personalised);
+    void ConfigBitmapLoadClick();
+    void SaveScrBtnClick();
+    bool WizardBuild = false;
+    int PayloadEnd = 0;
+    QGroupBox* ConfigGroup = nullptr;
+    QLabel* ConfigImagePanel = nullptr; // "No Bitmap Selected....." behind the picture
+    QLabel* ConfigImage = nullptr;
+    QPushButton* ConfigBitmapLoad = nullptr;
+    QLineEdit* TextUnderBitmap = nullptr;
+    QLineEdit* TextRow1 = nullptr;
+    QLineEdit* TextRow2 = nullptr;
+    QLineEdit* TextRow3 = nullptr;
+    QLineEdit* TextRow4 = nullptr;
+    QGroupBox* CreateFilesGroup = nullptr;
+    QPushButton* SaveScrBtn = nullptr;
+    QPushButton* SaveZipBtn = nullptr;
+    QPushButton* SaveSetupBtn = nullptr;
+    QAction* LoadConfigBitmapItem = nullptr;
+    QAction* SaveScrItem = nullptr;
+    QAction* SaveZipItem = nullptr;
+    QAction* SaveSetupItem = nullptr;
 
     // Controls, public so tests drive the real window.
     QTabWidget* PageControl = nullptr;
@@ -196,7 +244,7 @@ public:
     // BackGround page
     QListWidget* BgListBox = nullptr;
     // Audio page
-    QListWidget* AudioBox = nullptr;
+    TSimpleComboBox* AudioBox = nullptr;
 
     TFileDialog OpenDialog{FileDialogKind::Open};
     TFileDialog SaveDialog{FileDialogKind::Save};

@@ -1,0 +1,290 @@
+#include "distribute/containerwriter.h"
+
+#include "design/bmpfile.h"
+#include "platform/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace tlm {
+
+namespace {
+
+constexpr QFileDevice::Permissions kExecutableBits =
+    QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+
+QString number(qint64 n) {
+    return QString::number(n);
+}
+
+// Removes a scratch copy when the step that made it ends, however it ends.
+class ScratchCopy {
+public:
+    explicit ScratchCopy(QString path)
+        : m_path(std::move(path)) {}
+    ~ScratchCopy() { QFile::remove(m_path); }
+    ScratchCopy(const ScratchCopy&) = delete;
+    ScratchCopy& operator=(const ScratchCopy&) = delete;
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// Copies a media file to its scratch name, reads the copy into the buffer
+// and deletes it; returns the length stored.
+qint64 appendThroughScratch(TContainerBuffer& buffer, const QString& source, const QString& scratch,
+                            const QString& what) {
+    if (source.isEmpty())
+        throw TError(QStringLiteral("%1: no file chosen").arg(what));
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw TError(QStringLiteral("%1: cannot open file %2").arg(what, source));
+    in.close();
+    ScratchCopy copy(scratch);
+    QFile::remove(copy.path());
+    if (!QFile::copy(source, copy.path()))
+        throw TError(QStringLiteral("%1: cannot copy %2 to %3").arg(what, source, copy.path()));
+    QFile file(copy.path());
+    if (!file.open(QIODevice::ReadOnly))
+        throw TError(QStringLiteral("%1: cannot open file %2").arg(what, copy.path()));
+    const qint64 length = file.size();
+    buffer.writeFrom(file, length, what);
+    return length;
+}
+
+void appendPicture(TContainerBuffer& buffer, TBmpFile& picture, const QString& path,
+                   const QString& what) {
+    if (path.isEmpty())
+        throw TError(QStringLiteral("%1: no picture chosen").arg(what));
+    if (!picture.load(path))
+        throw TError(QStringLiteral("%1: %2").arg(what, picture.errorMessage()));
+    buffer.write(bmpFileHeader(picture.dib().size(), picture.pixelOffsetInDib()));
+    buffer.write(picture.dib());
+}
+
+qint64 fileSize(const QString& path) {
+    return path.isEmpty() ? 0 : qMax<qint64>(0, QFileInfo(path).size());
+}
+
+} // namespace
+
+void TContainerBuffer::extendTo(qint64 size) {
+    const qint64 old = m_bytes.size();
+    if (size <= old)
+        return;
+    if (size > container::kMaxSize)
+        throw TError(
+            QStringLiteral("The container would be larger than %1 bytes").arg(container::kMaxSize));
+    m_bytes.resize(size);
+    std::memset(m_bytes.data() + old, 0, size_t(size - old));
+}
+
+void TContainerBuffer::reserve(qint64 size) {
+    if (size > m_bytes.capacity() && size <= container::kMaxSize)
+        m_bytes.reserve(size);
+}
+
+void TContainerBuffer::seek(qint64 position) {
+    m_position = position;
+}
+
+void TContainerBuffer::write(const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return;
+    extendTo(m_position);
+    const qint64 end = m_position + bytes.size();
+    if (end > m_bytes.size()) {
+        if (end > container::kMaxSize)
+            throw TError(QStringLiteral("The container would be larger than %1 bytes")
+                             .arg(container::kMaxSize));
+        m_bytes.resize(end);
+    }
+    std::memcpy(m_bytes.data() + m_position, bytes.constData(), size_t(bytes.size()));
+    m_position = end;
+}
+
+void TContainerBuffer::writeFrom(QFileDevice& file, qint64 length, const QString& what) {
+    const qint64 end = m_position + length;
+    if (end > container::kMaxSize)
+        throw TError(QStringLiteral("%1: the container would be larger than %2 bytes")
+                         .arg(what)
+                         .arg(container::kMaxSize));
+    if (length <= 0)
+        return;
+    extendTo(m_position);
+    const qint64 old = m_bytes.size();
+    if (end > old)
+        m_bytes.resize(end);
+    qint64 done = 0;
+    while (done < length) {
+        const qint64 n = file.read(m_bytes.data() + m_position + done, length - done);
+        if (n <= 0) {
+            m_bytes.resize(old);
+            throw TError(QStringLiteral("%1: cannot read file %2").arg(what, file.fileName()));
+        }
+        done += n;
+    }
+    m_position = end;
+}
+
+QByteArray textBlock(const QStringList& lines) {
+    QByteArray out;
+    for (const QString& line : lines) {
+        out += line.toLatin1();
+        out += "\r\n";
+    }
+    return out;
+}
+
+QByteArray readWholeFile(const QString& path) {
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        throwCannotOpen(path);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throwCannotOpen(path);
+    return bytes;
+}
+
+ContainerImage buildContainer(const TDesignModel& model, const ContainerSources& sources) {
+    using namespace container;
+    ContainerImage image;
+    TContainerBuffer buffer;
+    TBmpFile picture; // one picture object for every picture entry
+    QStringList design = sources.designList.lines();
+    QStringList& index = image.index;
+
+    const int bgCount = qBound(0, model.BgImgCount, TDesignModel::kBgPlaces);
+    const int audioCount = qBound(0, model.AudioNo, TDesignModel::kAudioPlaces);
+
+    // The template.
+    QFile engine(sources.templatePath);
+    if (sources.templatePath.isEmpty() || !engine.open(QIODevice::ReadOnly))
+        throw TError(
+            QStringLiteral("Engine template: cannot open file %1").arg(sources.templatePath));
+    const qint64 templateSize = engine.size();
+    if (templateSize > kTemplateRoom)
+        throw TError(QStringLiteral("Engine template %1 is %2 bytes; it must fit in %3 bytes "
+                                    "(the pointer index starts at %4)")
+                         .arg(sources.templatePath)
+                         .arg(templateSize)
+                         .arg(kTemplateRoom)
+                         .arg(kIndexOffset));
+    image.templatePermissions = engine.permissions();
+
+    // One allocation for the whole file: entries are never larger than their
+    // source files (picture entries drop only header slack).
+    qint64 planned = kPayloadOffset;
+    if (sources.personalised)
+        planned += fileSize(sources.configBitmapFile);
+    if (model.ImageScr) {
+        planned += fileSize(model.ImageFile);
+        if (model.MaskLoaded)
+            planned += fileSize(model.MaskFile);
+    }
+    if (model.BgEnabled)
+        for (int i = 0; i < bgCount; ++i)
+            planned += fileSize(model.Bg[size_t(i)].BgFileName);
+    if (model.VideoScr)
+        planned += fileSize(model.VideoFile);
+    if (model.AudioEnabled)
+        for (int j = 0; j < audioCount; ++j)
+            planned += fileSize(model.Audio[size_t(j)].AudioFile);
+    buffer.reserve(planned);
+
+    buffer.writeFrom(engine, templateSize, QStringLiteral("Engine template"));
+    engine.close();
+    buffer.seek(kPayloadOffset);
+
+    if (sources.personalised) {
+        design << QStringLiteral("Wizard=true");
+        index << QStringLiteral("ConfigBitmap=") + number(buffer.position());
+        appendPicture(buffer, picture, sources.configBitmapFile,
+                      QStringLiteral("\"Config\" menu bitmap"));
+        for (int t = 0; t < 5; ++t)
+            design << QStringLiteral("Text%1=").arg(t + 1) + sources.texts[size_t(t)];
+    }
+    if (model.ImageScr) {
+        index << QStringLiteral("ImagePointer=") + number(buffer.position());
+        appendPicture(buffer, picture, model.ImageFile, QStringLiteral("Logo picture"));
+        if (model.MaskLoaded) {
+            index << QStringLiteral("MaskPointer=") + number(buffer.position());
+            appendPicture(buffer, picture, model.MaskFile, QStringLiteral("Mask picture"));
+        }
+    }
+    if (model.BgEnabled) {
+        for (int i = 0; i < bgCount; ++i) {
+            index << QStringLiteral("BgPointer%1=").arg(i) + number(buffer.position());
+            appendPicture(buffer, picture, model.Bg[size_t(i)].BgFileName,
+                          QStringLiteral("Background picture %1").arg(i));
+        }
+    }
+    const QDir scratch(sources.scratchDirectory);
+    if (model.VideoScr) {
+        const qint64 start = buffer.position();
+        const qint64 length = appendThroughScratch(buffer, model.VideoFile,
+                                                   scratch.filePath(QStringLiteral("temp.avi")),
+                                                   QStringLiteral("Video"));
+        index << QStringLiteral("VideoCount=") + number(length);
+        index << QStringLiteral("VideoPointer=") + number(start);
+    }
+    if (model.AudioEnabled) {
+        for (int j = 0; j < audioCount; ++j) {
+            const qint64 start = buffer.position();
+            const qint64 length = appendThroughScratch(buffer, model.Audio[size_t(j)].AudioFile,
+                                                       scratch.filePath(QStringLiteral("temp.wav")),
+                                                       QStringLiteral("Sound file %1").arg(j));
+            index << QStringLiteral("AudioCount%1=").arg(j) + number(length);
+            index << QStringLiteral("AudioPointer%1=").arg(j) + number(start);
+        }
+    }
+    image.payloadEnd = buffer.position();
+
+    const QByteArray indexText = textBlock(index);
+    if (indexText.size() > kIndexRoom)
+        throw TError(QStringLiteral("The pointer index is %1 bytes; its room at %2 holds %3 bytes")
+                         .arg(indexText.size())
+                         .arg(kIndexOffset)
+                         .arg(kIndexRoom));
+    const QByteArray designText = textBlock(design);
+    if (designText.size() > kDesignRoom)
+        throw TError(QStringLiteral("The design text is %1 bytes; its room at %2 holds %3 bytes "
+                                    "(shorter paths or texts make it fit)")
+                         .arg(designText.size())
+                         .arg(kDesignOffset)
+                         .arg(kDesignRoom));
+    // Nothing is written past the last entry, so a design without payload
+    // ends with its design block.
+    buffer.seek(kIndexOffset);
+    buffer.write(indexText);
+    buffer.seek(kDesignOffset);
+    buffer.write(designText);
+
+    image.design = design;
+    image.bytes = buffer.take();
+    return image;
+}
+
+void writeFileAtomically(const QString& target, const QByteArray& bytes,
+                         QFileDevice::Permissions executableFrom) {
+    if (target.isEmpty() || QFileInfo(target).isDir())
+        throwCannotCreate(target);
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        throwCannotCreate(target);
+    const qint64 written = file.write(bytes);
+    const QFileDevice::Permissions exe = executableFrom & kExecutableBits;
+    if (exe)
+        file.setPermissions(file.permissions() | exe);
+    if (written != bytes.size() || !file.commit()) {
+        file.cancelWriting();
+        throwCannotCreate(target);
+    }
+}
+
+} // namespace tlm

@@ -1,0 +1,42 @@
+#include "distribute/scratchfolder.h"
+
+#include "platform/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace tlm {
+
+namespace {
+constexpr QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                              QFileDevice::WriteUser | QFileDevice::ExeUser;
+
+std::unique_ptr<QTemporaryDir>& folder() {
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+} // namespace
+
+QString scratchDirectory() {
+    auto& dir = folder();
+    if (!dir || !dir->isValid() || !QDir(dir->path()).exists()) {
+        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                              QStringLiteral("/tessaloom-scratch-XXXXXX"));
+        if (!dir->isValid())
+            throw TError(QStringLiteral("Cannot create the scratch folder in %1: %2")
+                             .arg(QDir::tempPath(), dir->errorString()));
+        // QTemporaryDir already makes it 0700; say so rather than rely on it.
+        QFile::setPermissions(dir->path(), kPrivate);
+    }
+    return dir->path();
+}
+
+QString scratchFilePath(const QString& fileName) {
+    return scratchDirectory() + QLatin1Char('/') + fileName;
+}
+
+} // namespace tlm

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace tlm {
+
+// The program's private folder for the distribution builder's intermediate
+// files ("temp.avi", "temp.wav", intermediate containers, "temp.zip"): made
+// once per run under the system's temporary folder with mode 0700 and
+// removed with everything in it when the program ends. Made again should
+// something remove it while the program runs. Raises TError when it cannot
+// be made.
+QString scratchDirectory();
+
+// scratchDirectory() joined with a bare file name.
+QString scratchFilePath(const QString& fileName);
+
+} // namespace tlm
