@@ -205,6 +205,7 @@ void TBackgroundLayer::ComposeFrame() {
         m_FrameSurface.fillFromSwatch(m_ColourSwatch);
     DrawOverlay(m_FrameSurface);
     m_ScreenSurface.copyRect(whole, m_FrameSurface, QPoint(0, 0), TCopyMode::SrcCopy);
+    ++m_frameCount;
     if (isVisible())
         update();
 }

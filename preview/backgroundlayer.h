@@ -144,6 +144,8 @@ public:
     // The motion timer's interval (LogoSpeed or VideoSpeed).
     int motionInterval() const { return m_motionInterval; }
     bool motionEnabled() const { return m_motionEnabled; }
+    // Frames composed so far (each reached ScreenSurface in one copy).
+    long long frameCount() const { return m_frameCount; }
 
 protected:
     explicit TBackgroundLayer(const TLayerVariant& variant, QWidget* parent = nullptr);
@@ -196,6 +198,7 @@ private:
     bool m_NeedsInit = true;
     int m_motionInterval = 100;
     bool m_motionEnabled = false;
+    long long m_frameCount = 0;
 
     QImage m_ColourSwatch;
     TSurface m_ScreenSurface;
