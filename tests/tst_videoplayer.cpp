@@ -64,18 +64,16 @@ void checkQuarters(const QImage& image, const QRect& area, int frame, int tol)
 {
     const int qw = area.width() / 4;
     const int qh = area.height() / 4;
-    const QPoint points[] = {area.topLeft() + QPoint(qw, qh),
-                             area.topLeft() + QPoint(3 * qw, qh),
+    const QPoint points[] = {area.topLeft() + QPoint(qw, qh), area.topLeft() + QPoint(3 * qw, qh),
                              area.topLeft() + QPoint(qw, 3 * qh),
                              area.topLeft() + QPoint(3 * qw, 3 * qh)};
     const QColor expected[] = {kFrameColours[frame % 5], kOrange, kViolet, kWhite};
     for (int i = 0; i < 4; ++i) {
         const QRgb c = image.pixel(points[i]);
-        QVERIFY2(near(c, expected[i], tol),
-                 qPrintable(QStringLiteral("quarter %1 of frame %2 is %3")
-                                .arg(i)
-                                .arg(frame)
-                                .arg(describe(c))));
+        QVERIFY2(
+            near(c, expected[i], tol),
+            qPrintable(
+                QStringLiteral("quarter %1 of frame %2 is %3").arg(i).arg(frame).arg(describe(c))));
     }
 }
 
@@ -166,7 +164,8 @@ void TestVideoPlayer::badFilesRaiseTheLibrarysMessage_data()
                           << "Invalid data found when processing input";
     QTest::addRow("empty") << "empty.avi" << QByteArray("") << "";
     QTest::addRow("truncated header") << "cut.avi" << clip.left(120) << "";
-    QTest::addRow("truncated before the first frame") << "cut2.avi" << clip.left(clip.indexOf("movi") + 4) << "";
+    QTest::addRow("truncated before the first frame")
+        << "cut2.avi" << clip.left(clip.indexOf("movi") + 4) << "";
     QTest::addRow("sound only") << "sound.avi" << makeWav(200) << "Stream not found";
     QTest::addRow("directory") << "folder.avi" << QByteArray() << "Is a directory";
 }

@@ -19,13 +19,15 @@ namespace tlm {
 
 namespace {
 
-QString avMessage(int code) {
+QString avMessage(int code)
+{
     char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, buffer, sizeof buffer);
     return QString::fromLocal8Bit(buffer);
 }
 
-[[noreturn]] void raise(const QString& path, const QString& message) {
+[[noreturn]] void raise(const QString& path, const QString& message)
+{
     throw TError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), message));
 }
 
@@ -55,7 +57,8 @@ struct TVideoDecoder::Private {
     bool firstIsNext = false;
     QSize firstTarget;
 
-    void release() {
+    void release()
+    {
         sws_freeContext(sws);
         sws = nullptr;
         av_frame_free(&frame);
@@ -73,7 +76,8 @@ struct TVideoDecoder::Private {
 
     // Sends packets until the decoder gives a frame; false at the end or on a
     // read error.
-    bool decodeOne() {
+    bool decodeOne()
+    {
         for (;;) {
             int r = avcodec_receive_frame(codec, frame);
             if (r == 0)
@@ -111,7 +115,8 @@ struct TVideoDecoder::Private {
         }
     }
 
-    bool convert(TVideoFrame& out, QSize target) {
+    bool convert(TVideoFrame& out, QSize target)
+    {
         const int w = frame->width;
         const int h = frame->height;
         if (w <= 0 || h <= 0)
@@ -172,13 +177,17 @@ struct TVideoDecoder::Private {
 };
 
 TVideoDecoder::TVideoDecoder()
-    : d(std::make_unique<Private>()) {}
+    : d(std::make_unique<Private>())
+{
+}
 
-TVideoDecoder::~TVideoDecoder() {
+TVideoDecoder::~TVideoDecoder()
+{
     d->release();
 }
 
-void TVideoDecoder::open(const QString& path) {
+void TVideoDecoder::open(const QString& path)
+{
     close();
     const QFileInfo info(path);
     if (info.isDir())
@@ -259,15 +268,18 @@ void TVideoDecoder::open(const QString& path) {
     }
 }
 
-void TVideoDecoder::close() {
+void TVideoDecoder::close()
+{
     d->release();
 }
 
-bool TVideoDecoder::isOpen() const {
+bool TVideoDecoder::isOpen() const
+{
     return d->format != nullptr;
 }
 
-bool TVideoDecoder::next(TVideoFrame& frame, QSize target) {
+bool TVideoDecoder::next(TVideoFrame& frame, QSize target)
+{
     if (!isOpen())
         return false;
     if (d->firstIsNext) {
@@ -291,7 +303,8 @@ bool TVideoDecoder::next(TVideoFrame& frame, QSize target) {
     return d->convert(frame, target);
 }
 
-void TVideoDecoder::rewind() {
+void TVideoDecoder::rewind()
+{
     if (!isOpen())
         return;
     avcodec_flush_buffers(d->codec);
@@ -307,23 +320,28 @@ void TVideoDecoder::rewind() {
         d->drained = true;
 }
 
-QSize TVideoDecoder::frameSize() const {
+QSize TVideoDecoder::frameSize() const
+{
     return d->haveFirst ? d->first.image.size() : QSize();
 }
 
-double TVideoDecoder::frameRate() const {
+double TVideoDecoder::frameRate() const
+{
     return d->rate;
 }
 
-qint64 TVideoDecoder::frameDurationMs() const {
+qint64 TVideoDecoder::frameDurationMs() const
+{
     return qMax<qint64>(1, qint64(1000.0 / d->rate + 0.5));
 }
 
-qint64 TVideoDecoder::lengthMs() const {
+qint64 TVideoDecoder::lengthMs() const
+{
     return isOpen() ? d->length : 0;
 }
 
-QString TVideoDecoder::codecName() const {
+QString TVideoDecoder::codecName() const
+{
     return d->codec && d->codec->codec ? QString::fromLatin1(d->codec->codec->name) : QString();
 }
 

@@ -19,20 +19,23 @@ constexpr int kRetryMs = 4;
 } // namespace
 
 TVideoPlayer::TVideoPlayer(QObject* parent)
-    : QObject(parent) {
+    : QObject(parent)
+{
     m_tickTimer.setSingleShot(true);
     m_tickTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_tickTimer, &QTimer::timeout, this, [this] { tick(); });
 }
 
-TVideoPlayer::~TVideoPlayer() {
+TVideoPlayer::~TVideoPlayer()
+{
     m_tickTimer.stop();
     stopWorker();
     if (m_display)
         m_display->removeEventFilter(this);
 }
 
-void TVideoPlayer::open(const QString& path) {
+void TVideoPlayer::open(const QString& path)
+{
     close();
     m_fileName = path;
     m_decoder.open(path);
@@ -47,7 +50,8 @@ void TVideoPlayer::open(const QString& path) {
     startWorker();
 }
 
-void TVideoPlayer::close() {
+void TVideoPlayer::close()
+{
     stop();
     m_tickTimer.stop();
     stopWorker();
@@ -67,7 +71,8 @@ void TVideoPlayer::close() {
     m_target = QSize();
 }
 
-void TVideoPlayer::play() {
+void TVideoPlayer::play()
+{
     if (!m_open)
         throw TError(QStringLiteral("The video device is not open"));
     if (m_playing)
@@ -79,7 +84,8 @@ void TVideoPlayer::play() {
     tick();
 }
 
-void TVideoPlayer::stop() {
+void TVideoPlayer::stop()
+{
     if (!m_playing)
         return;
     m_base = clock();
@@ -88,11 +94,13 @@ void TVideoPlayer::stop() {
     postNotify(Notify::Aborted);
 }
 
-qint64 TVideoPlayer::length() const {
+qint64 TVideoPlayer::length() const
+{
     return m_decoder.lengthMs();
 }
 
-qint64 TVideoPlayer::position() const {
+qint64 TVideoPlayer::position() const
+{
     if (!m_open)
         return 0;
     if (m_atEnd)
@@ -100,15 +108,18 @@ qint64 TVideoPlayer::position() const {
     return std::clamp<qint64>(clock(), 0, length());
 }
 
-QSize TVideoPlayer::videoSize() const {
+QSize TVideoPlayer::videoSize() const
+{
     return m_open ? m_decoder.frameSize() : QSize();
 }
 
-double TVideoPlayer::frameRate() const {
+double TVideoPlayer::frameRate() const
+{
     return m_decoder.frameRate();
 }
 
-void TVideoPlayer::setDisplay(QWidget* window) {
+void TVideoPlayer::setDisplay(QWidget* window)
+{
     if (window == m_display)
         return;
     if (m_display) {
@@ -122,7 +133,8 @@ void TVideoPlayer::setDisplay(QWidget* window) {
     }
 }
 
-void TVideoPlayer::setDisplayRect(const QRect& rect) {
+void TVideoPlayer::setDisplayRect(const QRect& rect)
+{
     if (m_display)
         m_display->update(m_rect);
     m_rect = rect;
@@ -130,10 +142,14 @@ void TVideoPlayer::setDisplayRect(const QRect& rect) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_target = targetSize();
     }
+    const QSize target = targetSize();
+    if (target.isValid() && !m_current.isNull() && m_current.size() != target)
+        m_current = m_current.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     repaintDisplay();
 }
 
-void TVideoPlayer::setManualClock(bool manual) {
+void TVideoPlayer::setManualClock(bool manual)
+{
     if (manual == m_manual)
         return;
     m_base = clock();
@@ -145,29 +161,34 @@ void TVideoPlayer::setManualClock(bool manual) {
         tick();
 }
 
-void TVideoPlayer::advance(qint64 ms) {
+void TVideoPlayer::advance(qint64 ms)
+{
     if (!m_manual || !m_playing)
         return;
     m_base += qMax<qint64>(0, ms);
     tick();
 }
 
-void TVideoPlayer::resetCounters() {
+void TVideoPlayer::resetCounters()
+{
     m_shown = 0;
     m_dropped = 0;
 }
 
-qint64 TVideoPlayer::clock() const {
+qint64 TVideoPlayer::clock() const
+{
     if (m_manual || !m_playing)
         return m_base;
     return m_base + m_wall.elapsed();
 }
 
-QSize TVideoPlayer::targetSize() const {
+QSize TVideoPlayer::targetSize() const
+{
     return m_rect.isValid() ? m_rect.size() : QSize();
 }
 
-void TVideoPlayer::startWorker() {
+void TVideoPlayer::startWorker()
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_quit = false;
@@ -178,7 +199,8 @@ void TVideoPlayer::startWorker() {
     m_worker = std::thread([this] { workerLoop(); });
 }
 
-void TVideoPlayer::stopWorker() {
+void TVideoPlayer::stopWorker()
+{
     if (!m_worker.joinable())
         return;
     {
@@ -192,7 +214,8 @@ void TVideoPlayer::stopWorker() {
     m_eof = false;
 }
 
-void TVideoPlayer::workerLoop() {
+void TVideoPlayer::workerLoop()
+{
     for (;;) {
         QSize target;
         {
@@ -215,7 +238,8 @@ void TVideoPlayer::workerLoop() {
     }
 }
 
-void TVideoPlayer::restartFromFirstFrame() {
+void TVideoPlayer::restartFromFirstFrame()
+{
     stopWorker();
     m_decoder.rewind();
     m_atEnd = false;
@@ -228,7 +252,8 @@ void TVideoPlayer::restartFromFirstFrame() {
     startWorker();
 }
 
-void TVideoPlayer::tick() {
+void TVideoPlayer::tick()
+{
     if (!m_playing)
         return;
     const qint64 now = clock();
@@ -272,7 +297,8 @@ void TVideoPlayer::tick() {
         schedule(now);
 }
 
-void TVideoPlayer::schedule(qint64 now) {
+void TVideoPlayer::schedule(qint64 now)
+{
     qint64 due = now + kRetryMs;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -284,14 +310,20 @@ void TVideoPlayer::schedule(qint64 now) {
     m_tickTimer.start(int(std::clamp<qint64>(due - now, 1, 1000)));
 }
 
-void TVideoPlayer::showFrame(QImage image) {
+void TVideoPlayer::showFrame(QImage image)
+{
+    // Frames decoded ahead of a change of the display size are scaled here.
+    const QSize target = targetSize();
+    if (target.isValid() && !image.isNull() && image.size() != target)
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     m_current = std::move(image);
     ++m_shown;
     repaintDisplay();
     Q_EMIT frameChanged();
 }
 
-void TVideoPlayer::repaintDisplay() {
+void TVideoPlayer::repaintDisplay()
+{
     if (!m_display)
         return;
     if (m_rect.isValid())
@@ -300,12 +332,14 @@ void TVideoPlayer::repaintDisplay() {
         m_display->update();
 }
 
-void TVideoPlayer::postNotify(Notify kind) {
+void TVideoPlayer::postNotify(Notify kind)
+{
     QMetaObject::invokeMethod(
         this, [this, kind] { Q_EMIT notify(kind); }, Qt::QueuedConnection);
 }
 
-bool TVideoPlayer::eventFilter(QObject* watched, QEvent* event) {
+bool TVideoPlayer::eventFilter(QObject* watched, QEvent* event)
+{
     if (event->type() != QEvent::Paint || watched != m_display || !m_open || m_current.isNull())
         return QObject::eventFilter(watched, event);
     QWidget* window = m_display;

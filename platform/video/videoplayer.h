@@ -66,8 +66,8 @@ public:
     void setDisplayRect(const QRect& rect);
     QRect displayRect() const { return m_rect; }
 
-    // The frame shown now, at the size it was decoded (the display
-    // rectangle's size once the decoder has caught up with it).
+    // The frame shown now, at the display rectangle's size (the clip's own
+    // size while there is no rectangle).
     QImage currentFrame() const { return m_current; }
 
     void setManualClock(bool manual);
