@@ -102,10 +102,10 @@ QPixmap programPicture(const QSize& size)
                                      tile * 0.6));
             }
     p.setBrush(QColor(80, 80, 80));
-    p.drawRect(QRectF(size.width() * 0.42, screen.bottom() + 3, size.width() * 0.16,
-                      size.height() * 0.1));
-    p.drawRect(QRectF(size.width() * 0.3, size.height() * 0.9, size.width() * 0.4,
-                      size.height() * 0.06));
+    p.drawRect(
+        QRectF(size.width() * 0.42, screen.bottom() + 3, size.width() * 0.16, size.height() * 0.1));
+    p.drawRect(
+        QRectF(size.width() * 0.3, size.height() * 0.9, size.width() * 0.4, size.height() * 0.06));
     return pixmap;
 }
 

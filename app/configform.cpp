@@ -33,10 +33,10 @@ struct PageInfo {
     int helpContext;
 };
 constexpr PageInfo kPages[] = {
-    {"Video", "The Video Tab", 12},           {"Audio", "The Audio Tab", 21},
-    {"Image", "The Image Tab", 0},            {"BackGround", "The BackGround Tab", 15},
-    {"Effects", "The Effects Tab", 16},       {"Distribute", "The Distribute Tab", 23},
-    {"File", "The File Tab", 20},             {"Information", "The Information Tab", 22},
+    {"Video", "The Video Tab", 12},     {"Audio", "The Audio Tab", 21},
+    {"Image", "The Image Tab", 0},      {"BackGround", "The BackGround Tab", 15},
+    {"Effects", "The Effects Tab", 16}, {"Distribute", "The Distribute Tab", 23},
+    {"File", "The File Tab", 20},       {"Information", "The Information Tab", 22},
 };
 // The Image page's logo and mask box carries its own context.
 constexpr int kImageBoxHelpContext = 13;
@@ -105,10 +105,10 @@ void TConfigForm::buildFrame()
     PageControl = new TPageControl(client);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->setGeometry(4, 4, 365, 405);
-    QWidget** pages[] = {&VideoTab,      &AudioTab,   &ImageTab, &BackGroundTab,
-                         &EffectTab,     &DistributeTab, &FileTab, &InfoTab};
-    const char* names[] = {"VideoTab",      "AudioTab",      "ImageTab", "BackGroundTab",
-                           "EffectTab",     "DistributeTab", "FileTab",  "InfoTab"};
+    QWidget** pages[] = {&VideoTab,  &AudioTab,      &ImageTab, &BackGroundTab,
+                         &EffectTab, &DistributeTab, &FileTab,  &InfoTab};
+    const char* names[] = {"VideoTab",  "AudioTab",      "ImageTab", "BackGroundTab",
+                           "EffectTab", "DistributeTab", "FileTab",  "InfoTab"};
     for (int i = 0; i < 8; ++i) {
         *pages[i] = new QWidget;
         (*pages[i])->setObjectName(QLatin1String(names[i]));

@@ -23,12 +23,12 @@ THelpWindow::THelpWindow(QWidget* parent)
 
 void THelpWindow::showFile(const QString& path, int context)
 {
-    m_anchor = context > 0 ? QStringLiteral("context-%1").arg(context)
-                           : QStringLiteral("contents");
+    m_anchor = context > 0 ? QStringLiteral("context-%1").arg(context) : QStringLiteral("contents");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         m_browser->setHtml(
-            QStringLiteral("<h3>Help is not available</h3><p>The help file %1 cannot be opened.</p>")
+            QStringLiteral(
+                "<h3>Help is not available</h3><p>The help file %1 cannot be opened.</p>")
                 .arg(path.toHtmlEscaped()));
     } else {
         m_browser->setSearchPaths({QFileInfo(path).absolutePath()});

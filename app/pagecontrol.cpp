@@ -14,12 +14,14 @@ class TabRows : public QWidget {
 public:
     explicit TabRows(TPageControl* owner)
         : QWidget(owner)
-        , m_owner(owner) {
+        , m_owner(owner)
+    {
         setMouseTracking(true);
     }
 
     // Row order on screen: the row of the current tab last (next to the pane).
-    QList<QList<int>> screenRows() const {
+    QList<QList<int>> screenRows() const
+    {
         QList<QList<int>> rows = m_owner->rows();
         const int current = m_owner->currentIndex();
         for (int r = 0; r < rows.size(); ++r)
@@ -30,7 +32,8 @@ public:
         return rows;
     }
 
-    QRect tabRect(int index) const {
+    QRect tabRect(int index) const
+    {
         const QList<QList<int>> rows = screenRows();
         const int h = m_owner->rowHeight();
         for (int r = 0; r < rows.size(); ++r) {
@@ -53,7 +56,8 @@ public:
         return {};
     }
 
-    int indexAt(const QPoint& pos) const {
+    int indexAt(const QPoint& pos) const
+    {
         for (int i = 0; i < m_owner->count(); ++i)
             if (tabRect(i).contains(pos))
                 return i;
@@ -61,7 +65,8 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter p(this);
         const int current = m_owner->currentIndex();
         for (int i = 0; i < m_owner->count(); ++i) {
@@ -80,13 +85,15 @@ protected:
         }
     }
 
-    void mousePressEvent(QMouseEvent* event) override {
+    void mousePressEvent(QMouseEvent* event) override
+    {
         const int i = indexAt(event->position().toPoint());
         if (i >= 0 && m_owner->isTabEnabled(i))
             m_owner->setCurrentIndex(i);
     }
 
-    bool event(QEvent* event) override {
+    bool event(QEvent* event) override
+    {
         if (event->type() == QEvent::ToolTip) {
             auto* help = static_cast<QHelpEvent*>(event);
             const int i = indexAt(help->pos());
@@ -105,12 +112,14 @@ private:
 
 TPageControl::TPageControl(QWidget* parent)
     : QTabWidget(parent)
-    , m_rows(new TabRows(this)) {
+    , m_rows(new TabRows(this))
+{
     tabBar()->hide();
     connect(this, &QTabWidget::currentChanged, this, [this] { relayout(); });
 }
 
-QSize TPageControl::tabSize(int index) const {
+QSize TPageControl::tabSize(int index) const
+{
     // As QTabBar sizes a tab: text plus the style's spacing and frame.
     QStyleOptionTab opt;
     opt.initFrom(this);
@@ -124,11 +133,13 @@ QSize TPageControl::tabSize(int index) const {
     return style()->sizeFromContents(QStyle::CT_TabBarTab, &opt, contents, this);
 }
 
-int TPageControl::rowHeight() const {
+int TPageControl::rowHeight() const
+{
     return count() > 0 ? tabSize(0).height() : fontMetrics().height() + 10;
 }
 
-QList<QList<int>> TPageControl::rows() const {
+QList<QList<int>> TPageControl::rows() const
+{
     QList<QList<int>> rows;
     const int available = qMax(1, width() - 4);
     int used = 0;
@@ -144,14 +155,16 @@ QList<QList<int>> TPageControl::rows() const {
     return rows;
 }
 
-void TPageControl::initStyleOption(QStyleOptionTabWidgetFrame* option) const {
+void TPageControl::initStyleOption(QStyleOptionTabWidgetFrame* option) const
+{
     QTabWidget::initStyleOption(option);
     const int height = int(rows().size()) * rowHeight();
     option->tabBarSize = QSize(width(), height);
     option->tabBarRect = QRect(0, 0, width(), height);
 }
 
-void TPageControl::relayout() {
+void TPageControl::relayout()
+{
     const int height = int(rows().size()) * rowHeight();
     m_rows->setGeometry(0, 0, width(), height);
     m_rows->raise();
@@ -160,17 +173,20 @@ void TPageControl::relayout() {
     QTabWidget::resizeEvent(&event);
 }
 
-void TPageControl::resizeEvent(QResizeEvent* event) {
+void TPageControl::resizeEvent(QResizeEvent* event)
+{
     QTabWidget::resizeEvent(event);
     relayout();
 }
 
-void TPageControl::tabInserted(int index) {
+void TPageControl::tabInserted(int index)
+{
     QTabWidget::tabInserted(index);
     relayout();
 }
 
-void TPageControl::tabRemoved(int index) {
+void TPageControl::tabRemoved(int index)
+{
     QTabWidget::tabRemoved(index);
     relayout();
 }

@@ -2,15 +2,16 @@
 #include "app/configform.h"
 #include "app/helpwindow.h"
 #include "app/pagecontrol.h"
+#include "editor/tsimplecombobox.h"
 #include "platform/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QLabel>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -33,7 +34,8 @@ const QByteArray kStartDesign = "NoneScr=true\r\nVideoPosX=0\r\nVideoPosY=0\r\nH
 // The start design with some lines replaced ("Key=value") or removed ("-Key").
 QByteArray designWith(const QStringList& changes)
 {
-    QStringList lines = QString::fromLatin1(kStartDesign).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QStringList lines =
+        QString::fromLatin1(kStartDesign).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     for (const QString& change : changes) {
         const bool remove = change.startsWith(QLatin1Char('-'));
         const QString key = remove ? change.mid(1) : change.section(QLatin1Char('='), 0, 0);
@@ -77,7 +79,8 @@ void TestConfigForm::windowHasPagesMenusAndStatus()
     test::TestEnvironment env;
     TConfigForm form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Tessaloom 1.3"));
-    const QStringList captions{"Video", "Audio", "Image", "BackGround", "Effects", "Distribute", "File", "Information"};
+    const QStringList captions{"Video",   "Audio",      "Image", "BackGround",
+                               "Effects", "Distribute", "File",  "Information"};
     QCOMPARE(form.PageControl->count(), 8);
     for (int i = 0; i < 8; ++i) {
         QCOMPARE(form.PageControl->tabText(i), captions[i]);
@@ -99,7 +102,8 @@ void TestConfigForm::windowHasPagesMenusAndStatus()
     QStringList menus;
     for (QAction* a : form.menuBar()->actions())
         menus << a->text();
-    QCOMPARE(menus, (QStringList{"File", "Audio", "Video", "Image", "Background", "Distribute", "Help"}));
+    QCOMPARE(menus,
+             (QStringList{"File", "Audio", "Video", "Image", "Background", "Distribute", "Help"}));
     QStringList fileCommands;
     for (QAction* a : form.FileMenu->actions())
         fileCommands << (a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -180,17 +184,17 @@ void TestConfigForm::readerEdgeCases()
     TConfigForm form;
     form.FormShow();
     const QString path = env.file("edge.tlm");
-    QVERIFY(test::writeFile(path, designWith({"-NoneScr", "nonescr=false", "VideoScr=True", "Pos=1", "POS=4",
-                                              "ImageFile=/no/such/a=b/logo.bmp",
-                                              "BgEnabled=false", "BgImgCount=3",
-                                              "AudioEnabled=false", "AudioNo=2",
-                                              "Wizard=true", "Text1=hello", "BgPosX0=-12"})));
+    QVERIFY(test::writeFile(
+        path, designWith({"-NoneScr", "nonescr=false", "VideoScr=True", "Pos=1", "POS=4",
+                          "ImageFile=/no/such/a=b/logo.bmp", "BgEnabled=false", "BgImgCount=3",
+                          "AudioEnabled=false", "AudioNo=2", "Wizard=true", "Text1=hello",
+                          "BgPosX0=-12"})));
     dialogs->queueFile(path);
     form.LoadFileBtnClick();
     const TDesignModel& m = form.model();
-    QVERIFY(!m.NoneScr);    // case-insensitive key
-    QVERIFY(!m.VideoScr);   // "True" is not "true"
-    QCOMPARE(m.Pos, 1);     // first line counts
+    QVERIFY(!m.NoneScr);  // case-insensitive key
+    QVERIFY(!m.VideoScr); // "True" is not "true"
+    QCOMPARE(m.Pos, 1);   // first line counts
     QCOMPARE(m.ImageFile, QStringLiteral("/no/such/a=b/logo.bmp"));
     QCOMPARE(m.BgImgCount, 3);
     QCOMPARE(form.BgListBox->count(), 0);
@@ -246,7 +250,8 @@ void TestConfigForm::openingMissingFileReportsAndKeepsDesign()
     const QString path = env.file("typed-name.tlm");
     dialogs->queueFile(path);
     form.LoadFileBtn->click();
-    QCOMPARE(dialogs->messageTexts(), QStringList{QStringLiteral("Cannot open file %1.").arg(path)});
+    QCOMPARE(dialogs->messageTexts(),
+             QStringList{QStringLiteral("Cannot open file %1.").arg(path)});
     QCOMPARE(form.designList().count(), 0);
     QCOMPARE(form.model().HSize, 400);
 }

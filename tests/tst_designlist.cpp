@@ -33,8 +33,10 @@ void TestDesignList::lineEnds_data()
     QTest::addRow("crlf") << QByteArray("a=1\r\nb=2\r\n") << QStringList{"a=1", "b=2"};
     QTest::addRow("lone lf") << QByteArray("a=1\nb=2\n") << QStringList{"a=1", "b=2"};
     QTest::addRow("lone cr") << QByteArray("a=1\rb=2\r") << QStringList{"a=1", "b=2"};
-    QTest::addRow("mixed, no final end") << QByteArray("a=1\r\rb=2\n\r\nc") << QStringList{"a=1", "", "b=2", "", "c"};
-    QTest::addRow("zero byte ends text") << QByteArray("a=1\r\nb=2\0c=3\r\n", 14) << QStringList{"a=1", "b=2"};
+    QTest::addRow("mixed, no final end")
+        << QByteArray("a=1\r\rb=2\n\r\nc") << QStringList{"a=1", "", "b=2", "", "c"};
+    QTest::addRow("zero byte ends text")
+        << QByteArray("a=1\r\nb=2\0c=3\r\n", 14) << QStringList{"a=1", "b=2"};
     QTest::addRow("empty") << QByteArray() << QStringList{};
 }
 
@@ -50,13 +52,20 @@ void TestDesignList::lookup_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::addRow("case ignored") << QStringList{"nonescr=true"} << "NoneScr" << "true";
-    QTest::addRow("first match wins") << QStringList{"Pos=1", "POS=2"} << "Pos" << "1";
-    QTest::addRow("equals in value") << QStringList{"ImageFile=/tmp/a=b/logo.bmp"} << "ImageFile" << "/tmp/a=b/logo.bmp";
-    QTest::addRow("no equals never matches") << QStringList{"Pos", "Pos=4"} << "Pos" << "4";
-    QTest::addRow("prefix is not the key") << QStringList{"Pos1=7"} << "Pos" << "";
-    QTest::addRow("missing") << QStringList{"A=1"} << "B" << "";
-    QTest::addRow("empty value") << QStringList{"VideoFile="} << "VideoFile" << "";
+    QTest::addRow("case ignored") << QStringList{"nonescr=true"} << "NoneScr"
+                                  << "true";
+    QTest::addRow("first match wins") << QStringList{"Pos=1", "POS=2"} << "Pos"
+                                      << "1";
+    QTest::addRow("equals in value") << QStringList{"ImageFile=/tmp/a=b/logo.bmp"} << "ImageFile"
+                                     << "/tmp/a=b/logo.bmp";
+    QTest::addRow("no equals never matches") << QStringList{"Pos", "Pos=4"} << "Pos"
+                                             << "4";
+    QTest::addRow("prefix is not the key") << QStringList{"Pos1=7"} << "Pos"
+                                           << "";
+    QTest::addRow("missing") << QStringList{"A=1"} << "B"
+                             << "";
+    QTest::addRow("empty value") << QStringList{"VideoFile="} << "VideoFile"
+                                 << "";
 }
 
 void TestDesignList::lookup()
@@ -152,9 +161,11 @@ void TestDesignList::picturesAndTracksGrowTheList()
 void TestDesignList::bytesSurviveRoundTrip()
 {
     test::TestEnvironment env;
-    QByteArray raw = "ImageFile=/m\xE9""dia/\xFF\x80=x.bmp\r\nPos=3\r\n";
+    QByteArray raw = "ImageFile=/m\xE9"
+                     "dia/\xFF\x80=x.bmp\r\nPos=3\r\n";
     const TDesignList list = TDesignList::fromBytes(raw);
-    QCOMPARE(list.value("ImageFile").toLatin1(), QByteArray("/m\xE9""dia/\xFF\x80=x.bmp"));
+    QCOMPARE(list.value("ImageFile").toLatin1(), QByteArray("/m\xE9"
+                                                            "dia/\xFF\x80=x.bmp"));
     list.saveToFile(env.file("copy.tlm"));
     QCOMPARE(test::readFile(env.file("copy.tlm")), raw);
 }
@@ -198,7 +209,8 @@ void TestDesignList::removingMovesLaterEntriesDown()
     TDesignModel m;
     m.BgImgCount = 3;
     for (int i = 0; i < 3; ++i)
-        m.Bg[i] = {QStringLiteral("/p/%1.bmp").arg(i), 25 + i, 500 + i, i, i, -i, i == 2, i == 2, i == 2};
+        m.Bg[i] = {
+            QStringLiteral("/p/%1.bmp").arg(i), 25 + i, 500 + i, i, i, -i, i == 2, i == 2, i == 2};
     m.removeBackground(1);
     QCOMPARE(m.BgImgCount, 2);
     QCOMPARE(m.Bg[1].BgFileName, QStringLiteral("/p/2.bmp"));

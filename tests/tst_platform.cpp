@@ -46,7 +46,7 @@ void TestPlatform::scrollBarRunsHandlerOnlyOnRealChange()
     bar.setValue(500); // clamped to 300
     bar.setValue(-4);  // clamped to 0
     bar.setMaximum(120);
-    bar.setValue(200); // 120
+    bar.setValue(200);  // 120
     bar.setMaximum(60); // range change clamps and runs the handler
     QCOMPARE(seen, (QList<int>{300, 0, 120, 60}));
 }
@@ -152,10 +152,12 @@ void TestPlatform::filterTranslation_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("qt");
-    QTest::addRow("one") << "ScreenSaver *.tlm|*.tlm" << "ScreenSaver (*.tlm)";
+    QTest::addRow("one") << "ScreenSaver *.tlm|*.tlm"
+                         << "ScreenSaver (*.tlm)";
     QTest::addRow("two") << "Wav Audio File *.wav|*.wav|Midi Audio File *.mid|*.mid"
                          << "Wav Audio File (*.wav);;Midi Audio File (*.mid)";
-    QTest::addRow("several patterns") << "Pictures|*.bmp;*.dib" << "Pictures (*.bmp *.dib)";
+    QTest::addRow("several patterns") << "Pictures|*.bmp;*.dib"
+                                      << "Pictures (*.bmp *.dib)";
 }
 
 void TestPlatform::filterTranslation()
