@@ -1,0 +1,8 @@
+#include "setup/setupform.h"
+
+#include <QString>
+
+int main(int argc, char** argv) {
+    // The package is this program's own file, whatever it is called now.
+    return tlm::runSetup(argc, argv, QStringLiteral("/proc/self/exe"));
+}

@@ -1,0 +1,220 @@
+#include "setup/setupform.h"
+
+#include "platform/consoledialogs.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/systemdir.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace tlm {
+
+namespace {
+const QString kSetupTitle = QStringLiteral("Tessaloom Setup");
+
+QString howToRun(const TInstallPlan& plan) {
+    QByteArray command = xscreensaverCommand(plan.target);
+    command.chop(int(std::strlen(" --root")));
+    return command.isEmpty() ? QDir::toNativeSeparators(plan.target)
+                             : QString::fromLocal8Bit(command);
+}
+
+QString installedText(const TInstallPlan& plan, bool listed) {
+    QString text = QStringLiteral("%1 is installed as %2.\nTry it full screen with: %3 /s")
+                       .arg(plan.title, QDir::toNativeSeparators(plan.target), howToRun(plan));
+    if (listed)
+        text += QStringLiteral("\nIt is in your XScreenSaver list of screensavers.");
+    return text;
+}
+
+// Adds the screensaver to ~/.xscreensaver; a problem there is reported but
+// does not undo the installation. True when the list holds it afterwards.
+bool addToXScreenSaver(const TInstallPlan& plan) {
+    const QString settings = xscreensaverSettingsPath();
+    try {
+        switch (addToXScreenSaverFile(settings, plan.title, plan.target)) {
+        case XScreenSaverEdit::Added:
+        case XScreenSaverEdit::AlreadyListed:
+            return true;
+        case XScreenSaverEdit::NoProgramsList:
+            warningBox(QStringLiteral("%1 has no list of programs; start XScreenSaver's "
+                                      "settings once, then add %2 there.")
+                           .arg(settings, plan.target));
+            return false;
+        case XScreenSaverEdit::CantQuote:
+            warningBox(QStringLiteral("The path %1 can't be written into %2; add it there by "
+                                      "hand.")
+                           .arg(plan.target, settings));
+            return false;
+        }
+    } catch (const std::exception& e) {
+        warningBox(errorMessage(e));
+    }
+    return false;
+}
+} // namespace
+
+TSetupForm::TSetupForm(const TUnzipLibrary& library, QByteArrayView archive,
+                       const TInstallPlan& plan, QWidget* parent)
+    : QDialog(parent)
+    , m_library(library)
+    , m_archive(archive)
+    , m_plan(plan) {
+    setWindowTitle(kSetupTitle);
+    auto* layout = new QVBoxLayout(this);
+    NameLabel = new QLabel(QStringLiteral("Screensaver: %1").arg(plan.title), this);
+    QFont bold = NameLabel->font();
+    bold.setBold(true);
+    NameLabel->setFont(bold);
+    TargetLabel = new QLabel(
+        QStringLiteral("Installs to: %1").arg(QDir::toNativeSeparators(plan.target)), this);
+    TargetLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ChkXScreenSaver = new QCheckBox(
+        QStringLiteral("Add it to my XScreenSaver list (%1)").arg(xscreensaverSettingsPath()),
+        this);
+    const bool hasList = hasXScreenSaverList(xscreensaverSettingsPath());
+    ChkXScreenSaver->setChecked(hasList);
+    ChkXScreenSaver->setEnabled(hasList);
+    if (!hasList)
+        ChkXScreenSaver->setToolTip(QStringLiteral("No XScreenSaver settings with a list of "
+                                                   "programs were found."));
+    ResultLabel = new QLabel(this);
+    ResultLabel->setWordWrap(true);
+    ResultLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    InstallBtn = new QPushButton(QStringLiteral("&Install"), this);
+    InstallBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(InstallBtn);
+    buttons->addWidget(CancelBtn);
+    layout->addWidget(NameLabel);
+    layout->addWidget(TargetLabel);
+    layout->addWidget(ChkXScreenSaver);
+    layout->addWidget(ResultLabel);
+    layout->addLayout(buttons);
+    connect(InstallBtn, &QPushButton::clicked, this, [this] { InstallBtnClick(); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+}
+
+void TSetupForm::InstallBtnClick() {
+    const bool exists = QFileInfo::exists(m_plan.target) || QFileInfo(m_plan.target).isSymLink();
+    if (exists &&
+        !askYesNo(QStringLiteral("A screensaver named \"%1\" is already installed as %2.\n"
+                                 "Replace it?")
+                      .arg(m_plan.title, QDir::toNativeSeparators(m_plan.target)))) {
+        ResultLabel->setText(QStringLiteral("Nothing was installed."));
+        return;
+    }
+    try {
+        runInstall(m_library, m_archive, m_plan, exists);
+    } catch (const std::exception& e) {
+        errorBox(errorMessage(e));
+        finish(1, QStringLiteral("Nothing was installed: %1").arg(errorMessage(e)));
+        return;
+    }
+    const bool listed = ChkXScreenSaver->isChecked() && addToXScreenSaver(m_plan);
+    finish(0, installedText(m_plan, listed));
+}
+
+void TSetupForm::CancelBtnClick() {
+    done(m_exitCode == 0 ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void TSetupForm::finish(int exitCode, const QString& result) {
+    m_exitCode = exitCode;
+    ResultLabel->setText(result);
+    InstallBtn->setEnabled(false);
+    ChkXScreenSaver->setEnabled(false);
+    CancelBtn->setText(QStringLiteral("&Close"));
+    CancelBtn->setDefault(true);
+}
+
+namespace {
+bool isQuietOption(const char* arg) {
+    return !std::strcmp(arg, "/q") || !std::strcmp(arg, "/Q") || !std::strcmp(arg, "--quiet");
+}
+
+void printUsage(std::FILE* to) {
+    std::fprintf(to, "Usage: setup.exe [/q | --quiet] [--xscreensaver]\n"
+                     "Installs the screensaver of this setup package into the system folder.\n"
+                     "  /q, --quiet      install without asking (replaces one of the same name)\n"
+                     "  --xscreensaver   with /q: also add it to ~/.xscreensaver's list\n"
+                     "Exit status: 0 installed, 1 failed, 2 cancelled.\n");
+}
+} // namespace
+
+int runSetup(int argc, char** argv, const QString& packagePath) {
+    bool quiet = false;
+    bool xscreensaver = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (isQuietOption(arg)) {
+            quiet = true;
+        } else if (!std::strcmp(arg, "--xscreensaver")) {
+            xscreensaver = true;
+        } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h") ||
+                   !std::strcmp(arg, "/?")) {
+            printUsage(stdout);
+            return 0;
+        } else {
+            std::fprintf(stderr, "setup.exe: unknown option %s\n", arg);
+            printUsage(stderr);
+            return 1;
+        }
+    }
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    if (!quiet && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "setup.exe: no display available; run it under a desktop session, "
+                             "or install without a window: setup.exe /q\n");
+        return 1;
+    }
+#endif
+    // A quiet install needs no display.
+    std::unique_ptr<QCoreApplication> app;
+    if (quiet)
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QApplication>(argc, argv);
+    // The designer's name, so the system folder is the designer's.
+    QCoreApplication::setApplicationName(QStringLiteral("tessaloom"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TESSALOOM_VERSION));
+    if (quiet)
+        setDialogs(std::make_unique<ConsoleDialogs>());
+
+    try {
+        const TSetupPackage package(packagePath);
+        const TUnzipLibrary library(package.library());
+        // Everything is checked before the system folder is even created.
+        TInstallPlan plan = planInstall(library, package.archive());
+        plan.setFolder(systemDirectory());
+        if (quiet) {
+            runInstall(library, package.archive(), plan, true);
+            const bool listed = xscreensaver && addToXScreenSaver(plan);
+            std::printf("%s\n", installedText(plan, listed).toLocal8Bit().constData());
+            return 0;
+        }
+        TSetupForm form(library, package.archive(), plan);
+        form.show();
+        form.exec();
+        return form.exitCode();
+    } catch (const std::exception& e) {
+        errorBox(errorMessage(e));
+        return 1;
+    }
+}
+
+} // namespace tlm

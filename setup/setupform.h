@@ -1,0 +1,49 @@
+#pragma once
+
+#include "setup/setuppackage.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace tlm {
+
+// The setup program's window: which screensaver, where it goes, "Install"
+// and "Cancel", and afterwards what happened.
+class TSetupForm : public QDialog {
+    Q_OBJECT
+public:
+    // The package and library stay owned by the caller and must outlive the form.
+    TSetupForm(const TUnzipLibrary& library, QByteArrayView archive, const TInstallPlan& plan,
+               QWidget* parent = nullptr);
+
+    // 0 installed, 1 failed, 2 nothing installed by the user's choice.
+    int exitCode() const { return m_exitCode; }
+
+    void InstallBtnClick();
+    void CancelBtnClick();
+
+    QLabel* NameLabel = nullptr;
+    QLabel* TargetLabel = nullptr;
+    QCheckBox* ChkXScreenSaver = nullptr;
+    QLabel* ResultLabel = nullptr;
+    QPushButton* InstallBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+
+private:
+    void finish(int exitCode, const QString& result);
+
+    const TUnzipLibrary& m_library;
+    QByteArrayView m_archive;
+    TInstallPlan m_plan;
+    int m_exitCode = 2;
+};
+
+// The whole setup program: reads the package at `packagePath` (the program's
+// own file) and installs its screensaver, with the window or, with "/q" or
+// "--quiet", without asking. Returns the exit status.
+int runSetup(int argc, char** argv, const QString& packagePath);
+
+} // namespace tlm

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+struct UnzRequest;
+
+namespace tlm {
+
+// A setup package is the setup program at 0, the unzip library at 350000 and
+// a ZIP archive from 440000 to the end of the file.
+inline constexpr qint64 kSetupLibraryOffset = 350000;
+inline constexpr qint64 kSetupArchiveOffset = 440000;
+inline constexpr qint64 kSetupProgramRoom = kSetupLibraryOffset;
+inline constexpr qint64 kSetupLibraryRoom = kSetupArchiveOffset - kSetupLibraryOffset;
+
+// The bytes of a package file, mapped while the object lives.
+class TSetupPackage {
+public:
+    // Raises TError when the file can't be read or is too short to hold its
+    // regions.
+    explicit TSetupPackage(const QString& path);
+    ~TSetupPackage();
+    TSetupPackage(const TSetupPackage&) = delete;
+    TSetupPackage& operator=(const TSetupPackage&) = delete;
+
+    QByteArrayView bytes() const { return m_bytes; }
+    QByteArrayView library() const {
+        return m_bytes.sliced(kSetupLibraryOffset, kSetupLibraryRoom);
+    }
+    QByteArrayView archive() const { return m_bytes.sliced(kSetupArchiveOffset); }
+
+private:
+    QFile m_file;
+    QByteArray m_copy; // when the file can't be mapped
+    QByteArrayView m_bytes;
+};
+
+struct TZipEntryInfo {
+    QByteArray name; // exactly as stored, zero bytes included
+    qint64 size = 0;
+};
+
+// The unzip library, loaded from bytes held in memory (the package's own copy),
+// never from a file that someone else could swap.
+class TUnzipLibrary {
+public:
+    // Raises TError when the bytes are no loadable library of ours.
+    explicit TUnzipLibrary(QByteArrayView image);
+    ~TUnzipLibrary();
+    TUnzipLibrary(const TUnzipLibrary&) = delete;
+    TUnzipLibrary& operator=(const TUnzipLibrary&) = delete;
+
+    // Raises TError for a damaged or unsupported archive.
+    QList<TZipEntryInfo> list(QByteArrayView archive) const;
+    // Extracts entry `index` as `folder`/`fileName` with the permission bits
+    // `mode`; without `replace` an existing file is refused. Raises TError;
+    // on failure nothing is left in the folder.
+    void extract(QByteArrayView archive, long index, const QString& folder, const QString& fileName,
+                 unsigned mode, bool replace) const;
+
+private:
+    int run(UnzRequest& request) const;
+    void* m_handle = nullptr;
+    void* m_entry = nullptr;
+};
+
+// The one screensaver of an archive's listing: every name must be a plain
+// file name, and there must be exactly one entry, a ".scr" file. Returns its
+// index; raises TError saying what is wrong otherwise.
+long chooseScreensaverEntry(const QList<TZipEntryInfo>& entries);
+// "Night Sky.scr" gives "Night Sky".
+QString screensaverTitle(const QString& fileName);
+
+// What a setup package will install, checked before anything is written.
+struct TInstallPlan {
+    QString title;    // "Night Sky"
+    QString fileName; // "Night Sky.scr"
+    QString folder;   // the system directory
+    QString target;   // folder + "/" + fileName
+    long index = -1;  // of the entry in the archive
+
+    void setFolder(const QString& path);
+};
+
+// Reads and checks the archive; the plan has no folder yet, so that nothing
+// is created before the checks have passed.
+TInstallPlan planInstall(const TUnzipLibrary& library, QByteArrayView archive);
+// Writes the screensaver, executable, atomically (temporary file in the
+// folder, renamed). Raises TError.
+void runInstall(const TUnzipLibrary& library, QByteArrayView archive, const TInstallPlan& plan,
+                bool replace);
+
+// ---- XScreenSaver's list of programs (~/.xscreensaver) ----
+
+QString xscreensaverSettingsPath();
+// The command line of the list for a screensaver file, quoted for the shell
+// when needed; empty when the path can't be written into the list.
+QByteArray xscreensaverCommand(const QString& screensaverPath);
+
+enum class XScreenSaverEdit { Added, AlreadyListed, NoProgramsList, CantQuote };
+struct XScreenSaverResult {
+    XScreenSaverEdit outcome = XScreenSaverEdit::NoProgramsList;
+    QByteArray text; // the whole new file when Added
+};
+
+// Adds the screensaver as the first entry of the "programs:" resource, run
+// with --root, leaving every other byte of the file as it was.
+XScreenSaverResult addToXScreenSaverList(const QByteArray& settings, const QString& title,
+                                         const QString& screensaverPath);
+// True when the file exists and has a "programs:" list.
+bool hasXScreenSaverList(const QString& settingsPath);
+// Edits the file in place (atomically); raises TError when it can't be written.
+XScreenSaverEdit addToXScreenSaverFile(const QString& settingsPath, const QString& title,
+                                       const QString& screensaverPath);
+
+} // namespace tlm

@@ -1,0 +1,344 @@
+// The unzip library of the setup package: a small reader of ZIP archives in
+// memory on zlib. It knows only what our packages need (stored and deflated
+// entries in a single-part archive) and refuses everything else plainly.
+#include "setup/unzdll.h"
+
+#include <zlib.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint32_t kEndSignature = 0x06054b50;
+constexpr uint32_t kCentralSignature = 0x02014b50;
+constexpr uint32_t kLocalSignature = 0x04034b50;
+constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr size_t kEndSize = 22;
+constexpr size_t kCentralSize = 46;
+constexpr size_t kLocalSize = 30;
+constexpr size_t kMaxComment = 0xffff;
+constexpr size_t kMaxName = 255;
+
+struct Archive {
+    const unsigned char* data;
+    size_t size;
+    size_t centralOffset;
+    size_t centralSize;
+    long entries;
+};
+
+uint16_t get16(const unsigned char* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+uint32_t get32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+int fail(UnzRequest* r, int status, const char* format, ...) __attribute__((format(printf, 3, 4)));
+int fail(UnzRequest* r, int status, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(r->message, sizeof r->message, format, args);
+    va_end(args);
+    return status;
+}
+
+// A name that can only mean one file in the target folder.
+bool plainName(const char* name, size_t length) {
+    if (length == 0 || length > kMaxName)
+        return false;
+    if ((length == 1 && name[0] == '.') || (length == 2 && name[0] == '.' && name[1] == '.'))
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == '/' || c == '\\' || c == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+int openArchive(UnzRequest* r, Archive& a) {
+    a.data = static_cast<const unsigned char*>(r->archive);
+    a.size = r->archiveSize;
+    if (a.size < kEndSize)
+        return fail(r, UNZ_DAMAGED, "The archive is too short to be a ZIP archive (%zu bytes).",
+                    a.size);
+    // The end record is the last thing in the file, followed only by its comment.
+    size_t end = 0;
+    bool found = false;
+    const size_t lowest = a.size > kEndSize + kMaxComment ? a.size - kEndSize - kMaxComment : 0;
+    for (size_t pos = a.size - kEndSize + 1; pos-- > lowest;) {
+        const unsigned char* p = a.data + pos;
+        if (get32(p) == kEndSignature && pos + kEndSize + get16(p + 20) == a.size) {
+            end = pos;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return fail(r, UNZ_DAMAGED,
+                    "The archive has no ZIP end record; it is damaged or "
+                    "truncated.");
+    const unsigned char* e = a.data + end;
+    if (get16(e + 4) != 0 || get16(e + 6) != 0 || get16(e + 8) != get16(e + 10))
+        return fail(r, UNZ_UNSUPPORTED, "The archive is split over several parts.");
+    a.entries = get16(e + 10);
+    a.centralSize = get32(e + 12);
+    a.centralOffset = get32(e + 16);
+    if (a.entries == 0xffff || a.centralSize == 0xffffffffu || a.centralOffset == 0xffffffffu ||
+        (end >= 20 && get32(e - 20) == kZip64LocatorSignature))
+        return fail(r, UNZ_UNSUPPORTED, "The archive uses ZIP64 extensions.");
+    if (a.centralOffset > end || a.centralSize > end - a.centralOffset)
+        return fail(r, UNZ_DAMAGED,
+                    "The archive's directory lies outside the archive; it is "
+                    "damaged or truncated.");
+    return UNZ_OK;
+}
+
+// Walks the central directory once, checking every record; reports entries
+// through `visit` when given.
+template <typename Visit> int walk(UnzRequest* r, const Archive& a, Visit visit) {
+    size_t pos = a.centralOffset;
+    const size_t stop = a.centralOffset + a.centralSize;
+    for (long i = 0; i < a.entries; ++i) {
+        if (stop - pos < kCentralSize || get32(a.data + pos) != kCentralSignature)
+            return fail(r, UNZ_DAMAGED, "Directory record %ld of the archive is damaged.", i + 1);
+        const unsigned char* c = a.data + pos;
+        const size_t recordSize = kCentralSize + get16(c + 28) + get16(c + 30) + get16(c + 32);
+        if (stop - pos < recordSize)
+            return fail(r, UNZ_DAMAGED, "Directory record %ld of the archive is damaged.", i + 1);
+        UnzEntry entry;
+        entry.name = reinterpret_cast<const char*>(c + kCentralSize);
+        entry.nameLength = get16(c + 28);
+        entry.flags = get16(c + 8);
+        entry.method = get16(c + 10);
+        entry.crc32 = get32(c + 16);
+        entry.compressedSize = get32(c + 20);
+        entry.size = get32(c + 24);
+        const uint32_t local = get32(c + 42);
+        if (entry.compressedSize == 0xffffffffu || entry.size == 0xffffffffu ||
+            local == 0xffffffffu)
+            return fail(r, UNZ_UNSUPPORTED, "The archive uses ZIP64 extensions.");
+        if (get16(c + 34) != 0)
+            return fail(r, UNZ_UNSUPPORTED, "The archive is split over several parts.");
+        if (local >= a.centralOffset || entry.compressedSize > a.centralOffset - local)
+            return fail(r, UNZ_DAMAGED, "Entry %ld of the archive lies outside its data.", i + 1);
+        const int status = visit(i, entry, size_t(local));
+        if (status != UNZ_OK)
+            return status;
+        pos += recordSize;
+    }
+    if (pos != stop)
+        return fail(r, UNZ_DAMAGED, "The archive's directory does not match its end record.");
+    return UNZ_OK;
+}
+
+bool writeAll(int fd, const unsigned char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// Writes the entry's data to `fd`, checking its size and CRC-32.
+int inflateTo(UnzRequest* r, int fd, const UnzEntry& entry, const unsigned char* in,
+              const char* shown) {
+    unsigned char buffer[32768];
+    uLong crc = crc32(0, nullptr, 0);
+    uint64_t written = 0;
+    if (entry.method == 0) {
+        if (entry.compressedSize != entry.size)
+            return fail(r, UNZ_DAMAGED, "The entry \"%s\" is damaged (its sizes disagree).", shown);
+        for (uint64_t done = 0; done < entry.size;) {
+            const uInt chunk = uInt(entry.size - done < (1u << 20) ? entry.size - done : 1u << 20);
+            crc = crc32(crc, in + done, chunk);
+            if (!writeAll(fd, in + done, chunk))
+                return fail(r, UNZ_IO, "Writing \"%s\" failed: %s", shown, strerror(errno));
+            done += chunk;
+        }
+        written = entry.size;
+    } else {
+        z_stream z;
+        memset(&z, 0, sizeof z);
+        if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+            return fail(r, UNZ_IO, "The decompressor could not be started.");
+        uint64_t left = entry.compressedSize;
+        int status = Z_OK;
+        z.next_in = const_cast<unsigned char*>(in);
+        while (status != Z_STREAM_END) {
+            if (z.avail_in == 0 && left > 0) {
+                z.avail_in = uInt(left < (1u << 30) ? left : 1u << 30);
+                left -= z.avail_in;
+            }
+            z.next_out = buffer;
+            z.avail_out = sizeof buffer;
+            status = inflate(&z, Z_NO_FLUSH);
+            const size_t produced = sizeof buffer - z.avail_out;
+            if (status != Z_OK && status != Z_STREAM_END) {
+                inflateEnd(&z);
+                return fail(r, UNZ_DAMAGED,
+                            "The entry \"%s\" is damaged (its compressed data "
+                            "are invalid or cut short).",
+                            shown);
+            }
+            if (produced > entry.size - written) {
+                inflateEnd(&z);
+                return fail(r, UNZ_DAMAGED,
+                            "The entry \"%s\" is damaged (it is longer than "
+                            "recorded).",
+                            shown);
+            }
+            crc = crc32(crc, buffer, uInt(produced));
+            if (!writeAll(fd, buffer, produced)) {
+                inflateEnd(&z);
+                return fail(r, UNZ_IO, "Writing \"%s\" failed: %s", shown, strerror(errno));
+            }
+            written += produced;
+        }
+        inflateEnd(&z);
+    }
+    if (written != entry.size)
+        return fail(r, UNZ_DAMAGED, "The entry \"%s\" is damaged (it is shorter than recorded).",
+                    shown);
+    if (crc != entry.crc32)
+        return fail(r, UNZ_DAMAGED, "The entry \"%s\" is damaged (its checksum does not match).",
+                    shown);
+    return UNZ_OK;
+}
+
+int openTemporary(char* path, size_t room, const char* folder, const char* name, mode_t mode) {
+    static unsigned counter = 0;
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const unsigned tag = unsigned(now.tv_nsec) ^ unsigned(getpid()) << 12 ^ ++counter * 7919u;
+        if (snprintf(path, room, "%s/.%s.%08x.part", folder, name, tag) >= int(room)) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        // Created with the final bits (the umask applies), never over another file.
+        const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+int extract(UnzRequest* r, const Archive& a, const UnzEntry& entry, size_t local) {
+    char shown[kMaxName + 1];
+    const size_t shownLength = entry.nameLength < kMaxName ? entry.nameLength : kMaxName;
+    memcpy(shown, entry.name, shownLength);
+    shown[shownLength] = 0;
+    if (!plainName(entry.name, entry.nameLength))
+        return fail(r, UNZ_BAD_NAME, "The entry name \"%s\" is not a plain file name.", shown);
+    char name[kMaxName + 1];
+    if (r->fileName) {
+        const size_t length = strlen(r->fileName);
+        if (!plainName(r->fileName, length))
+            return fail(r, UNZ_BAD_NAME, "The name \"%s\" is not a plain file name.", r->fileName);
+        memcpy(name, r->fileName, length + 1);
+    } else {
+        memcpy(name, shown, shownLength + 1);
+    }
+    if (entry.flags & 1)
+        return fail(r, UNZ_UNSUPPORTED, "The entry \"%s\" is encrypted.", shown);
+    if (entry.method != 0 && entry.method != 8)
+        return fail(r, UNZ_UNSUPPORTED, "The entry \"%s\" uses compression method %u.", shown,
+                    unsigned(entry.method));
+    if (a.centralOffset - local < kLocalSize || get32(a.data + local) != kLocalSignature)
+        return fail(r, UNZ_DAMAGED, "The entry \"%s\" is damaged (no local header).", shown);
+    const unsigned char* h = a.data + local;
+    const size_t dataStart = local + kLocalSize + get16(h + 26) + get16(h + 28);
+    if (get16(h + 26) != entry.nameLength || memcmp(h + kLocalSize, entry.name, entry.nameLength))
+        return fail(r, UNZ_DAMAGED, "The entry \"%s\" is damaged (its headers disagree).", shown);
+    if (dataStart > a.centralOffset || entry.compressedSize > a.centralOffset - dataStart)
+        return fail(r, UNZ_DAMAGED, "The entry \"%s\" is damaged (its data are cut short).", shown);
+    if (!r->folder || !*r->folder)
+        return fail(r, UNZ_BAD_REQUEST, "No target folder was given.");
+
+    char target[4096];
+    char temporary[4096];
+    if (snprintf(target, sizeof target, "%s/%s", r->folder, name) >= int(sizeof target))
+        return fail(r, UNZ_IO, "The target path is too long.");
+    struct stat st;
+    if (!(r->flags & UNZ_REPLACE) && lstat(target, &st) == 0)
+        return fail(r, UNZ_EXISTS, "\"%s\" already exists.", target);
+    const int fd =
+        openTemporary(temporary, sizeof temporary, r->folder, name, mode_t(r->mode & 07777));
+    if (fd < 0)
+        return fail(r, UNZ_IO, "Cannot create a file in \"%s\": %s", r->folder, strerror(errno));
+    int status = inflateTo(r, fd, entry, a.data + dataStart, shown);
+    if (status == UNZ_OK && fsync(fd) != 0)
+        status = fail(r, UNZ_IO, "Writing \"%s\" failed: %s", target, strerror(errno));
+    if (close(fd) != 0 && status == UNZ_OK)
+        status = fail(r, UNZ_IO, "Writing \"%s\" failed: %s", target, strerror(errno));
+    if (status == UNZ_OK) {
+        int renamed;
+        if (r->flags & UNZ_REPLACE) {
+            renamed = rename(temporary, target);
+        } else {
+            renamed = renameat2(AT_FDCWD, temporary, AT_FDCWD, target, RENAME_NOREPLACE);
+            // Folders whose file system can't rename without replacing: a hard
+            // link refuses an existing target just the same.
+            if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+                renamed = link(temporary, target);
+                if (renamed == 0)
+                    unlink(temporary);
+            }
+        }
+        if (renamed != 0)
+            status = errno == EEXIST
+                         ? fail(r, UNZ_EXISTS, "\"%s\" already exists.", target)
+                         : fail(r, UNZ_IO, "Cannot create \"%s\": %s", target, strerror(errno));
+    }
+    if (status != UNZ_OK)
+        unlink(temporary);
+    return status;
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int UnzDllExec(UnzRequest* r) {
+    if (!r || r->structSize != sizeof(UnzRequest))
+        return UNZ_BAD_REQUEST;
+    r->message[0] = 0;
+    if (!r->archive && r->archiveSize > 0)
+        return fail(r, UNZ_BAD_REQUEST, "No archive was given.");
+    Archive a;
+    int status = openArchive(r, a);
+    if (status != UNZ_OK)
+        return status;
+    // Check the whole directory before reporting anything.
+    status = walk(r, a, [](long, const UnzEntry&, size_t) { return int(UNZ_OK); });
+    if (status != UNZ_OK)
+        return status;
+    if (r->onEntry) {
+        status = walk(r, a, [r](long i, const UnzEntry& entry, size_t) {
+            return r->onEntry(r->context, i, &entry)
+                       ? fail(r, UNZ_STOPPED, "The listing was stopped.")
+                       : int(UNZ_OK);
+        });
+        if (status != UNZ_OK)
+            return status;
+    }
+    if (r->extractIndex < 0)
+        return UNZ_OK;
+    if (r->extractIndex >= a.entries)
+        return fail(r, UNZ_NO_ENTRY, "The archive has no entry %ld.", r->extractIndex);
+    return walk(r, a, [r, &a](long i, const UnzEntry& entry, size_t local) {
+        return i == r->extractIndex ? extract(r, a, entry, local) : int(UNZ_OK);
+    });
+}
