@@ -1,0 +1,749 @@
+// The single-file screensaver: whole files compared byte for byte with the
+// layout computed here, the Distribute page's controls, "Save as .scr",
+// "Config" bitmap loading, failures and the scratch folder.
+#include "app/configform.h"
+#include "design/designlistwriter.h"
+#include "distribute/scratchfolder.h"
+#include "platform/scripteddialogs.h"
+#include "platform/systemdir.h"
+#include "tests/testsupport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QtEndian>
+
+using namespace tlm;
+using namespace tlm::test;
+
+namespace {
+
+constexpr int kIndexAt = 540000;
+constexpr int kDesignAt = 542000;
+constexpr int kPayloadAt = 550000;
+
+QByteArray randomBytes(int size, quint32 seed)
+{
+    QRandomGenerator gen(seed);
+    QByteArray b(size, '\0');
+    for (int i = 0; i < size; ++i)
+        b[i] = char(gen.bounded(256));
+    return b;
+}
+
+QByteArray crlf(const QStringList& lines)
+{
+    QByteArray out;
+    for (const QString& l : lines)
+        out += l.toLatin1() + "\r\n";
+    return out;
+}
+
+// The container as the layout defines it, assembled independently of the
+// writer: template, zeros, index at 540000, design at 542000, payload at
+// 550000; the file ends with the payload or, without one, the design block.
+QByteArray expectedContainer(const QByteArray& engine, const QStringList& index,
+                             const QStringList& design, const QByteArray& payload)
+{
+    const QByteArray indexText = crlf(index);
+    const QByteArray designText = crlf(design);
+    const int end =
+        payload.isEmpty() ? kDesignAt + int(designText.size()) : kPayloadAt + int(payload.size());
+    QByteArray out(end, '\0');
+    out.replace(0, engine.size(), engine);
+    out.replace(kIndexAt, indexText.size(), indexText);
+    out.replace(kDesignAt, designText.size(), designText);
+    out.replace(kPayloadAt, payload.size(), payload);
+    return out;
+}
+
+QStringList designLines(const TDesignModel& model)
+{
+    TDesignList list;
+    writeDesignList(model, list);
+    return list.lines();
+}
+
+// A BMP whose file header carries a wrong size and non-zero reserved words.
+QByteArray bogusHeader(const QByteArray& bmp)
+{
+    QByteArray b = bmp;
+    qToLittleEndian<quint32>(7, b.data() + 2);
+    qToLittleEndian<quint32>(0x00010002, b.data() + 6);
+    return b;
+}
+
+QStringList filesIn(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// One isolated main window with its own engine template.
+struct Bench {
+    TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    QByteArray engine;
+    TConfigForm form;
+
+    explicit Bench(int engineSize = 4096)
+        : engine(randomBytes(engineSize, 7))
+    {
+        writeFile(systemFilePath(QStringLiteral("entlm.dll")), engine);
+        form.prepareDesignList();
+    }
+    QString out(const QString& name = QStringLiteral("out.scr")) const
+    {
+        QDir().mkpath(env.file(QStringLiteral("out")));
+        return env.file(QStringLiteral("out/") + name);
+    }
+    QString media(const QString& name) const { return env.file(name); }
+    // Loads a "Config" bitmap through the page's button.
+    QByteArray loadConfigBitmap(int w = 279, int h = 63)
+    {
+        const QString path = writeBmp(media(QStringLiteral("config.bmp")), w, h, 24);
+        dialogs->queueFile(path);
+        form.ConfigBitmapLoad->click();
+        return readFile(path);
+    }
+    // "Save as .scr" answered with `target`; the boxes shown.
+    QStringList saveScr(const QString& target)
+    {
+        dialogs->clear();
+        dialogs->queueFile(target);
+        form.SaveScrBtn->click();
+        return dialogs->messageTexts();
+    }
+    QByteArray buildPlain(const QString& target)
+    {
+        form.CreateFileList();
+        form.CreateFileA(target, false);
+        return readFile(target);
+    }
+};
+
+const QString kUnable = QStringLiteral("Unable to write file, choose other name !!");
+
+} // namespace
+
+class TestContainer : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void pageControls_data();
+    void pageControls();
+    void menuItems();
+    void emptyPlainDesign();
+    void emptyPersonalised();
+    void logoWithMask();
+    void maskNeedsImageScr();
+    void backgrounds_data();
+    void backgrounds();
+    void videoAndSound();
+    void textWithEqualsSign();
+    void bogusHeaderRepaired();
+    void twoBuildsIdentical();
+    void templateExactlyAtItsRoom();
+    void failures_data();
+    void failures();
+    void failedBuildKeepsExistingTarget();
+    void wizardMarkClearedByFailedBuild();
+    void scratchFolderIsPrivateAndLeftEmpty();
+    void executableBitsFollowTemplate_data();
+    void executableBitsFollowTemplate();
+    void saveScrNeedsConfigBitmap();
+    void saveScrDialogAndCancel();
+    void configBitmapLoad();
+    void configBitmapWrongTypeKeepsPrevious_data();
+    void configBitmapWrongTypeKeepsPrevious();
+    void textsNeverSaved();
+};
+
+void TestContainer::pageControls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("hint");
+    QTest::addRow("ConfigBitmapLoad") << "ConfigBitmapLoad"
+                                      << "&Load BitMap Width 279, Height 63"
+                                      << "Load the config menu bitmap";
+    QTest::addRow("SaveScrBtn") << "SaveScrBtn"
+                                << "Save as .scr"
+                                << "Save as .scr screensaver file";
+    QTest::addRow("SaveZipBtn") << "SaveZipBtn"
+                                << "Save as .zip"
+                                << "Save as compressed .zip file";
+    QTest::addRow("SaveSetupBtn") << "SaveSetupBtn"
+                                  << "Save as Setup"
+                                  << "Save as setup program";
+    QTest::addRow("TextUnderBitmap") << "TextUnderBitmap"
+                                     << ""
+                                     << "The text thats visible under the bitmap";
+    for (int i = 1; i <= 4; ++i)
+        QTest::addRow("TextRow%d", i)
+            << QStringLiteral("TextRow%1").arg(i) << "" << QStringLiteral("TextRow %1").arg(i);
+    QTest::addRow("ConfigImage") << "ConfigImage"
+                                 << ""
+                                 << "Config menu Bitmap";
+    QTest::addRow("panel") << "ConfigImagePanel"
+                           << "No Bitmap Selected....."
+                           << "";
+    QTest::addRow("label Text1") << "TextUnderBitmapLabel"
+                                 << "Text under Bitmap ....... "
+                                 << "";
+    for (int i = 1; i <= 4; ++i)
+        QTest::addRow("label TextRow%d", i)
+            << QStringLiteral("TextRow%1Label").arg(i)
+            << QStringLiteral("Text Row %1 .................").arg(i) << "";
+    QTest::addRow("group config") << "ConfigGroup"
+                                  << "Personalyze the \"Config\" menu"
+                                  << "";
+    QTest::addRow("group files") << "CreateFilesGroup"
+                                 << "Create distributable files"
+                                 << "";
+}
+
+void TestContainer::pageControls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, hint);
+    Bench b;
+    QWidget* w = b.form.DistributeTab->findChild<QWidget*>(name);
+    QVERIFY2(w, qPrintable(name));
+    QString shown;
+    if (auto* button = qobject_cast<QPushButton*>(w))
+        shown = button->text();
+    else if (auto* edit = qobject_cast<QLineEdit*>(w))
+        shown = edit->text();
+    else if (auto* label = qobject_cast<QLabel*>(w))
+        shown = label->text();
+    else if (auto* group = qobject_cast<QGroupBox*>(w))
+        shown = group->title();
+    QCOMPARE(shown, text);
+    QCOMPARE(w->toolTip(), hint);
+    QCOMPARE(b.form.PageControl->tabText(b.form.PageControl->indexOf(b.form.DistributeTab)),
+             QStringLiteral("Distribute"));
+    QCOMPARE(b.form.ConfigImage->size(), QSize(279, 63));
+}
+
+void TestContainer::menuItems()
+{
+    Bench b;
+    QStringList items;
+    for (QAction* a : b.form.DistributeMenu->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(items, (QStringList{"Load ConfigBitmap", "-", "Save as .scr", "Save as .zip",
+                                 "Save as Setup"}));
+    QCOMPARE(b.form.DistributeMenu->toolTip(), QStringLiteral("Make Screensaver files"));
+
+    // The menu item runs the same operation as the button.
+    b.loadConfigBitmap();
+    b.dialogs->clear();
+    b.dialogs->queueFile(b.out());
+    b.form.SaveScrItem->trigger();
+    QVERIFY(QFile::exists(b.out()));
+    b.dialogs->queueCancel();
+    b.form.LoadConfigBitmapItem->trigger();
+    QCOMPARE(b.dialogs->fileDialogs().last().filter, QStringLiteral("Bmp Image *.bmp|*.bmp"));
+}
+
+void TestContainer::emptyPlainDesign()
+{
+    Bench b;
+    const QByteArray file = b.buildPlain(b.out());
+    const QStringList design = designLines(b.form.model());
+    QCOMPARE(file, expectedContainer(b.engine, {}, design, {}));
+    QCOMPARE(file.size(), kDesignAt + crlf(design).size());
+    QCOMPARE(b.form.PayloadEnd, kPayloadAt);
+}
+
+void TestContainer::emptyPersonalised()
+{
+    Bench b;
+    const QByteArray config = b.loadConfigBitmap();
+    b.form.TextUnderBitmap->setText(QStringLiteral("Under"));
+    b.form.TextRow1->setText(QStringLiteral("Row one"));
+    b.form.TextRow3->setText(QStringLiteral("Row three"));
+    QCOMPARE(b.saveScr(b.out()), QStringList());
+    QStringList design = designLines(b.form.model());
+    design << "Wizard=true"
+           << "Text1=Under"
+           << "Text2=Row one"
+           << "Text3="
+           << "Text4=Row three"
+           << "Text5=";
+    QCOMPARE(readFile(b.out()),
+             expectedContainer(b.engine, {"ConfigBitmap=550000"}, design, config));
+    QCOMPARE(b.form.PayloadEnd, kPayloadAt + int(config.size()));
+    QVERIFY(!b.form.WizardBuild);
+}
+
+void TestContainer::logoWithMask()
+{
+    Bench b;
+    TDesignModel& m = b.form.model();
+    const QByteArray logo = makeBmp(40, 30, 8);
+    const QByteArray mask = makeBmp(40, 30, 1);
+    writeFile(b.media("logo.bmp"), logo);
+    writeFile(b.media("mask.bmp"), mask);
+    m.NoneScr = false;
+    m.ImageScr = true;
+    m.ImageFile = b.media("logo.bmp");
+    m.MaskFile = b.media("mask.bmp");
+    m.MaskLoaded = true;
+    const QByteArray file = b.buildPlain(b.out());
+    const QStringList index{"ImagePointer=550000",
+                            QStringLiteral("MaskPointer=%1").arg(kPayloadAt + logo.size())};
+    QCOMPARE(file, expectedContainer(b.engine, index, designLines(m), logo + mask));
+    QVERIFY(!file.contains("Wizard=true"));
+}
+
+void TestContainer::maskNeedsImageScr()
+{
+    Bench b;
+    TDesignModel& m = b.form.model();
+    writeBmp(b.media("mask.bmp"), 8, 8, 1);
+    m.MaskFile = b.media("mask.bmp");
+    m.MaskLoaded = true;
+    m.ImageFile = b.media("missing-logo.bmp"); // not read: ImageScr is false
+    QCOMPARE(b.buildPlain(b.out()), expectedContainer(b.engine, {}, designLines(m), {}));
+}
+
+void TestContainer::backgrounds_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("count");
+    QTest::addRow("enabled, none") << true << 0;
+    QTest::addRow("disabled, three listed") << false << 3;
+    QTest::addRow("enabled, three") << true << 3;
+    QTest::addRow("enabled, twelve") << true << 12;
+}
+
+void TestContainer::backgrounds()
+{
+    QFETCH(bool, enabled);
+    QFETCH(int, count);
+    Bench b;
+    TDesignModel& m = b.form.model();
+    m.BgEnabled = enabled;
+    m.BgImgCount = count;
+    QList<QByteArray> pictures;
+    for (int i = 0; i < count; ++i) {
+        pictures << makeBmp(10 + i, 5 + i, i % 2 ? 4 : 24);
+        const QString path = b.media(QStringLiteral("bg%1.bmp").arg(i));
+        writeFile(path, pictures.last());
+        m.Bg[size_t(i)].BgFileName = path;
+    }
+    QStringList index;
+    QByteArray payload;
+    if (enabled) {
+        for (int i = 0; i < count; ++i) {
+            index << QStringLiteral("BgPointer%1=%2").arg(i).arg(kPayloadAt + payload.size());
+            payload += pictures[i];
+        }
+    }
+    QCOMPARE(b.buildPlain(b.out()), expectedContainer(b.engine, index, designLines(m), payload));
+    QCOMPARE(b.form.PayloadEnd, kPayloadAt + int(payload.size()));
+}
+
+void TestContainer::videoAndSound()
+{
+    Bench b;
+    TDesignModel& m = b.form.model();
+    const QByteArray video = randomBytes(300001, 11); // not inspected
+    const QByteArray wav = makeWav(150);
+    const QByteArray midi = makeMidi(6);
+    writeFile(b.media("clip.avi"), video);
+    writeFile(b.media("a.wav"), wav);
+    writeFile(b.media("b.mid"), midi);
+    const QByteArray logo = makeBmp(9, 9, 24);
+    writeFile(b.media("logo.bmp"), logo);
+    m.NoneScr = false;
+    m.VideoScr = true;
+    m.VideoFile = b.media("clip.avi");
+    m.AudioEnabled = true;
+    m.AudioNo = 2;
+    m.Audio[0].AudioFile = b.media("a.wav");
+    m.Audio[1].AudioFile = b.media("b.mid");
+    m.BgEnabled = true;
+    m.BgImgCount = 1;
+    m.Bg[0].BgFileName = b.media("logo.bmp");
+
+    const QByteArray file = b.buildPlain(b.out());
+    const int videoAt = kPayloadAt + int(logo.size());
+    const int wavAt = videoAt + int(video.size());
+    const int midiAt = wavAt + int(wav.size());
+    const QStringList index{"BgPointer0=550000",
+                            QStringLiteral("VideoCount=%1").arg(video.size()),
+                            QStringLiteral("VideoPointer=%1").arg(videoAt),
+                            QStringLiteral("AudioCount0=%1").arg(wav.size()),
+                            QStringLiteral("AudioPointer0=%1").arg(wavAt),
+                            QStringLiteral("AudioCount1=%1").arg(midi.size()),
+                            QStringLiteral("AudioPointer1=%1").arg(midiAt)};
+    QCOMPARE(file, expectedContainer(b.engine, index, designLines(m), logo + video + wav + midi));
+    QCOMPARE(b.form.PayloadEnd, int(file.size()));
+}
+
+void TestContainer::textWithEqualsSign()
+{
+    Bench b;
+    const QByteArray config = b.loadConfigBitmap(20, 10);
+    b.form.TextUnderBitmap->setText(QStringLiteral("  as typed "));
+    b.form.TextRow2->setText(QStringLiteral("a=b = c"));
+    b.form.TextRow4->setText(QStringLiteral("Text1=spoof"));
+    QCOMPARE(b.saveScr(b.out()), QStringList());
+    QStringList design = designLines(b.form.model());
+    design << "Wizard=true"
+           << "Text1="
+           << "Text2="
+           << "Text3=a=b = c"
+           << "Text4="
+           << "Text5=Text1=spoof";
+    QCOMPARE(readFile(b.out()),
+             expectedContainer(b.engine, {"ConfigBitmap=550000"}, design, config));
+}
+
+void TestContainer::bogusHeaderRepaired()
+{
+    Bench b;
+    TDesignModel& m = b.form.model();
+    const QByteArray good = makeBmp(17, 13, 8);
+    writeFile(b.media("logo.bmp"), bogusHeader(good));
+    m.ImageScr = true;
+    m.NoneScr = false;
+    m.ImageFile = b.media("logo.bmp");
+    QCOMPARE(b.buildPlain(b.out()),
+             expectedContainer(b.engine, {"ImagePointer=550000"}, designLines(m), good));
+}
+
+void TestContainer::twoBuildsIdentical()
+{
+    Bench b;
+    TDesignModel& m = b.form.model();
+    b.loadConfigBitmap();
+    writeBmp(b.media("bg.bmp"), 30, 20, 8);
+    writeFile(b.media("a.wav"), makeWav(100));
+    m.BgEnabled = true;
+    m.BgImgCount = 1;
+    m.Bg[0].BgFileName = b.media("bg.bmp");
+    m.AudioEnabled = true;
+    m.AudioNo = 1;
+    m.Audio[0].AudioFile = b.media("a.wav");
+    b.form.TextRow1->setText(QStringLiteral("hello"));
+    QCOMPARE(b.saveScr(b.out("one.scr")), QStringList());
+    QCOMPARE(b.saveScr(b.out("two.scr")), QStringList());
+    const QByteArray one = readFile(b.out("one.scr"));
+    QVERIFY(one.size() > kPayloadAt);
+    QCOMPARE(readFile(b.out("two.scr")), one);
+}
+
+void TestContainer::templateExactlyAtItsRoom()
+{
+    Bench b(kIndexAt);
+    b.loadConfigBitmap(4, 4);
+    QCOMPARE(b.saveScr(b.out()), QStringList());
+    const QByteArray file = readFile(b.out());
+    QCOMPARE(file.left(kIndexAt), b.engine);
+    QCOMPARE(file.mid(kIndexAt, 21), QByteArray("ConfigBitmap=550000\r\n"));
+}
+
+void TestContainer::failures_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("cause"); // part of the box's detail
+    QTest::addRow("template missing") << "no template"
+                                      << "entlm.dll";
+    QTest::addRow("template over its room") << "big template"
+                                            << "540001 bytes";
+    QTest::addRow("logo missing") << "logo missing"
+                                  << "missing.bmp";
+    QTest::addRow("logo empty name") << "logo empty"
+                                     << "Logo picture";
+    QTest::addRow("logo not a BMP") << "logo png"
+                                    << "not a BMP bitmap";
+    QTest::addRow("logo empty file") << "logo zero bytes"
+                                     << "empty";
+    QTest::addRow("background truncated") << "bg truncated"
+                                          << "truncated";
+    QTest::addRow("config bitmap removed") << "config removed"
+                                           << "config.bmp";
+    QTest::addRow("video missing") << "video missing"
+                                   << "clip.avi";
+    QTest::addRow("sound missing") << "sound missing"
+                                   << "gone.wav";
+    QTest::addRow("target folder missing") << "no folder"
+                                           << "Cannot create file";
+    QTest::addRow("target is a folder") << "target folder"
+                                        << "Cannot create file";
+    QTest::addRow("index over 2000 bytes") << "index"
+                                           << "pointer index is";
+    QTest::addRow("design over 8000 bytes") << "design"
+                                            << "design text is";
+}
+
+void TestContainer::failures()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, cause);
+    Bench b;
+    TDesignModel& m = b.form.model();
+    b.loadConfigBitmap();
+    QString target = b.out();
+    const QString sys = systemDirectory();
+    if (fault == "no template") {
+        QFile::remove(systemFilePath(QStringLiteral("entlm.dll")));
+    } else if (fault == "big template") {
+        writeFile(systemFilePath(QStringLiteral("entlm.dll")), QByteArray(kIndexAt + 1, 'x'));
+    } else if (fault.startsWith("logo")) {
+        m.ImageScr = true;
+        m.ImageFile = b.media("missing.bmp");
+        if (fault == "logo empty")
+            m.ImageFile.clear();
+        if (fault == "logo png") {
+            m.ImageFile = b.media("logo.png");
+            QImage(8, 8, QImage::Format_RGB32).save(m.ImageFile, "PNG");
+        }
+        if (fault == "logo zero bytes") {
+            m.ImageFile = b.media("empty.bmp");
+            writeFile(m.ImageFile, {});
+        }
+    } else if (fault == "bg truncated") {
+        m.BgEnabled = true;
+        m.BgImgCount = 1;
+        m.Bg[0].BgFileName = b.media("cut.bmp");
+        writeFile(m.Bg[0].BgFileName, makeBmp(20, 20, 24).chopped(5));
+    } else if (fault == "config removed") {
+        QFile::remove(m.ConfigBitmapFile);
+    } else if (fault == "video missing") {
+        m.VideoScr = true;
+        m.VideoFile = b.media("clip.avi");
+    } else if (fault == "sound missing") {
+        m.AudioEnabled = true;
+        m.AudioNo = 2;
+        writeFile(b.media("ok.wav"), makeWav(50));
+        m.Audio[0].AudioFile = b.media("ok.wav");
+        m.Audio[1].AudioFile = b.media("gone.wav");
+    } else if (fault == "no folder") {
+        target = b.env.file(QStringLiteral("nowhere/out.scr"));
+    } else if (fault == "target folder") {
+        QDir().mkpath(target);
+    } else if (fault == "index") {
+        // More pictures than the editor allows: the index outgrows its room.
+        m.BgEnabled = true;
+        m.BgImgCount = TDesignModel::kBgPlaces;
+        writeBmp(b.media("tiny.bmp"), 1, 1, 24);
+        for (auto& bg : m.Bg)
+            bg.BgFileName = b.media(QStringLiteral("tiny.bmp"));
+    } else if (fault == "design") {
+        b.form.TextRow1->setText(QString(8000, QLatin1Char('w')));
+    }
+    const QStringList before = filesIn(QFileInfo(target).absolutePath());
+    const QStringList sysBefore = filesIn(sys);
+
+    QCOMPARE(b.saveScr(target), QStringList{kUnable});
+    const MessageRequest box = b.dialogs->messages().first();
+    QCOMPARE(box.title, QStringLiteral("Tessaloom Warning !!"));
+    QCOMPARE(box.icon, MsgIcon::Exclamation);
+    QVERIFY2(box.detail.contains(cause), qPrintable(box.detail));
+    QVERIFY(!QFileInfo(target).isFile());
+    // Nothing half-written beside the target, nothing else touched.
+    QCOMPARE(filesIn(QFileInfo(target).absolutePath()), before);
+    QCOMPARE(filesIn(sys), sysBefore);
+    QCOMPARE(filesIn(scratchDirectory()), QStringList());
+    QVERIFY(!b.form.WizardBuild);
+}
+
+void TestContainer::failedBuildKeepsExistingTarget()
+{
+    Bench b;
+    b.loadConfigBitmap();
+    const QString target = b.out();
+    writeFile(target, "previous screensaver");
+    b.form.model().ImageScr = true;
+    b.form.model().ImageFile = b.media("missing.bmp");
+    QCOMPARE(b.saveScr(target), QStringList{kUnable});
+    QCOMPARE(readFile(target), QByteArray("previous screensaver"));
+}
+
+void TestContainer::wizardMarkClearedByFailedBuild()
+{
+    Bench b;
+    TDesignModel& m = b.form.model();
+    b.loadConfigBitmap();
+    m.ImageScr = true;
+    m.ImageFile = b.media("missing.bmp");
+    QCOMPARE(b.saveScr(b.out("first.scr")), QStringList{kUnable});
+    QVERIFY(!b.form.WizardBuild);
+
+    // "&Save && Exit" after it builds plainly.
+    writeBmp(m.ImageFile, 6, 6, 24);
+    b.dialogs->clear();
+    b.dialogs->queueFile(b.out("exit.scr"));
+    b.form.BtnSaveExit->click();
+    QCOMPARE(b.dialogs->messageTexts(), QStringList());
+    QCOMPARE(readFile(b.out("exit.scr")), expectedContainer(b.engine, {"ImagePointer=550000"},
+                                                            designLines(m), readFile(m.ImageFile)));
+}
+
+void TestContainer::scratchFolderIsPrivateAndLeftEmpty()
+{
+    Bench b;
+    TDesignModel& m = b.form.model();
+    const QString scratch = scratchDirectory();
+    QCOMPARE(QFileInfo(scratch).permissions() &
+                 ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!scratch.startsWith(b.env.systemDir()));
+    // A stale copy from elsewhere is replaced, not read.
+    writeFile(scratch + "/temp.avi", "stale");
+    writeFile(b.media("clip.avi"), randomBytes(5000, 3));
+    writeFile(b.media("a.wav"), makeWav(20));
+    m.VideoScr = true;
+    m.VideoFile = b.media("clip.avi");
+    m.AudioEnabled = true;
+    m.AudioNo = 1;
+    m.Audio[0].AudioFile = b.media("a.wav");
+    const QStringList mediaBefore = filesIn(b.env.path());
+    const QByteArray file = b.buildPlain(b.out());
+    QCOMPARE(file.mid(kPayloadAt, 5000), readFile(b.media("clip.avi")));
+    QCOMPARE(filesIn(scratch), QStringList());
+    QCOMPARE(filesIn(b.env.path()), mediaBefore);
+}
+
+void TestContainer::executableBitsFollowTemplate_data()
+{
+    QTest::addColumn<bool>("executable");
+    QTest::addRow("executable template") << true;
+    QTest::addRow("plain template") << false;
+}
+
+void TestContainer::executableBitsFollowTemplate()
+{
+    QFETCH(bool, executable);
+    Bench b;
+    const QString engine = systemFilePath(QStringLiteral("entlm.dll"));
+    QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                           QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
+    if (executable)
+        p |= QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(engine, p));
+    b.buildPlain(b.out());
+    QCOMPARE(bool(QFileInfo(b.out()).permissions() & QFile::ExeOwner), executable);
+    QCOMPARE(bool(QFileInfo(b.out()).permissions() & QFile::ExeOther), executable);
+}
+
+void TestContainer::saveScrNeedsConfigBitmap()
+{
+    Bench b;
+    b.dialogs->queueFile(b.out());
+    b.form.SaveScrBtn->click();
+    QCOMPARE(b.dialogs->messageTexts(), QStringList{"Please choose a 'Config' bitmap !!"});
+    QCOMPARE(b.dialogs->messages().first().title, QStringLiteral("Tessaloom Warning !!"));
+    QCOMPARE(b.dialogs->messages().first().icon, MsgIcon::Exclamation);
+    QVERIFY(b.dialogs->fileDialogs().isEmpty());
+    QVERIFY(!QFile::exists(b.out()));
+}
+
+void TestContainer::saveScrDialogAndCancel()
+{
+    Bench b;
+    b.loadConfigBitmap();
+    b.dialogs->clear();
+    b.dialogs->queueCancel();
+    b.form.SaveScrBtn->click();
+    QCOMPARE(b.dialogs->fileDialogs().size(), 1);
+    const FileDialogRequest request = b.dialogs->fileDialogs().first();
+    QCOMPARE(request.kind, FileDialogKind::Save);
+    QCOMPARE(request.filter, QStringLiteral("ScreenSaver *.scr|*.scr"));
+    QCOMPARE(request.fileName, systemFilePath(QStringLiteral("*.scr")));
+    QCOMPARE(b.dialogs->messageTexts(), QStringList());
+    QCOMPARE(filesIn(b.env.file("out")), QStringList());
+    QCOMPARE(filesIn(systemDirectory()), QStringList{"entlm.dll"});
+}
+
+void TestContainer::configBitmapLoad()
+{
+    Bench b;
+    QVERIFY(b.form.model().ConfigBitmapFile.isEmpty());
+    QVERIFY(!b.form.ConfigImage->isVisibleTo(b.form.DistributeTab));
+    const QString path = writeBmp(b.media("wide.bmp"), 600, 40, 8);
+    b.dialogs->queueFile(path);
+    b.form.ConfigBitmapLoad->click();
+    QCOMPARE(b.dialogs->messageTexts(), QStringList());
+    QCOMPARE(b.dialogs->fileDialogs().first().filter, QStringLiteral("Bmp Image *.bmp|*.bmp"));
+    QCOMPARE(b.form.model().ConfigBitmapFile, path);
+    QVERIFY(b.form.ConfigImage->isVisibleTo(b.form.DistributeTab));
+    QCOMPARE(b.form.ConfigImage->pixmap().size(), QSize(279, 63));
+    // The container stores the picture at its own size.
+    QCOMPARE(b.saveScr(b.out()), QStringList());
+    QCOMPARE(readFile(b.out()).mid(kPayloadAt), readFile(path));
+
+    // Cancel keeps everything.
+    b.dialogs->queueCancel();
+    b.form.ConfigBitmapLoad->click();
+    QCOMPARE(b.form.model().ConfigBitmapFile, path);
+}
+
+void TestContainer::configBitmapWrongTypeKeepsPrevious_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addRow("text") << QByteArray("not a picture");
+    QTest::addRow("empty") << QByteArray();
+    QTest::addRow("truncated") << makeBmp(30, 30, 24).left(200);
+    QTest::addRow("jpeg inside") << [] {
+        QByteArray b = makeBmp(4, 4, 24);
+        qToLittleEndian<quint32>(4, b.data() + 30);
+        return b;
+    }();
+}
+
+void TestContainer::configBitmapWrongTypeKeepsPrevious()
+{
+    QFETCH(QByteArray, bytes);
+    Bench b;
+    const QString good =
+        writeBmp(b.media("good.bmp"), 279, 63, 24, [](int, int) { return QColor(Qt::red); });
+    b.dialogs->queueFile(good);
+    b.form.ConfigBitmapLoad->click();
+    const QImage before = b.form.ConfigImage->pixmap().toImage();
+
+    const QString bad = b.media("bad.bmp");
+    writeFile(bad, bytes);
+    b.dialogs->clear();
+    b.dialogs->queueFile(bad);
+    b.form.ConfigBitmapLoad->click();
+    QCOMPARE(b.dialogs->messageTexts(), QStringList{"ImageFile of wrong type"});
+    QCOMPARE(b.dialogs->messages().first().title, QStringLiteral("Tessaloom Error"));
+    QCOMPARE(b.dialogs->messages().first().icon, MsgIcon::Stop);
+    QCOMPARE(b.form.model().ConfigBitmapFile, good);
+    QCOMPARE(b.form.ConfigImage->pixmap().toImage(), before);
+}
+
+void TestContainer::textsNeverSaved()
+{
+    Bench b;
+    b.loadConfigBitmap();
+    b.form.TextUnderBitmap->setText(QStringLiteral("kept for the run"));
+    QCOMPARE(b.saveScr(b.out()), QStringList());
+    // The next rebuild drops the personalisation; the working copy never has it.
+    b.form.CreateFileList();
+    QVERIFY(!b.form.designList().hasKey(QStringLiteral("Wizard")));
+    QVERIFY(!b.form.designList().hasKey(QStringLiteral("Text1")));
+    QVERIFY(!b.form.designList().hasKey(QStringLiteral("ConfigBitmapFile")));
+    b.form.BtnExitClick();
+    const QByteArray copy = readFile(systemFilePath(QStringLiteral("tlm2.ini")));
+    QVERIFY(!copy.isEmpty());
+    QVERIFY(!copy.contains("Text1"));
+    QVERIFY(!copy.contains("Wizard"));
+    QVERIFY(!copy.contains("config.bmp"));
+    QCOMPARE(b.form.TextUnderBitmap->text(), QStringLiteral("kept for the run"));
+}
+
+QTEST_MAIN(TestContainer)
+#include "tst_container.moc"
