@@ -400,7 +400,7 @@ void TestContainer::textWithEqualsSign()
     QCOMPARE(b.saveScr(b.out()), QStringList());
     QStringList design = designLines(b.form.model());
     design << "Wizard=true"
-           << "Text1="
+           << "Text1=  as typed "
            << "Text2="
            << "Text3=a=b = c"
            << "Text4="
