@@ -2,6 +2,7 @@
 #include "app/configform.h"
 
 #include "design/designlistwriter.h"
+#include "editor/tsimplecombobox.h"
 
 #include <QListWidget>
 #include <QRadioButton>

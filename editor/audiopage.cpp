@@ -1,21 +1,237 @@
 // The Audio page: the playlist and its preview player.
 #include "app/configform.h"
 
-#include <QListWidget>
+#include "editor/tmediaplayer.h"
+#include "editor/tsimplecombobox.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/errorreport.h"
+#include "platform/errors.h"
+#include "platform/ttimer.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
 
 namespace tlm {
 
-void TConfigForm::buildAudioPage()
-{
-    AudioBox = new QListWidget(AudioTab);
+namespace {
+const QString kAudioFilter =
+    QStringLiteral("Wav Audio File *.wav|*.wav|Midi Audio File *.mid|*.mid");
+const QString kAudioOpenFailed = QStringLiteral("Audio file is missing or off wrong type");
+
+// Stopping the preview is a courtesy before the playlist changes; whatever
+// the player says about it does not matter.
+void stopQuietly(TAudioPlayer& player) {
+    try {
+        player.stop();
+    } catch (const std::exception&) {
+    }
+}
+} // namespace
+
+void TConfigForm::buildAudioPage() {
+    AudioBox = new TSimpleComboBox(AudioTab);
     AudioBox->setObjectName(QStringLiteral("AudioBox"));
-    AudioBox->setGeometry(24, 40, 305, 161);
+    AudioBox->setToolTip(QStringLiteral("The loaded audio files"));
+    AudioBox->setGeometry(24, 16, 305, 161);
+    AudioBox->setText(QStringLiteral("Audio File List"));
     AudioBox->setEnabled(false);
+    connect(AudioBox, &TSimpleComboBox::changed, this, handler([this] { AudioBoxChange(); }));
+
+    auto* timeCaption = new QLabel(QStringLiteral("Time Between Tracks"), AudioTab);
+    timeCaption->setGeometry(24, 186, 200, 15);
+    AudioTime = new QScrollBar(Qt::Horizontal, AudioTab);
+    AudioTime->setObjectName(QStringLiteral("AudioTime"));
+    AudioTime->setToolTip(QStringLiteral("Time between two tracks"));
+    AudioTime->setRange(0, 500);
+    AudioTime->setValue(0);
+    AudioTime->setEnabled(false);
+    AudioTime->setGeometry(24, 204, 240, 16);
+    onScrollChange(AudioTime, this, [this] { AudioTimeChange(); });
+    TimeBetweenLabel = new QLabel(QStringLiteral("---"), AudioTab);
+    TimeBetweenLabel->setObjectName(QStringLiteral("TimeBetweenLabel"));
+    TimeBetweenLabel->setGeometry(272, 204, 57, 16);
+
+    auto* preview = new QGroupBox(QStringLiteral("Preview audio"), AudioTab);
+    preview->setObjectName(QStringLiteral("AudioPreviewGroup"));
+    preview->setGeometry(24, 230, 305, 81);
+    AudioPlayer = new TMediaPlayer(preview);
+    AudioPlayer->setObjectName(QStringLiteral("AudioPlayer"));
+    AudioPlayer->setToolTip(QStringLiteral("Preview Control"));
+    AudioPlayer->setGeometry(12, 20, 87, 28);
+    AudioPlayer->setOnClick([this](TMPBtnType button) { AudioPlayerClick(button); });
+    AudioProgressBar = new QProgressBar(preview);
+    AudioProgressBar->setObjectName(QStringLiteral("AudioProgressBar"));
+    AudioProgressBar->setRange(0, 100);
+    AudioProgressBar->setValue(0);
+    AudioProgressBar->setTextVisible(false);
+    AudioProgressBar->setGeometry(112, 26, 181, 16);
+    auto* lengthCaption = new QLabel(QStringLiteral("Length: "), preview);
+    lengthCaption->setGeometry(12, 56, 44, 15);
+    LabelAudioLength = new QLabel(QStringLiteral("LabelAudioLength"), preview);
+    LabelAudioLength->setObjectName(QStringLiteral("LabelAudioLength"));
+    LabelAudioLength->setGeometry(58, 56, 235, 15);
+
+    BtnChooseAudio = new QPushButton(QStringLiteral("Choose &Audio (Midi/Wav)"), AudioTab);
+    BtnChooseAudio->setObjectName(QStringLiteral("BtnChooseAudio"));
+    BtnChooseAudio->setToolTip(QStringLiteral("Load in an Audio file"));
+    BtnChooseAudio->setGeometry(24, 322, 161, 25);
+    onButtonClick(BtnChooseAudio, this, [this] { BtnChooseAudioClick(); });
+    AudioDelBtn = new QPushButton(QStringLiteral("&Delete"), AudioTab);
+    AudioDelBtn->setObjectName(QStringLiteral("AudioDelBtn"));
+    AudioDelBtn->setToolTip(QStringLiteral("Delete the selected file"));
+    AudioDelBtn->setGeometry(254, 322, 75, 25);
+    AudioDelBtn->setEnabled(false);
+    onButtonClick(AudioDelBtn, this, [this] { AudioDelBtnClick(); });
+
+    ChooseAudioMenuItem = AudioMenu->addAction(QStringLiteral("Choose &Audio"), this,
+                                               handler([this] { BtnChooseAudioClick(); }));
+    ChooseAudioMenuItem->setObjectName(QStringLiteral("ChooseAudioMenuItem"));
+    AudioMenu->addSeparator();
+    DeleteAudioMenuItem = AudioMenu->addAction(QStringLiteral("&Delete selection"), this,
+                                               handler([this] { AudioDelBtnClick(); }));
+    DeleteAudioMenuItem->setObjectName(QStringLiteral("DeleteAudioMenuItem"));
+    DeleteAudioMenuItem->setEnabled(false);
+
+    AudioTimer = new TTimer(this);
+    AudioTimer->setObjectName(QStringLiteral("AudioTimer"));
+    AudioTimer->setEnabled(false);
+    AudioTimer->setInterval(500);
+    AudioTimer->setOnTimer([this] { AudioTimerTimer(); });
 }
 
-void TConfigForm::AudioBoxChange()
-{
-    m_model.AudioCurrent = AudioBox->currentRow() < 0 ? 0 : AudioBox->currentRow();
+void TConfigForm::BtnChooseAudioClick() {
+    TDesignModel& m = m_model;
+    if (m.AudioEnabled)
+        stopQuietly(AudioPlayer->player());
+    if (m.AudioNo >= TDesignModel::kAudioLimit || m.AudioNo < 0)
+        return;
+    OpenDialog.Filter = kAudioFilter;
+    if (OpenDialog.Execute()) {
+        BtnChooseAudio->setEnabled(false);
+        AudioBox->setEnabled(false);
+        AudioTime->setEnabled(false);
+        AudioDelBtn->setEnabled(false);
+        DeleteAudioMenuItem->setEnabled(false);
+        m.AudioEnabled = false;
+        AudioPlayer->setEnabled(false);
+
+        const QString path = OpenDialog.FileName;
+        m.Audio[m.AudioNo].AudioFile = path;
+        m.AudioCurrent = m.AudioNo;
+        if (!OpenAudioPlayer()) {
+            // The rejected file leaves no trace in the playlist's storage, and
+            // the tracks already listed stay in the design: only the page waits
+            // for a file that opens.
+            m.Audio[m.AudioNo] = AudioTrack{};
+            m.AudioEnabled = m.AudioNo > 0;
+            return;
+        }
+        AudioBox->addItem(path);
+        AudioBox->setCurrentRow(AudioBox->count() - 1);
+        ++m.AudioNo;
+        AudioTime->setValue(m.Audio[m.AudioCurrent].TimeBetweenTracks);
+    }
+    BtnChooseAudio->setEnabled(true);
+}
+
+bool TConfigForm::OpenAudioPlayer() {
+    TDesignModel& m = m_model;
+    const int current = m.AudioCurrent;
+    const QString file = current >= 0 && current < TDesignModel::kAudioPlaces
+                             ? m.Audio[current].AudioFile
+                             : QString();
+    try {
+        AudioPlayer->player().open(file);
+    } catch (const std::exception& e) {
+        errorBox(kAudioOpenFailed, errorMessage(e));
+        return false;
+    }
+    AudioPlayer->setEnabled(true);
+    LabelAudioLength->setText(QString::number(AudioPlayer->player().length()));
+    m.AudioEnabled = true;
+    AudioTime->setEnabled(true);
+    AudioBox->setEnabled(true);
+    AudioDelBtn->setEnabled(true);
+    DeleteAudioMenuItem->setEnabled(true);
+    return true;
+}
+
+void TConfigForm::AudioBoxChange() {
+    TDesignModel& m = m_model;
+    stopQuietly(AudioPlayer->player());
+    const int row = AudioBox->currentRow();
+    if (row < 0 || row >= TDesignModel::kAudioPlaces)
+        return;
+    m.AudioCurrent = row;
+    OpenAudioPlayer();
+    AudioTime->setValue(m.Audio[row].TimeBetweenTracks);
+}
+
+void TConfigForm::AudioTimeChange() {
+    TDesignModel& m = m_model;
+    if (m.AudioCurrent >= 0 && m.AudioCurrent < TDesignModel::kAudioPlaces)
+        m.Audio[m.AudioCurrent].TimeBetweenTracks = AudioTime->value();
+    TimeBetweenLabel->setText(QString::number(AudioTime->value()) + QStringLiteral(" Sec"));
+}
+
+void TConfigForm::AudioDelBtnClick() {
+    TDesignModel& m = m_model;
+    stopQuietly(AudioPlayer->player());
+    const int s = AudioBox->currentRow();
+    if (s < 0 || s >= m.AudioNo)
+        return;
+    m.AudioCurrent = s;
+    m.removeTrack(s);
+    AudioBox->removeItem(s);
+    if (m.AudioNo == 0) {
+        AudioBox->setEnabled(false);
+        AudioTime->setEnabled(false);
+        AudioDelBtn->setEnabled(false);
+        DeleteAudioMenuItem->setEnabled(false);
+        m.AudioEnabled = false;
+        AudioPlayer->setEnabled(false);
+        AudioPlayer->player().close();
+        LabelAudioLength->setText(QString());
+        return;
+    }
+    AudioBox->setCurrentRow(s < AudioBox->count() ? s : s - 1);
+    AudioBoxChange();
+}
+
+void TConfigForm::AudioPlayerClick(TMPBtnType button) {
+    switch (button) {
+    case TMPBtnType::btPlay:
+        AudioTimer->setEnabled(true);
+        break;
+    case TMPBtnType::btStop:
+        AudioProgressBar->setValue(0);
+        AudioTimer->setEnabled(false);
+        break;
+    case TMPBtnType::btPause:
+        break;
+    }
+}
+
+void TConfigForm::AudioTimerTimer() {
+    const TAudioPlayer& player = AudioPlayer->player();
+    const qint64 length = player.length();
+    // Nothing measurable to follow (no file, or a file of no length).
+    if (length <= 0) {
+        AudioProgressBar->setValue(0);
+        AudioTimer->setEnabled(false);
+        return;
+    }
+    AudioProgressBar->setValue(
+        int(qBound(qint64(0), player.position() * 100 / length, qint64(100))));
+    if (AudioProgressBar->value() == 100)
+        AudioTimer->setEnabled(false);
 }
 
 } // namespace tlm

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/audio/audioplayer.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QToolButton;
+
+namespace tlm {
+
+enum class TMPBtnType { btPlay, btPause, btStop };
+
+// The media player control: Play, Pause and Stop buttons over a sound
+// player. A press first reports the button to the click handler, then the
+// player performs the button's action.
+class TMediaPlayer : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMediaPlayer(QWidget* parent = nullptr);
+
+    TAudioPlayer& player() { return m_player; }
+    const TAudioPlayer& player() const { return m_player; }
+    QToolButton* button(TMPBtnType type) const;
+
+    void setOnClick(std::function<void(TMPBtnType)> onClick) { m_onClick = std::move(onClick); }
+    // What a press of the button does (tests press through here or click).
+    void press(TMPBtnType type);
+
+private:
+    TAudioPlayer m_player;
+    QToolButton* m_buttons[3];
+    std::function<void(TMPBtnType)> m_onClick;
+};
+
+} // namespace tlm
