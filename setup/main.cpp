@@ -2,7 +2,8 @@
 
 #include <QString>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // The package is this program's own file, whatever it is called now.
     return tlm::runSetup(argc, argv, QStringLiteral("/proc/self/exe"));
 }

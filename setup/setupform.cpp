@@ -23,14 +23,16 @@ namespace tlm {
 namespace {
 const QString kSetupTitle = QStringLiteral("Tessaloom Setup");
 
-QString howToRun(const TInstallPlan& plan) {
+QString howToRun(const TInstallPlan& plan)
+{
     QByteArray command = xscreensaverCommand(plan.target);
     command.chop(int(std::strlen(" --root")));
     return command.isEmpty() ? QDir::toNativeSeparators(plan.target)
                              : QString::fromLocal8Bit(command);
 }
 
-QString installedText(const TInstallPlan& plan, bool listed) {
+QString installedText(const TInstallPlan& plan, bool listed)
+{
     QString text = QStringLiteral("%1 is installed as %2.\nTry it full screen with: %3 /s")
                        .arg(plan.title, QDir::toNativeSeparators(plan.target), howToRun(plan));
     if (listed)
@@ -40,7 +42,8 @@ QString installedText(const TInstallPlan& plan, bool listed) {
 
 // Adds the screensaver to ~/.xscreensaver; a problem there is reported but
 // does not undo the installation. True when the list holds it afterwards.
-bool addToXScreenSaver(const TInstallPlan& plan) {
+bool addToXScreenSaver(const TInstallPlan& plan)
+{
     const QString settings = xscreensaverSettingsPath();
     try {
         switch (addToXScreenSaverFile(settings, plan.title, plan.target)) {
@@ -70,7 +73,8 @@ TSetupForm::TSetupForm(const TUnzipLibrary& library, QByteArrayView archive,
     : QDialog(parent)
     , m_library(library)
     , m_archive(archive)
-    , m_plan(plan) {
+    , m_plan(plan)
+{
     setWindowTitle(kSetupTitle);
     auto* layout = new QVBoxLayout(this);
     NameLabel = new QLabel(QStringLiteral("Screensaver: %1").arg(plan.title), this);
@@ -108,7 +112,8 @@ TSetupForm::TSetupForm(const TUnzipLibrary& library, QByteArrayView archive,
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
 }
 
-void TSetupForm::InstallBtnClick() {
+void TSetupForm::InstallBtnClick()
+{
     const bool exists = QFileInfo::exists(m_plan.target) || QFileInfo(m_plan.target).isSymLink();
     if (exists &&
         !askYesNo(QStringLiteral("A screensaver named \"%1\" is already installed as %2.\n"
@@ -128,11 +133,13 @@ void TSetupForm::InstallBtnClick() {
     finish(0, installedText(m_plan, listed));
 }
 
-void TSetupForm::CancelBtnClick() {
+void TSetupForm::CancelBtnClick()
+{
     done(m_exitCode == 0 ? QDialog::Accepted : QDialog::Rejected);
 }
 
-void TSetupForm::finish(int exitCode, const QString& result) {
+void TSetupForm::finish(int exitCode, const QString& result)
+{
     m_exitCode = exitCode;
     ResultLabel->setText(result);
     InstallBtn->setEnabled(false);
@@ -142,11 +149,13 @@ void TSetupForm::finish(int exitCode, const QString& result) {
 }
 
 namespace {
-bool isQuietOption(const char* arg) {
+bool isQuietOption(const char* arg)
+{
     return !std::strcmp(arg, "/q") || !std::strcmp(arg, "/Q") || !std::strcmp(arg, "--quiet");
 }
 
-void printUsage(std::FILE* to) {
+void printUsage(std::FILE* to)
+{
     std::fprintf(to, "Usage: setup.exe [/q | --quiet] [--xscreensaver]\n"
                      "Installs the screensaver of this setup package into the system folder.\n"
                      "  /q, --quiet      install without asking (replaces one of the same name)\n"
@@ -155,7 +164,8 @@ void printUsage(std::FILE* to) {
 }
 } // namespace
 
-int runSetup(int argc, char** argv, const QString& packagePath) {
+int runSetup(int argc, char** argv, const QString& packagePath)
+{
     bool quiet = false;
     bool xscreensaver = false;
     for (int i = 1; i < argc; ++i) {

@@ -26,7 +26,8 @@ const QString kDamaged = QStringLiteral("This setup package is damaged: %1");
 // ---- The package ----
 
 TSetupPackage::TSetupPackage(const QString& path)
-    : m_file(path) {
+    : m_file(path)
+{
     // "/proc/self/exe" is named by the file it stands for.
     const QString shown = QFileInfo(path).isSymLink() ? QFileInfo(path).symLinkTarget() : path;
     if (!m_file.open(QIODevice::ReadOnly))
@@ -54,7 +55,8 @@ TSetupPackage::~TSetupPackage() = default;
 
 // ---- The unzip library ----
 
-TUnzipLibrary::TUnzipLibrary(QByteArrayView image) {
+TUnzipLibrary::TUnzipLibrary(QByteArrayView image)
+{
     if (image.size() < 4 || memcmp(image.data(),
                                    "\x7f"
                                    "ELF",
@@ -107,18 +109,21 @@ TUnzipLibrary::TUnzipLibrary(QByteArrayView image) {
     }
 }
 
-TUnzipLibrary::~TUnzipLibrary() {
+TUnzipLibrary::~TUnzipLibrary()
+{
     if (m_handle)
         dlclose(m_handle);
 }
 
-int TUnzipLibrary::run(UnzRequest& request) const {
+int TUnzipLibrary::run(UnzRequest& request) const
+{
     request.structSize = sizeof(UnzRequest);
     return reinterpret_cast<UnzDllExecFn>(m_entry)(&request);
 }
 
 namespace {
-UnzRequest request(QByteArrayView archive) {
+UnzRequest request(QByteArrayView archive)
+{
     UnzRequest r;
     memset(&r, 0, sizeof r);
     r.archive = archive.data();
@@ -127,14 +132,16 @@ UnzRequest request(QByteArrayView archive) {
     return r;
 }
 
-QString messageOf(const UnzRequest& r, int status) {
+QString messageOf(const UnzRequest& r, int status)
+{
     const QString text = QString::fromLocal8Bit(r.message);
     return text.isEmpty() ? QStringLiteral("the unzip library failed (status %1).").arg(status)
                           : text;
 }
 } // namespace
 
-QList<TZipEntryInfo> TUnzipLibrary::list(QByteArrayView archive) const {
+QList<TZipEntryInfo> TUnzipLibrary::list(QByteArrayView archive) const
+{
     QList<TZipEntryInfo> entries;
     UnzRequest r = request(archive);
     r.context = &entries;
@@ -149,8 +156,19 @@ QList<TZipEntryInfo> TUnzipLibrary::list(QByteArrayView archive) const {
     return entries;
 }
 
+void TUnzipLibrary::verify(QByteArrayView archive, long index) const
+{
+    UnzRequest r = request(archive);
+    r.extractIndex = index;
+    r.flags = UNZ_TEST;
+    const int status = run(r);
+    if (status != UNZ_OK)
+        throw TError(kDamaged.arg(messageOf(r, status)));
+}
+
 void TUnzipLibrary::extract(QByteArrayView archive, long index, const QString& folder,
-                            const QString& fileName, unsigned mode, bool replace) const {
+                            const QString& fileName, unsigned mode, bool replace) const
+{
     const QByteArray folderBytes = QFile::encodeName(folder);
     const QByteArray nameBytes = QFile::encodeName(fileName);
     UnzRequest r = request(archive);
@@ -170,7 +188,8 @@ void TUnzipLibrary::extract(QByteArrayView archive, long index, const QString& f
 
 // ---- Choosing and installing the screensaver ----
 
-long chooseScreensaverEntry(const QList<TZipEntryInfo>& entries) {
+long chooseScreensaverEntry(const QList<TZipEntryInfo>& entries)
+{
     const QString refused = QStringLiteral("This setup package can't be installed: its archive "
                                            "holds an entry named \"%1\", %2.");
     for (const TZipEntryInfo& entry : entries) {
@@ -208,27 +227,32 @@ long chooseScreensaverEntry(const QList<TZipEntryInfo>& entries) {
     return 0;
 }
 
-QString screensaverTitle(const QString& fileName) {
+QString screensaverTitle(const QString& fileName)
+{
     return fileName.endsWith(QStringLiteral(".scr"), Qt::CaseInsensitive) ? fileName.chopped(4)
                                                                           : fileName;
 }
 
-void TInstallPlan::setFolder(const QString& path) {
+void TInstallPlan::setFolder(const QString& path)
+{
     folder = QDir::cleanPath(path);
     target = folder + QLatin1Char('/') + fileName;
 }
 
-TInstallPlan planInstall(const TUnzipLibrary& library, QByteArrayView archive) {
+TInstallPlan planInstall(const TUnzipLibrary& library, QByteArrayView archive)
+{
     const QList<TZipEntryInfo> entries = library.list(archive);
     TInstallPlan plan;
     plan.index = chooseScreensaverEntry(entries);
+    library.verify(archive, plan.index);
     plan.fileName = QFile::decodeName(entries.at(plan.index).name);
     plan.title = screensaverTitle(plan.fileName);
     return plan;
 }
 
 void runInstall(const TUnzipLibrary& library, QByteArrayView archive, const TInstallPlan& plan,
-                bool replace) {
+                bool replace)
+{
     if (!QDir().mkpath(plan.folder))
         throw TError(QStringLiteral("The screensaver could not be installed: the folder %1 "
                                     "can't be created.")
@@ -238,11 +262,13 @@ void runInstall(const TUnzipLibrary& library, QByteArrayView archive, const TIns
 
 // ---- XScreenSaver ----
 
-QString xscreensaverSettingsPath() {
+QString xscreensaverSettingsPath()
+{
     return QDir::homePath() + QStringLiteral("/.xscreensaver");
 }
 
-QByteArray xscreensaverCommand(const QString& screensaverPath) {
+QByteArray xscreensaverCommand(const QString& screensaverPath)
+{
     const QByteArray path = QFile::encodeName(screensaverPath);
     bool plain = !path.isEmpty();
     for (const char c : path) {
@@ -260,20 +286,23 @@ QByteArray xscreensaverCommand(const QString& screensaverPath) {
 namespace {
 // A resource line continues on the next when it ends with an odd number of
 // backslashes.
-bool continues(const QByteArray& line) {
+bool continues(const QByteArray& line)
+{
     int n = 0;
     for (qsizetype i = line.size() - 1; i >= 0 && line.at(i) == '\\'; --i)
         ++n;
     return n % 2 == 1;
 }
 
-bool isProgramsLine(const QByteArray& line) {
+bool isProgramsLine(const QByteArray& line)
+{
     return line.trimmed().startsWith("programs:");
 }
 } // namespace
 
 XScreenSaverResult addToXScreenSaverList(const QByteArray& settings, const QString& title,
-                                         const QString& screensaverPath) {
+                                         const QString& screensaverPath)
+{
     XScreenSaverResult result;
     const QByteArray command = xscreensaverCommand(screensaverPath);
     if (command.isEmpty()) {
@@ -366,7 +395,8 @@ XScreenSaverResult addToXScreenSaverList(const QByteArray& settings, const QStri
     return result;
 }
 
-bool hasXScreenSaverList(const QString& settingsPath) {
+bool hasXScreenSaverList(const QString& settingsPath)
+{
     QFile file(settingsPath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -378,7 +408,8 @@ bool hasXScreenSaverList(const QString& settingsPath) {
 }
 
 XScreenSaverEdit addToXScreenSaverFile(const QString& settingsPath, const QString& title,
-                                       const QString& screensaverPath) {
+                                       const QString& screensaverPath)
+{
     QFile in(settingsPath);
     if (!in.open(QIODevice::ReadOnly))
         return XScreenSaverEdit::NoProgramsList;

@@ -30,7 +30,8 @@ public:
     TSetupPackage& operator=(const TSetupPackage&) = delete;
 
     QByteArrayView bytes() const { return m_bytes; }
-    QByteArrayView library() const {
+    QByteArrayView library() const
+    {
         return m_bytes.sliced(kSetupLibraryOffset, kSetupLibraryRoom);
     }
     QByteArrayView archive() const { return m_bytes.sliced(kSetupArchiveOffset); }
@@ -58,6 +59,9 @@ public:
 
     // Raises TError for a damaged or unsupported archive.
     QList<TZipEntryInfo> list(QByteArrayView archive) const;
+    // Inflates entry `index` and checks its size and CRC-32, writing nothing.
+    // Raises TError for damaged data.
+    void verify(QByteArrayView archive, long index) const;
     // Extracts entry `index` as `folder`/`fileName` with the permission bits
     // `mode`; without `replace` an existing file is refused. Raises TError;
     // on failure nothing is left in the folder.
@@ -88,8 +92,8 @@ struct TInstallPlan {
     void setFolder(const QString& path);
 };
 
-// Reads and checks the archive; the plan has no folder yet, so that nothing
-// is created before the checks have passed.
+// Reads and checks the archive, the screensaver's data included; the plan has
+// no folder yet, so that nothing is created before the checks have passed.
 TInstallPlan planInstall(const TUnzipLibrary& library, QByteArrayView archive);
 // Writes the screensaver, executable, atomically (temporary file in the
 // folder, renamed). Raises TError.

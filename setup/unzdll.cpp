@@ -34,15 +34,18 @@ struct Archive {
     long entries;
 };
 
-uint16_t get16(const unsigned char* p) {
+uint16_t get16(const unsigned char* p)
+{
     return uint16_t(p[0] | p[1] << 8);
 }
-uint32_t get32(const unsigned char* p) {
+uint32_t get32(const unsigned char* p)
+{
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 int fail(UnzRequest* r, int status, const char* format, ...) __attribute__((format(printf, 3, 4)));
-int fail(UnzRequest* r, int status, const char* format, ...) {
+int fail(UnzRequest* r, int status, const char* format, ...)
+{
     va_list args;
     va_start(args, format);
     vsnprintf(r->message, sizeof r->message, format, args);
@@ -51,7 +54,8 @@ int fail(UnzRequest* r, int status, const char* format, ...) {
 }
 
 // A name that can only mean one file in the target folder.
-bool plainName(const char* name, size_t length) {
+bool plainName(const char* name, size_t length)
+{
     if (length == 0 || length > kMaxName)
         return false;
     if ((length == 1 && name[0] == '.') || (length == 2 && name[0] == '.' && name[1] == '.'))
@@ -64,7 +68,8 @@ bool plainName(const char* name, size_t length) {
     return true;
 }
 
-int openArchive(UnzRequest* r, Archive& a) {
+int openArchive(UnzRequest* r, Archive& a)
+{
     a.data = static_cast<const unsigned char*>(r->archive);
     a.size = r->archiveSize;
     if (a.size < kEndSize)
@@ -104,7 +109,8 @@ int openArchive(UnzRequest* r, Archive& a) {
 
 // Walks the central directory once, checking every record; reports entries
 // through `visit` when given.
-template <typename Visit> int walk(UnzRequest* r, const Archive& a, Visit visit) {
+template <typename Visit> int walk(UnzRequest* r, const Archive& a, Visit visit)
+{
     size_t pos = a.centralOffset;
     const size_t stop = a.centralOffset + a.centralSize;
     for (long i = 0; i < a.entries; ++i) {
@@ -140,7 +146,8 @@ template <typename Visit> int walk(UnzRequest* r, const Archive& a, Visit visit)
     return UNZ_OK;
 }
 
-bool writeAll(int fd, const unsigned char* data, size_t size) {
+bool writeAll(int fd, const unsigned char* data, size_t size)
+{
     while (size > 0) {
         const ssize_t n = write(fd, data, size);
         if (n < 0 && errno == EINTR)
@@ -153,9 +160,11 @@ bool writeAll(int fd, const unsigned char* data, size_t size) {
     return true;
 }
 
-// Writes the entry's data to `fd`, checking its size and CRC-32.
+// Writes the entry's data to `fd` (nowhere when it is -1), checking its size
+// and CRC-32.
 int inflateTo(UnzRequest* r, int fd, const UnzEntry& entry, const unsigned char* in,
-              const char* shown) {
+              const char* shown)
+{
     unsigned char buffer[32768];
     uLong crc = crc32(0, nullptr, 0);
     uint64_t written = 0;
@@ -165,7 +174,7 @@ int inflateTo(UnzRequest* r, int fd, const UnzEntry& entry, const unsigned char*
         for (uint64_t done = 0; done < entry.size;) {
             const uInt chunk = uInt(entry.size - done < (1u << 20) ? entry.size - done : 1u << 20);
             crc = crc32(crc, in + done, chunk);
-            if (!writeAll(fd, in + done, chunk))
+            if (fd >= 0 && !writeAll(fd, in + done, chunk))
                 return fail(r, UNZ_IO, "Writing \"%s\" failed: %s", shown, strerror(errno));
             done += chunk;
         }
@@ -202,7 +211,7 @@ int inflateTo(UnzRequest* r, int fd, const UnzEntry& entry, const unsigned char*
                             shown);
             }
             crc = crc32(crc, buffer, uInt(produced));
-            if (!writeAll(fd, buffer, produced)) {
+            if (fd >= 0 && !writeAll(fd, buffer, produced)) {
                 inflateEnd(&z);
                 return fail(r, UNZ_IO, "Writing \"%s\" failed: %s", shown, strerror(errno));
             }
@@ -219,7 +228,8 @@ int inflateTo(UnzRequest* r, int fd, const UnzEntry& entry, const unsigned char*
     return UNZ_OK;
 }
 
-int openTemporary(char* path, size_t room, const char* folder, const char* name, mode_t mode) {
+int openTemporary(char* path, size_t room, const char* folder, const char* name, mode_t mode)
+{
     static unsigned counter = 0;
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
@@ -237,7 +247,8 @@ int openTemporary(char* path, size_t room, const char* folder, const char* name,
     return -1;
 }
 
-int extract(UnzRequest* r, const Archive& a, const UnzEntry& entry, size_t local) {
+int extract(UnzRequest* r, const Archive& a, const UnzEntry& entry, size_t local)
+{
     char shown[kMaxName + 1];
     const size_t shownLength = entry.nameLength < kMaxName ? entry.nameLength : kMaxName;
     memcpy(shown, entry.name, shownLength);
@@ -266,6 +277,8 @@ int extract(UnzRequest* r, const Archive& a, const UnzEntry& entry, size_t local
         return fail(r, UNZ_DAMAGED, "The entry \"%s\" is damaged (its headers disagree).", shown);
     if (dataStart > a.centralOffset || entry.compressedSize > a.centralOffset - dataStart)
         return fail(r, UNZ_DAMAGED, "The entry \"%s\" is damaged (its data are cut short).", shown);
+    if (r->flags & UNZ_TEST)
+        return inflateTo(r, -1, entry, a.data + dataStart, shown);
     if (!r->folder || !*r->folder)
         return fail(r, UNZ_BAD_REQUEST, "No target folder was given.");
 
@@ -311,7 +324,8 @@ int extract(UnzRequest* r, const Archive& a, const UnzEntry& entry, size_t local
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int UnzDllExec(UnzRequest* r) {
+extern "C" __attribute__((visibility("default"))) int UnzDllExec(UnzRequest* r)
+{
     if (!r || r->structSize != sizeof(UnzRequest))
         return UNZ_BAD_REQUEST;
     r->message[0] = 0;

@@ -28,6 +28,9 @@ enum UnzStatus {
 
 // Replace a file of the target name instead of refusing.
 #define UNZ_REPLACE 1u
+// Check the entry's data (inflate it, compare size and CRC-32) and write
+// nothing; folder and fileName are not used.
+#define UNZ_TEST 2u
 
 typedef struct UnzEntry {
     const char* name; // not terminated; may hold zero bytes, exactly as stored
@@ -53,7 +56,7 @@ typedef struct UnzRequest {
     const char* folder;   // the folder to extract into
     const char* fileName; // name of the file in that folder; null: the entry's name
     uint32_t mode;        // permission bits of the extracted file (before umask)
-    uint32_t flags;       // UNZ_REPLACE
+    uint32_t flags;       // UNZ_REPLACE, UNZ_TEST
     char message[512];    // what went wrong, for the user; empty on success
 } UnzRequest;
 

@@ -1,0 +1,513 @@
+// The setup program and its unzip library: packages are assembled from the
+// bundled setup.exe and Unzdll.dll and run as processes into a temporary
+// system directory.
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/installdir.h"
+#include "platform/scripteddialogs.h"
+#include "setup/setupform.h"
+#include "setup/setuppackage.h"
+#include "tests/testsupport.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <zip.h>
+
+#include <utility>
+
+using namespace tlm;
+using namespace tlm::test;
+
+namespace {
+
+using Entries = QList<std::pair<QByteArray, QByteArray>>;
+
+// A ZIP archive in memory written by libzip, deflated at level 9 as the
+// designer's archives are.
+QByteArray makeZip(const Entries& entries)
+{
+    if (entries.isEmpty()) // libzip writes nothing for an empty archive
+        return QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(buffer);
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    if (!archive)
+        return {};
+    for (const auto& [name, data] : entries) {
+        zip_source_t* source = zip_source_buffer(archive, data.constData(), data.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, name.constData(), source, 0);
+        if (index < 0)
+            return {};
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+    }
+    if (zip_close(archive) != 0)
+        return {};
+    QByteArray bytes;
+    if (zip_source_open(buffer) == 0) {
+        zip_source_seek(buffer, 0, SEEK_END);
+        bytes.resize(qsizetype(zip_source_tell(buffer)));
+        zip_source_seek(buffer, 0, SEEK_SET);
+        zip_source_read(buffer, bytes.data(), zip_uint64_t(bytes.size()));
+        zip_source_close(buffer);
+    }
+    zip_source_free(buffer);
+    return bytes;
+}
+
+// Replaces every stored copy of a name by another of the same length (libzip
+// takes names as C strings, so a zero byte goes in afterwards).
+QByteArray renameEntry(QByteArray zip, const QByteArray& from, const QByteArray& to)
+{
+    if (from.size() != to.size())
+        return {};
+    for (qsizetype at = zip.indexOf(from); at >= 0; at = zip.indexOf(from, at + 1))
+        zip.replace(at, from.size(), to);
+    return zip;
+}
+
+QByteArray bundled(const QString& name)
+{
+    return readFile(bundledDataDirectory() + QLatin1Char('/') + name);
+}
+
+QByteArray makePackage(const QByteArray& archive)
+{
+    QByteArray package = bundled(QStringLiteral("setup.exe"));
+    package.resize(kSetupLibraryOffset, '\0');
+    package += bundled(QStringLiteral("Unzdll.dll"));
+    package.resize(kSetupArchiveOffset, '\0');
+    return package + archive;
+}
+
+// Stands in for a container: a long zero gap and text like the real one, and
+// incompressible bytes.
+QByteArray makeScreensaver(int seed)
+{
+    QByteArray bytes(600000, '\0');
+    QRandomGenerator random{quint32(seed)};
+    for (qsizetype i = 0; i < 200000; ++i)
+        bytes[i] = char(random.bounded(256));
+    bytes.replace(540000, 21, "ImagePointer=550000\r\n");
+    for (qsizetype i = 550000; i < bytes.size(); ++i)
+        bytes[i] = char(random.bounded(256));
+    return bytes;
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot);
+    names.sort(Qt::CaseSensitive);
+    return names;
+}
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class TestSetup : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    QString m_home;
+    QTemporaryDir m_outside; // where an absolute entry name points
+
+    // Runs a package file as the program it is, with the system directory
+    // and home folder of this test.
+    Run runPackage(const QByteArray& package, const QStringList& args,
+                   const QString& systemDir = {})
+    {
+        const QString path = m_env->file(QStringLiteral("Setup.exe"));
+        QFile::remove(path);
+        if (!writeFile(path, package))
+            return {};
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TESSALOOM_SYSTEM_DIR"),
+                           systemDir.isEmpty() ? m_env->systemDir() : systemDir);
+        environment.insert(QStringLiteral("HOME"), m_home);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(environment);
+        process.start(path, args);
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        Run run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        run.err = QString::fromLocal8Bit(process.readAllStandardError());
+        return run;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        m_home = m_env->file(QStringLiteral("home"));
+        QDir().mkpath(m_home);
+        qputenv("HOME", m_home.toLocal8Bit());
+    }
+    void cleanup() { m_env.reset(); }
+
+    void bundledFilesFitTheirRooms()
+    {
+#if !TESSALOOM_SIZE_CHECKS
+        QSKIP("sanitizer builds are larger than the files that ship");
+#endif
+        const QFileInfo setup(bundledDataDirectory() + QStringLiteral("/setup.exe"));
+        const QFileInfo library(bundledDataDirectory() + QStringLiteral("/Unzdll.dll"));
+        QVERIFY2(setup.isFile(), qPrintable(setup.filePath()));
+        QVERIFY2(library.isFile(), qPrintable(library.filePath()));
+        QVERIFY2(setup.size() <= kSetupProgramRoom, qPrintable(QString::number(setup.size())));
+        QVERIFY2(library.size() <= kSetupLibraryRoom, qPrintable(QString::number(library.size())));
+    }
+
+    void quietInstallWritesTheScreensaver()
+    {
+        const QByteArray screensaver = makeScreensaver(1);
+        const QByteArray package =
+            makePackage(makeZip({{QByteArrayLiteral("Night Sky.scr"), screensaver}}));
+        const Run run = runPackage(package, {QStringLiteral("/q")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QString installed = m_env->systemDir() + QStringLiteral("/Night Sky.scr");
+        QCOMPARE(entriesOf(m_env->systemDir()), QStringList{QStringLiteral("Night Sky.scr")});
+        QVERIFY(readFile(installed) == screensaver);
+        QVERIFY(QFileInfo(installed).isExecutable());
+        QVERIFY(run.out.contains(installed));
+        // Quiet installs leave the XScreenSaver settings alone unless asked.
+        QVERIFY(!QFileInfo::exists(m_home + QStringLiteral("/.xscreensaver")));
+    }
+
+    void quietInstallCreatesTheSystemDirectory()
+    {
+        const QString fresh = m_env->file(QStringLiteral("fresh/system"));
+        const QByteArray screensaver = makeScreensaver(2);
+        const Run run = runPackage(makePackage(makeZip({{"Saver.scr", screensaver}})),
+                                   {QStringLiteral("--quiet")}, fresh);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(readFile(fresh + QStringLiteral("/Saver.scr")) == screensaver);
+    }
+
+    void refusesBadPackages_data()
+    {
+        QTest::addColumn<QByteArray>("package");
+        QTest::addColumn<QString>("message");
+        const QByteArray scr = makeScreensaver(3);
+        const QByteArray good = makeZip({{"Saver.scr", scr}});
+        // A path that would land outside the system directory if followed.
+        const QByteArray absolute =
+            QFile::encodeName(m_outside.filePath(QStringLiteral("abs.scr")));
+
+        QTest::addRow("parent folder")
+            << makePackage(makeZip({{"../x.scr", scr}})) << "leads out of its folder";
+        QTest::addRow("/tmp/x.scr")
+            << makePackage(makeZip({{"/tmp/x.scr", scr}})) << "absolute path";
+        QTest::addRow("absolute") << makePackage(makeZip({{absolute, scr}})) << "absolute path";
+        QTest::addRow("folder part") << makePackage(makeZip({{"sub/x.scr", scr}})) << "folder part";
+        QTest::addRow("backslash") << makePackage(makeZip({{"sub\\x.scr", scr}})) << "folder part";
+        QTest::addRow("zero byte") << makePackage(renameEntry(makeZip({{"abc.scr", scr}}),
+                                                              "abc.scr", QByteArray("a\0c.scr", 7)))
+                                   << "zero byte";
+        QTest::addRow("two screensavers")
+            << makePackage(makeZip({{"a.scr", scr}, {"b.scr", scr}})) << "2 entries";
+        QTest::addRow("screensaver and more")
+            << makePackage(makeZip({{"a.scr", scr}, {"readme.txt", "hello"}})) << "2 entries";
+        QTest::addRow("no screensaver")
+            << makePackage(makeZip({{"readme.txt", "hello"}})) << "0 screensaver";
+        QTest::addRow("empty archive") << makePackage(makeZip({})) << "0 entries";
+        QTest::addRow("truncated package") << makePackage(good).left(400000) << "too short";
+        QTest::addRow("truncated archive") << makePackage(good).chopped(40) << "damaged";
+        QByteArray flipped = makePackage(good);
+        for (qsizetype i = kSetupArchiveOffset + 2000; i < kSetupArchiveOffset + 2040; ++i)
+            flipped[i] = char(~flipped[i]);
+        QTest::addRow("damaged data") << flipped << "damaged";
+        QByteArray noLibrary = makePackage(good);
+        noLibrary.replace(kSetupLibraryOffset, kSetupLibraryRoom,
+                          QByteArray(kSetupLibraryRoom, '\0'));
+        QTest::addRow("no library") << noLibrary << "no unzip library";
+        QTest::addRow("setup program alone") << bundled(QStringLiteral("setup.exe")) << "too short";
+    }
+
+    void refusesBadPackages()
+    {
+        QFETCH(QByteArray, package);
+        QFETCH(QString, message);
+        const QString system = m_env->file(QStringLiteral("never/system"));
+        const QByteArray tmpBefore = readFile(QStringLiteral("/tmp/x.scr"));
+        const bool tmpExisted = QFileInfo::exists(QStringLiteral("/tmp/x.scr"));
+
+        const Run run = runPackage(package, {QStringLiteral("/q")}, system);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        // One message, from the program's error box.
+        QCOMPARE(run.err.count(QStringLiteral("Tessaloom Error: ")), 1);
+        QVERIFY(!QFileInfo::exists(m_env->file(QStringLiteral("never"))));
+        QCOMPARE(entriesOf(m_env->path()),
+                 QStringList({QStringLiteral("Setup.exe"), QStringLiteral("config"),
+                              QStringLiteral("home"), QStringLiteral("system")}));
+        QVERIFY(entriesOf(m_env->systemDir()).isEmpty());
+        QVERIFY(entriesOf(m_outside.path()).isEmpty());
+        QCOMPARE(QFileInfo::exists(QStringLiteral("/tmp/x.scr")), tmpExisted);
+        QVERIFY(readFile(QStringLiteral("/tmp/x.scr")) == tmpBefore);
+    }
+
+    void damagedEntryLeavesNoPartialFile()
+    {
+        // The directory is sound, the data are not: the library finds out
+        // only while it writes, and must clean up after itself.
+        const TUnzipLibrary library(bundled(QStringLiteral("Unzdll.dll")));
+        QByteArray zip = makeZip({{"Saver.scr", makeScreensaver(4)}});
+        zip[30 + 9 + 150000] = char(zip[30 + 9 + 150000] ^ 0x55);
+        try {
+            library.extract(zip, 0, m_env->systemDir(), QStringLiteral("Saver.scr"), 0755, false);
+            QFAIL("a damaged entry was extracted");
+        } catch (const std::exception& e) {
+            QVERIFY2(errorMessage(e).contains(QStringLiteral("damaged")),
+                     qPrintable(errorMessage(e)));
+        }
+        QVERIFY(entriesOf(m_env->systemDir()).isEmpty());
+        // The setup program checks the data before it writes at all.
+        const Run run = runPackage(makePackage(zip), {QStringLiteral("/q")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("damaged")), qPrintable(run.err));
+        QVERIFY(entriesOf(m_env->systemDir()).isEmpty());
+    }
+
+    void quietInstallReplaces()
+    {
+        const QString installed = m_env->systemDir() + QStringLiteral("/Saver.scr");
+        QVERIFY(writeFile(installed, "an older screensaver"));
+        const QByteArray screensaver = makeScreensaver(5);
+        const Run run =
+            runPackage(makePackage(makeZip({{"Saver.scr", screensaver}})), {QStringLiteral("/Q")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(readFile(installed) == screensaver);
+        QVERIFY(QFileInfo(installed).isExecutable());
+        QCOMPARE(entriesOf(m_env->systemDir()), QStringList{QStringLiteral("Saver.scr")});
+    }
+
+    void quietInstallAddsToXScreenSaverOnRequest()
+    {
+        const QString settings = m_home + QStringLiteral("/.xscreensaver");
+        const QByteArray before = "mode:\t\trandom\n"
+                                  "programs:\t\t\t\t\t\t\t      \\\n"
+                                  "\t\t\t\t  maze -root\t\t\t\t    \\n\\\n"
+                                  "-\t\t\t\t  qix -root\t\t\t\t    \\n\n"
+                                  "\n"
+                                  "pointerHysteresis: 10\n";
+        QVERIFY(writeFile(settings, before));
+        const Run run = runPackage(makePackage(makeZip({{"Night Sky.scr", makeScreensaver(6)}})),
+                                   {QStringLiteral("/q"), QStringLiteral("--xscreensaver")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QByteArray line = "\t\t\t\t  \"Night Sky\"  '" +
+                                QFile::encodeName(m_env->systemDir()) +
+                                "/Night Sky.scr' --root \\n\\\n";
+        QByteArray expected = before;
+        expected.insert(before.indexOf("\t\t\t\t  maze"), line);
+        QCOMPARE(readFile(settings), expected);
+    }
+
+    void unknownOptionIsRefused()
+    {
+        const Run run = runPackage(makePackage(makeZip({{"Saver.scr", makeScreensaver(7)}})),
+                                   {QStringLiteral("/x")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.err.contains(QStringLiteral("unknown option /x")));
+        QVERIFY(entriesOf(m_env->systemDir()).isEmpty());
+    }
+
+    // ---- The window ----
+
+    void windowAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<int>("exitCode");
+        QTest::addRow("new") << false << 0 << true << 0;
+        QTest::addRow("existing, yes") << true << int(MsgButton::Yes) << true << 0;
+        QTest::addRow("existing, no") << true << int(MsgButton::No) << false << 2;
+    }
+
+    void windowAsksBeforeReplacing()
+    {
+        QFETCH(bool, existing);
+        QFETCH(int, answer);
+        QFETCH(bool, replaced);
+        QFETCH(int, exitCode);
+        const QByteArray screensaver = makeScreensaver(8);
+        const QByteArray archive = makeZip({{"Night Sky.scr", screensaver}});
+        const TUnzipLibrary library(bundled(QStringLiteral("Unzdll.dll")));
+        TInstallPlan plan = planInstall(library, archive);
+        plan.setFolder(m_env->systemDir());
+        const QString target = m_env->systemDir() + QStringLiteral("/Night Sky.scr");
+        if (existing)
+            QVERIFY(writeFile(target, "the user's own"));
+
+        ScopedScriptedDialogs dialogs;
+        if (answer)
+            dialogs->queueAnswer(answer);
+        TSetupForm form(library, archive, plan);
+        QVERIFY(form.NameLabel->text().contains(QStringLiteral("Night Sky")));
+        QVERIFY(form.TargetLabel->text().contains(target));
+        QVERIFY(!form.ChkXScreenSaver->isEnabled()); // no ~/.xscreensaver here
+        QTest::mouseClick(form.InstallBtn, Qt::LeftButton);
+
+        QCOMPARE(dialogs->messages().size(), existing ? 1 : 0);
+        if (existing) {
+            QCOMPARE(dialogs->messages().at(0).buttons, MsgButton::Yes | MsgButton::No);
+            QVERIFY(dialogs->messages().at(0).text.contains(QStringLiteral("Replace")));
+        }
+        QVERIFY(readFile(target) == (replaced ? screensaver : QByteArray("the user's own")));
+        QCOMPARE(form.exitCode(), exitCode);
+        QCOMPARE(form.InstallBtn->isEnabled(), !replaced);
+        if (replaced) {
+            QVERIFY(form.ResultLabel->text().contains(target));
+            QCOMPARE(form.CancelBtn->text(), QStringLiteral("&Close"));
+        }
+        QCOMPARE(entriesOf(m_env->systemDir()), QStringList{QStringLiteral("Night Sky.scr")});
+    }
+
+    void windowAddsToXScreenSaver()
+    {
+        const QString settings = m_home + QStringLiteral("/.xscreensaver");
+        QVERIFY(writeFile(settings, "programs: maze -root\nmode: one\n"));
+        const QByteArray archive = makeZip({{"Saver.scr", makeScreensaver(9)}});
+        const TUnzipLibrary library(bundled(QStringLiteral("Unzdll.dll")));
+        TInstallPlan plan = planInstall(library, archive);
+        plan.setFolder(m_env->systemDir());
+        ScopedScriptedDialogs dialogs;
+        TSetupForm form(library, archive, plan);
+        QVERIFY(form.ChkXScreenSaver->isEnabled());
+        QVERIFY(form.ChkXScreenSaver->isChecked());
+        form.InstallBtnClick();
+        QCOMPARE(form.exitCode(), 0);
+        QVERIFY(dialogs->messages().isEmpty());
+        QCOMPARE(readFile(settings), "programs:\t\\\n\t\t\"Saver\"  " +
+                                         QFile::encodeName(m_env->systemDir()) +
+                                         "/Saver.scr --root \\n\\\n\t\tmaze -root\nmode: one\n");
+        // A second install finds it listed and leaves the file as it is.
+        const QByteArray once = readFile(settings);
+        TSetupForm again(library, archive, plan);
+        dialogs->queueAnswer(MsgButton::Yes);
+        again.InstallBtnClick();
+        QCOMPARE(again.exitCode(), 0);
+        QCOMPARE(readFile(settings), once);
+    }
+
+    // ---- The library on its own ----
+
+    void libraryReportsNamesExactly()
+    {
+        const TUnzipLibrary library(bundled(QStringLiteral("Unzdll.dll")));
+        const QByteArray zip = renameEntry(makeZip({{"abc.scr", "x"}, {"two", "yy"}}), "abc.scr",
+                                           QByteArray("a\0c.scr", 7));
+        const QList<TZipEntryInfo> entries = library.list(zip);
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(0).name, QByteArray("a\0c.scr", 7));
+        QCOMPARE(entries.at(0).size, qint64(1));
+        QCOMPARE(entries.at(1).name, QByteArray("two"));
+        QCOMPARE(entries.at(1).size, qint64(2));
+        // Asked directly, the library refuses the name too.
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception,
+            library.extract(zip, 0, m_env->systemDir(), QStringLiteral("a.scr"), 0755, false));
+        QVERIFY(entriesOf(m_env->systemDir()).isEmpty());
+    }
+
+    void libraryNeverReplacesUnasked()
+    {
+        const TUnzipLibrary library(bundled(QStringLiteral("Unzdll.dll")));
+        const QByteArray zip = makeZip({{"Saver.scr", "new"}});
+        const QString target = m_env->systemDir() + QStringLiteral("/Saver.scr");
+        QVERIFY(writeFile(target, "old"));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception,
+            library.extract(zip, 0, m_env->systemDir(), QStringLiteral("Saver.scr"), 0755, false));
+        QCOMPARE(readFile(target), QByteArray("old"));
+        library.extract(zip, 0, m_env->systemDir(), QStringLiteral("Saver.scr"), 0755, true);
+        QCOMPARE(readFile(target), QByteArray("new"));
+        QCOMPARE(entriesOf(m_env->systemDir()), QStringList{QStringLiteral("Saver.scr")});
+    }
+
+    // ---- The XScreenSaver list ----
+
+    void xscreensaverList_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QByteArray>("after");
+        const QString spaced = QStringLiteral("/home/u/.local/share/tessaloom/Night Sky.scr");
+        const QByteArray cmd = "'/home/u/.local/share/tessaloom/Night Sky.scr' --root";
+        const int added = int(XScreenSaverEdit::Added);
+
+        QTest::addRow("continued list")
+            << QByteArray("mode: random\nprograms:\t\\\n  maze -root \\n\\\n- qix -root \\n\n"
+                          "lock: False\n")
+            << spaced << added
+            << "mode: random\nprograms:\t\\\n  \"Night Sky\"  " + cmd +
+                   " \\n\\\n  maze -root \\n\\\n- qix -root \\n\nlock: False\n";
+        QTest::addRow("one entry on the line")
+            << QByteArray("programs: maze -root\nlock: False\n") << spaced << added
+            << "programs:\t\\\n\t\t\"Night Sky\"  " + cmd + " \\n\\\n\t\tmaze -root\nlock: False\n";
+        QTest::addRow("empty list")
+            << QByteArray("programs:\nlock: False\n") << spaced << added
+            << "programs:\t\\\n\t\t\"Night Sky\"  " + cmd + " \\n\nlock: False\n";
+        QTest::addRow("end of file without line end")
+            << QByteArray("programs:\t\\\n  maze -root \\n") << spaced << added
+            << "programs:\t\\\n  \"Night Sky\"  " + cmd + " \\n\\\n  maze -root \\n";
+        QTest::addRow("line ends CR LF")
+            << QByteArray("programs: \\\r\n  maze -root \\n\r\n") << spaced << added
+            << "programs: \\\r\n  \"Night Sky\"  " + cmd + " \\n\\\r\n  maze -root \\n\r\n";
+        QTest::addRow("plain path unquoted")
+            << QByteArray("programs:\t\\\n  maze -root \\n\n")
+            << QStringLiteral("/opt/savers/Night.scr") << added
+            << QByteArray("programs:\t\\\n  \"Night\"  /opt/savers/Night.scr --root \\n\\\n"
+                          "  maze -root \\n\n");
+        QTest::addRow("no list") << QByteArray("mode: random\n") << spaced
+                                 << int(XScreenSaverEdit::NoProgramsList) << QByteArray();
+        QTest::addRow("programs inside another resource")
+            << QByteArray("textLiteral: one \\\nprograms: two\n") << spaced
+            << int(XScreenSaverEdit::NoProgramsList) << QByteArray();
+        QTest::addRow("already listed")
+            << "programs:\t\\\n  " + cmd + " \\n\\\n  maze -root \\n\n"
+            << spaced << int(XScreenSaverEdit::AlreadyListed) << QByteArray();
+        QTest::addRow("quote in path")
+            << QByteArray("programs: maze -root\n") << QStringLiteral("/home/o'neil/S.scr")
+            << int(XScreenSaverEdit::CantQuote) << QByteArray();
+        QTest::addRow("backslash in path")
+            << QByteArray("programs: maze -root\n") << QStringLiteral("/home/a\\b/S.scr")
+            << int(XScreenSaverEdit::CantQuote) << QByteArray();
+    }
+
+    void xscreensaverList()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, path);
+        QFETCH(int, outcome);
+        QFETCH(QByteArray, after);
+        const XScreenSaverResult result =
+            addToXScreenSaverList(before, screensaverTitle(QFileInfo(path).fileName()), path);
+        QCOMPARE(int(result.outcome), outcome);
+        QCOMPARE(result.text, after);
+    }
+};
+
+QTEST_MAIN(TestSetup)
+#include "tst_setup.moc"
