@@ -31,6 +31,8 @@ class TSimpleComboBox;
 class TTimer;
 enum class TMPBtnType;
 class TImage;
+class TImageCircle;
+class TImageFloat;
 class TPanel;
 
 // The main window: the tabbed editor of one design. Its event handlers carry
@@ -156,7 +158,36 @@ public:
     void NoEffectBtnClick();
     void FloatingLogoBtnClick();
     void CircleLogoBtnClick();
+    void FloatSpeedBarChange();
+    void FloatStepXBarChange();
+    void FloatStepYBarChange();
+    void CircleSpeedBarChange();
+    void CircleDiameterXBarChange();
+    void CircleDiameterYBarChange();
+    void CircleNoBarChange();
+    void ChkElipseClick();
+    void ChkCenterClick();
     void hideEffectPreviews();
+    TPanel* NoEffectPanel = nullptr;
+    TImageFloat* ImageFloatEffect = nullptr;
+    TImageCircle* ImageCircleEffect = nullptr;
+    QGroupBox* ChooseEffectGroup = nullptr;
+    QRadioButton* NoEffectBtn = nullptr;
+    QRadioButton* FloatingLogoBtn = nullptr;
+    QRadioButton* BouncingLogoBtn = nullptr;
+    QRadioButton* CircleLogoBtn = nullptr;
+    QRadioButton* LissaJousLogoBtn = nullptr;
+    QGroupBox* FloatEffectPanel = nullptr;
+    QScrollBar* FloatSpeedBar = nullptr;
+    QScrollBar* FloatStepXBar = nullptr;
+    QScrollBar* FloatStepYBar = nullptr;
+    QGroupBox* CircleEffectPanel = nullptr;
+    QScrollBar* CircleSpeedBar = nullptr;
+    QScrollBar* CircleDiameterXBar = nullptr;
+    QCheckBox* ChkElipse = nullptr;
+    QCheckBox* ChkCenter = nullptr;
+    QScrollBar* CircleDiameterYBar = nullptr;
+    QScrollBar* CircleNoBar = nullptr;
 
     // ---- Audio page (editor/audiopage.cpp) ----
     void BtnChooseAudioClick();

@@ -1,0 +1,714 @@
+// The BackGround page: adding, selecting and deleting pictures, their nine
+// settings, the tiling controls, the preview and the pictures restored from a
+// design.
+#include "app/configform.h"
+#include "editor/timage.h"
+#include "editor/tpanel.h"
+#include "platform/scripteddialogs.h"
+#include "tests/testsupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace tlm;
+
+namespace {
+const QString kMissing = QStringLiteral("ImageFile missing or wrong type");
+
+// All nine settings of one picture as the controls show them.
+struct Shown {
+    QString file;
+    int speed, time, transition, x, y;
+    bool tiled, moved, h;
+};
+
+Shown shown(const TConfigForm& form)
+{
+    return {form.BgListBox->currentItem() ? form.BgListBox->currentItem()->text() : QString(),
+            form.BgSpeedBar->value(),
+            form.BgTransTimeBar->value(),
+            form.TransitionBox->currentIndex(),
+            form.PosXBgBar->value(),
+            form.PosYBgBar->value(),
+            form.ChkTiled->isChecked(),
+            form.RadMoved->isChecked(),
+            form.RadH->isChecked()};
+}
+
+QString addPicture(TConfigForm& form, ScopedScriptedDialogs& dialogs,
+                   const test::TestEnvironment& env, const QString& name,
+                   QSize size = QSize(40, 30))
+{
+    const QString path = test::writeBmp(env.file(name), size.width(), size.height());
+    dialogs->queueFile(path);
+    form.BtnSelectBgImg->click();
+    return path;
+}
+
+// A picture's settings given through the page's controls.
+void setThroughControls(TConfigForm& form, int speed, int time, int transition, int x, int y,
+                        bool tiled, bool moved, bool h)
+{
+    form.BgSpeedBar->setValue(speed);
+    form.BgTransTimeBar->setValue(time);
+    form.TransitionBox->setCurrentIndex(transition);
+    Q_EMIT form.TransitionBox->activated(transition);
+    form.PosXBgBar->setValue(x);
+    form.PosYBgBar->setValue(y);
+    form.ChkTiled->setChecked(tiled);
+    if (tiled) {
+        (moved ? form.RadMoved : form.RadStraight)->click();
+        if (moved)
+            (h ? form.RadH : form.RadV)->click();
+    }
+}
+
+QStringList listTexts(const TConfigForm& form)
+{
+    QStringList texts;
+    for (int i = 0; i < form.BgListBox->count(); ++i)
+        texts << form.BgListBox->item(i)->text();
+    return texts;
+}
+
+QList<QWidget*> switchedControls(const TConfigForm& form)
+{
+    return {form.BgListBox, form.TransitionBox, form.BgSpeedBar,   form.BgTransTimeBar,
+            form.PosXBgBar, form.PosYBgBar,     form.BtnDeleteImg, form.ChkTiled};
+}
+} // namespace
+
+class TestBackgroundPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startState();
+    void addingFirstPicture();
+    void previewAtHalfSize_data();
+    void previewAtHalfSize();
+    void displayTimeOfNewPictures();
+    void barsStoreAndLabel_data();
+    void barsStoreAndLabel();
+    void transitionOnlyFromTheUser();
+    void limitOfTwentyFive();
+    void deleting_data();
+    void deleting();
+    void movedDownPictureKeepsItsSettings();
+    void newPictureStartsUntiled_data();
+    void newPictureStartsUntiled();
+    void tilingControls();
+    void failedAddChangesNothing();
+    void selectingLoadsItsPicture();
+    void missingFilesRemovedOnSelection_data();
+    void missingFilesRemovedOnSelection();
+    void openingSavedDesignRestoresPage();
+    void openingDesignWithMissingPictures();
+};
+
+void TestBackgroundPage::startState()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    QCOMPARE(form.BgPanel->size(), QSize(305, 217));
+    QCOMPARE(form.BgPanel->text(), QStringLiteral("No BackGround Selected....."));
+    QCOMPARE(form.BgPanel->toolTip(), QStringLiteral("Preview area"));
+    QCOMPARE(form.BgPanel->color(), TPanel::buttonFace());
+    QVERIFY(form.BgImage->isHidden());
+    QCOMPARE(form.BgListEdit->text(), QStringLiteral("BackGround Image List"));
+    QCOMPARE(form.BgListBox->toolTip(), QStringLiteral("Loaded background images"));
+    QCOMPARE(form.TransitionBox->placeholderText(), QStringLiteral("Select Transition"));
+    QCOMPARE(form.TransitionBox->currentIndex(), -1);
+    QCOMPARE(form.TransitionBox->toolTip(), QStringLiteral("The transition types"));
+    QStringList transitions;
+    for (int i = 0; i < form.TransitionBox->count(); ++i)
+        transitions << form.TransitionBox->itemText(i);
+    QCOMPARE(transitions,
+             (QStringList{"Cut", "Left to Right", "Right to Left", "Top to Bottom", "Bottom to Top",
+                          "LeftTop to RightBottom", "RightBottom to LeftTop",
+                          "LeftBottom to RightTop", "RightTop to LeftBottom", "Fade"}));
+    struct Bar {
+        QScrollBar* bar;
+        QLabel* value;
+        int min, max, position;
+        const char* hint;
+    };
+    for (const Bar& b :
+         {Bar{form.BgSpeedBar, form.BgSpeedValue, 25, 500, 100, "Transition speed"},
+          Bar{form.BgTransTimeBar, form.BgTransTimeValue, 500, 10000, 500,
+              "Time between transitions"},
+          Bar{form.PosXBgBar, form.PosXBgValue, -306, 306, 0, "Image Horizontal position"},
+          Bar{form.PosYBgBar, form.PosYBgValue, -218, 218, 0, "Image vertical position"}}) {
+        QCOMPARE(b.bar->minimum(), b.min);
+        QCOMPARE(b.bar->maximum(), b.max);
+        QCOMPARE(b.bar->value(), b.position);
+        QCOMPARE(b.bar->toolTip(), QLatin1String(b.hint));
+        QCOMPARE(b.value->text(), QStringLiteral("---"));
+    }
+    for (QWidget* w : switchedControls(form))
+        QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+    QCOMPARE(form.BtnSelectBgImg->text(), QStringLiteral("&New Image"));
+    QCOMPARE(form.BtnSelectBgImg->toolTip(), QStringLiteral("Load in new image"));
+    QVERIFY(form.BtnSelectBgImg->isEnabled());
+    QCOMPARE(form.BtnDeleteImg->text(), QStringLiteral("&Delete Image"));
+    QCOMPARE(form.BtnDeleteImg->toolTip(), QStringLiteral("Delete selected image"));
+    QCOMPARE(form.ChkTiled->text(), QStringLiteral("Tiled"));
+    QVERIFY(!form.ChkTiled->isChecked());
+    QVERIFY(form.RadStraight->isChecked());
+    QVERIFY(!form.RadMoved->isChecked());
+    QVERIFY(form.RadH->isChecked());
+    QVERIFY(!form.RadV->isChecked());
+    for (QRadioButton* r : {form.RadStraight, form.RadMoved, form.RadH, form.RadV})
+        QVERIFY(!r->isEnabled());
+    QCOMPARE(form.RadMoved->toolTip(), QStringLiteral("Moved like a brike wall"));
+    const QList<QAction*> menu = form.BackgroundMenu->actions();
+    QCOMPARE(menu.size(), 3);
+    QCOMPARE(menu[0], form.NewImageMenuItem);
+    QCOMPARE(menu[0]->text(), QStringLiteral("New Image"));
+    QVERIFY(menu[1]->isSeparator());
+    QCOMPARE(menu[2], form.DeleteSelectionMenuItem);
+    QCOMPARE(menu[2]->text(), QStringLiteral("Delete selection"));
+    QVERIFY(!form.DeleteSelectionMenuItem->isEnabled());
+}
+
+void TestBackgroundPage::addingFirstPicture()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    const QString path = addPicture(form, dialogs, env, "first.bmp");
+    QVERIFY(dialogs->messages().isEmpty());
+    QCOMPARE(dialogs->fileDialogs().first().filter, QStringLiteral("Bmp Image *.bmp|*.bmp"));
+    const TDesignModel& m = form.model();
+    QCOMPARE(m.BgImgCount, 1);
+    QVERIFY(m.BgEnabled);
+    QCOMPARE(m.BgCurrent, 0);
+    QCOMPARE(m.Bg[0].BgFileName, path);
+    QCOMPARE(listTexts(form), QStringList{path});
+    QCOMPARE(form.BgListBox->currentRow(), 0);
+    QCOMPARE(form.BgListEdit->text(), path);
+    for (QWidget* w : switchedControls(form))
+        QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+    QVERIFY(form.DeleteSelectionMenuItem->isEnabled());
+    QVERIFY(!form.BgImage->isHidden());
+    QCOMPARE(form.BgPanel->text(), QString());
+    QCOMPARE(form.BgPanel->color(), QColor(Qt::black));
+    QCOMPARE(form.TransitionBox->currentIndex(), 0);
+}
+
+void TestBackgroundPage::previewAtHalfSize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("preview");
+    QTest::addRow("200 x 150") << QSize(200, 150) << QSize(100, 75);
+    QTest::addRow("odd sizes truncate") << QSize(201, 3) << QSize(100, 1);
+    QTest::addRow("one pixel") << QSize(1, 1) << QSize(0, 0);
+    QTest::addRow("larger than the panel") << QSize(800, 600) << QSize(400, 300);
+}
+
+void TestBackgroundPage::previewAtHalfSize()
+{
+    QFETCH(QSize, size);
+    QFETCH(QSize, preview);
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    addPicture(form, dialogs, env, "first.bmp", QSize(10, 10));
+    form.PosXBgBar->setValue(30);
+    form.PosYBgBar->setValue(-12);
+    addPicture(form, dialogs, env, "second.bmp", size);
+    // A new picture is placed at the corner.
+    QCOMPARE(form.BgImage->geometry(), QRect(QPoint(0, 0), preview));
+    QVERIFY(form.BgImage->stretch());
+    // Selecting the first again shows it at its offset.
+    form.BgListBox->setCurrentRow(0);
+    form.BgListBoxClick();
+    QCOMPARE(form.BgImage->geometry(), QRect(30, -12, 5, 5));
+    form.BgListBox->setCurrentRow(1);
+    form.BgListBoxClick();
+    form.PosXBgBar->setValue(-7);
+    form.PosYBgBar->setValue(9);
+    QCOMPARE(form.BgImage->geometry(), QRect(QPoint(-7, 9), preview));
+    QVERIFY(dialogs->messages().isEmpty());
+}
+
+void TestBackgroundPage::displayTimeOfNewPictures()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    TDesignModel& m = form.model();
+    // The bar already stands at 500: the stored 5 stays and the label is untouched.
+    addPicture(form, dialogs, env, "a.bmp");
+    QCOMPARE(m.Bg[0].BgImgTrnTime, 5);
+    QCOMPARE(form.BgTransTimeBar->value(), 500);
+    QCOMPARE(form.BgTransTimeValue->text(), QStringLiteral("---"));
+    QCOMPARE(m.Bg[0].BgImgSpeed, 100);
+    QCOMPARE(form.BgSpeedValue->text(), QStringLiteral("---"));
+    form.BgTransTimeBar->setValue(2500);
+    QCOMPARE(m.Bg[0].BgImgTrnTime, 2500);
+    QCOMPARE(form.BgTransTimeValue->text(), QStringLiteral("2500"));
+    // From elsewhere the bar moves to 500 and its handler stores 500.
+    addPicture(form, dialogs, env, "b.bmp");
+    QCOMPARE(m.Bg[1].BgImgTrnTime, 500);
+    QCOMPARE(form.BgTransTimeValue->text(), QStringLiteral("500"));
+    QCOMPARE(m.Bg[0].BgImgTrnTime, 2500);
+    // The design list carries the values as stored.
+    form.CreateFileList();
+    QCOMPARE(form.designList().value(QStringLiteral("BgImgTrnTime0")), QStringLiteral("2500"));
+    QCOMPARE(form.designList().value(QStringLiteral("BgImgTrnTime1")), QStringLiteral("500"));
+}
+
+void TestBackgroundPage::barsStoreAndLabel_data()
+{
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("label");
+    QTest::addRow("speed") << "BgSpeedBar" << 333 << "BgImgSpeed1"
+                           << "333";
+    QTest::addRow("speed clamps") << "BgSpeedBar" << 9 << "BgImgSpeed1"
+                                  << "25";
+    QTest::addRow("display time") << "BgTransTimeBar" << 10000 << "BgImgTrnTime1"
+                                  << "10000";
+    QTest::addRow("x negative") << "PosXBgBar" << -12 << "BgPosX1"
+                                << "-12";
+    QTest::addRow("x clamps") << "PosXBgBar" << 400 << "BgPosX1"
+                              << "306";
+    QTest::addRow("y") << "PosYBgBar" << -218 << "BgPosY1"
+                       << "-218";
+}
+
+void TestBackgroundPage::barsStoreAndLabel()
+{
+    QFETCH(QString, bar);
+    QFETCH(int, position);
+    QFETCH(QString, key);
+    QFETCH(QString, label);
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    addPicture(form, dialogs, env, "a.bmp");
+    addPicture(form, dialogs, env, "b.bmp");
+    auto* scroll = form.findChild<QScrollBar*>(bar);
+    QVERIFY(scroll);
+    scroll->setValue(position);
+    form.CreateFileList();
+    QCOMPARE(form.designList().value(key), label);
+    // Only the current picture changes.
+    QVERIFY(form.designList().value(key.chopped(1) + QLatin1Char('0')) != label);
+    auto* value = form.findChild<QLabel*>(
+        QString(bar).replace(QStringLiteral("Bar"), QStringLiteral("Value")));
+    QVERIFY(value);
+    QCOMPARE(value->text(), label);
+}
+
+void TestBackgroundPage::transitionOnlyFromTheUser()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    addPicture(form, dialogs, env, "a.bmp");
+    form.TransitionBox->setCurrentIndex(9);
+    QCOMPARE(form.model().Bg[0].BgTranstype, 0);
+    form.TransitionBox->setCurrentIndex(2);
+    QTest::keyClick(form.TransitionBox, Qt::Key_Down);
+    QCOMPARE(form.TransitionBox->currentIndex(), 3);
+    QCOMPARE(form.model().Bg[0].BgTranstype, 3);
+}
+
+void TestBackgroundPage::limitOfTwentyFive()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    const QString path = test::writeBmp(env.file("tile.bmp"), 8, 8);
+    for (int i = 0; i < 25; ++i) {
+        dialogs->queueFile(path);
+        form.BtnSelectBgImg->click();
+    }
+    QCOMPARE(form.model().BgImgCount, 25);
+    QCOMPARE(dialogs->fileDialogs().size(), 25);
+    dialogs->queueFile(path);
+    form.BtnSelectBgImg->click();
+    form.NewImageMenuItem->trigger();
+    QCOMPARE(dialogs->fileDialogs().size(), 25);
+    QCOMPARE(form.model().BgImgCount, 25);
+    QCOMPARE(form.BgListBox->count(), 25);
+    QCOMPARE(form.model().BgCurrent, 24);
+    QVERIFY(dialogs->messages().isEmpty());
+}
+
+void TestBackgroundPage::deleting_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<bool>("viaMenu");
+    QTest::addColumn<int>("nowSelected"); // -1: none left
+    QTest::addColumn<QStringList>("remaining");
+    QTest::addRow("last of three") << 3 << 2 << false << 1 << QStringList{"p0.bmp", "p1.bmp"};
+    QTest::addRow("middle of three") << 3 << 1 << false << 1 << QStringList{"p0.bmp", "p2.bmp"};
+    QTest::addRow("first of three, by the menu")
+        << 3 << 0 << true << 0 << QStringList{"p1.bmp", "p2.bmp"};
+    QTest::addRow("the only one") << 1 << 0 << false << -1 << QStringList{};
+    QTest::addRow("the only one, by the menu") << 1 << 0 << true << -1 << QStringList{};
+}
+
+void TestBackgroundPage::deleting()
+{
+    QFETCH(int, count);
+    QFETCH(int, selected);
+    QFETCH(bool, viaMenu);
+    QFETCH(int, nowSelected);
+    QFETCH(QStringList, remaining);
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    for (int i = 0; i < count; ++i)
+        addPicture(form, dialogs, env, QStringLiteral("p%1.bmp").arg(i));
+    form.BgListBox->setCurrentRow(selected);
+    form.BgListBoxClick();
+    if (viaMenu)
+        form.DeleteSelectionMenuItem->trigger();
+    else
+        form.BtnDeleteImg->click();
+
+    QVERIFY(dialogs->messages().isEmpty());
+    QStringList paths;
+    for (const QString& name : remaining)
+        paths << env.file(name);
+    const TDesignModel& m = form.model();
+    QCOMPARE(listTexts(form), paths);
+    QCOMPARE(m.BgImgCount, paths.size());
+    for (int i = 0; i < paths.size(); ++i)
+        QCOMPARE(m.Bg[i].BgFileName, paths[i]);
+    QCOMPARE(form.BgListBox->currentRow(), nowSelected);
+    // The File page lists the design as it now is.
+    QVERIFY(form.Memo->toPlainText().contains(QStringLiteral("BgImgCount=%1").arg(paths.size())));
+    if (nowSelected >= 0) {
+        QCOMPARE(m.BgCurrent, nowSelected);
+        QVERIFY(m.BgEnabled);
+        QCOMPARE(form.BgListEdit->text(), paths[nowSelected]);
+        QCOMPARE(form.BgPanel->color(), QColor(Qt::black));
+        QVERIFY(!form.BgImage->isHidden());
+        for (QWidget* w : switchedControls(form))
+            QVERIFY(w->isEnabled());
+    } else {
+        QVERIFY(!m.BgEnabled);
+        QCOMPARE(m.BgCurrent, 0);
+        QVERIFY(m.Bg[0].BgFileName.isEmpty());
+        QCOMPARE(form.BgListEdit->text(), QStringLiteral("BackGround Image List"));
+        QCOMPARE(form.BgPanel->text(), QStringLiteral("No BackGround Selected....."));
+        QCOMPARE(form.BgPanel->color(), TPanel::buttonFace());
+        QVERIFY(form.BgImage->isHidden());
+        for (QWidget* w : switchedControls(form))
+            QVERIFY(!w->isEnabled());
+        QVERIFY(!form.DeleteSelectionMenuItem->isEnabled());
+        QVERIFY(form.BtnSelectBgImg->isEnabled());
+        form.CreateFileList();
+        QCOMPARE(form.designList().value(QStringLiteral("BgEnabled")), QStringLiteral("false"));
+    }
+}
+
+void TestBackgroundPage::movedDownPictureKeepsItsSettings()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    const QString p0 = addPicture(form, dialogs, env, "p0.bmp");
+    setThroughControls(form, 40, 900, 5, -3, 4, true, true, true);
+    const QString p1 = addPicture(form, dialogs, env, "p1.bmp", QSize(60, 20));
+    setThroughControls(form, 250, 7000, 9, -12, 200, true, true, false);
+    const QString p2 = addPicture(form, dialogs, env, "p2.bmp");
+    setThroughControls(form, 480, 600, 1, 306, -218, false, false, false);
+
+    form.BgListBox->setCurrentRow(0);
+    form.BgListBoxClick();
+    form.BtnDeleteImg->click();
+
+    const BgPicture& moved = form.model().Bg[0];
+    QCOMPARE(moved.BgFileName, p1);
+    QCOMPARE(moved.BgImgSpeed, 250);
+    QCOMPARE(moved.BgImgTrnTime, 7000);
+    QCOMPARE(moved.BgTranstype, 9);
+    QCOMPARE(moved.BgPosX, -12);
+    QCOMPARE(moved.BgPosY, 200);
+    QVERIFY(moved.BgTiled);
+    QVERIFY(moved.BgMoved);
+    QVERIFY(!moved.BgHV);
+    const Shown s = shown(form);
+    QCOMPARE(s.file, p1);
+    QCOMPARE(s.speed, 250);
+    QCOMPARE(s.time, 7000);
+    QCOMPARE(s.transition, 9);
+    QCOMPARE(s.x, -12);
+    QCOMPARE(s.y, 200);
+    QVERIFY(s.tiled);
+    QVERIFY(s.moved);
+    QVERIFY(!s.h);
+    QVERIFY(form.RadV->isChecked());
+    QVERIFY(form.RadH->isEnabled());
+    QCOMPARE(form.BgImage->geometry(), QRect(-12, 200, 30, 10));
+    QCOMPARE(form.PosXBgValue->text(), QStringLiteral("-12"));
+    // The picture after it moved down as well, the vacated place is cleared.
+    QCOMPARE(form.model().Bg[1].BgFileName, p2);
+    QCOMPARE(form.model().Bg[1].BgPosX, 306);
+    QCOMPARE(form.model().Bg[1].BgImgSpeed, 480);
+    QVERIFY(form.model().Bg[2].BgFileName.isEmpty());
+    QVERIFY(!listTexts(form).contains(p0));
+}
+
+void TestBackgroundPage::newPictureStartsUntiled_data()
+{
+    QTest::addColumn<bool>("deleteFirst");
+    QTest::addRow("after a tiled picture") << false;
+    QTest::addRow("after deleting a tiled picture") << true;
+}
+
+void TestBackgroundPage::newPictureStartsUntiled()
+{
+    QFETCH(bool, deleteFirst);
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    addPicture(form, dialogs, env, "tiled.bmp");
+    setThroughControls(form, 100, 500, 0, 0, 0, true, true, true);
+    QVERIFY(form.RadH->isChecked() && form.RadH->isEnabled());
+    if (deleteFirst)
+        form.BtnDeleteImg->click();
+    addPicture(form, dialogs, env, "new.bmp");
+    const BgPicture& p = form.model().Bg[form.model().BgCurrent];
+    QVERIFY(!p.BgTiled && !p.BgMoved && !p.BgHV);
+    QVERIFY(!form.ChkTiled->isChecked());
+    QVERIFY(form.RadStraight->isChecked());
+    QVERIFY(!form.RadMoved->isChecked());
+    QVERIFY(form.RadV->isChecked());
+    QVERIFY(!form.RadH->isChecked());
+    for (QRadioButton* r : {form.RadStraight, form.RadMoved, form.RadH, form.RadV})
+        QVERIFY(!r->isEnabled());
+    QVERIFY(form.ChkTiled->isEnabled());
+}
+
+void TestBackgroundPage::tilingControls()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    addPicture(form, dialogs, env, "a.bmp");
+    const BgPicture& p = form.model().Bg[0];
+    form.ChkTiled->click();
+    QVERIFY(p.BgTiled && !p.BgMoved && !p.BgHV);
+    QVERIFY(form.RadStraight->isEnabled() && form.RadMoved->isEnabled());
+    QVERIFY(!form.RadH->isEnabled() && !form.RadV->isEnabled());
+    form.RadMoved->click();
+    QVERIFY(p.BgMoved);
+    QVERIFY(form.RadH->isEnabled() && form.RadV->isEnabled());
+    form.RadH->click();
+    QVERIFY(p.BgHV);
+    // Untiling keeps the layout flags but disables all four.
+    form.ChkTiled->click();
+    QVERIFY(!p.BgTiled && p.BgMoved && p.BgHV);
+    for (QRadioButton* r : {form.RadStraight, form.RadMoved, form.RadH, form.RadV})
+        QVERIFY(!r->isEnabled());
+    form.ChkTiled->click();
+    form.RadStraight->click();
+    QVERIFY(p.BgTiled && !p.BgMoved && p.BgHV);
+    QVERIFY(!form.RadH->isEnabled());
+    QVERIFY(!form.model().TiledUpdating);
+}
+
+void TestBackgroundPage::failedAddChangesNothing()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    const QString good = addPicture(form, dialogs, env, "good.bmp", QSize(80, 60));
+    addPicture(form, dialogs, env, "other.bmp");
+    form.BgListBox->setCurrentRow(0);
+    form.BgListBoxClick();
+    form.PosXBgBar->setValue(11);
+    const QString bad = env.file("bad.bmp");
+    QVERIFY(test::writeFile(bad, "GIF89a"));
+    dialogs->queueFile(bad);
+    form.BtnSelectBgImg->click();
+    QCOMPARE(dialogs->messageTexts(), QStringList{kMissing});
+    QCOMPARE(dialogs->messages().first().title, QStringLiteral("Tessaloom Error"));
+    QCOMPARE(dialogs->messages().first().icon, MsgIcon::Stop);
+    const TDesignModel& m = form.model();
+    QCOMPARE(m.BgImgCount, 2);
+    QCOMPARE(form.BgListBox->count(), 2);
+    QCOMPARE(m.BgCurrent, 0);
+    QVERIFY(m.Bg[2].BgFileName.isEmpty());
+    // The panel stays black and shows the picture it showed.
+    QCOMPARE(form.BgPanel->color(), QColor(Qt::black));
+    QCOMPARE(form.BgPanel->text(), QString());
+    QCOMPARE(form.BgImage->geometry(), QRect(11, 0, 40, 30));
+    // Edits still go to the selected picture.
+    form.PosYBgBar->setValue(5);
+    QCOMPARE(m.Bg[0].BgPosY, 5);
+    QCOMPARE(m.Bg[0].BgFileName, good);
+}
+
+void TestBackgroundPage::selectingLoadsItsPicture()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.PageControl->setCurrentWidget(form.BackGroundTab);
+    addPicture(form, dialogs, env, "red.bmp");
+    form.BgSpeedBar->setValue(30);
+    const QString blue =
+        test::writeBmp(env.file("blue.bmp"), 20, 10, 24, [](int, int) { return QColor(Qt::blue); });
+    dialogs->queueFile(blue);
+    form.BtnSelectBgImg->click();
+    form.BgSpeedBar->setValue(470);
+    // A click on the first entry, then the keyboard back down.
+    const QRect first = form.BgListBox->visualItemRect(form.BgListBox->item(0));
+    QTest::mouseClick(form.BgListBox->viewport(), Qt::LeftButton, {}, first.center());
+    QCOMPARE(form.model().BgCurrent, 0);
+    QCOMPARE(form.BgSpeedBar->value(), 30);
+    QCOMPARE(form.BgImage->picture().size(), QSize(40, 30));
+    QTest::keyClick(form.BgListBox, Qt::Key_Down);
+    QCOMPARE(form.model().BgCurrent, 1);
+    QCOMPARE(form.BgSpeedBar->value(), 470);
+    QCOMPARE(QColor(form.BgImage->picture().pixel(3, 3)), QColor(Qt::blue));
+    QCOMPARE(form.BgImage->size(), QSize(10, 5));
+    QVERIFY(dialogs->messages().isEmpty());
+}
+
+void TestBackgroundPage::missingFilesRemovedOnSelection_data()
+{
+    QTest::addColumn<QList<int>>("gone");
+    QTest::addColumn<int>("select");
+    QTest::addColumn<QStringList>("remaining");
+    QTest::addColumn<int>("nowSelected");
+    QTest::addRow("one deleted from disk")
+        << QList<int>{1} << 1 << QStringList{"p0.bmp", "p2.bmp", "p3.bmp"} << 1;
+    QTest::addRow("a run of them") << QList<int>{1, 2} << 1 << QStringList{"p0.bmp", "p3.bmp"} << 1;
+    QTest::addRow("the run reaches the end")
+        << QList<int>{2, 3} << 2 << QStringList{"p0.bmp", "p1.bmp"} << 1;
+    QTest::addRow("all of them") << QList<int>{0, 1, 2, 3} << 0 << QStringList{} << -1;
+}
+
+void TestBackgroundPage::missingFilesRemovedOnSelection()
+{
+    QFETCH(QList<int>, gone);
+    QFETCH(int, select);
+    QFETCH(QStringList, remaining);
+    QFETCH(int, nowSelected);
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    for (int i = 0; i < 4; ++i) {
+        addPicture(form, dialogs, env, QStringLiteral("p%1.bmp").arg(i));
+        form.BgSpeedBar->setValue(50 + i);
+    }
+    for (int i : gone)
+        QVERIFY(QFile::remove(env.file(QStringLiteral("p%1.bmp").arg(i))));
+    form.BgListBox->setCurrentRow(select);
+    form.BgListBoxClick();
+    // The ones after a missing picture are tried in turn, each reported once.
+    QCOMPARE(dialogs->messageTexts(), QStringList(gone.size(), kMissing));
+    QStringList paths;
+    for (const QString& name : remaining)
+        paths << env.file(name);
+    QCOMPARE(listTexts(form), paths);
+    QCOMPARE(form.model().BgImgCount, paths.size());
+    QCOMPARE(form.BgListBox->currentRow(), nowSelected);
+    if (nowSelected >= 0) {
+        const int original = QFileInfo(paths[nowSelected]).baseName().mid(1).toInt();
+        QCOMPARE(form.BgSpeedBar->value(), 50 + original);
+        QVERIFY(form.model().BgEnabled);
+    } else {
+        QVERIFY(!form.model().BgEnabled);
+        QCOMPARE(form.BgPanel->text(), QStringLiteral("No BackGround Selected....."));
+    }
+}
+
+void TestBackgroundPage::openingSavedDesignRestoresPage()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    const QString design = env.file("backgrounds.tlm");
+    QStringList paths;
+    {
+        TConfigForm form;
+        form.FormShow();
+        paths << addPicture(form, dialogs, env, "p0.bmp", QSize(200, 150));
+        setThroughControls(form, 40, 900, 5, -3, 4, true, true, true);
+        paths << addPicture(form, dialogs, env, "p1.bmp");
+        setThroughControls(form, 250, 7000, 9, -12, 200, true, false, false);
+        dialogs->queueFile(design);
+        form.SaveFileBtnClick();
+    }
+    TConfigForm form;
+    form.FormShow();
+    form.openDesignFile(design);
+    QVERIFY(dialogs->messages().isEmpty());
+    const TDesignModel& m = form.model();
+    QCOMPARE(m.BgImgCount, 2);
+    QVERIFY(m.BgEnabled);
+    QCOMPARE(m.BgCurrent, 0);
+    QCOMPARE(listTexts(form), paths);
+    QCOMPARE(form.BgListBox->currentRow(), 0);
+    QCOMPARE(form.BgListEdit->text(), paths[0]);
+    const Shown s = shown(form);
+    QCOMPARE(s.speed, 40);
+    QCOMPARE(s.time, 900);
+    QCOMPARE(s.transition, 5);
+    QCOMPARE(s.x, -3);
+    QCOMPARE(s.y, 4);
+    QVERIFY(s.tiled && s.moved && s.h);
+    QVERIFY(form.RadH->isEnabled());
+    QCOMPARE(form.BgImage->geometry(), QRect(-3, 4, 100, 75));
+    QCOMPARE(form.BgPanel->color(), QColor(Qt::black));
+    for (QWidget* w : switchedControls(form))
+        QVERIFY(w->isEnabled());
+    QCOMPARE(m.Bg[1].BgImgTrnTime, 7000);
+    QVERIFY(m.Bg[1].BgTiled && !m.Bg[1].BgMoved);
+    form.BgListBox->setCurrentRow(1);
+    form.BgListBoxClick();
+    QCOMPARE(shown(form).y, 200);
+    QVERIFY(!form.RadH->isEnabled());
+}
+
+void TestBackgroundPage::openingDesignWithMissingPictures()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    const QString design = env.file("backgrounds.tlm");
+    {
+        TConfigForm form;
+        form.FormShow();
+        for (int i = 0; i < 3; ++i)
+            addPicture(form, dialogs, env, QStringLiteral("p%1.bmp").arg(i));
+        dialogs->queueFile(design);
+        form.SaveFileBtnClick();
+    }
+    QVERIFY(QFile::remove(env.file("p0.bmp")));
+    QVERIFY(QFile::remove(env.file("p1.bmp")));
+    TConfigForm form;
+    form.FormShow();
+    form.openDesignFile(design);
+    QCOMPARE(dialogs->messageTexts(), (QStringList{kMissing, kMissing}));
+    QCOMPARE(listTexts(form), QStringList{env.file("p2.bmp")});
+    QCOMPARE(form.model().BgImgCount, 1);
+    QCOMPARE(form.model().Bg[0].BgFileName, env.file("p2.bmp"));
+    QVERIFY(form.model().BgEnabled);
+    QVERIFY(form.BtnDeleteImg->isEnabled());
+}
+
+QTEST_MAIN(TestBackgroundPage)
+#include "tst_backgroundpage.moc"

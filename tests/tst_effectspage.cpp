@@ -1,0 +1,451 @@
+// The Effects page: the three movements, their parameter bars and check
+// boxes, the previews they drive and the page restored from a design.
+#include "app/configform.h"
+#include "editor/tpanel.h"
+#include "platform/scripteddialogs.h"
+#include "preview/imagecircle.h"
+#include "preview/imagefloat.h"
+#include "tests/testsupport.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace tlm;
+
+namespace {
+// Runs "Key=value" steps on the page: F/C/N select an effect, E/Z click the
+// Ellipse / To Center check boxes to a state, the others move a bar
+// (FS, CS: the two speed bars, NO: the circle count).
+void run(TConfigForm& form, const QStringList& steps)
+{
+    for (const QString& step : steps) {
+        const QString key = step.section(QLatin1Char('='), 0, 0);
+        const int value = step.section(QLatin1Char('='), 1).toInt();
+        if (key == QLatin1String("F"))
+            form.FloatingLogoBtn->click();
+        else if (key == QLatin1String("C"))
+            form.CircleLogoBtn->click();
+        else if (key == QLatin1String("N"))
+            form.NoEffectBtn->click();
+        else if (key == QLatin1String("E"))
+            form.ChkElipse->setChecked(value != 0);
+        else if (key == QLatin1String("Z"))
+            form.ChkCenter->setChecked(value != 0);
+        else if (key == QLatin1String("X"))
+            form.CircleDiameterXBar->setValue(value);
+        else if (key == QLatin1String("Y"))
+            form.CircleDiameterYBar->setValue(value);
+        else if (key == QLatin1String("FS"))
+            form.FloatSpeedBar->setValue(value);
+        else if (key == QLatin1String("CS"))
+            form.CircleSpeedBar->setValue(value);
+        else if (key == QLatin1String("NO"))
+            form.CircleNoBar->setValue(value);
+        else
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+    }
+}
+
+enum class Shows { None, Floating, Circling };
+
+void verifyShows(const TConfigForm& form, Shows shows)
+{
+    QCOMPARE(!form.ImageFloatEffect->isHidden(), shows == Shows::Floating);
+    QCOMPARE(!form.FloatEffectPanel->isHidden(), shows == Shows::Floating);
+    QCOMPARE(!form.ImageCircleEffect->isHidden(), shows == Shows::Circling);
+    QCOMPARE(!form.CircleEffectPanel->isHidden(), shows == Shows::Circling);
+    QCOMPARE(form.NoEffectBtn->isChecked(), shows == Shows::None);
+    QCOMPARE(form.FloatingLogoBtn->isChecked(), shows == Shows::Floating);
+    QCOMPARE(form.CircleLogoBtn->isChecked(), shows == Shows::Circling);
+}
+} // namespace
+
+class TestEffectsPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startState();
+    void circleAtStartTakesModelValues();
+    void floatingWritesPreview();
+    void selectingSwitchesPreviews_data();
+    void selectingSwitchesPreviews();
+    void ellipseSequences_data();
+    void ellipseSequences();
+    void sharedSpeedIsClampedByTheBars_data();
+    void sharedSpeedIsClampedByTheBars();
+    void floatingStepsAndCentre();
+    void disabledEffectsCannotBeSelected();
+    void readingUnknownEffectLeavesPage_data();
+    void readingUnknownEffectLeavesPage();
+    void openingSavedDesignRestoresPage_data();
+    void openingSavedDesignRestoresPage();
+};
+
+void TestEffectsPage::startState()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.FormShow();
+    QCOMPARE(form.NoEffectPanel->text(), QStringLiteral("No Effects Selected....."));
+    QCOMPARE(form.NoEffectPanel->size(), QSize(281, 193));
+    verifyShows(form, Shows::None);
+    QCOMPARE(form.model().Effect, 0);
+    QCOMPARE(form.ChooseEffectGroup->title(), QStringLiteral("Choose an Effect"));
+    const QList<QRadioButton*> radios{form.NoEffectBtn, form.FloatingLogoBtn, form.BouncingLogoBtn,
+                                      form.CircleLogoBtn, form.LissaJousLogoBtn};
+    const QStringList captions{"No Effects", "Floating Logo", "Bouncing Logo", "Circle Logo",
+                               "LissaJous Logo"};
+    const QStringList hints{"Effects disabled", "Enable Floating effect", "Enable bouncing effect",
+                            "Enable circle effect", "Enable lissajous effect"};
+    for (int i = 0; i < radios.size(); ++i) {
+        QCOMPARE(radios[i]->text(), captions[i]);
+        QCOMPARE(radios[i]->toolTip(), hints[i]);
+        QCOMPARE(radios[i]->isEnabled(), i != 2 && i != 4);
+        if (i > 0)
+            QVERIFY(radios[i]->y() > radios[i - 1]->y());
+    }
+    QCOMPARE(form.FloatEffectPanel->title(), QStringLiteral("Effects for FloatingLogo"));
+    QCOMPARE(form.CircleEffectPanel->title(), QStringLiteral("Effects for CircleLogo"));
+    QCOMPARE(form.CircleEffectPanel->geometry(), form.FloatEffectPanel->geometry());
+    struct Bar {
+        QScrollBar* bar;
+        int min, max, position;
+        bool enabled;
+        const char* hint;
+    };
+    for (const Bar& b :
+         {Bar{form.FloatSpeedBar, 25, 1000, 100, true, "Floating speed"},
+          Bar{form.FloatStepXBar, 1, 10, 1, true, "Pixel step in Horizontal direction"},
+          Bar{form.FloatStepYBar, 1, 10, 1, true, "Pixel step in Vertical direction"},
+          Bar{form.CircleSpeedBar, 25, 500, 100, true, "Circle Speed"},
+          Bar{form.CircleDiameterXBar, 0, 200, 80, true, "Circle diameter"},
+          Bar{form.CircleDiameterYBar, 0, 200, 80, false, "Circle vertical diameter"},
+          Bar{form.CircleNoBar, 1, 10, 2, true, "Circles until center"}}) {
+        QCOMPARE(b.bar->minimum(), b.min);
+        QCOMPARE(b.bar->maximum(), b.max);
+        QCOMPARE(b.bar->value(), b.position);
+        QCOMPARE(b.bar->isEnabled(), b.enabled);
+        QCOMPARE(b.bar->toolTip(), QLatin1String(b.hint));
+    }
+    QCOMPARE(form.ChkElipse->text(), QStringLiteral("Ellipse"));
+    QCOMPARE(form.ChkCenter->text(), QStringLiteral("To Center"));
+    QVERIFY(!form.ChkElipse->isChecked());
+    QVERIFY(!form.ChkCenter->isChecked());
+    // The previews move the built-in sample on black.
+    for (TLogoLayer* preview : {static_cast<TLogoLayer*>(form.ImageFloatEffect),
+                                static_cast<TLogoLayer*>(form.ImageCircleEffect)}) {
+        QCOMPARE(preview->Logo().size(), QSize(38, 44));
+        QVERIFY(preview->Logo().hasBitmap());
+        QVERIFY(preview->LogoEnable());
+        QCOMPARE(preview->BgColor(), QColor(Qt::black));
+        QCOMPARE(preview->size(), QSize(281, 193));
+    }
+    QCOMPARE(form.ImageCircleEffect->LogoDiameterX(), 100);
+    QCOMPARE(form.ImageCircleEffect->LogoDiameterY(), 100);
+    QVERIFY(form.ImageCircleEffect->LogoCircleCenter());
+    QCOMPARE(form.ImageCircleEffect->LogoCircleNo(), 2);
+}
+
+void TestEffectsPage::circleAtStartTakesModelValues()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.CircleLogoBtn->click();
+    const TDesignModel& m = form.model();
+    QCOMPARE(m.Effect, 3);
+    verifyShows(form, Shows::Circling);
+    QCOMPARE(form.CircleNoBar->value(), 1);
+    QVERIFY(!form.CircleNoBar->isEnabled());
+    QVERIFY(!form.CircleDiameterYBar->isEnabled());
+    QCOMPARE(m.CircleCenterNo, 1);
+    QCOMPARE(m.SpeedFg, 100);
+    QCOMPARE(form.ImageCircleEffect->LogoSpeed(), 100);
+    QCOMPARE(form.ImageCircleEffect->motionInterval(), 100);
+    QCOMPARE(form.ImageCircleEffect->LogoCircleNo(), 1);
+    QVERIFY(!form.ImageCircleEffect->LogoCircleCenter());
+    QCOMPARE(form.ImageCircleEffect->LogoDiameterX(), 80);
+    QCOMPARE(form.ImageCircleEffect->LogoDiameterY(), 80);
+}
+
+void TestEffectsPage::floatingWritesPreview()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    TDesignModel& m = form.model();
+    m.SpeedFg = 640;
+    m.HStepFg = 3;
+    m.VStepFg = 12; // beyond the bar: the bar clamps and writes back 10
+    form.FloatingLogoBtnClick();
+    QCOMPARE(m.Effect, 1);
+    verifyShows(form, Shows::Floating);
+    QCOMPARE(form.FloatSpeedBar->value(), 640);
+    QCOMPARE(form.FloatStepXBar->value(), 3);
+    QCOMPARE(form.FloatStepYBar->value(), 10);
+    QCOMPARE(m.VStepFg, 10);
+    QCOMPARE(form.ImageFloatEffect->LogoSpeed(), 640);
+    QCOMPARE(form.ImageFloatEffect->LogoStepX(), 3);
+    QCOMPARE(form.ImageFloatEffect->LogoStepY(), 10);
+}
+
+void TestEffectsPage::selectingSwitchesPreviews_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("effect");
+    QTest::addRow("floating") << QStringList{"F"} << 1;
+    QTest::addRow("circling") << QStringList{"C"} << 3;
+    QTest::addRow("circling then floating") << QStringList{"C", "F"} << 1;
+    QTest::addRow("floating then circling") << QStringList{"F", "C"} << 3;
+    QTest::addRow("back to none") << QStringList{"F", "C", "N"} << 0;
+}
+
+void TestEffectsPage::selectingSwitchesPreviews()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, effect);
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    run(form, steps);
+    QCOMPARE(form.model().Effect, effect);
+    verifyShows(form, effect == 1 ? Shows::Floating : effect == 3 ? Shows::Circling : Shows::None);
+    // Hiding never stops a preview's movement.
+    QVERIFY(form.ImageFloatEffect->motionEnabled());
+    QVERIFY(form.ImageCircleEffect->motionEnabled());
+}
+
+void TestEffectsPage::ellipseSequences_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("diameterX");
+    QTest::addColumn<int>("diameterY");
+    QTest::addColumn<int>("barY");
+    QTest::addColumn<bool>("barYEnabled");
+    QTest::addRow("circle: both follow the X bar")
+        << QStringList{"C", "X=150"} << 150 << 150 << 80 << false;
+    QTest::addRow("ellipse takes the Y bar's old position")
+        << QStringList{"C", "X=150", "E=1"} << 150 << 80 << 80 << true;
+    QTest::addRow("ellipse keeps Y apart")
+        << QStringList{"C", "E=1", "Y=30", "X=120"} << 120 << 30 << 30 << true;
+    QTest::addRow("unchecking takes X at once")
+        << QStringList{"C", "E=1", "Y=30", "X=120", "E=0"} << 120 << 120 << 30 << false;
+    QTest::addRow("circle again follows X")
+        << QStringList{"C", "E=1", "Y=30", "E=0", "X=10"} << 10 << 10 << 30 << false;
+    QTest::addRow("reselecting puts Y on its bar")
+        << QStringList{"C", "X=150", "F", "C"} << 150 << 150 << 150 << false;
+}
+
+void TestEffectsPage::ellipseSequences()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, diameterX);
+    QFETCH(int, diameterY);
+    QFETCH(int, barY);
+    QFETCH(bool, barYEnabled);
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    run(form, steps);
+    const TDesignModel& m = form.model();
+    QCOMPARE(m.DiaMeterX, diameterX);
+    QCOMPARE(m.DiaMeterY, diameterY);
+    QCOMPARE(form.CircleDiameterXBar->value(), diameterX);
+    QCOMPARE(form.CircleDiameterYBar->value(), barY);
+    QCOMPARE(form.CircleDiameterYBar->isEnabled(), barYEnabled);
+    QCOMPARE(m.ElipseEnabled, barYEnabled);
+    QCOMPARE(form.ImageCircleEffect->LogoDiameterX(), diameterX);
+    QCOMPARE(form.ImageCircleEffect->LogoDiameterY(), diameterY);
+}
+
+void TestEffectsPage::sharedSpeedIsClampedByTheBars_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("floatBar");
+    QTest::addColumn<int>("circleBar");
+    QTest::addRow("floating speed carries over")
+        << QStringList{"F", "FS=300", "C"} << 300 << 300 << 300;
+    QTest::addRow("1000 then circling gives 500")
+        << QStringList{"F", "FS=1000", "C"} << 500 << 1000 << 500;
+    QTest::addRow("and floating keeps 500")
+        << QStringList{"F", "FS=1000", "C", "F"} << 500 << 500 << 500;
+    QTest::addRow("circle bar already at 500")
+        << QStringList{"C", "CS=500", "F", "FS=1000", "C"} << 1000 << 1000 << 500;
+    QTest::addRow("circling speed carries back")
+        << QStringList{"C", "CS=40", "F"} << 40 << 40 << 40;
+}
+
+void TestEffectsPage::sharedSpeedIsClampedByTheBars()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, speed);
+    QFETCH(int, floatBar);
+    QFETCH(int, circleBar);
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    run(form, steps);
+    QCOMPARE(form.model().SpeedFg, speed);
+    QCOMPARE(form.FloatSpeedBar->value(), floatBar);
+    QCOMPARE(form.CircleSpeedBar->value(), circleBar);
+    // The preview shown runs at the model's speed.
+    TLogoLayer* shown = form.model().Effect == 1 ? static_cast<TLogoLayer*>(form.ImageFloatEffect)
+                                                 : static_cast<TLogoLayer*>(form.ImageCircleEffect);
+    QCOMPARE(shown->LogoSpeed(), speed);
+}
+
+void TestEffectsPage::floatingStepsAndCentre()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.FloatingLogoBtn->click();
+    form.FloatStepXBar->setValue(7);
+    form.FloatStepYBar->setValue(4);
+    const TDesignModel& m = form.model();
+    QCOMPARE(m.HStepFg, 7);
+    QCOMPARE(m.VStepFg, 4);
+    QCOMPARE(form.ImageFloatEffect->LogoStepX(), 7);
+    QCOMPARE(form.ImageFloatEffect->LogoStepY(), 4);
+    // The preview moves by those steps.
+    form.ImageFloatEffect->StartUp();
+    const QPoint before(form.ImageFloatEffect->LogoX(), form.ImageFloatEffect->LogoY());
+    form.ImageFloatEffect->MotionTick();
+    QCOMPARE(QPoint(form.ImageFloatEffect->LogoX(), form.ImageFloatEffect->LogoY()),
+             before + QPoint(7, 4));
+
+    form.CircleLogoBtn->click();
+    form.ChkCenter->click();
+    QVERIFY(m.CircleCenterEnabled);
+    QVERIFY(form.CircleNoBar->isEnabled());
+    QVERIFY(form.ImageCircleEffect->LogoCircleCenter());
+    form.CircleNoBar->setValue(6);
+    QCOMPARE(m.CircleCenterNo, 6);
+    QCOMPARE(form.ImageCircleEffect->LogoCircleNo(), 6);
+    form.ChkCenter->click();
+    QVERIFY(!m.CircleCenterEnabled);
+    QVERIFY(!form.CircleNoBar->isEnabled());
+    QVERIFY(!form.ImageCircleEffect->LogoCircleCenter());
+    QCOMPARE(m.CircleCenterNo, 6);
+}
+
+void TestEffectsPage::disabledEffectsCannotBeSelected()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.FloatingLogoBtn->click();
+    form.BouncingLogoBtn->click();
+    QTest::mouseClick(form.LissaJousLogoBtn, Qt::LeftButton);
+    QTest::keyClick(form.FloatingLogoBtn, Qt::Key_Down);
+    QVERIFY(!form.BouncingLogoBtn->isChecked());
+    QVERIFY(!form.LissaJousLogoBtn->isChecked());
+    QVERIFY(form.model().Effect != 2);
+}
+
+void TestEffectsPage::readingUnknownEffectLeavesPage_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addRow("floating shown") << "F";
+    QTest::addRow("circling shown") << "C";
+    QTest::addRow("none shown") << "N";
+}
+
+void TestEffectsPage::readingUnknownEffectLeavesPage()
+{
+    QFETCH(QString, before);
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.FormShow();
+    run(form, {before});
+    const int shownEffect = form.model().Effect;
+    form.model().Effect = 2;
+    form.model().SpeedFg = 700;
+    const QString design = env.file("effect2.tlm");
+    form.CreateFileList();
+    form.designList().saveToFile(design);
+    form.model().Effect = shownEffect;
+    form.model().SpeedFg = 100;
+    form.openDesignFile(design);
+    QCOMPARE(form.model().Effect, 2);
+    QCOMPARE(form.model().SpeedFg, 700);
+    verifyShows(form, before == "F"   ? Shows::Floating
+                      : before == "C" ? Shows::Circling
+                                      : Shows::None);
+    // Nothing was written to the bars either.
+    QCOMPARE(form.FloatSpeedBar->value(), 100);
+    QCOMPARE(form.CircleSpeedBar->value(), 100);
+}
+
+void TestEffectsPage::openingSavedDesignRestoresPage_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addRow("floating") << QStringList{"F", "FS=850"};
+    QTest::addRow("ellipse spiralling in")
+        << QStringList{"C", "CS=60", "X=170", "E=1", "Y=20", "Z=1", "NO=4"};
+    QTest::addRow("circle") << QStringList{"C", "X=33"};
+    QTest::addRow("none after circling") << QStringList{"C", "X=33", "E=1", "N"};
+}
+
+void TestEffectsPage::openingSavedDesignRestoresPage()
+{
+    QFETCH(QStringList, steps);
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    const QString design = env.file("effects.tlm");
+    TDesignModel saved;
+    {
+        TConfigForm form;
+        form.FormShow();
+        run(form, steps);
+        form.FloatStepXBar->setValue(5);
+        saved = form.model();
+        dialogs->queueFile(design);
+        form.SaveFileBtnClick();
+    }
+    TConfigForm form;
+    form.FormShow();
+    form.openDesignFile(design);
+    QVERIFY(dialogs->messages().isEmpty());
+    const TDesignModel& m = form.model();
+    QCOMPARE(m.Effect, saved.Effect);
+    QCOMPARE(m.SpeedFg, saved.SpeedFg);
+    QCOMPARE(m.HStepFg, saved.HStepFg);
+    QCOMPARE(m.DiaMeterX, saved.DiaMeterX);
+    QCOMPARE(m.DiaMeterY, saved.DiaMeterY);
+    QCOMPARE(m.ElipseEnabled, saved.ElipseEnabled);
+    QCOMPARE(m.CircleCenterEnabled, saved.CircleCenterEnabled);
+    QCOMPARE(m.CircleCenterNo, saved.CircleCenterNo);
+    if (saved.Effect == 1) {
+        verifyShows(form, Shows::Floating);
+        QCOMPARE(form.FloatSpeedBar->value(), saved.SpeedFg);
+        QCOMPARE(form.FloatStepXBar->value(), 5);
+        QCOMPARE(form.ImageFloatEffect->LogoSpeed(), saved.SpeedFg);
+        QCOMPARE(form.ImageFloatEffect->LogoStepX(), 5);
+    } else if (saved.Effect == 3) {
+        verifyShows(form, Shows::Circling);
+        QCOMPARE(form.CircleSpeedBar->value(), saved.SpeedFg);
+        QCOMPARE(form.CircleDiameterXBar->value(), saved.DiaMeterX);
+        QCOMPARE(form.CircleDiameterYBar->value(), saved.DiaMeterY);
+        QCOMPARE(form.CircleNoBar->value(), saved.CircleCenterNo);
+        QCOMPARE(form.ChkElipse->isChecked(), saved.ElipseEnabled);
+        QCOMPARE(form.ChkCenter->isChecked(), saved.CircleCenterEnabled);
+        QCOMPARE(form.CircleDiameterYBar->isEnabled(), saved.ElipseEnabled);
+        QCOMPARE(form.CircleNoBar->isEnabled(), saved.CircleCenterEnabled);
+        QCOMPARE(form.ImageCircleEffect->LogoSpeed(), saved.SpeedFg);
+        QCOMPARE(form.ImageCircleEffect->LogoDiameterX(), saved.DiaMeterX);
+        QCOMPARE(form.ImageCircleEffect->LogoDiameterY(), saved.DiaMeterY);
+        QCOMPARE(form.ImageCircleEffect->LogoCircleNo(), saved.CircleCenterNo);
+        QCOMPARE(form.ImageCircleEffect->LogoCircleCenter(), saved.CircleCenterEnabled);
+    } else {
+        verifyShows(form, Shows::None);
+    }
+}
+
+QTEST_MAIN(TestEffectsPage)
+#include "tst_effectspage.moc"
