@@ -1,6 +1,10 @@
 #include "app/application.h"
+#include "cli/clirunner.h"
+#include "cli/commandline.h"
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && tlm::isCliCommand(QString::fromLocal8Bit(argv[1])))
+        return tlm::runCommandLine(argc, argv);
     return tlm::runTessaloom(argc, argv);
 }

@@ -4,12 +4,18 @@
 #include "app/configform.h"
 #include "platform/audio/mediabackend.h"
 #include "platform/bundledfiles.h"
+#include "platform/consoledialogs.h"
 #include "platform/errorreport.h"
+#include "platform/installdir.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace tlm {
 
@@ -26,23 +32,108 @@ bool displayAvailable()
     return true;
 }
 
-int runTessaloom(int argc, char** argv)
+namespace {
+
+// The designer takes one design file at most; toolkit options are gone by now.
+bool designerArguments(QString& design)
 {
-    if (!displayAvailable())
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (const QString& a : args) {
+        if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("-")) {
+            std::fprintf(stderr, "tessaloom: unknown option %s (see tessaloom --help)\n",
+                         a.toLocal8Bit().constData());
+            return false;
+        }
+    }
+    if (args.size() > 1) {
+        std::fprintf(stderr, "tessaloom: one design file at most (see tessaloom --help)\n");
+        return false;
+    }
+    design = args.value(0);
+    return true;
+}
+
+QIcon programIcon()
+{
+    // Installed, the icon theme has it; the build tree has it in its data folder.
+    return QIcon::fromTheme(QStringLiteral("tessaloom"),
+                            QIcon(bundledDataDirectory() + QStringLiteral("/tessaloom.png")));
+}
+
+} // namespace
+
+bool openDesignArgument(TConfigForm& form, const QString& path)
+{
+    // The open dialog returns an absolute path and keeps it for its next run.
+    const QString file = QFileInfo(path).absoluteFilePath();
+    form.OpenDialog.Filter = QStringLiteral("ScreenSaver *.tlm|*.tlm");
+    form.OpenDialog.FileName = file;
+    try {
+        form.openDesignFile(file);
+        return true;
+    } catch (const std::exception& e) {
+        showErrorReport(e);
+        return false;
+    }
+}
+
+int runTessaloom(int argc, char** argv, const WindowlessCommand& command)
+{
+    const bool windowless = bool(command);
+    if (windowless) {
+        // Nothing is shown, so no display is needed.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else if (!displayAvailable()) {
         return 1;
+    }
     chooseMediaBackend();
     try {
-        QApplication app(argc, argv);
+        // A command's arguments are its own, not the toolkit's.
+        int appArgc = windowless ? 1 : argc;
+        QApplication app(appArgc, argv);
         QApplication::setApplicationName(QStringLiteral("tessaloom"));
         QApplication::setApplicationDisplayName(QString::fromLatin1(kAppTitle));
         QApplication::setApplicationVersion(QStringLiteral(TESSALOOM_VERSION));
+        QGuiApplication::setDesktopFileName(QStringLiteral("tessaloom"));
+        QApplication::setWindowIcon(programIcon());
         // A fresh install has no engine template or unzip library in the
         // system directory yet; ones that are there are the user's and stay.
         installBundledFiles();
 
+        QString design;
+        if (!windowless && !designerArguments(design))
+            return 2;
+        // For checks of an installation: boxes go to standard error, and the
+        // designer leaves through "&Exit" as soon as it has started.
+        const bool exitAfterStart =
+            !windowless && qEnvironmentVariableIsSet("TESSALOOM_EXIT_AFTER_START");
+        ConsoleDialogs* console = nullptr;
+        if (windowless || exitAfterStart) {
+            auto owned = std::make_unique<ConsoleDialogs>();
+            console = owned.get();
+            setDialogs(std::move(owned));
+        }
+
         TConfigForm form;
         TAboutBox about(&form);
+        if (windowless) {
+            // FormShow without the working copy.
+            form.prepareDesignList();
+            const int rc = command(form, *console);
+            form.FormDestroy();
+            return rc;
+        }
         form.show();
+        if (!design.isEmpty() || exitAfterStart) {
+            // After the start-up steps, as if "&Load" had been used.
+            QTimer::singleShot(0, &form, [&form, &design, exitAfterStart] {
+                if (!design.isEmpty())
+                    openDesignArgument(form, design);
+                if (exitAfterStart)
+                    runHandler([&form] { form.BtnExitClick(); });
+            });
+        }
         const int rc = app.exec();
         form.FormDestroy();
         return rc;

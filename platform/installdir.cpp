@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QSettings>
 
+#ifndef TESSALOOM_INSTALLED_DATA_DIR
+#define TESSALOOM_INSTALLED_DATA_DIR "../share/tessaloom"
+#endif
+
 namespace tlm {
 
 QString bundledDataDirectory()
@@ -14,11 +18,12 @@ QString bundledDataDirectory()
     QString exeDir = QCoreApplication::applicationDirPath();
     if (exeDir.isEmpty())
         exeDir = QDir::currentPath();
-    // Build tree: bin/tessaloom-data; install: bin/../share/tessaloom.
+    // Build tree: bin/tessaloom-data; install: where the install rules put
+    // it, relative to the executable (normally bin/../share/tessaloom).
     const QString beside = exeDir + QStringLiteral("/" TESSALOOM_DATA_DIR_NAME);
     if (QDir(beside).exists())
         return QDir::cleanPath(beside);
-    return QDir::cleanPath(exeDir + QStringLiteral("/../share/tessaloom"));
+    return QDir::cleanPath(exeDir + QStringLiteral("/" TESSALOOM_INSTALLED_DATA_DIR));
 }
 
 QString readInstallDirectorySetting()

@@ -1,0 +1,123 @@
+#include "cli/clirunner.h"
+
+#include "app/application.h"
+#include "app/configform.h"
+#include "cli/commandline.h"
+#include "cli/consoleprogress.h"
+#include "platform/consoledialogs.h"
+#include "platform/dialogs.h"
+#include "platform/errorreport.h"
+#include "platform/installdir.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <memory>
+
+namespace tlm {
+
+namespace {
+
+void print(std::FILE* out, const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+    std::fflush(out);
+}
+
+// What a file looked like before a build, to tell whether the build wrote it.
+struct FileStamp {
+    bool exists = false;
+    QDateTime modified;
+    qint64 size = -1;
+
+    static FileStamp of(const QString& path)
+    {
+        const QFileInfo info(path);
+        if (!info.exists())
+            return {};
+        return {true, info.fileTime(QFileDevice::FileModificationTime), info.size()};
+    }
+    bool operator==(const FileStamp& o) const
+    {
+        return exists == o.exists && modified == o.modified && size == o.size;
+    }
+};
+
+int listDesign(TConfigForm& form, const CliRequest& request)
+{
+    if (!openDesignArgument(form, request.design))
+        return 1;
+    // What "S&ave" would write right now.
+    form.CreateFileList();
+    const QByteArray bytes = form.designList().toBytes();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+// The plain build of "&Save && Exit", without leaving the program.
+void buildPlainScreensaver(TConfigForm& form, const QString& output)
+{
+    form.CreateFileList();
+    try {
+        form.CreateFileA(output, false);
+    } catch (const std::exception& e) {
+        warningBox(QStringLiteral("Unable to write file, choose other name !!"), errorMessage(e));
+    }
+}
+
+int buildDesign(TConfigForm& form, ConsoleDialogs& dialogs, const CliRequest& request)
+{
+    if (!openDesignArgument(form, request.design))
+        return 1;
+    const QString output = QFileInfo(request.output).absoluteFilePath();
+    const FileStamp before = FileStamp::of(output);
+    Q_UNUSED(dialogs);
+    if (request.plain)
+        runHandler([&form, &output] { buildPlainScreensaver(form, output); });
+    const FileStamp after = FileStamp::of(output);
+    return after.exists && !(after == before) ? 0 : 1;
+}
+
+} // namespace
+
+int runCommandLine(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CliRequest request = parseCommandLine(arguments);
+    if (!request.error.isEmpty()) {
+        print(stderr, QStringLiteral("tessaloom: %1\n\n").arg(request.error) + shortUsageText());
+        return 2;
+    }
+    switch (request.command) {
+    case CliCommand::Help:
+        print(stdout, usageText());
+        return 0;
+    case CliCommand::Version: {
+        int one = 1;
+        QCoreApplication app(one, argv);
+        print(stdout, QStringLiteral("tessaloom " TESSALOOM_VERSION "\nbundled data: %1\n")
+                          .arg(QDir::toNativeSeparators(bundledDataDirectory())));
+        return 0;
+    }
+    case CliCommand::List:
+        return runTessaloom(argc, argv, [&request](TConfigForm& form, ConsoleDialogs&) {
+            return listDesign(form, request);
+        });
+    case CliCommand::Build:
+        return runTessaloom(argc, argv, [&request](TConfigForm& form, ConsoleDialogs& dialogs) {
+            return buildDesign(form, dialogs, request);
+        });
+    case CliCommand::Designer:
+        break;
+    }
+    return runTessaloom(argc, argv);
+}
+
+} // namespace tlm

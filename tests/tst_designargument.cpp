@@ -1,0 +1,143 @@
+// A design named on the designer's command line is opened as "&Load" opens
+// the file chosen in its dialog.
+#include "app/application.h"
+#include "app/configform.h"
+#include "platform/scripteddialogs.h"
+#include "tests/testsupport.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace tlm;
+
+namespace {
+const QByteArray kStartDesign = "NoneScr=true\r\nVideoPosX=0\r\nVideoPosY=0\r\nHSize=320\r\n"
+                                "VSize=240\r\nPos=3\r\nVideoFile=\r\nVideoScr=false\r\n"
+                                "ImageWidth=0\r\nImageHeight=0\r\nImageFile=\r\nImageScr=false\r\n"
+                                "MaskLoaded=false\r\nMaskFile=\r\nBgEnabled=false\r\n"
+                                "BgImgCount=0\r\nEffect=0\r\nSpeedFg=100\r\nHStepFg=1\r\n"
+                                "VStepFg=1\r\nDiaMeterX=80\r\nDiaMeterY=80\r\n"
+                                "CircleCenterNo=1\r\nCircleCenterEnabled=false\r\n"
+                                "ElipseEnabled=false\r\nAudioEnabled=false\r\nAudioNo=0\r\n";
+
+struct Outcome {
+    bool opened = false;
+    QStringList messages; // "title: text"
+    QByteArray list;      // what "S&ave" would write afterwards
+    QString memo;
+    QString dialogFile;
+};
+
+QStringList messageLines(const ScriptedDialogs& d)
+{
+    QStringList lines;
+    for (const MessageRequest& m : d.messages())
+        lines << m.title + QStringLiteral(": ") + m.text;
+    return lines;
+}
+
+Outcome finish(TConfigForm& form, ScriptedDialogs& dialogs, bool opened)
+{
+    Outcome o;
+    o.opened = opened;
+    o.messages = messageLines(dialogs);
+    o.memo = form.Memo->toPlainText();
+    o.dialogFile = form.OpenDialog.FileName;
+    form.CreateFileList();
+    o.list = form.designList().toBytes();
+    return o;
+}
+} // namespace
+
+class TestDesignArgument : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void opensAsLoadDoes_data();
+    void opensAsLoadDoes();
+    void relativeNameIsTakenFromTheCurrentFolder();
+};
+
+void TestDesignArgument::opensAsLoadDoes_data()
+{
+    QTest::addColumn<QByteArray>("design");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("message");
+
+    QByteArray wide = kStartDesign;
+    wide.replace("HSize=320", "HSize=640");
+    QTest::addRow("plain design") << wide << true << true << QString();
+    QByteArray noInteger = kStartDesign;
+    noInteger.replace("VSize=240\r\n", "");
+    QTest::addRow("missing integer")
+        << noInteger << true << false << "Tessaloom 1.3: '' is not a valid integer value.";
+    QTest::addRow("missing file") << QByteArray() << false << false
+                                  << "Tessaloom 1.3: Cannot open file %1.";
+}
+
+void TestDesignArgument::opensAsLoadDoes()
+{
+    QFETCH(QByteArray, design);
+    QFETCH(bool, exists);
+    QFETCH(bool, opened);
+    QFETCH(QString, message);
+    test::TestEnvironment env;
+    const QString path = env.file(QStringLiteral("design.tlm"));
+    if (exists)
+        QVERIFY(test::writeFile(path, design));
+    message = message.arg(path);
+
+    Outcome viaLoad;
+    {
+        ScopedScriptedDialogs dialogs;
+        TConfigForm form;
+        form.show();
+        dialogs->queueFile(path);
+        form.LoadFileBtn->click();
+        viaLoad = finish(form, *dialogs, true);
+    }
+    Outcome viaArgument;
+    {
+        ScopedScriptedDialogs dialogs;
+        TConfigForm form;
+        form.show();
+        const bool result = openDesignArgument(form, path);
+        viaArgument = finish(form, *dialogs, result);
+        QVERIFY(dialogs->fileDialogs().isEmpty());
+    }
+
+    QCOMPARE(viaArgument.opened, opened);
+    QCOMPARE(viaArgument.messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(viaArgument.messages, viaLoad.messages);
+    QCOMPARE(viaArgument.list, viaLoad.list);
+    QCOMPARE(viaArgument.memo, viaLoad.memo);
+    QCOMPARE(viaArgument.dialogFile, viaLoad.dialogFile);
+    if (opened)
+        QCOMPARE(viaArgument.memo.toLatin1() + '\n', QByteArray(design).replace("\r\n", "\n"));
+}
+
+void TestDesignArgument::relativeNameIsTakenFromTheCurrentFolder()
+{
+    test::TestEnvironment env;
+    QByteArray design = kStartDesign;
+    design.replace("Pos=3", "Pos=5");
+    QVERIFY(test::writeFile(env.file(QStringLiteral("here.tlm")), design));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(env.path()));
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.show();
+    const bool opened = openDesignArgument(form, QStringLiteral("here.tlm"));
+    QDir::setCurrent(before);
+    QVERIFY(opened);
+    QCOMPARE(dialogs->messages().size(), 0);
+    // The open dialog holds the full name, as after a "&Load".
+    QCOMPARE(form.OpenDialog.FileName, QDir(env.path()).absoluteFilePath("here.tlm"));
+    form.CreateFileList();
+    QCOMPARE(form.designList().toBytes(), design);
+}
+
+QTEST_MAIN(TestDesignArgument)
+#include "tst_designargument.moc"

@@ -1,0 +1,336 @@
+// `cmake --install` into a staging folder: the launcher, the icon, the design
+// file type and the bundled data are where they say, and the installed
+// program finds its data and opens a design named on its command line.
+#include "tests/testsupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+namespace {
+
+const QByteArray kStartDesign = "NoneScr=true\r\nVideoPosX=0\r\nVideoPosY=0\r\nHSize=320\r\n"
+                                "VSize=240\r\nPos=3\r\nVideoFile=\r\nVideoScr=false\r\n"
+                                "ImageWidth=0\r\nImageHeight=0\r\nImageFile=\r\nImageScr=false\r\n"
+                                "MaskLoaded=false\r\nMaskFile=\r\nBgEnabled=false\r\n"
+                                "BgImgCount=0\r\nEffect=0\r\nSpeedFg=100\r\nHStepFg=1\r\n"
+                                "VStepFg=1\r\nDiaMeterX=80\r\nDiaMeterY=80\r\n"
+                                "CircleCenterNo=1\r\nCircleCenterEnabled=false\r\n"
+                                "ElipseEnabled=false\r\nAudioEnabled=false\r\nAudioNo=0\r\n";
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run run(const QString& program, const QStringList& args,
+        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    Run r;
+    if (!p.waitForStarted() || !p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = program.toLocal8Bit() + " did not run: " + p.errorString().toLocal8Bit();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// The [Desktop Entry] group of a launcher as key -> value.
+QMap<QString, QString> desktopEntry(const QString& path)
+{
+    QMap<QString, QString> entry;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return entry;
+    bool inGroup = false;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (inGroup && eq > 0 && !line.startsWith(QLatin1Char('#')))
+            entry.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+    }
+    return entry;
+}
+
+struct MimeType {
+    QString name;
+    QStringList globs;
+    QStringList parents;
+};
+
+QList<MimeType> mimeTypes(const QString& packageFile)
+{
+    QList<MimeType> types;
+    QFile f(packageFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return types;
+    QXmlStreamReader xml(&f);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("mime-type"))
+            types.append({xml.attributes().value(QLatin1String("type")).toString(), {}, {}});
+        else if (xml.name() == QLatin1String("glob") && !types.isEmpty())
+            types.last().globs << xml.attributes().value(QLatin1String("pattern")).toString();
+        else if (xml.name() == QLatin1String("sub-class-of") && !types.isEmpty())
+            types.last().parents << xml.attributes().value(QLatin1String("type")).toString();
+    }
+    if (xml.hasError())
+        return {};
+    return types;
+}
+
+} // namespace
+
+class TestInstall : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void launcherNamesInstalledFiles();
+    void launcherValidates();
+    void iconFilesAreWhatTheirNamesSay();
+    void designTypeIsKnownToTheMimeDatabase();
+    void bundledDataIsInstalled();
+    void installedProgramFindsItsData();
+    void installedProgramOpensDesignArgument();
+    void installedProgramReportsUnreadableDesign();
+
+private:
+    QString share() const { return m_root + QStringLiteral("/share"); }
+    QString installedProgram() const { return m_root + QStringLiteral("/bin/tessaloom"); }
+    QProcessEnvironment programEnvironment() const;
+
+    tlm::test::TestEnvironment m_env;
+    QTemporaryDir m_stage;
+    QString m_root;
+};
+
+void TestInstall::initTestCase()
+{
+    QVERIFY(m_stage.isValid());
+    // A package build: prefix /usr, staged under DESTDIR.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DESTDIR"), m_stage.path());
+    const Run r = run(QStringLiteral(TESSALOOM_CMAKE),
+                      {QStringLiteral("--install"), QStringLiteral(TESSALOOM_BINARY_DIR),
+                       QStringLiteral("--prefix"), QStringLiteral("/usr")},
+                      env);
+    QVERIFY2(r.exitCode == 0, (r.out + r.err).constData());
+    m_root = m_stage.path() + QStringLiteral("/usr");
+    QVERIFY(QFileInfo(installedProgram()).isExecutable());
+}
+
+void TestInstall::launcherNamesInstalledFiles()
+{
+    const QString launcher = share() + QStringLiteral("/applications/tessaloom.desktop");
+    const QMap<QString, QString> entry = desktopEntry(launcher);
+    QCOMPARE(entry.value(QStringLiteral("Type")), QStringLiteral("Application"));
+    QCOMPARE(entry.value(QStringLiteral("Name")), QStringLiteral("Tessaloom 1.3"));
+    QVERIFY(!entry.value(QStringLiteral("Comment")).isEmpty());
+    QVERIFY(entry.value(QStringLiteral("Categories")).split(QLatin1Char(';')).contains("Graphics"));
+
+    // The command is the installed program, taking one file.
+    const QStringList exec = entry.value(QStringLiteral("Exec")).split(QLatin1Char(' '));
+    QCOMPARE(exec.size(), 2);
+    QCOMPARE(exec.at(1), QStringLiteral("%f"));
+    QVERIFY(QFileInfo(m_root + QStringLiteral("/bin/") + exec.at(0)).isExecutable());
+    QVERIFY(QFileInfo(m_root + QStringLiteral("/bin/") + entry.value(QStringLiteral("TryExec")))
+                .isExecutable());
+
+    // The icon named is in the hicolor theme, scalable and in pixels.
+    const QString icon = entry.value(QStringLiteral("Icon"));
+    QVERIFY(!icon.isEmpty());
+    const QString theme = share() + QStringLiteral("/icons/hicolor");
+    QVERIFY(QFileInfo::exists(theme + QStringLiteral("/scalable/apps/") + icon +
+                              QStringLiteral(".svg")));
+    QVERIFY(
+        QFileInfo::exists(theme + QStringLiteral("/48x48/apps/") + icon + QStringLiteral(".png")));
+    QVERIFY(QFileInfo::exists(theme + QStringLiteral("/256x256/apps/") + icon +
+                              QStringLiteral(".png")));
+
+    // Each type it opens is declared by an installed MIME package, and the
+    // design type takes *.tlm as text.
+    const QStringList launcherTypes =
+        entry.value(QStringLiteral("MimeType")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QVERIFY(!launcherTypes.isEmpty());
+    QList<MimeType> declared;
+    const QDir packages(share() + QStringLiteral("/mime/packages"));
+    for (const QString& file : packages.entryList({QStringLiteral("*.xml")}, QDir::Files))
+        declared += mimeTypes(packages.filePath(file));
+    for (const QString& type : launcherTypes) {
+        const auto it = std::find_if(declared.begin(), declared.end(),
+                                     [&](const MimeType& m) { return m.name == type; });
+        QVERIFY2(it != declared.end(), qPrintable(type));
+        QCOMPARE(it->globs, QStringList{QStringLiteral("*.tlm")});
+        QCOMPARE(it->parents, QStringList{QStringLiteral("text/plain")});
+    }
+}
+
+void TestInstall::launcherValidates()
+{
+    const QString validator =
+        QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    QVERIFY2(!validator.isEmpty(), "desktop-file-validate (desktop-file-utils) is not installed");
+    const Run r = run(validator, {share() + QStringLiteral("/applications/tessaloom.desktop")});
+    QCOMPARE(r.exitCode, 0);
+    // It warns on standard output without failing; a clean launcher says nothing.
+    QCOMPARE(r.out + r.err, QByteArray());
+}
+
+void TestInstall::iconFilesAreWhatTheirNamesSay()
+{
+    const QString theme = share() + QStringLiteral("/icons/hicolor");
+    QDirIterator it(theme, {QStringLiteral("tessaloom.png")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    int sizes = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        // .../NxN/apps/tessaloom.png holds an N x N picture, not blank.
+        const QString dir = QFileInfo(path).dir().dirName() == QLatin1String("apps")
+                                ? QFileInfo(QFileInfo(path).path()).dir().dirName()
+                                : QString();
+        const QStringList wh = dir.split(QLatin1Char('x'));
+        QCOMPARE(wh.size(), 2);
+        const QImage image(path);
+        QCOMPARE(image.size(), QSize(wh[0].toInt(), wh[1].toInt()));
+        const QPoint centre(image.width() / 2, image.height() / 2);
+        QCOMPARE(qAlpha(image.pixel(centre)), 255);
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        ++sizes;
+    }
+    QVERIFY(sizes >= 2);
+
+    QFile svg(theme + QStringLiteral("/scalable/apps/tessaloom.svg"));
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&svg);
+    bool sawRoot = false;
+    int rects = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("svg")) {
+            sawRoot = true;
+            QCOMPARE(xml.attributes().value(QLatin1String("viewBox")).toString(),
+                     QStringLiteral("0 0 256 256"));
+        }
+        if (xml.isStartElement() && xml.name() == QLatin1String("rect"))
+            ++rects;
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY(sawRoot);
+    QVERIFY(rects > 0);
+}
+
+void TestInstall::designTypeIsKnownToTheMimeDatabase()
+{
+    // The freedesktop tool itself reads the package and files *.tlm under our
+    // type, as a kind of text.
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
+    QVERIFY2(!tool.isEmpty(), "update-mime-database (shared-mime-info) is not installed");
+    const QString mime = share() + QStringLiteral("/mime");
+    const Run r = run(tool, {mime});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const QByteArray globs = tlm::test::readFile(mime + QStringLiteral("/globs2"));
+    QVERIFY2(globs.contains(":text/x-tessaloom-design:*.tlm\n"), globs.constData());
+    const QByteArray subclasses = tlm::test::readFile(mime + QStringLiteral("/subclasses"));
+    QVERIFY(subclasses.contains("text/x-tessaloom-design text/plain\n"));
+}
+
+void TestInstall::bundledDataIsInstalled()
+{
+    const QString built = QStringLiteral(TESSALOOM_BINARY_DIR "/bin/tessaloom-data");
+    const QString installed = share() + QStringLiteral("/tessaloom");
+    QDirIterator it(built, QDir::Files, QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(built).relativeFilePath(path);
+        QCOMPARE(tlm::test::readFile(installed + QLatin1Char('/') + relative),
+                 tlm::test::readFile(path));
+        QCOMPARE(QFileInfo(installed + QLatin1Char('/') + relative).isExecutable(),
+                 QFileInfo(path).isExecutable());
+        ++files;
+    }
+    QVERIFY(QFileInfo::exists(installed + QStringLiteral("/help.hlp")));
+    QVERIFY(QFileInfo::exists(installed + QStringLiteral("/tessaloom.png")));
+    QVERIFY(files >= 2);
+}
+
+QProcessEnvironment TestInstall::programEnvironment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The installed program must find its data by itself.
+    env.remove(QStringLiteral("TESSALOOM_DATA_DIR"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+void TestInstall::installedProgramFindsItsData()
+{
+    const Run r = run(installedProgram(), {QStringLiteral("--version")}, programEnvironment());
+    QCOMPARE(r.exitCode, 0);
+    const QByteArray expected =
+        "bundled data: " + QDir::cleanPath(share() + QStringLiteral("/tessaloom")).toLocal8Bit() +
+        '\n';
+    QVERIFY2(r.out.contains(expected), r.out.constData());
+}
+
+void TestInstall::installedProgramOpensDesignArgument()
+{
+    const QString workingCopy = m_env.systemDir() + QStringLiteral("/tlm2.ini");
+    QFile::remove(workingCopy);
+    // Lower-case key and a lone line feed: what the designer holds afterwards
+    // is its own reading of the file, not a copy of it.
+    QByteArray design = kStartDesign;
+    design.replace("HSize=320\r\n", "hsize=640\n");
+    const QString path = m_env.file(QStringLiteral("wide.tlm"));
+    QVERIFY(tlm::test::writeFile(path, design));
+
+    QProcessEnvironment env = programEnvironment();
+    env.insert(QStringLiteral("TESSALOOM_EXIT_AFTER_START"), QStringLiteral("1"));
+    const Run r = run(installedProgram(), {path}, env);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY2(!r.err.contains("Tessaloom "), r.err.constData());
+    // "&Exit" wrote what the File page lists: the design opened.
+    QByteArray expected = kStartDesign;
+    expected.replace("HSize=320", "HSize=640");
+    QCOMPARE(tlm::test::readFile(workingCopy), expected);
+    QFile::remove(workingCopy);
+}
+
+void TestInstall::installedProgramReportsUnreadableDesign()
+{
+    const QString workingCopy = m_env.systemDir() + QStringLiteral("/tlm2.ini");
+    QFile::remove(workingCopy);
+    const QString path = m_env.file(QStringLiteral("missing.tlm"));
+    QProcessEnvironment env = programEnvironment();
+    env.insert(QStringLiteral("TESSALOOM_EXIT_AFTER_START"), QStringLiteral("1"));
+    const Run r = run(installedProgram(), {path}, env);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.contains("Tessaloom 1.3: Cannot open file " + path.toLocal8Bit() + ".\n"),
+             r.err.constData());
+    // The design stayed the start design.
+    QCOMPARE(tlm::test::readFile(workingCopy), kStartDesign);
+    QFile::remove(workingCopy);
+}
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "tst_install.moc"
