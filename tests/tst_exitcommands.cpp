@@ -1,0 +1,276 @@
+// Leaving the program: "&Save && Exit" with its dialog, question and warning,
+// "&Exit", and closing the window otherwise.
+#include "app/configform.h"
+#include "design/designlistwriter.h"
+#include "platform/scripteddialogs.h"
+#include "platform/systemdir.h"
+#include "tests/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace tlm;
+using namespace tlm::test;
+
+namespace {
+
+const QString kUnable = QStringLiteral("Unable to write file, choose other name !!");
+const QString kReallyQuit = QStringLiteral("Really want to quit without saving changes !?");
+
+QString workingCopy()
+{
+    return systemFilePath(QStringLiteral("tlm2.ini"));
+}
+
+QByteArray designBytes(const TDesignModel& model)
+{
+    TDesignList list;
+    writeDesignList(model, list);
+    return list.toBytes();
+}
+
+QStringList scrFilesUnder(const QString& dir)
+{
+    QStringList found;
+    const QFileInfoList entries =
+        QDir(dir).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& e : entries) {
+        if (e.isDir())
+            found += scrFilesUnder(e.filePath());
+        else if (e.fileName().endsWith(QLatin1String(".scr")))
+            found << e.filePath();
+    }
+    return found;
+}
+
+struct Bench {
+    TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    QByteArray engine = QByteArray(3000, 'E');
+    TConfigForm form;
+
+    Bench()
+    {
+        writeFile(systemFilePath(QStringLiteral("entlm.dll")), engine);
+        form.prepareDesignList();
+        form.model().DiaMeterX = 140; // something other than the start design
+    }
+};
+
+} // namespace
+
+class TestExitCommands : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void saveExitDialogRequest();
+    void saveExitCancelNoWritesNothing();
+    void saveExitCancelYesWritesWorkingCopyOnly();
+    void saveExitBuildsPlainContainerThenWorkingCopy();
+    void saveExitFailedBuildWritesNoWorkingCopy_data();
+    void saveExitFailedBuildWritesNoWorkingCopy();
+    void exitWritesWorkingCopyWithoutBuilding();
+    void exitThenNewStartRestoresDesign();
+    void unwritableWorkingCopyReportsAndStays();
+    void closingTheWindowWritesNothing();
+    void formDestroyFreesDesignList();
+};
+
+void TestExitCommands::saveExitDialogRequest()
+{
+    Bench b;
+    b.dialogs->queueCancel();
+    b.dialogs->queueAnswer(MsgButton::No);
+    b.form.BtnSaveExit->click();
+    QCOMPARE(b.dialogs->fileDialogs().size(), 1);
+    const FileDialogRequest r = b.dialogs->fileDialogs().first();
+    QCOMPARE(r.kind, FileDialogKind::Save);
+    QCOMPARE(r.filter, QStringLiteral("ScreenSaver *.scr|*.scr"));
+    QCOMPARE(r.fileName, systemFilePath(QStringLiteral("*.scr")));
+    const MessageRequest m = b.dialogs->messages().first();
+    QCOMPARE(m.text, kReallyQuit);
+    QCOMPARE(m.title, QStringLiteral("Tessaloom Warning !!"));
+    QCOMPARE(m.icon, MsgIcon::Exclamation);
+    QCOMPARE(m.buttons, MsgButton::Yes | MsgButton::No);
+}
+
+void TestExitCommands::saveExitCancelNoWritesNothing()
+{
+    Bench b;
+    writeFile(workingCopy(), "NoneScr=true\r\nEffect=2\r\n");
+    b.dialogs->queueCancel();
+    b.dialogs->queueAnswer(MsgButton::No);
+    b.form.BtnSaveExit->click();
+    QCOMPARE(b.dialogs->messageTexts(), QStringList{kReallyQuit});
+    QCOMPARE(readFile(workingCopy()), QByteArray("NoneScr=true\r\nEffect=2\r\n"));
+    QVERIFY(!b.form.quitRequested());
+    QCOMPARE(scrFilesUnder(b.env.path()), QStringList());
+}
+
+void TestExitCommands::saveExitCancelYesWritesWorkingCopyOnly()
+{
+    Bench b;
+    b.dialogs->queueCancel();
+    b.dialogs->queueAnswer(MsgButton::Yes);
+    b.form.BtnSaveExit->click();
+    QCOMPARE(b.dialogs->messageTexts(), QStringList{kReallyQuit});
+    QCOMPARE(readFile(workingCopy()), designBytes(b.form.model()));
+    QVERIFY(b.form.quitRequested());
+    QCOMPARE(scrFilesUnder(b.env.path()), QStringList());
+}
+
+void TestExitCommands::saveExitBuildsPlainContainerThenWorkingCopy()
+{
+    Bench b;
+    // A loaded "Config" bitmap and texts do not make this build personalised.
+    const QString config = writeBmp(b.env.file(QStringLiteral("config.bmp")), 10, 10, 24);
+    b.dialogs->queueFile(config);
+    b.form.ConfigBitmapLoad->click();
+    b.form.TextRow1->setText(QStringLiteral("row"));
+    const QString target = b.env.file(QStringLiteral("saver.scr"));
+    b.dialogs->clear();
+    b.dialogs->queueFile(target);
+    b.form.BtnSaveExit->click();
+    QCOMPARE(b.dialogs->messageTexts(), QStringList());
+    const QByteArray design = designBytes(b.form.model());
+    QByteArray expected(542000 + int(design.size()), '\0');
+    expected.replace(0, b.engine.size(), b.engine);
+    expected.replace(542000, design.size(), design);
+    QCOMPARE(readFile(target), expected);
+    QCOMPARE(readFile(workingCopy()), design);
+    QVERIFY(b.form.quitRequested());
+}
+
+void TestExitCommands::saveExitFailedBuildWritesNoWorkingCopy_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addRow("folder cannot be written") << "folder";
+    QTest::addRow("template missing") << "template";
+    QTest::addRow("picture missing") << "picture";
+}
+
+void TestExitCommands::saveExitFailedBuildWritesNoWorkingCopy()
+{
+    QFETCH(QString, fault);
+    Bench b;
+    writeFile(workingCopy(), "previous");
+    QString target = b.env.file(QStringLiteral("saver.scr"));
+    if (fault == "folder")
+        target = b.env.file(QStringLiteral("no such folder/saver.scr"));
+    else if (fault == "template")
+        QFile::remove(systemFilePath(QStringLiteral("entlm.dll")));
+    else if (fault == "picture") {
+        b.form.model().BgEnabled = true;
+        b.form.model().BgImgCount = 1;
+        b.form.model().Bg[0].BgFileName = b.env.file(QStringLiteral("gone.bmp"));
+    }
+    b.dialogs->queueFile(target);
+    b.form.BtnSaveExit->click();
+    QCOMPARE(b.dialogs->messageTexts(), QStringList{kUnable});
+    QCOMPARE(b.dialogs->messages().first().title, QStringLiteral("Tessaloom Warning !!"));
+    QCOMPARE(b.dialogs->messages().first().icon, MsgIcon::Exclamation);
+    QVERIFY(!b.dialogs->messages().first().detail.isEmpty());
+    QCOMPARE(readFile(workingCopy()), QByteArray("previous"));
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(!b.form.quitRequested());
+}
+
+void TestExitCommands::exitWritesWorkingCopyWithoutBuilding()
+{
+    Bench b;
+    b.form.BtnExit->click();
+    QCOMPARE(b.dialogs->messageTexts(), QStringList());
+    QVERIFY(b.dialogs->fileDialogs().isEmpty());
+    QCOMPARE(readFile(workingCopy()), designBytes(b.form.model()));
+    QVERIFY(b.form.quitRequested());
+    QCOMPARE(scrFilesUnder(b.env.path()), QStringList());
+}
+
+void TestExitCommands::exitThenNewStartRestoresDesign()
+{
+    TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    QByteArray before;
+    {
+        TConfigForm form;
+        form.prepareDesignList();
+        TDesignModel& m = form.model();
+        m.NoneScr = false;
+        m.ImageScr = true;
+        m.ImageFile = writeBmp(env.file(QStringLiteral("logo.bmp")), 32, 24, 24);
+        m.ImageWidth = 32;
+        m.ImageHeight = 24;
+        m.BgEnabled = true;
+        m.BgImgCount = 2;
+        for (int i = 0; i < 2; ++i) {
+            BgPicture& p = m.Bg[size_t(i)];
+            p.BgFileName = writeBmp(env.file(QStringLiteral("bg%1.bmp").arg(i)), 50, 40, 8);
+            p.BgImgSpeed = 100 + 50 * i;
+            p.BgImgTrnTime = 1000 + 500 * i;
+            p.BgTranstype = 3 + i;
+            p.BgPosX = 7;
+            p.BgPosY = 9;
+            p.BgTiled = i == 1;
+        }
+        m.Effect = 1;
+        m.SpeedFg = 55;
+        m.HStepFg = 3;
+        m.VStepFg = 2;
+        m.AudioEnabled = true;
+        m.AudioNo = 1;
+        m.Audio[0].AudioFile = writeWav(env.file(QStringLiteral("a.wav")), 100);
+        m.Audio[0].TimeBetweenTracks = 4;
+        form.BtnExit->click();
+        QVERIFY(form.quitRequested());
+        before = designBytes(form.model());
+        QCOMPARE(readFile(workingCopy()), before);
+    }
+    TConfigForm again;
+    again.FormShow();
+    QCOMPARE(again.model().SpeedFg, 55);
+    QCOMPARE(again.model().BgImgCount, 2);
+    QCOMPARE(again.model().Audio[0].AudioFile, env.file(QStringLiteral("a.wav")));
+    again.CreateFileList();
+    QCOMPARE(QString::fromLatin1(again.designList().toBytes()).split("\r\n"),
+             QString::fromLatin1(before).split("\r\n"));
+}
+
+void TestExitCommands::unwritableWorkingCopyReportsAndStays()
+{
+    Bench b;
+    QDir().mkpath(workingCopy()); // a folder where the file should go
+    b.form.BtnExit->click();
+    QCOMPARE(b.dialogs->messages().size(), 1);
+    const MessageRequest m = b.dialogs->messages().first();
+    QCOMPARE(m.title, QStringLiteral("Tessaloom 1.3"));
+    QCOMPARE(m.icon, MsgIcon::Stop);
+    QVERIFY2(m.text.startsWith(QStringLiteral("Cannot create file ")), qPrintable(m.text));
+    QVERIFY(!b.form.quitRequested());
+}
+
+void TestExitCommands::closingTheWindowWritesNothing()
+{
+    Bench b;
+    writeFile(workingCopy(), "NoneScr=true\r\n");
+    b.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b.form));
+    b.form.model().Effect = 2;
+    QVERIFY(b.form.close());
+    QCOMPARE(readFile(workingCopy()), QByteArray("NoneScr=true\r\n"));
+    QVERIFY(b.dialogs->messages().isEmpty());
+    QCOMPARE(scrFilesUnder(b.env.path()), QStringList());
+}
+
+void TestExitCommands::formDestroyFreesDesignList()
+{
+    Bench b;
+    b.form.CreateFileList();
+    QVERIFY(b.form.designList().count() > 0);
+    b.form.FormDestroy();
+    QCOMPARE(b.form.designList().count(), 0);
+}
+
+QTEST_MAIN(TestExitCommands)
+#include "tst_exitcommands.moc"
