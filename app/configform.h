@@ -34,6 +34,8 @@ class TImage;
 class TImageCircle;
 class TImageFloat;
 class TPanel;
+class TUpDown;
+class TVideoFloat;
 
 // The main window: the tabbed editor of one design. Its event handlers carry
 // the editor's logic; each page's handlers live in that page's source file
@@ -81,12 +83,28 @@ public:
     void openDesignFile(const QString& path);
 
     // ---- Video page (editor/videopage.cpp) ----
-    void SetSizeMenu();
+    void VideoLoadBtnClick();
     void OnVideoEnable();
     void OnVideoDisable();
+    void CalcVideoPreview();
+    void SetSizeMenu();
+    void Btn160Click();
+    void Btn240Click();
+    void Btn320Click();
+    void Btn400Click();
+    void Btn640Click();
+    void BtnTopLeftClick();
+    void BtnBotLeftClick();
+    void BtnCenterClick();
+    void BtnTopRightClick();
+    void BtnBotRightClick();
+    void VideoVSizeUpDownClick();
+    void VideoHSizeUpDownClick();
     void NoneScrBtnClick();
     void VideoScrBtnClick();
     void ImageScrBtnClick();
+    // The video preview while a video is enabled, else null.
+    TVideoFloat* videoPreview() const { return m_videoFloat; }
 
     // ---- Image page (editor/imagepage.cpp) ----
     void ImageLoadBtnClick();
@@ -267,6 +285,38 @@ public:
     QPushButton* LoadFileBtn = nullptr;
     QPushButton* SaveFileBtn = nullptr;
     QPlainTextEdit* Memo = nullptr;
+    // Video page
+    TPanel* VideoShowPanel = nullptr;
+    QGroupBox* VideoSizeGroup = nullptr;
+    QPushButton* Btn160 = nullptr;
+    QPushButton* Btn240 = nullptr;
+    QPushButton* Btn320 = nullptr;
+    QPushButton* Btn400 = nullptr;
+    QPushButton* Btn640 = nullptr;
+    QLabel* VideoVSizeLabel = nullptr;
+    TUpDown* VideoVSizeUpDown = nullptr;
+    QLineEdit* VideoVSizeEdit = nullptr;
+    QLabel* VideoHSizeLabel = nullptr;
+    TUpDown* VideoHSizeUpDown = nullptr;
+    QLineEdit* VideoHSizeEdit = nullptr;
+    QGroupBox* VideoPosGroup = nullptr;
+    QPushButton* BtnTopLeft = nullptr;
+    QPushButton* BtnBotLeft = nullptr;
+    QPushButton* BtnCenter = nullptr;
+    QPushButton* BtnTopRight = nullptr;
+    QPushButton* BtnBotRight = nullptr;
+    QPushButton* VideoLoadBtn = nullptr;
+    QAction* ChooseVideoMenu = nullptr;
+    QAction* Menu160 = nullptr;
+    QAction* Menu240 = nullptr;
+    QAction* Menu320 = nullptr;
+    QAction* Menu400 = nullptr;
+    QAction* Menu640 = nullptr;
+    QAction* TopLeftMenu = nullptr;
+    QAction* BottomLeftMenu = nullptr;
+    QAction* CenterMenu = nullptr;
+    QAction* TopRightMenu = nullptr;
+    QAction* BottomRightMenu = nullptr;
     // Video page / "Screensaver Type" group (shown on the Image page)
     QGroupBox* ScreensaverTypeGroup = nullptr;
     QRadioButton* NoneScrBtn = nullptr;
@@ -304,6 +354,10 @@ private:
     QString m_helpFile;
     bool m_formShown = false;
     bool m_quitRequested = false;
+
+    // Video page
+    void setVideoControlsEnabled(bool enabled);
+    TVideoFloat* m_videoFloat = nullptr;
 };
 
 } // namespace tlm

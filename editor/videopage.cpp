@@ -1,18 +1,368 @@
 // The Video page and the "Screensaver Type" radio buttons' handlers.
 #include "app/configform.h"
 
+#include "editor/tpanel.h"
+#include "editor/tupdown.h"
+#include "editor/videolayout.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/errorreport.h"
+#include "platform/errors.h"
+#include "preview/videofloat.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
 namespace tlm {
 
-void TConfigForm::buildVideoPage() {}
+namespace {
 
-void TConfigForm::SetSizeMenu() {}
+struct SizePreset {
+    const char* name;
+    const char* caption;
+    const char* hint;
+    const char* menuName;
+    const char* menuCaption;
+    int width;
+    int height;
+};
 
-void TConfigForm::OnVideoEnable() {}
+constexpr SizePreset kSizes[] = {
+    {"Btn160", "160x120", "160 x 120 pixels", "Menu160", "160 x 120", 160, 120},
+    {"Btn240", "240x180", "240 x 180 pixels", "Menu240", "240 x 180", 240, 180},
+    {"Btn320", "320x240", "320 x 240 pixels", "Menu320", "320 x 240", 320, 240},
+    {"Btn400", "400x300", "400 x 300 pixels", "Menu400", "400 x 300", 400, 300},
+    {"Btn640", "640x480", "640 x 480 pixels", "Menu640", "640 x 480", 640, 480},
+};
+
+struct PositionPreset {
+    const char* name;
+    const char* caption;
+    const char* hint;
+    const char* menuName;
+    const char* menuCaption;
+};
+
+// In the order of the position codes 1 to 5.
+constexpr PositionPreset kPositions[] = {
+    {"BtnTopLeft", "TopLeft", "Top Left position", "TopLeftMenu", "Top Left"},
+    {"BtnBotLeft", "BotLeft", "Bottom Left position", "BottomLeftMenu", "Bottom Left"},
+    {"BtnCenter", "Center", "Center position", "CenterMenu", "Center"},
+    {"BtnTopRight", "TopRight", "Top Right position", "TopRightMenu", "Top Right"},
+    {"BtnBotRight", "BotRight", "Bottom Right position", "BottomRightMenu", "Bottom Right"},
+};
+
+const QString kVideoLoadFailed = QStringLiteral("Video file is missing or off wrong type");
+
+} // namespace
+
+void TConfigForm::buildVideoPage()
+{
+    VideoShowPanel = new TPanel(QStringLiteral("No Video Selected....."), VideoTab);
+    VideoShowPanel->setObjectName(QStringLiteral("VideoShowPanel"));
+    VideoShowPanel->setToolTip(QStringLiteral("Video Preview"));
+    VideoShowPanel->setGeometry(8, 8, 241, 169);
+
+    VideoLoadBtn = new QPushButton(QStringLiteral("&Choose a Video"), VideoTab);
+    VideoLoadBtn->setObjectName(QStringLiteral("VideoLoadBtn"));
+    VideoLoadBtn->setToolTip(QStringLiteral("Load a video file"));
+    VideoLoadBtn->setGeometry(258, 8, 91, 25);
+    onButtonClick(VideoLoadBtn, this, [this] { VideoLoadBtnClick(); });
+
+    // Sizes: five presets and the two free up-downs.
+    VideoSizeGroup =
+        new QGroupBox(QStringLiteral("Choose the size your video is shown at"), VideoTab);
+    VideoSizeGroup->setObjectName(QStringLiteral("VideoSizeGroup"));
+    VideoSizeGroup->setGeometry(8, 184, 341, 97);
+    QPushButton** sizeButtons[] = {&Btn160, &Btn240, &Btn320, &Btn400, &Btn640};
+    void (TConfigForm::*sizeHandlers[])() = {&TConfigForm::Btn160Click, &TConfigForm::Btn240Click,
+                                             &TConfigForm::Btn320Click, &TConfigForm::Btn400Click,
+                                             &TConfigForm::Btn640Click};
+    for (int i = 0; i < 5; ++i) {
+        auto* button = new QPushButton(QLatin1String(kSizes[i].caption), VideoSizeGroup);
+        button->setObjectName(QLatin1String(kSizes[i].name));
+        button->setToolTip(QLatin1String(kSizes[i].hint));
+        button->setGeometry(8 + i * 66, 20, 60, 25);
+        button->setEnabled(false);
+        const auto handlerOf = sizeHandlers[i];
+        onButtonClick(button, this, [this, handlerOf] { (this->*handlerOf)(); });
+        *sizeButtons[i] = button;
+    }
+    QFont bold = font();
+    bold.setBold(true);
+    auto addUpDown = [this, &bold](const char* caption, const char* labelName, const char* name,
+                                   const char* hint, const char* editName, const char* text, int x,
+                                   QLabel*& label, TUpDown*& upDown, QLineEdit*& edit) {
+        label = new QLabel(QLatin1String(caption), VideoSizeGroup);
+        label->setObjectName(QLatin1String(labelName));
+        label->setFont(bold);
+        label->setGeometry(x, 60, 44, 21);
+        edit = new QLineEdit(QLatin1String(text), VideoSizeGroup);
+        edit->setObjectName(QLatin1String(editName));
+        edit->setGeometry(x + 46, 58, 49, 23);
+        edit->setEnabled(false);
+        upDown = new TUpDown(VideoSizeGroup);
+        upDown->setObjectName(QLatin1String(name));
+        upDown->setToolTip(QLatin1String(hint));
+        upDown->setGeometry(x + 95, 58, 17, 23);
+        upDown->setRange(0, 700);
+        upDown->setIncrement(1);
+        upDown->setPosition(QByteArray(text).toInt());
+        upDown->setEnabled(false);
+    };
+    addUpDown("V-Size", "VideoVSizeLabel", "VideoVSizeUpDown", "In/decrease Vertical size",
+              "VideoVSizeEdit", "320", 16, VideoVSizeLabel, VideoVSizeUpDown, VideoVSizeEdit);
+    addUpDown("H-Size", "VideoHSizeLabel", "VideoHSizeUpDown", "In/decrease Horizontal size",
+              "VideoHSizeEdit", "240", 180, VideoHSizeLabel, VideoHSizeUpDown, VideoHSizeEdit);
+    VideoVSizeUpDown->setOnClick([this](TUpDown::Button) { VideoVSizeUpDownClick(); });
+    VideoHSizeUpDown->setOnClick([this](TUpDown::Button) { VideoHSizeUpDownClick(); });
+
+    // Positions.
+    VideoPosGroup = new QGroupBox(QStringLiteral("Choose the position of your video"), VideoTab);
+    VideoPosGroup->setObjectName(QStringLiteral("VideoPosGroup"));
+    VideoPosGroup->setGeometry(8, 288, 341, 57);
+    QPushButton** posButtons[] = {&BtnTopLeft, &BtnBotLeft, &BtnCenter, &BtnTopRight, &BtnBotRight};
+    void (TConfigForm::*posHandlers[])() = {
+        &TConfigForm::BtnTopLeftClick, &TConfigForm::BtnBotLeftClick, &TConfigForm::BtnCenterClick,
+        &TConfigForm::BtnTopRightClick, &TConfigForm::BtnBotRightClick};
+    for (int i = 0; i < 5; ++i) {
+        auto* button = new QPushButton(QLatin1String(kPositions[i].caption), VideoPosGroup);
+        button->setObjectName(QLatin1String(kPositions[i].name));
+        button->setToolTip(QLatin1String(kPositions[i].hint));
+        button->setGeometry(8 + i * 66, 20, 60, 25);
+        button->setEnabled(false);
+        const auto handlerOf = posHandlers[i];
+        onButtonClick(button, this, [this, handlerOf] { (this->*handlerOf)(); });
+        *posButtons[i] = button;
+    }
+
+    // The "Video" menu: the same commands, always enabled, with check marks.
+    ChooseVideoMenu = VideoMenu->addAction(QStringLiteral("Choose Video"), this,
+                                           handler([this] { VideoLoadBtnClick(); }));
+    ChooseVideoMenu->setObjectName(QStringLiteral("ChooseVideoMenu"));
+    VideoMenu->addSeparator();
+    QAction** sizeMenus[] = {&Menu160, &Menu240, &Menu320, &Menu400, &Menu640};
+    for (int i = 0; i < 5; ++i) {
+        const auto handlerOf = sizeHandlers[i];
+        QAction* action =
+            VideoMenu->addAction(QLatin1String(kSizes[i].menuCaption), this,
+                                 handler([this, handlerOf] { (this->*handlerOf)(); }));
+        action->setObjectName(QLatin1String(kSizes[i].menuName));
+        action->setCheckable(true);
+        *sizeMenus[i] = action;
+    }
+    VideoMenu->addSeparator();
+    QAction** posMenus[] = {&TopLeftMenu, &BottomLeftMenu, &CenterMenu, &TopRightMenu,
+                            &BottomRightMenu};
+    for (int i = 0; i < 5; ++i) {
+        const auto handlerOf = posHandlers[i];
+        QAction* action =
+            VideoMenu->addAction(QLatin1String(kPositions[i].menuCaption), this,
+                                 handler([this, handlerOf] { (this->*handlerOf)(); }));
+        action->setObjectName(QLatin1String(kPositions[i].menuName));
+        action->setCheckable(true);
+        *posMenus[i] = action;
+    }
+    Menu160->setChecked(true);
+    CenterMenu->setChecked(true);
+}
+
+void TConfigForm::setVideoControlsEnabled(bool enabled)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             Btn160, Btn240, Btn320, Btn400, Btn640, VideoVSizeUpDown, VideoHSizeUpDown,
+             VideoVSizeEdit, VideoHSizeEdit, BtnTopLeft, BtnBotLeft, BtnCenter, BtnTopRight,
+             BtnBotRight})
+        w->setEnabled(enabled);
+}
+
+void TConfigForm::VideoLoadBtnClick()
+{
+    // The current video goes before the dialog opens, so a cancel leaves none.
+    if (m_model.VideoLoaded)
+        OnVideoDisable();
+    OpenDialog.Filter = QStringLiteral("Avi Video *.avi|*.avi");
+    if (!OpenDialog.Execute())
+        return;
+    m_model.VideoFile = OpenDialog.FileName;
+    OnVideoEnable();
+}
 
 void TConfigForm::OnVideoDisable()
 {
+    setVideoControlsEnabled(false);
+    delete m_videoFloat;
+    m_videoFloat = nullptr;
     m_model.VideoFile.clear();
+    // Hidden and shown again, so that it repaints with its caption.
+    VideoShowPanel->hide();
+    VideoShowPanel->show();
     m_model.VideoLoaded = false;
+}
+
+void TConfigForm::OnVideoEnable()
+{
+    TDesignModel& m = m_model;
+    if (m.VideoFile.isEmpty())
+        return;
+    // At most one preview: one left over from an earlier enable goes first.
+    delete m_videoFloat;
+    m_videoFloat = new TVideoFloat(VideoShowPanel);
+    m_videoFloat->setObjectName(QStringLiteral("VideoFloat"));
+    m_videoFloat->setGeometry(0, 0, VideoShowPanel->width(), VideoShowPanel->height());
+    m_videoFloat->setBgColor(Qt::black);
+    m_videoFloat->show();
+    try {
+        m_videoFloat->setVideoFile(m.VideoFile);
+        VideoShowPanel->show();
+        m.VideoPanelWidth = VideoShowPanel->width();
+        m.VideoPanelHeight = VideoShowPanel->height();
+        m.VideoLoaded = true;
+        CalcVideoPreview();
+        m_videoFloat->setVideoWidth(m.VideoPreviewWidth);
+        m_videoFloat->setVideoHeight(m.VideoPreviewHeight);
+        m_videoFloat->setVideoLeft(m.VideoPosX);
+        m_videoFloat->setVideoTop(m.VideoPosY);
+        setVideoControlsEnabled(true);
+    } catch (const std::exception& e) {
+        errorBox(kVideoLoadFailed, errorMessage(e));
+        delete m_videoFloat;
+        m_videoFloat = nullptr;
+        m.VideoFile.clear();
+        // Whichever step failed, the page is back in its no-video state.
+        m.VideoLoaded = false;
+        setVideoControlsEnabled(false);
+    }
+}
+
+void TConfigForm::CalcVideoPreview()
+{
+    TDesignModel& m = m_model;
+    const int sx = videoPreviewScale(kVideoScreenWidth, m.VideoPanelWidth);
+    const int sy = videoPreviewScale(kVideoScreenHeight, m.VideoPanelHeight);
+    m.VideoPreviewWidth = m.HSize / sx;
+    m.VideoPreviewHeight = m.VSize / sy;
+    videoPreviewPosition(m.Pos, m.VideoPanelWidth, m.VideoPanelHeight, m.VideoPreviewWidth,
+                         m.VideoPreviewHeight, m.VideoPosX, m.VideoPosY);
+}
+
+void TConfigForm::SetSizeMenu()
+{
+    const TDesignModel& m = m_model;
+    if (m_videoFloat) {
+        m_videoFloat->setVideoWidth(m.VideoPreviewWidth);
+        m_videoFloat->setVideoHeight(m.VideoPreviewHeight);
+        m_videoFloat->setVideoLeft(m.VideoPosX);
+        m_videoFloat->setVideoTop(m.VideoPosY);
+    }
+    VideoVSizeEdit->setText(QString::number(m.VSize));
+    VideoHSizeEdit->setText(QString::number(m.HSize));
+    VideoVSizeUpDown->setPosition(m.VSize);
+    VideoHSizeUpDown->setPosition(m.HSize);
+    QAction* sizeMenus[] = {Menu160, Menu240, Menu320, Menu400, Menu640};
+    QAction* posMenus[] = {TopLeftMenu, BottomLeftMenu, CenterMenu, TopRightMenu, BottomRightMenu};
+    for (int i = 0; i < 5; ++i) {
+        sizeMenus[i]->setChecked(m.HSize == kSizes[i].width && m.VSize == kSizes[i].height);
+        posMenus[i]->setChecked(m.Pos == i + 1);
+    }
+}
+
+namespace {
+void setPreset(TDesignModel& m, int index)
+{
+    m.HSize = kSizes[index].width;
+    m.VSize = kSizes[index].height;
+}
+} // namespace
+
+void TConfigForm::Btn160Click()
+{
+    setPreset(m_model, 0);
+    CalcVideoPreview();
+    SetSizeMenu();
+}
+
+void TConfigForm::Btn240Click()
+{
+    setPreset(m_model, 1);
+    CalcVideoPreview();
+    SetSizeMenu();
+}
+
+void TConfigForm::Btn320Click()
+{
+    setPreset(m_model, 2);
+    CalcVideoPreview();
+    SetSizeMenu();
+}
+
+void TConfigForm::Btn400Click()
+{
+    setPreset(m_model, 3);
+    CalcVideoPreview();
+    SetSizeMenu();
+}
+
+void TConfigForm::Btn640Click()
+{
+    setPreset(m_model, 4);
+    CalcVideoPreview();
+    SetSizeMenu();
+}
+
+void TConfigForm::BtnTopLeftClick()
+{
+    m_model.Pos = 1;
+    CalcVideoPreview();
+    SetSizeMenu();
+}
+
+void TConfigForm::BtnBotLeftClick()
+{
+    m_model.Pos = 2;
+    CalcVideoPreview();
+    SetSizeMenu();
+}
+
+void TConfigForm::BtnCenterClick()
+{
+    m_model.Pos = 3;
+    CalcVideoPreview();
+    SetSizeMenu();
+}
+
+void TConfigForm::BtnTopRightClick()
+{
+    m_model.Pos = 4;
+    CalcVideoPreview();
+    SetSizeMenu();
+}
+
+void TConfigForm::BtnBotRightClick()
+{
+    m_model.Pos = 5;
+    CalcVideoPreview();
+    SetSizeMenu();
+}
+
+void TConfigForm::VideoVSizeUpDownClick()
+{
+    m_model.VSize = VideoVSizeUpDown->position();
+    VideoVSizeEdit->setText(QString::number(m_model.VSize));
+    CalcVideoPreview();
+    SetSizeMenu();
+}
+
+void TConfigForm::VideoHSizeUpDownClick()
+{
+    m_model.HSize = VideoHSizeUpDown->position();
+    VideoHSizeEdit->setText(QString::number(m_model.HSize));
+    CalcVideoPreview();
+    SetSizeMenu();
 }
 
 void TConfigForm::NoneScrBtnClick()

@@ -6,7 +6,8 @@
 namespace tlm {
 
 namespace {
-TBackgroundLayer::TLayerVariant videoVariant() {
+TBackgroundLayer::TLayerVariant videoVariant()
+{
     TBackgroundLayer::TLayerVariant variant;
     variant.refreshDrawsNext = true;
     variant.composeTransitionWhileStill = true;
@@ -15,7 +16,8 @@ TBackgroundLayer::TLayerVariant videoVariant() {
 } // namespace
 
 TVideoFloat::TVideoFloat(QWidget* parent)
-    : TBackgroundLayer(videoVariant(), parent) {
+    : TBackgroundLayer(videoVariant(), parent)
+{
     m_VideoPanel = new QWidget(this);
     m_VideoPanel->setObjectName(QStringLiteral("VideoPanel"));
     m_VideoPanel->setAutoFillBackground(true);
@@ -34,12 +36,14 @@ TVideoFloat::TVideoFloat(QWidget* parent)
             [this] { runHandler([this] { LoopVideo(); }); });
 }
 
-TVideoFloat::~TVideoFloat() {
+TVideoFloat::~TVideoFloat()
+{
     m_Playing = false;
     m_VideoPlayer.close();
 }
 
-void TVideoFloat::setVideoFile(const QString& value) {
+void TVideoFloat::setVideoFile(const QString& value)
+{
     m_playerFileName.clear();
     m_VideoFile = value;
     if (m_Playing) {
@@ -64,13 +68,15 @@ void TVideoFloat::setVideoFile(const QString& value) {
     ComposeFrame();
 }
 
-void TVideoFloat::setVideoEnable(bool value) {
+void TVideoFloat::setVideoEnable(bool value)
+{
     m_VideoEnable = value;
     setMotionInterval(m_VideoSpeed);
     enableMotion(value);
 }
 
-void TVideoFloat::setVideoVisible(bool value) {
+void TVideoFloat::setVideoVisible(bool value)
+{
     m_VideoVisible = value;
     m_VideoPanel->setVisible(value);
     if (m_VideoPlayer.isOpen()) {
@@ -79,52 +85,61 @@ void TVideoFloat::setVideoVisible(bool value) {
     }
 }
 
-void TVideoFloat::setVideoWidth(int value) {
+void TVideoFloat::setVideoWidth(int value)
+{
     m_VideoWidth = value;
     m_VideoPanel->resize(value, m_VideoPanel->height());
     applyDisplayRect();
 }
 
-void TVideoFloat::setVideoHeight(int value) {
+void TVideoFloat::setVideoHeight(int value)
+{
     m_VideoHeight = value;
     m_VideoPanel->resize(m_VideoPanel->width(), value);
     applyDisplayRect();
 }
 
-void TVideoFloat::setVideoLeft(int value) {
+void TVideoFloat::setVideoLeft(int value)
+{
     m_VideoLeft = value;
     m_VideoPanel->move(value, m_VideoPanel->y());
     applyDisplayRect();
 }
 
-void TVideoFloat::setVideoTop(int value) {
+void TVideoFloat::setVideoTop(int value)
+{
     m_VideoTop = value;
     m_VideoPanel->move(m_VideoPanel->x(), value);
     applyDisplayRect();
 }
 
-void TVideoFloat::setVideoStepX(int value) {
+void TVideoFloat::setVideoStepX(int value)
+{
     m_VideoStepX = normalisedStep(value);
     m_StepDX = velocityWithMagnitude(m_StepDX, m_VideoStepX);
 }
 
-void TVideoFloat::setVideoStepY(int value) {
+void TVideoFloat::setVideoStepY(int value)
+{
     m_VideoStepY = normalisedStep(value);
     m_StepDY = velocityWithMagnitude(m_StepDY, m_VideoStepY);
 }
 
-void TVideoFloat::setVideoSpeed(int value) {
+void TVideoFloat::setVideoSpeed(int value)
+{
     m_VideoSpeed = value;
     setMotionInterval(value);
 }
 
-void TVideoFloat::applyDisplayRect() {
+void TVideoFloat::applyDisplayRect()
+{
     // A closed player has no display to apply it to.
     if (m_VideoPlayer.isOpen())
         m_VideoPlayer.setDisplayRect(QRect(0, 0, m_VideoWidth, m_VideoHeight));
 }
 
-void TVideoFloat::LoopVideo() {
+void TVideoFloat::LoopVideo()
+{
     if (!m_Playing)
         return;
     // Playing while playing does nothing and raises no further notice, so a
@@ -135,13 +150,15 @@ void TVideoFloat::LoopVideo() {
     ++m_restartCount;
 }
 
-void TVideoFloat::FloatStep() {
+void TVideoFloat::FloatStep()
+{
     const TSurface& screen = ScreenSurface();
     floatAxisStep(m_VideoX, m_StepDX, screen.width() - m_VideoWidth);
     floatAxisStep(m_VideoY, m_StepDY, screen.height() - m_VideoHeight);
 }
 
-void TVideoFloat::MotionStep() {
+void TVideoFloat::MotionStep()
+{
     FloatStep();
     m_VideoPanel->move(m_VideoPanel->x(), m_VideoY);
     m_VideoPanel->move(m_VideoX, m_VideoPanel->y());

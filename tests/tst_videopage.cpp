@@ -1,0 +1,536 @@
+// The Video page: choosing a clip, its preview, the size and position
+// commands with the "Video" menu, and the "Screensaver Type" radio buttons.
+#include "app/configform.h"
+#include "editor/tpanel.h"
+#include "editor/tupdown.h"
+#include "platform/scripteddialogs.h"
+#include "preview/videofloat.h"
+#include "tests/testsupport.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace tlm;
+using namespace tlm::test;
+
+namespace {
+
+const QString kFailed = QStringLiteral("Video file is missing or off wrong type");
+
+// Left half orange, right half violet blue: any pixel says where it lies.
+QString writeClip(const QString& path, int frames = 5)
+{
+    return writeAvi(path, 160, 120, frames, 25, AviCodec::Rgb24, [](int, int x, int) {
+        return x < 80 ? QColor(255, 102, 0) : QColor(51, 0, 255);
+    });
+}
+
+bool near(QRgb c, const QColor& e, int tol = 10)
+{
+    return qAbs(qRed(c) - e.red()) <= tol && qAbs(qGreen(c) - e.green()) <= tol &&
+           qAbs(qBlue(c) - e.blue()) <= tol;
+}
+
+QList<QAction*> sizeMenus(const TConfigForm& f)
+{
+    return {f.Menu160, f.Menu240, f.Menu320, f.Menu400, f.Menu640};
+}
+
+QList<QAction*> positionMenus(const TConfigForm& f)
+{
+    return {f.TopLeftMenu, f.BottomLeftMenu, f.CenterMenu, f.TopRightMenu, f.BottomRightMenu};
+}
+
+QList<QPushButton*> sizeButtons(const TConfigForm& f)
+{
+    return {f.Btn160, f.Btn240, f.Btn320, f.Btn400, f.Btn640};
+}
+
+QList<QPushButton*> positionButtons(const TConfigForm& f)
+{
+    return {f.BtnTopLeft, f.BtnBotLeft, f.BtnCenter, f.BtnTopRight, f.BtnBotRight};
+}
+
+// Every control that follows the video's presence.
+QList<QWidget*> videoControls(const TConfigForm& f)
+{
+    QList<QWidget*> all;
+    for (QPushButton* b : sizeButtons(f))
+        all << b;
+    for (QPushButton* b : positionButtons(f))
+        all << b;
+    all << f.VideoVSizeUpDown << f.VideoHSizeUpDown << f.VideoVSizeEdit << f.VideoHSizeEdit;
+    return all;
+}
+
+bool allEnabled(const TConfigForm& f, bool enabled)
+{
+    for (QWidget* w : videoControls(f))
+        if (w->isEnabled() != enabled)
+            return false;
+    return true;
+}
+
+int checkedIndex(const QList<QAction*>& actions)
+{
+    int found = -1;
+    for (int i = 0; i < actions.size(); ++i)
+        if (actions[i]->isChecked()) {
+            if (found >= 0)
+                return -2; // more than one
+            found = i;
+        }
+    return found;
+}
+
+void loadThroughButton(TConfigForm& form, ScopedScriptedDialogs& dialogs, const QString& path)
+{
+    dialogs->queueFile(path);
+    form.VideoLoadBtn->click();
+}
+
+} // namespace
+
+class TestVideoPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initialControls();
+    void videoMenuHoldsTheCommands();
+    void choosingAClipShowsItAtTheChosenPlace();
+    void badClipShowsTheMessageAndRemovesThePreview_data();
+    void badClipShowsTheMessageAndRemovesThePreview();
+    void positionTable_data();
+    void positionTable();
+    void otherPositionCodesLeaveThePositionAlone();
+    void upDownsSetAFreeSize();
+    void menuSizeWithoutAVideo();
+    void cancellingTheDialogRemovesTheVideo();
+    void choosingAnotherClipReplacesThePreview();
+    void typeRadioButtons_data();
+    void typeRadioButtons();
+    void readerRestoresTheVideo();
+    void readerWithAMissingClip();
+};
+
+void TestVideoPage::initialControls()
+{
+    TestEnvironment env;
+    TConfigForm form;
+    QCOMPARE(form.VideoShowPanel->text(), QStringLiteral("No Video Selected....."));
+    QCOMPARE(form.VideoShowPanel->toolTip(), QStringLiteral("Video Preview"));
+    QCOMPARE(form.VideoShowPanel->size(), QSize(241, 169));
+    QCOMPARE(form.VideoShowPanel->parentWidget(), form.VideoTab);
+    QCOMPARE(form.VideoLoadBtn->text(), QStringLiteral("&Choose a Video"));
+    QCOMPARE(form.VideoLoadBtn->toolTip(), QStringLiteral("Load a video file"));
+    QVERIFY(form.VideoLoadBtn->isEnabled());
+    QCOMPARE(form.VideoSizeGroup->title(),
+             QStringLiteral("Choose the size your video is shown at"));
+    QCOMPARE(form.VideoPosGroup->title(), QStringLiteral("Choose the position of your video"));
+
+    const QStringList captions = {"160x120", "240x180", "320x240", "400x300", "640x480"};
+    const QStringList hints = {"160 x 120 pixels", "240 x 180 pixels", "320 x 240 pixels",
+                               "400 x 300 pixels", "640 x 480 pixels"};
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(sizeButtons(form)[i]->text(), captions[i]);
+        QCOMPARE(sizeButtons(form)[i]->toolTip(), hints[i]);
+        QCOMPARE(sizeButtons(form)[i]->parentWidget(), form.VideoSizeGroup);
+    }
+    const QStringList posCaptions = {"TopLeft", "BotLeft", "Center", "TopRight", "BotRight"};
+    const QStringList posHints = {"Top Left position", "Bottom Left position", "Center position",
+                                  "Top Right position", "Bottom Right position"};
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(positionButtons(form)[i]->text(), posCaptions[i]);
+        QCOMPARE(positionButtons(form)[i]->toolTip(), posHints[i]);
+        QCOMPARE(positionButtons(form)[i]->parentWidget(), form.VideoPosGroup);
+    }
+    QVERIFY(allEnabled(form, false));
+
+    QCOMPARE(form.VideoVSizeLabel->text(), QStringLiteral("V-Size"));
+    QVERIFY(form.VideoVSizeLabel->font().bold());
+    QCOMPARE(form.VideoHSizeLabel->text(), QStringLiteral("H-Size"));
+    QVERIFY(form.VideoHSizeLabel->font().bold());
+    QCOMPARE(form.VideoVSizeUpDown->toolTip(), QStringLiteral("In/decrease Vertical size"));
+    QCOMPARE(form.VideoHSizeUpDown->toolTip(), QStringLiteral("In/decrease Horizontal size"));
+    for (TUpDown* u : {form.VideoVSizeUpDown, form.VideoHSizeUpDown}) {
+        QCOMPARE(u->min(), 0);
+        QCOMPARE(u->max(), 700);
+        QCOMPARE(u->increment(), 1);
+    }
+    // The form's own values until SetSizeMenu first runs.
+    QCOMPARE(form.VideoVSizeUpDown->position(), 320);
+    QCOMPARE(form.VideoHSizeUpDown->position(), 240);
+    QCOMPARE(form.VideoVSizeEdit->text(), QStringLiteral("320"));
+    QCOMPARE(form.VideoHSizeEdit->text(), QStringLiteral("240"));
+    QCOMPARE(form.videoPreview(), nullptr);
+    QVERIFY(!form.model().VideoLoaded);
+}
+
+void TestVideoPage::videoMenuHoldsTheCommands()
+{
+    TestEnvironment env;
+    TConfigForm form;
+    QCOMPARE(form.VideoMenu->title(), QStringLiteral("Video"));
+    QCOMPARE(form.VideoMenu->toolTip(), QStringLiteral("Load and resize Video"));
+    QStringList texts;
+    for (QAction* a : form.VideoMenu->actions()) {
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QVERIFY(a->isEnabled());
+    }
+    QCOMPARE(texts, QStringList({"Choose Video", "-", "160 x 120", "240 x 180", "320 x 240",
+                                 "400 x 300", "640 x 480", "-", "Top Left", "Bottom Left", "Center",
+                                 "Top Right", "Bottom Right"}));
+    QCOMPARE(checkedIndex(sizeMenus(form)), 0);
+    QCOMPARE(checkedIndex(positionMenus(form)), 2);
+}
+
+void TestVideoPage::choosingAClipShowsItAtTheChosenPlace()
+{
+    TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.FormShow();
+    const QString clip = writeClip(env.file(QStringLiteral("clip.avi")));
+    loadThroughButton(form, dialogs, clip);
+
+    QCOMPARE(dialogs->fileDialogs().size(), 1);
+    QCOMPARE(dialogs->fileDialogs().at(0).filter, QStringLiteral("Avi Video *.avi|*.avi"));
+    QVERIFY(dialogs->messages().isEmpty());
+    const TDesignModel& m = form.model();
+    QCOMPARE(m.VideoFile, clip);
+    QVERIFY(m.VideoLoaded);
+    QCOMPARE(m.VideoPanelWidth, 241);
+    QCOMPARE(m.VideoPanelHeight, 169);
+    QCOMPARE(m.VideoPreviewWidth, 80);
+    QCOMPARE(m.VideoPreviewHeight, 60);
+    QCOMPARE(m.VideoPosX, 80);
+    QCOMPARE(m.VideoPosY, 54);
+    TVideoFloat* preview = form.videoPreview();
+    QVERIFY(preview);
+    QCOMPARE(preview->parentWidget(), form.VideoShowPanel);
+    QCOMPARE(preview->geometry(), QRect(0, 0, 241, 169));
+    QCOMPARE(preview->BgColor(), QColor(Qt::black));
+    QCOMPARE(preview->VideoFile(), clip);
+    QVERIFY(preview->Playing());
+    QVERIFY(!preview->VideoEnable());
+    QCOMPARE(preview->VideoPanel()->geometry(), QRect(80, 54, 80, 60));
+    QVERIFY(allEnabled(form, true));
+
+    const QImage shot = form.VideoShowPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(near(shot.pixel(80 + 20, 54 + 30), QColor(255, 102, 0)));
+    QVERIFY(near(shot.pixel(80 + 60, 54 + 30), QColor(51, 0, 255)));
+    QVERIFY(near(shot.pixel(80, 54), QColor(255, 102, 0), 30));
+    QVERIFY(near(shot.pixel(159, 113), QColor(51, 0, 255), 30));
+    // Around the video the preview shows its black background.
+    QCOMPARE(shot.pixelColor(79, 80), QColor(Qt::black));
+    QCOMPARE(shot.pixelColor(160, 80), QColor(Qt::black));
+    QCOMPARE(shot.pixelColor(120, 53), QColor(Qt::black));
+    QCOMPARE(shot.pixelColor(120, 114), QColor(Qt::black));
+
+    form.CreateFileList();
+    QCOMPARE(form.designList().value(QStringLiteral("VideoFile")), clip);
+}
+
+void TestVideoPage::badClipShowsTheMessageAndRemovesThePreview_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addRow("missing") << QByteArray();
+    QTest::addRow("text") << QByteArray("Just some words.\r\n");
+    QTest::addRow("truncated") << makeAvi(160, 120, 5, 25, AviCodec::Rgb24).left(300);
+}
+
+void TestVideoPage::badClipShowsTheMessageAndRemovesThePreview()
+{
+    QFETCH(QByteArray, content);
+    TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.FormShow();
+    const QString path = env.file(QStringLiteral("bad.avi"));
+    if (!content.isEmpty())
+        QVERIFY(writeFile(path, content));
+    // A good clip first, so that the failure has something to take away.
+    loadThroughButton(form, dialogs, writeClip(env.file(QStringLiteral("good.avi"))));
+    QVERIFY(form.videoPreview());
+    loadThroughButton(form, dialogs, path);
+
+    QCOMPARE(dialogs->messages().size(), 1);
+    const MessageRequest& box = dialogs->messages().at(0);
+    QCOMPARE(box.text, kFailed);
+    QCOMPARE(box.title, QStringLiteral("Tessaloom Error"));
+    QCOMPARE(box.icon, MsgIcon::Stop);
+    QCOMPARE(box.buttons, int(MsgButton::Ok));
+    QCOMPARE(form.videoPreview(), nullptr);
+    QVERIFY(form.VideoShowPanel->findChildren<TVideoFloat*>().isEmpty());
+    QVERIFY(form.model().VideoFile.isEmpty());
+    QVERIFY(!form.model().VideoLoaded);
+    QVERIFY(allEnabled(form, false));
+    form.CreateFileList();
+    QCOMPARE(form.designList().value(QStringLiteral("VideoFile")), QString());
+}
+
+void TestVideoPage::positionTable_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("pos");
+    QTest::addColumn<QRect>("expected");
+    QTest::addRow("320 x 240 centre") << 2 << 3 << QRect(80, 54, 80, 60);
+    QTest::addRow("640 x 480 bottom right") << 4 << 5 << QRect(81, 49, 160, 120);
+    QTest::addRow("160 x 120 top left") << 0 << 1 << QRect(1, 1, 40, 30);
+    QTest::addRow("400 x 300 bottom left") << 3 << 2 << QRect(1, 94, 100, 75);
+    QTest::addRow("240 x 180 top right") << 1 << 4 << QRect(181, 1, 60, 45);
+}
+
+void TestVideoPage::positionTable()
+{
+    QFETCH(int, size);
+    QFETCH(int, pos);
+    QFETCH(QRect, expected);
+    TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.FormShow();
+    loadThroughButton(form, dialogs, writeClip(env.file(QStringLiteral("clip.avi"))));
+    // Position first, then size, through the page's buttons.
+    positionButtons(form)[pos - 1]->click();
+    sizeButtons(form)[size]->click();
+    const TDesignModel& m = form.model();
+    QCOMPARE(m.Pos, pos);
+    QCOMPARE(QRect(m.VideoPosX, m.VideoPosY, m.VideoPreviewWidth, m.VideoPreviewHeight), expected);
+    TVideoFloat* preview = form.videoPreview();
+    QVERIFY(preview);
+    QCOMPARE(QRect(preview->VideoLeft(), preview->VideoTop(), preview->VideoWidth(),
+                   preview->VideoHeight()),
+             expected);
+    QCOMPARE(preview->VideoPanel()->geometry(), expected);
+    QCOMPARE(checkedIndex(sizeMenus(form)), size);
+    QCOMPARE(checkedIndex(positionMenus(form)), pos - 1);
+    QCOMPARE(form.VideoHSizeEdit->text(), QString::number(m.HSize));
+    QCOMPARE(form.VideoVSizeEdit->text(), QString::number(m.VSize));
+    QCOMPARE(form.VideoHSizeUpDown->position(), m.HSize);
+    QCOMPARE(form.VideoVSizeUpDown->position(), m.VSize);
+    // The same through the menu, from another place.
+    positionMenus(form)[pos % 5]->trigger();
+    positionMenus(form)[pos - 1]->trigger();
+    QCOMPARE(preview->VideoPanel()->geometry(), expected);
+    QCOMPARE(checkedIndex(positionMenus(form)), pos - 1);
+}
+
+void TestVideoPage::otherPositionCodesLeaveThePositionAlone()
+{
+    TestEnvironment env;
+    TConfigForm form;
+    TDesignModel& m = form.model();
+    m.Pos = 7;
+    m.VideoPosX = 33;
+    m.VideoPosY = 44;
+    form.Btn320->click(); // disabled: nothing happens
+    QCOMPARE(m.VideoPosX, 33);
+    form.Btn320Click();
+    QCOMPARE(m.VideoPreviewWidth, 80);
+    QCOMPARE(m.VideoPosX, 33);
+    QCOMPARE(m.VideoPosY, 44);
+    QCOMPARE(checkedIndex(positionMenus(form)), -1);
+    QCOMPARE(checkedIndex(sizeMenus(form)), 2);
+}
+
+void TestVideoPage::upDownsSetAFreeSize()
+{
+    TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.FormShow();
+    loadThroughButton(form, dialogs, writeClip(env.file(QStringLiteral("clip.avi"))));
+    form.Btn240->click();
+    QCOMPARE(checkedIndex(sizeMenus(form)), 1);
+    // Setting a position from code runs nothing; a click on an arrow does.
+    form.VideoHSizeUpDown->setPosition(249);
+    QCOMPARE(form.model().HSize, 240);
+    form.VideoHSizeUpDown->upButton()->click();
+    QCOMPARE(form.model().HSize, 250);
+    QCOMPARE(form.VideoHSizeEdit->text(), QStringLiteral("250"));
+    form.VideoVSizeUpDown->setPosition(181);
+    form.VideoVSizeUpDown->downButton()->click();
+    const TDesignModel& m = form.model();
+    QCOMPARE(m.HSize, 250);
+    QCOMPARE(m.VSize, 180);
+    QCOMPARE(form.VideoVSizeEdit->text(), QStringLiteral("180"));
+    QCOMPARE(checkedIndex(sizeMenus(form)), -1);
+    QCOMPARE(checkedIndex(positionMenus(form)), 2);
+    QCOMPARE(QRect(m.VideoPosX, m.VideoPosY, m.VideoPreviewWidth, m.VideoPreviewHeight),
+             QRect(89, 62, 62, 45));
+    QCOMPARE(form.videoPreview()->VideoPanel()->geometry(), QRect(89, 62, 62, 45));
+    // The edits only show: typing into them changes nothing.
+    form.VideoHSizeEdit->setText(QStringLiteral("999"));
+    form.BtnCenter->click();
+    QCOMPARE(m.HSize, 250);
+    QCOMPARE(form.VideoHSizeEdit->text(), QStringLiteral("250"));
+    // Held at the range's top.
+    form.VideoHSizeUpDown->setPosition(700);
+    form.VideoHSizeUpDown->upButton()->click();
+    QCOMPARE(m.HSize, 700);
+}
+
+void TestVideoPage::menuSizeWithoutAVideo()
+{
+    TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.FormShow();
+    form.Menu400->trigger();
+    const TDesignModel& m = form.model();
+    QCOMPARE(m.HSize, 400);
+    QCOMPARE(m.VSize, 300);
+    QCOMPARE(checkedIndex(sizeMenus(form)), 3);
+    QCOMPARE(checkedIndex(positionMenus(form)), 2);
+    QCOMPARE(form.VideoHSizeEdit->text(), QStringLiteral("400"));
+    QCOMPARE(form.VideoVSizeEdit->text(), QStringLiteral("300"));
+    QCOMPARE(form.videoPreview(), nullptr);
+    QVERIFY(allEnabled(form, false));
+    QVERIFY(dialogs->messages().isEmpty());
+    // Triggering the checked command again keeps it checked.
+    form.Menu400->trigger();
+    QCOMPARE(checkedIndex(sizeMenus(form)), 3);
+}
+
+void TestVideoPage::cancellingTheDialogRemovesTheVideo()
+{
+    TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.FormShow();
+    loadThroughButton(form, dialogs, writeClip(env.file(QStringLiteral("clip.avi"))));
+    QVERIFY(form.videoPreview());
+    dialogs->queueCancel();
+    form.ChooseVideoMenu->trigger();
+    QCOMPARE(dialogs->fileDialogs().size(), 2);
+    QCOMPARE(form.videoPreview(), nullptr);
+    QVERIFY(form.VideoShowPanel->findChildren<TVideoFloat*>().isEmpty());
+    QVERIFY(form.model().VideoFile.isEmpty());
+    QVERIFY(!form.model().VideoLoaded);
+    QVERIFY(allEnabled(form, false));
+    QVERIFY(dialogs->messages().isEmpty());
+    QVERIFY(form.VideoShowPanel->isVisibleTo(form.VideoTab));
+}
+
+void TestVideoPage::choosingAnotherClipReplacesThePreview()
+{
+    TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.FormShow();
+    loadThroughButton(form, dialogs, writeClip(env.file(QStringLiteral("a.avi"))));
+    const QString second = writeClip(env.file(QStringLiteral("b.avi")));
+    loadThroughButton(form, dialogs, second);
+    QCOMPARE(form.VideoShowPanel->findChildren<TVideoFloat*>().size(), 1);
+    QCOMPARE(form.videoPreview()->VideoFile(), second);
+    QCOMPARE(form.model().VideoFile, second);
+    QVERIFY(form.videoPreview()->Playing());
+}
+
+void TestVideoPage::typeRadioButtons_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::addRow("none then video") << 0 << 1;
+    QTest::addRow("video then image") << 1 << 2;
+    QTest::addRow("image then none") << 2 << 0;
+    QTest::addRow("video twice") << 1 << 1;
+}
+
+void TestVideoPage::typeRadioButtons()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    TestEnvironment env;
+    TConfigForm form;
+    QRadioButton* buttons[] = {form.NoneScrBtn, form.VideoScrBtn, form.ImageScrBtn};
+    QCOMPARE(form.NoneScrBtn->text(), QStringLiteral("None"));
+    QCOMPARE(form.VideoScrBtn->toolTip(), QStringLiteral("Video and background visible"));
+    buttons[first]->click();
+    buttons[second]->click();
+    const TDesignModel& m = form.model();
+    const bool flags[] = {m.NoneScr, m.VideoScr, m.ImageScr};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(flags[i], i == second);
+        QCOMPARE(buttons[i]->isChecked(), i == second);
+    }
+    form.CreateFileList();
+    const char* keys[] = {"NoneScr", "VideoScr", "ImageScr"};
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(form.designList().value(QLatin1String(keys[i])),
+                 i == second ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void TestVideoPage::readerRestoresTheVideo()
+{
+    TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    const QString clip = writeClip(env.file(QStringLiteral("clip.avi")));
+    const QString design = env.file(QStringLiteral("design.tlm"));
+    {
+        TConfigForm form;
+        form.FormShow();
+        loadThroughButton(form, dialogs, clip);
+        form.Btn640->click();
+        form.BtnBotRight->click();
+        form.VideoScrBtn->click();
+        dialogs->queueFile(design);
+        form.SaveFileBtnClick();
+    }
+    TConfigForm form;
+    form.FormShow();
+    form.openDesignFile(design);
+    QVERIFY(dialogs->messages().isEmpty());
+    const TDesignModel& m = form.model();
+    QCOMPARE(m.VideoFile, clip);
+    QVERIFY(m.VideoLoaded);
+    QCOMPARE(m.HSize, 640);
+    QCOMPARE(m.VSize, 480);
+    QCOMPARE(m.Pos, 5);
+    QVERIFY(m.VideoScr);
+    QVERIFY(!m.NoneScr);
+    QVERIFY(form.VideoScrBtn->isChecked());
+    QVERIFY(form.videoPreview());
+    QCOMPARE(form.videoPreview()->VideoPanel()->geometry(), QRect(81, 49, 160, 120));
+    QCOMPARE(checkedIndex(sizeMenus(form)), 4);
+    QCOMPARE(checkedIndex(positionMenus(form)), 4);
+    QCOMPARE(form.VideoHSizeEdit->text(), QStringLiteral("640"));
+    QCOMPARE(form.VideoVSizeEdit->text(), QStringLiteral("480"));
+    QVERIFY(allEnabled(form, true));
+    // Opening the design again replaces the preview by a new one.
+    form.openDesignFile(design);
+    QCOMPARE(form.VideoShowPanel->findChildren<TVideoFloat*>().size(), 1);
+}
+
+void TestVideoPage::readerWithAMissingClip()
+{
+    TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    const QString design = env.file(QStringLiteral("design.tlm"));
+    const QString clip = writeClip(env.file(QStringLiteral("clip.avi")));
+    {
+        TConfigForm form;
+        form.FormShow();
+        loadThroughButton(form, dialogs, clip);
+        dialogs->queueFile(design);
+        form.SaveFileBtnClick();
+    }
+    QVERIFY(QFile::remove(clip));
+    TConfigForm form;
+    form.FormShow();
+    form.openDesignFile(design);
+    QCOMPARE(dialogs->messageTexts(), QStringList{kFailed});
+    QCOMPARE(form.videoPreview(), nullptr);
+    QVERIFY(form.model().VideoFile.isEmpty());
+    QVERIFY(allEnabled(form, false));
+}
+
+QTEST_MAIN(TestVideoPage)
+#include "tst_videopage.moc"
