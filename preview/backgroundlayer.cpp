@@ -14,7 +14,8 @@ TBackgroundLayer::TBackgroundLayer(const TLayerVariant& variant, QWidget* parent
     , m_ColourSwatch(kSwatchSize, kSwatchSize, QImage::Format_RGB32)
     , m_StartupTimer(this)
     , m_TransitionTimer(this)
-    , m_MotionTimer(this) {
+    , m_MotionTimer(this)
+{
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, m_BgColor);
@@ -36,18 +37,21 @@ TBackgroundLayer::~TBackgroundLayer() = default;
 
 // ---- Properties ----
 
-void TBackgroundLayer::setBgVisible(bool value) {
+void TBackgroundLayer::setBgVisible(bool value)
+{
     m_BgVisible = value;
     ComposeFrame();
 }
 
-void TBackgroundLayer::setBgEnabled(bool value) {
+void TBackgroundLayer::setBgEnabled(bool value)
+{
     // A running transition cannot be stopped by the host.
     if (value && !m_BgEnabled)
         startTransition();
 }
 
-void TBackgroundLayer::startTransition() {
+void TBackgroundLayer::startTransition()
+{
     DrawNextBackground();
     m_WipeX = 0;
     m_WipeY = 0;
@@ -57,7 +61,8 @@ void TBackgroundLayer::startTransition() {
     m_TransitionTimer.setEnabled(true);
 }
 
-void TBackgroundLayer::setBgColor(const QColor& value) {
+void TBackgroundLayer::setBgColor(const QColor& value)
+{
     m_BgColor = value;
     QPalette pal = palette();
     pal.setColor(QPalette::Window, m_BgColor);
@@ -66,29 +71,34 @@ void TBackgroundLayer::setBgColor(const QColor& value) {
     RefreshSurfaces();
 }
 
-void TBackgroundLayer::setBgSpeed(int value) {
+void TBackgroundLayer::setBgSpeed(int value)
+{
     m_BgSpeed = value;
     m_TransitionTimer.setInterval(value);
 }
 
-void TBackgroundLayer::setBg1Image(const TPicture& value) {
+void TBackgroundLayer::setBg1Image(const TPicture& value)
+{
     m_Bg1Holder.setPicture(value);
     m_Bg1Holder.setAutoSize(m_Bg1AutoSize);
 }
 
-void TBackgroundLayer::setBg1Center(bool value) {
+void TBackgroundLayer::setBg1Center(bool value)
+{
     m_Bg1Center = value;
     applyBg1Center();
 }
 
-void TBackgroundLayer::applyBg1Center() {
+void TBackgroundLayer::applyBg1Center()
+{
     if (!m_Bg1Center)
         return;
     setBg1Left(centredOffset(width(), m_Bg1Width));
     setBg1Top(centredOffset(height(), m_Bg1Height));
 }
 
-void TBackgroundLayer::setBg1AutoSize(bool value) {
+void TBackgroundLayer::setBg1AutoSize(bool value)
+{
     m_Bg1AutoSize = value;
     // Whatever was written, the holder takes its picture's size once.
     m_Bg1Holder.setAutoSize(true);
@@ -97,47 +107,55 @@ void TBackgroundLayer::setBg1AutoSize(bool value) {
     applyBg1Center();
 }
 
-void TBackgroundLayer::setBg1Left(int value) {
+void TBackgroundLayer::setBg1Left(int value)
+{
     m_Bg1Left = value;
     m_Bg1Holder.setLeft(value);
 }
 
-void TBackgroundLayer::setBg1Top(int value) {
+void TBackgroundLayer::setBg1Top(int value)
+{
     m_Bg1Top = value;
     m_Bg1Holder.setTop(value);
 }
 
-void TBackgroundLayer::setBg1Width(int value) {
+void TBackgroundLayer::setBg1Width(int value)
+{
     m_Bg1Width = value;
     m_Bg1Holder.setWidth(value);
     applyBg1Center();
 }
 
-void TBackgroundLayer::setBg1Height(int value) {
+void TBackgroundLayer::setBg1Height(int value)
+{
     m_Bg1Height = value;
     m_Bg1Holder.setHeight(value);
     applyBg1Center();
 }
 
-void TBackgroundLayer::setBg2Image(const TPicture& value) {
+void TBackgroundLayer::setBg2Image(const TPicture& value)
+{
     m_Bg2Holder.setPicture(value);
     setBg2AutoSize(m_Bg2AutoSize);
     applyBg2Center();
 }
 
-void TBackgroundLayer::setBg2Center(bool value) {
+void TBackgroundLayer::setBg2Center(bool value)
+{
     m_Bg2Center = value;
     applyBg2Center();
 }
 
-void TBackgroundLayer::applyBg2Center() {
+void TBackgroundLayer::applyBg2Center()
+{
     if (!m_Bg2Center)
         return;
     setBg2Left(centredOffset(width(), m_Bg2Width));
     setBg2Top(centredOffset(height(), m_Bg2Height));
 }
 
-void TBackgroundLayer::setBg2AutoSize(bool value) {
+void TBackgroundLayer::setBg2AutoSize(bool value)
+{
     m_Bg2AutoSize = value;
     m_Bg2Holder.setAutoSize(true);
     m_Bg2Width = m_Bg2Holder.width();
@@ -145,23 +163,27 @@ void TBackgroundLayer::setBg2AutoSize(bool value) {
     applyBg2Center();
 }
 
-void TBackgroundLayer::setBg2Left(int value) {
+void TBackgroundLayer::setBg2Left(int value)
+{
     m_Bg2Left = value;
     m_Bg2Holder.setLeft(value);
 }
 
-void TBackgroundLayer::setBg2Top(int value) {
+void TBackgroundLayer::setBg2Top(int value)
+{
     m_Bg2Top = value;
     m_Bg2Holder.setTop(value);
 }
 
-void TBackgroundLayer::setBg2Width(int value) {
+void TBackgroundLayer::setBg2Width(int value)
+{
     m_Bg2Width = value;
     m_Bg2Holder.setWidth(value);
     applyBg2Center();
 }
 
-void TBackgroundLayer::setBg2Height(int value) {
+void TBackgroundLayer::setBg2Height(int value)
+{
     m_Bg2Height = value;
     m_Bg2Holder.setHeight(value);
     applyBg2Center();
@@ -169,48 +191,53 @@ void TBackgroundLayer::setBg2Height(int value) {
 
 // ---- Drawing ----
 
-void TBackgroundLayer::sizeSurfaces() {
+bool TBackgroundLayer::sizeSurfaces()
+{
     const int w = width();
     const int h = height();
     m_ScreenSurface.setSize(w, h);
     m_FrameSurface.setSize(w, h);
     m_BackgroundSurface.setSize(w, h);
+    const QSize nextSize(m_NextSurface.width(), m_NextSurface.height());
     m_NextSurface.setSize(w, h);
+    return nextSize != QSize(m_NextSurface.width(), m_NextSurface.height());
 }
 
-void TBackgroundLayer::fillSwatch() {
+void TBackgroundLayer::fillSwatch()
+{
     m_ColourSwatch.fill(m_BgColor);
 }
 
-void TBackgroundLayer::DrawBackground() {
+void TBackgroundLayer::DrawBackground()
+{
     drawPlacedPicture(m_BackgroundSurface, m_ColourSwatch, m_Bg1Holder.picture(), m_Bg1Left,
                       m_Bg1Top, m_Bg1Width, m_Bg1Height);
 }
 
-void TBackgroundLayer::DrawNextBackground() {
+void TBackgroundLayer::DrawNextBackground()
+{
     drawPlacedPicture(m_NextSurface, m_ColourSwatch, m_Bg2Holder.picture(), m_Bg2Left, m_Bg2Top,
                       m_Bg2Width, m_Bg2Height);
 }
 
-void TBackgroundLayer::ComposeFrame() {
+void TBackgroundLayer::ComposeFrame()
+{
     if (m_NeedsInit) {
         m_NeedsInit = false;
         sizeSurfaces();
         DrawBackground();
     }
-    const QRect whole(0, 0, width(), height());
-    if (m_BgVisible)
-        m_FrameSurface.copyRect(whole, m_BackgroundSurface, QPoint(0, 0), TCopyMode::SrcCopy);
-    else
-        m_FrameSurface.fillFromSwatch(m_ColourSwatch);
+    drawFrameBackground(m_FrameSurface, m_BgVisible, m_BackgroundSurface, m_ColourSwatch);
     DrawOverlay(m_FrameSurface);
-    m_ScreenSurface.copyRect(whole, m_FrameSurface, QPoint(0, 0), TCopyMode::SrcCopy);
+    m_ScreenSurface.copyRect(QRect(0, 0, width(), height()), m_FrameSurface, QPoint(0, 0),
+                             TCopyMode::SrcCopy);
     ++m_frameCount;
     if (isVisible())
         update();
 }
 
-void TBackgroundLayer::StartUp() {
+void TBackgroundLayer::StartUp()
+{
     m_StartupTimer.setEnabled(false);
     sizeSurfaces();
     fillSwatch();
@@ -220,18 +247,22 @@ void TBackgroundLayer::StartUp() {
     StartUpDone();
 }
 
-void TBackgroundLayer::RefreshSurfaces() {
+void TBackgroundLayer::RefreshSurfaces()
+{
     if (m_NeedsInit)
         return;
-    sizeSurfaces();
+    // The surfaces follow a resized control; a next surface that had to be
+    // made anew is redrawn rather than left black.
+    const bool nextRemade = sizeSurfaces();
     fillSwatch();
     DrawBackground();
-    if (m_variant.refreshDrawsNext)
+    if (m_variant.refreshDrawsNext || nextRemade)
         DrawNextBackground();
     ComposeFrame();
 }
 
-void TBackgroundLayer::TransitionTick() {
+void TBackgroundLayer::TransitionTick()
+{
     if (m_NeedsInit)
         return;
     if (transitionStep(m_ActiveEffect, width(), height(), m_WipeX, m_WipeY, m_BackgroundSurface,
@@ -244,7 +275,8 @@ void TBackgroundLayer::TransitionTick() {
         ComposeFrame();
 }
 
-void TBackgroundLayer::MotionTick() {
+void TBackgroundLayer::MotionTick()
+{
     if (m_NeedsInit)
         return;
     MotionStep();
@@ -252,23 +284,27 @@ void TBackgroundLayer::MotionTick() {
         ComposeFrame();
 }
 
-void TBackgroundLayer::DoBgTransEnd() {
+void TBackgroundLayer::DoBgTransEnd()
+{
     if (m_OnBgTransEnd)
         m_OnBgTransEnd(this);
 }
 
-void TBackgroundLayer::setMotionInterval(int ms) {
+void TBackgroundLayer::setMotionInterval(int ms)
+{
     m_motionInterval = ms;
     m_MotionTimer.setInterval(ms);
 }
 
-void TBackgroundLayer::enableMotion(bool enabled) {
+void TBackgroundLayer::enableMotion(bool enabled)
+{
     m_motionEnabled = enabled;
     m_MotionTimer.setInterval(m_motionInterval);
     m_MotionTimer.setEnabled(enabled);
 }
 
-void TBackgroundLayer::paintEvent(QPaintEvent* event) {
+void TBackgroundLayer::paintEvent(QPaintEvent* event)
+{
     // Only the last composed frame is shown; before the first one the
     // control's own colour (the auto-filled window background) shows.
     if (m_ScreenSurface.image().isNull())

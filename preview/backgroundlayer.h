@@ -29,6 +29,22 @@ using TNotifyEvent = std::function<void(QObject* sender)>;
 //
 // Property access: a getter named as the property (BgSpeed()) and a setter
 // set + property name (setBgSpeed(200)); both are also Qt properties.
+//
+// A control on this layer, for example the video preview:
+//
+//   class TVideoFloat : public TBackgroundLayer {
+//   public:
+//       explicit TVideoFloat(QWidget* parent)
+//           : TBackgroundLayer({/*refreshDrawsNext*/ true,
+//                               /*composeTransitionWhileStill*/ true}, parent) {}
+//       void setVideoEnable(bool on) { m_VideoEnable = on; enableMotion(on); }
+//       void setVideoSpeed(int ms) { m_VideoSpeed = ms; setMotionInterval(ms); }
+//   protected:
+//       void MotionStep() override;   // floatAxisStep() on the window position
+//       void StartUpDone() override;  // attach LoopVideo to the player
+//   };
+//
+// MotionTick() then runs MotionStep() and composes by the layer's timer rule.
 class TBackgroundLayer : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool BgVisible READ BgVisible WRITE setBgVisible)
@@ -165,7 +181,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void sizeSurfaces();
+    // Gives the four surfaces the control's size; true when NextSurface changed.
+    bool sizeSurfaces();
     void fillSwatch();
     void applyBg1Center();
     void applyBg2Center();

@@ -7,7 +7,8 @@ namespace tlm {
 
 namespace {
 
-int saturate(long long v) {
+int saturate(long long v)
+{
     if (v > INT_MAX)
         return INT_MAX;
     if (v < INT_MIN)
@@ -16,7 +17,8 @@ int saturate(long long v) {
 }
 
 // trunc toward zero of an extended-precision value, kept inside int.
-int truncToInt(long double v) {
+int truncToInt(long double v)
+{
     if (!(v == v))
         return 0;
     if (v >= static_cast<long double>(INT_MAX))
@@ -28,20 +30,23 @@ int truncToInt(long double v) {
 
 } // namespace
 
-void floatAxisStep(int& pos, int& velocity, int bound) {
+void floatAxisStep(int& pos, int& velocity, int bound)
+{
     pos = saturate(static_cast<long long>(pos) + velocity);
     if (pos <= 0 || pos >= bound)
         velocity = velocity == INT_MIN ? INT_MAX : -velocity;
 }
 
-long long circleCycleTicks(const TCircleParams& params) {
+long long circleCycleTicks(const TCircleParams& params)
+{
     if (!params.spiral)
         return 721;
     return 721LL * (params.turns < 1 ? 1 : params.turns);
 }
 
 bool circleStep(TCircleState& state, const TCircleParams& params, int areaW, int areaH, int logoW,
-                int logoH, int& x, int& y) {
+                int logoH, int& x, int& y)
+{
     if (state.tickCount < INT_MAX)
         ++state.tickCount;
     float n = 721.0f;

@@ -7,7 +7,8 @@ namespace tlm {
 
 // Integer division truncating toward zero (C++'s own), named for the places
 // where the result matters: centring a w-wide thing in a W-wide area.
-inline int centredOffset(int area, int size) {
+inline int centredOffset(int area, int size)
+{
     return area / 2 - size / 2;
 }
 
@@ -20,12 +21,14 @@ inline int centredOffset(int area, int size) {
 void floatAxisStep(int& pos, int& velocity, int bound);
 
 // A written step value: values <= 0 become 1.
-inline int normalisedStep(int written) {
+inline int normalisedStep(int written)
+{
     return written <= 0 ? 1 : written;
 }
 
 // The velocity after a step write: the new magnitude, the old direction.
-inline int velocityWithMagnitude(int velocity, int magnitude) {
+inline int velocityWithMagnitude(int velocity, int magnitude)
+{
     return velocity < 0 ? -magnitude : magnitude;
 }
 

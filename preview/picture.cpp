@@ -7,38 +7,46 @@ namespace tlm {
 TPicture::TPicture(const QImage& bitmap)
     : m_bitmap(bitmap.isNull() || bitmap.format() == QImage::Format_RGB32
                    ? bitmap
-                   : bitmap.convertToFormat(QImage::Format_RGB32)) {}
+                   : bitmap.convertToFormat(QImage::Format_RGB32))
+{
+}
 
-TPicture TPicture::fromGraphic(const QPicture& graphic) {
+TPicture TPicture::fromGraphic(const QPicture& graphic)
+{
     TPicture picture;
     picture.m_graphic = graphic;
     picture.m_isGraphic = true;
     return picture;
 }
 
-QSize TPicture::size() const {
+QSize TPicture::size() const
+{
     if (m_isGraphic)
         return m_graphic.boundingRect().size();
     return m_bitmap.size();
 }
 
-const QImage& TPicture::drawable() const {
+const QImage& TPicture::drawable() const
+{
     if (m_isGraphic)
         throw TError(QStringLiteral("Can only modify an image if it contains a bitmap"));
     return m_bitmap;
 }
 
-void TPictureHolder::setPicture(const TPicture& picture) {
+void TPictureHolder::setPicture(const TPicture& picture)
+{
     m_picture = picture;
     followPicture();
 }
 
-void TPictureHolder::setAutoSize(bool on) {
+void TPictureHolder::setAutoSize(bool on)
+{
     m_autoSize = on;
     followPicture();
 }
 
-void TPictureHolder::followPicture() {
+void TPictureHolder::followPicture()
+{
     if (!m_autoSize || m_picture.isEmpty())
         return;
     const QSize size = m_picture.size();

@@ -6,7 +6,8 @@
 
 namespace tlm {
 
-void TSurface::setSize(int width, int height) {
+void TSurface::setSize(int width, int height)
+{
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (!m_image.isNull() && m_image.width() == width && m_image.height() == height)
@@ -22,8 +23,8 @@ void TSurface::setSize(int width, int height) {
     m_painter.begin(&m_image);
 }
 
-void TSurface::copyRect(const QRect& target, const QImage& source, QPoint sourcePos,
-                        TCopyMode mode) {
+void TSurface::copyRect(const QRect& target, const QImage& source, QPoint sourcePos, TCopyMode mode)
+{
     if (!m_painter.isActive() || source.isNull() || target.width() <= 0 || target.height() <= 0)
         return;
     // Clip in source coordinates to the source image, then in target
@@ -38,7 +39,8 @@ void TSurface::copyRect(const QRect& target, const QImage& source, QPoint source
     m_painter.drawImage(dst.topLeft(), source, src);
 }
 
-void TSurface::fillFromSwatch(const QImage& swatch) {
+void TSurface::fillFromSwatch(const QImage& swatch)
+{
     if (!m_painter.isActive() || swatch.isNull())
         return;
     m_painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -46,14 +48,26 @@ void TSurface::fillFromSwatch(const QImage& swatch) {
 }
 
 void drawPlacedPicture(TSurface& surface, const QImage& swatch, const TPicture& picture, int left,
-                       int top, int width, int height) {
+                       int top, int width, int height)
+{
     surface.fillFromSwatch(swatch);
     const QImage& bitmap = picture.drawable();
     surface.copyRect(QRect(left, top, width, height), bitmap, QPoint(0, 0), TCopyMode::SrcCopy);
 }
 
+void drawFrameBackground(TSurface& frame, bool bgVisible, const TSurface& background,
+                         const QImage& swatch)
+{
+    if (bgVisible)
+        frame.copyRect(QRect(0, 0, frame.width(), frame.height()), background, QPoint(0, 0),
+                       TCopyMode::SrcCopy);
+    else
+        frame.fillFromSwatch(swatch);
+}
+
 void drawLogoOverlay(TSurface& frame, const TPicture& logo, const TPicture& mask, bool maskEnable,
-                     int x, int y, int width, int height) {
+                     int x, int y, int width, int height)
+{
     const QRect target(x, y, width, height);
     const QImage& logoBitmap = logo.drawable();
     if (maskEnable && !mask.isEmpty()) {

@@ -17,7 +17,8 @@ enum class TCopyMode {
 };
 
 // A rectangle given by its edges, right and bottom exclusive.
-inline QRect edgeRect(int left, int top, int right, int bottom) {
+inline QRect edgeRect(int left, int top, int right, int bottom)
+{
     return QRect(left, top, right - left, bottom - top);
 }
 
@@ -51,7 +52,8 @@ public:
     // source image or outside this surface are skipped and leave this
     // surface as it was; an empty or negative rectangle copies nothing.
     void copyRect(const QRect& target, const QImage& source, QPoint sourcePos, TCopyMode mode);
-    void copyRect(const QRect& target, const TSurface& source, QPoint sourcePos, TCopyMode mode) {
+    void copyRect(const QRect& target, const TSurface& source, QPoint sourcePos, TCopyMode mode)
+    {
         copyRect(target, source.m_image, sourcePos, mode);
     }
     // Stretches the swatch's top-left 10 x 10 pixels over the whole surface.
@@ -67,6 +69,11 @@ private:
 // Raises TError for a picture that is not a bitmap.
 void drawPlacedPicture(TSurface& surface, const QImage& swatch, const TPicture& picture, int left,
                        int top, int width, int height);
+
+// The first step of a frame: the whole background surface, or, when the
+// background is hidden, the colour stretch.
+void drawFrameBackground(TSurface& frame, bool bgVisible, const TSurface& background,
+                         const QImage& swatch);
 
 // The logo overlay at (x, y), width x height: with the mask, each pixel
 // becomes (frame AND mask) OR logo; without it, a plain copy of the logo.

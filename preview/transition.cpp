@@ -4,7 +4,8 @@
 
 namespace tlm {
 
-QRect transitionRect(int kind, int w, int h, int wipeX, int wipeY, int row) {
+QRect transitionRect(int kind, int w, int h, int wipeX, int wipeY, int row)
+{
     const int e = w + h - wipeX;
     const int r = row;
     switch (kind) {
@@ -31,7 +32,8 @@ QRect transitionRect(int kind, int w, int h, int wipeX, int wipeY, int row) {
     }
 }
 
-bool transitionEnds(int kind, int w, int h, int wipeX, int wipeY) {
+bool transitionEnds(int kind, int w, int h, int wipeX, int wipeY)
+{
     switch (kind) {
     case 1:
         return true;
@@ -51,7 +53,8 @@ bool transitionEnds(int kind, int w, int h, int wipeX, int wipeY) {
     }
 }
 
-long long transitionTickCount(int kind, int w, int h) {
+long long transitionTickCount(int kind, int w, int h)
+{
     long long limit = 0;
     switch (kind) {
     case 1:
@@ -78,7 +81,8 @@ long long transitionTickCount(int kind, int w, int h) {
 }
 
 bool transitionStep(int kind, int w, int h, int& wipeX, int& wipeY, TSurface& background,
-                    const TSurface& next) {
+                    const TSurface& next)
+{
     if (!isWipeKind(kind))
         return false;
     if (isDiagonalKind(kind)) {

@@ -13,10 +13,12 @@ class TSurface;
 // copies nothing and never ends. Progress grows by 2 pixels per tick.
 enum : int { kWipeStep = 2 };
 
-inline bool isWipeKind(int kind) {
+inline bool isWipeKind(int kind)
+{
     return kind >= 1 && kind <= 9;
 }
-inline bool isDiagonalKind(int kind) {
+inline bool isDiagonalKind(int kind)
+{
     return kind >= 6 && kind <= 9;
 }
 

@@ -14,7 +14,8 @@ namespace {
 
 // A picture whose every pixel differs from its neighbours, so any misplaced
 // copy shows.
-QImage pattern(int w, int h, int seed) {
+QImage pattern(int w, int h, int seed)
+{
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -22,7 +23,8 @@ QImage pattern(int w, int h, int seed) {
     return img;
 }
 
-TPicture graphicPicture() {
+TPicture graphicPicture()
+{
     QPicture pic;
     QPainter p(&pic);
     p.drawRect(0, 0, 20, 20);
@@ -31,7 +33,8 @@ TPicture graphicPicture() {
 }
 
 // A control of the given size that has performed its start-up.
-std::unique_ptr<TImageFloat> startedControl(int w = 281, int h = 193) {
+std::unique_ptr<TImageFloat> startedControl(int w = 281, int h = 193)
+{
     auto c = std::make_unique<TImageFloat>();
     c->resize(w, h);
     c->StartUp();
@@ -42,7 +45,9 @@ std::unique_ptr<TImageFloat> startedControl(int w = 281, int h = 193) {
 class VideoLikeLayer : public TBackgroundLayer {
 public:
     VideoLikeLayer()
-        : TBackgroundLayer(TLayerVariant{true, true}) {}
+        : TBackgroundLayer(TLayerVariant{true, true})
+    {
+    }
     void setMotion(bool on) { enableMotion(on); }
     void setInterval(int ms) { setMotionInterval(ms); }
     int steps = 0;
@@ -83,9 +88,11 @@ private Q_SLOTS:
     void composeRule();
     void videoVariantRedrawsNextAndComposesWhileStill();
     void faceShowsLastComposedFrame();
+    void surfacesFollowResizeOnColourWrite();
 };
 
-void TestBackgroundLayer::initialState() {
+void TestBackgroundLayer::initialState()
+{
     TImageFloat c;
     QCOMPARE(c.BgVisible(), false);
     QCOMPARE(c.BgEnabled(), false);
@@ -117,7 +124,8 @@ void TestBackgroundLayer::initialState() {
     QCOMPARE(c.frameCount(), 0);
 }
 
-void TestBackgroundLayer::ticksDoNothingBeforeFirstComposition() {
+void TestBackgroundLayer::ticksDoNothingBeforeFirstComposition()
+{
     TImageFloat c;
     c.resize(281, 193);
     c.setBgEffect(2);
@@ -130,7 +138,8 @@ void TestBackgroundLayer::ticksDoNothingBeforeFirstComposition() {
     QVERIFY(c.NeedsInit());
 }
 
-void TestBackgroundLayer::setterComposesEarlyAndStartUpStillRuns() {
+void TestBackgroundLayer::setterComposesEarlyAndStartUpStillRuns()
+{
     TImageFloat c;
     c.resize(50, 40);
     c.setBgVisible(true);
@@ -143,7 +152,8 @@ void TestBackgroundLayer::setterComposesEarlyAndStartUpStillRuns() {
     QCOMPARE(c.frameCount(), 2);
 }
 
-void TestBackgroundLayer::transitionRunsToNextSurface_data() {
+void TestBackgroundLayer::transitionRunsToNextSurface_data()
+{
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("w");
     QTest::addColumn<int>("h");
@@ -167,7 +177,8 @@ void TestBackgroundLayer::transitionRunsToNextSurface_data() {
     QTest::addRow("right to left width 0") << 3 << 0 << 193 << 1;
 }
 
-void TestBackgroundLayer::transitionRunsToNextSurface() {
+void TestBackgroundLayer::transitionRunsToNextSurface()
+{
     QFETCH(int, kind);
     QFETCH(int, w);
     QFETCH(int, h);
@@ -213,7 +224,8 @@ void TestBackgroundLayer::transitionRunsToNextSurface() {
     QVERIFY(c->BackgroundSurface().image() == c->NextSurface().image());
 }
 
-void TestBackgroundLayer::leftToRightFrontAtHalfTime() {
+void TestBackgroundLayer::leftToRightFrontAtHalfTime()
+{
     auto c = startedControl();
     c->setBg2Image(pattern(281, 193, 5));
     c->setBgEffect(2);
@@ -231,7 +243,8 @@ void TestBackgroundLayer::leftToRightFrontAtHalfTime() {
     }
 }
 
-void TestBackgroundLayer::cutEndsOnFirstTickNotDuringWrite() {
+void TestBackgroundLayer::cutEndsOnFirstTickNotDuringWrite()
+{
     auto c = startedControl();
     int ends = 0;
     c->setOnBgTransEnd([&](QObject*) { ++ends; });
@@ -244,7 +257,8 @@ void TestBackgroundLayer::cutEndsOnFirstTickNotDuringWrite() {
     QVERIFY(!c->BgEnabled());
 }
 
-void TestBackgroundLayer::kindZeroNeverEnds() {
+void TestBackgroundLayer::kindZeroNeverEnds()
+{
     auto c = startedControl();
     int ends = 0;
     c->setOnBgTransEnd([&](QObject*) { ++ends; });
@@ -265,7 +279,8 @@ void TestBackgroundLayer::kindZeroNeverEnds() {
     QCOMPARE(ends, 0);
 }
 
-void TestBackgroundLayer::writingFalseDoesNotStop() {
+void TestBackgroundLayer::writingFalseDoesNotStop()
+{
     auto c = startedControl();
     int ends = 0;
     c->setOnBgTransEnd([&](QObject*) { ++ends; });
@@ -286,7 +301,8 @@ void TestBackgroundLayer::writingFalseDoesNotStop() {
     QCOMPARE(ends, 1);
 }
 
-void TestBackgroundLayer::hiddenBackgroundStillAdvances() {
+void TestBackgroundLayer::hiddenBackgroundStillAdvances()
+{
     auto c = startedControl();
     c->setLogoVisible(false);
     c->setBgColor(QColor(10, 20, 30));
@@ -305,7 +321,8 @@ void TestBackgroundLayer::hiddenBackgroundStillAdvances() {
         QCOMPARE(screen.pixel(x, 100), qRgb(10, 20, 30));
 }
 
-void TestBackgroundLayer::endHandlerStartsNextTransition() {
+void TestBackgroundLayer::endHandlerStartsNextTransition()
+{
     auto c = startedControl();
     int ends = 0;
     c->setOnBgTransEnd([&](QObject* s) {
@@ -335,7 +352,8 @@ void TestBackgroundLayer::endHandlerStartsNextTransition() {
     QCOMPARE(c->BackgroundSurface().image().pixel(0, 0), pattern(281, 193, 50).pixel(0, 0));
 }
 
-void TestBackgroundLayer::speedZeroKeepsTimerStill() {
+void TestBackgroundLayer::speedZeroKeepsTimerStill()
+{
     auto c = startedControl();
     c->setBgSpeed(0);
     c->setBgEffect(2);
@@ -346,7 +364,8 @@ void TestBackgroundLayer::speedZeroKeepsTimerStill() {
     QVERIFY(c->TransitionTimer().running());
 }
 
-void TestBackgroundLayer::speedWriteRetimesRunningTransition() {
+void TestBackgroundLayer::speedWriteRetimesRunningTransition()
+{
     auto c = startedControl();
     c->setBgEffect(2);
     c->setBgEnabled(true);
@@ -357,7 +376,8 @@ void TestBackgroundLayer::speedWriteRetimesRunningTransition() {
     QCOMPARE(c->WipeX(), 2);
 }
 
-void TestBackgroundLayer::centring_data() {
+void TestBackgroundLayer::centring_data()
+{
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("left");
     QTest::addRow("100 wide") << 100 << 90;
@@ -366,7 +386,8 @@ void TestBackgroundLayer::centring_data() {
     QTest::addRow("negative width") << -7 << 143;
 }
 
-void TestBackgroundLayer::centring() {
+void TestBackgroundLayer::centring()
+{
     QFETCH(int, width);
     QFETCH(int, left);
     TImageFloat c;
@@ -389,7 +410,8 @@ void TestBackgroundLayer::centring() {
     QCOMPARE(c.Bg1Left(), 3);
 }
 
-void TestBackgroundLayer::picturesTakeSizeDifferently() {
+void TestBackgroundLayer::picturesTakeSizeDifferently()
+{
     TImageFloat c;
     c.resize(281, 193);
     c.setBg1Image(pattern(60, 30, 1));
@@ -411,7 +433,8 @@ void TestBackgroundLayer::picturesTakeSizeDifferently() {
     QCOMPARE(c.Bg2Image().size(), QSize(81, 21));
 }
 
-void TestBackgroundLayer::autoSizeWithEmptyPictureKeepsSize() {
+void TestBackgroundLayer::autoSizeWithEmptyPictureKeepsSize()
+{
     TImageFloat c;
     c.setBg1Width(44);
     c.setBg1Height(33);
@@ -423,7 +446,8 @@ void TestBackgroundLayer::autoSizeWithEmptyPictureKeepsSize() {
     QCOMPARE(c.Bg2Width(), 12);
 }
 
-void TestBackgroundLayer::bg1PictureShownOnlyAfterRedraw() {
+void TestBackgroundLayer::bg1PictureShownOnlyAfterRedraw()
+{
     auto c = startedControl();
     c->setBgVisible(true);
     c->setBg1Image(pattern(50, 50, 9));
@@ -440,7 +464,8 @@ void TestBackgroundLayer::bg1PictureShownOnlyAfterRedraw() {
     QCOMPARE(c->BackgroundSurface().image().pixel(9, 25), qRgb(0, 0, 255));
 }
 
-void TestBackgroundLayer::bg2PictureShownOnlyWhenTransitionStarts() {
+void TestBackgroundLayer::bg2PictureShownOnlyWhenTransitionStarts()
+{
     auto c = startedControl();
     c->setBg2Image(pattern(281, 193, 4));
     QCOMPARE(c->NextSurface().image().pixel(5, 5), qRgb(255, 0, 0));
@@ -453,7 +478,8 @@ void TestBackgroundLayer::bg2PictureShownOnlyWhenTransitionStarts() {
     QCOMPARE(c->BackgroundSurface().image().pixel(5, 5), qRgb(0, 255, 0));
 }
 
-void TestBackgroundLayer::colourBeforeFirstCompositionOnlyStores() {
+void TestBackgroundLayer::colourBeforeFirstCompositionOnlyStores()
+{
     TImageFloat c;
     c.resize(30, 20);
     c.setBgColor(QColor(1, 2, 3));
@@ -466,7 +492,8 @@ void TestBackgroundLayer::colourBeforeFirstCompositionOnlyStores() {
     QCOMPARE(c.NextSurface().image().pixel(0, 0), qRgb(1, 2, 3));
 }
 
-void TestBackgroundLayer::colourAfterTransitionShowsFirstPictureAgain() {
+void TestBackgroundLayer::colourAfterTransitionShowsFirstPictureAgain()
+{
     auto c = startedControl(40, 30);
     c->setBg1Image(pattern(40, 30, 1));
     c->setBg1AutoSize(true);
@@ -480,7 +507,8 @@ void TestBackgroundLayer::colourAfterTransitionShowsFirstPictureAgain() {
     QCOMPARE(c->BackgroundSurface().image().pixel(3, 3), pattern(40, 30, 1).pixel(3, 3));
 }
 
-void TestBackgroundLayer::smallPictureLeavesColourAround() {
+void TestBackgroundLayer::smallPictureLeavesColourAround()
+{
     auto c = startedControl(40, 30);
     c->setBg1Image(pattern(8, 6, 3));
     c->setBg1Width(20);
@@ -495,7 +523,8 @@ void TestBackgroundLayer::smallPictureLeavesColourAround() {
     QCOMPARE(bg.pixel(3, 4), qRgb(9, 9, 9));
 }
 
-void TestBackgroundLayer::nonBitmapPictureRaises() {
+void TestBackgroundLayer::nonBitmapPictureRaises()
+{
     ScopedScriptedDialogs dialogs;
     TImageFloat c;
     c.resize(40, 30);
@@ -513,7 +542,8 @@ void TestBackgroundLayer::nonBitmapPictureRaises() {
     QVERIFY(!s->BgEnabled());
 }
 
-void TestBackgroundLayer::composeRule_data() {
+void TestBackgroundLayer::composeRule_data()
+{
     QTest::addColumn<int>("bgSpeed");
     QTest::addColumn<int>("motion");
     QTest::addColumn<bool>("transitionRuns");
@@ -526,7 +556,8 @@ void TestBackgroundLayer::composeRule_data() {
     QTest::addRow("running, bg slower") << 150 << 100 << true << true << false;
 }
 
-void TestBackgroundLayer::composeRule() {
+void TestBackgroundLayer::composeRule()
+{
     QFETCH(int, bgSpeed);
     QFETCH(int, motion);
     QFETCH(bool, transitionRuns);
@@ -547,7 +578,8 @@ void TestBackgroundLayer::composeRule() {
     QCOMPARE(c->frameCount() - frames, transitionComposes ? 1 : 0);
 }
 
-void TestBackgroundLayer::videoVariantRedrawsNextAndComposesWhileStill() {
+void TestBackgroundLayer::videoVariantRedrawsNextAndComposesWhileStill()
+{
     VideoLikeLayer v;
     v.resize(30, 20);
     v.StartUp();
@@ -571,7 +603,8 @@ void TestBackgroundLayer::videoVariantRedrawsNextAndComposesWhileStill() {
     QVERIFY(v.MotionTimer().running());
 }
 
-void TestBackgroundLayer::faceShowsLastComposedFrame() {
+void TestBackgroundLayer::faceShowsLastComposedFrame()
+{
     auto c = startedControl(60, 40);
     c->setLogo(pattern(10, 10, 8));
     c->show();
@@ -581,6 +614,25 @@ void TestBackgroundLayer::faceShowsLastComposedFrame() {
     QVERIFY(face == c->ScreenSurface().image());
     QCOMPARE(face.pixel(3, 3), pattern(10, 10, 8).pixel(3, 3));
     QCOMPARE(face.pixel(30, 30), qRgb(255, 0, 0));
+}
+
+void TestBackgroundLayer::surfacesFollowResizeOnColourWrite()
+{
+    auto c = startedControl(40, 30);
+    c->setBg2Image(pattern(80, 60, 6));
+    c->setBg2AutoSize(true);
+    c->setBgEffect(1);
+    c->setBgEnabled(true);
+    c->TransitionTick();
+    c->resize(80, 60);
+    QCOMPARE(c->ScreenSurface().width(), 40); // nothing follows until redrawn
+    c->setBgColor(Qt::blue);
+    for (const TSurface* s :
+         {&c->ScreenSurface(), &c->FrameSurface(), &c->BackgroundSurface(), &c->NextSurface()})
+        QCOMPARE(s->image().size(), QSize(80, 60));
+    // The remade next surface holds the second picture again, not black.
+    QCOMPARE(c->NextSurface().image().pixel(70, 50), pattern(80, 60, 6).pixel(70, 50));
+    QCOMPARE(c->ScreenSurface().image().pixel(70, 50), qRgb(0, 0, 255));
 }
 
 QTEST_MAIN(TestBackgroundLayer)
