@@ -172,6 +172,78 @@ QString writeWav(const QString& path, int milliseconds, int sampleRate)
     return path;
 }
 
+QByteArray makeAdpcmWav(int milliseconds, int sampleRate, bool withFact)
+{
+    static const int steps[89] = {
+        7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,   21,    23,
+        25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,   73,    80,
+        88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,  253,   279,
+        307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,  876,   963,
+        1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749, 3024,  3327,
+        3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493, 10442, 11487,
+        12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+    static const int indexShift[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
+    constexpr int blockAlign = 256;
+    constexpr int perBlock = (blockAlign - 4) * 2 + 1;
+    const int samples = int(qint64(sampleRate) * milliseconds / 1000);
+    auto sample = [&](int i) {
+        return i < samples ? int(8000 * std::sin(2 * M_PI * 440.0 * i / sampleRate)) : 0;
+    };
+    QByteArray data;
+    int index = 0;
+    for (int first = 0; first < samples; first += perBlock) {
+        int predicted = sample(first);
+        put16(data, quint16(qint16(predicted)));
+        data.append(char(index)).append('\0');
+        quint8 pending = 0;
+        for (int k = 1; k < perBlock; ++k) {
+            int diff = sample(first + k) - predicted;
+            int code = 0;
+            if (diff < 0) {
+                code = 8;
+                diff = -diff;
+            }
+            int step = steps[index];
+            int delta = step >> 3;
+            for (int bit = 4; bit > 0; bit >>= 1, step >>= 1) {
+                if (diff >= step) {
+                    code |= bit;
+                    diff -= step;
+                    delta += step;
+                }
+            }
+            predicted = qBound(-32768, predicted + ((code & 8) ? -delta : delta), 32767);
+            index = qBound(0, index + indexShift[code], 88);
+            if (k % 2)
+                pending = quint8(code);
+            else
+                data.append(char(pending | (code << 4)));
+        }
+    }
+    QByteArray b;
+    b.append("RIFF");
+    put32(b, quint32(4 + 28 + (withFact ? 12 : 0) + 8 + data.size()));
+    b.append("WAVEfmt ");
+    put32(b, 20);
+    put16(b, 0x11);
+    put16(b, 1);
+    put32(b, quint32(sampleRate));
+    put32(b, quint32(qint64(sampleRate) * blockAlign / perBlock));
+    put16(b, blockAlign);
+    put16(b, 4);
+    put16(b, 2);
+    put16(b, perBlock);
+    if (withFact) {
+        b.append("fact");
+        put32(b, 4);
+        put32(b, quint32(samples));
+    }
+    b.append("data");
+    put32(b, quint32(data.size()));
+    b.append(data);
+    return b;
+}
+
 QByteArray makeMidi(int notes)
 {
     QByteArray track;

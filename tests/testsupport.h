@@ -38,6 +38,11 @@ QString writeBmp(const QString& path, int width, int height, int bitsPerPixel = 
 QByteArray makeWav(int milliseconds, int sampleRate = 22050, int channels = 1);
 QString writeWav(const QString& path, int milliseconds, int sampleRate = 22050);
 
+// A mono IMA ADPCM WAV (blocks of 256 bytes, 505 samples) of the given
+// length; the last block is padded, and only a "fact" chunk tells the true
+// sample count.
+QByteArray makeAdpcmWav(int milliseconds, int sampleRate = 22050, bool withFact = true);
+
 // A type-0 MIDI file playing `notes` quarter notes at 120 beats per minute.
 QByteArray makeMidi(int notes = 4);
 QString writeMidi(const QString& path, int notes = 4);

@@ -18,6 +18,9 @@ class TestAudioPlayer : public QObject {
 private Q_SLOTS:
     void measuresWav_data();
     void measuresWav();
+    void measuresAdpcm_data();
+    void measuresAdpcm();
+    void measuresCutOffWav();
     void measuresMidi_data();
     void measuresMidi();
     void rejects_data();
@@ -33,7 +36,8 @@ private:
     TestEnvironment m_env;
 };
 
-void TestAudioPlayer::measuresWav_data() {
+void TestAudioPlayer::measuresWav_data()
+{
     QTest::addColumn<int>("ms");
     QTest::addColumn<int>("rate");
     QTest::addColumn<int>("channels");
@@ -43,7 +47,8 @@ void TestAudioPlayer::measuresWav_data() {
     QTest::addRow("250 ms stereo 11025") << 250 << 11025 << 2;
 }
 
-void TestAudioPlayer::measuresWav() {
+void TestAudioPlayer::measuresWav()
+{
     QFETCH(int, ms);
     QFETCH(int, rate);
     QFETCH(int, channels);
@@ -57,7 +62,39 @@ void TestAudioPlayer::measuresWav() {
     QCOMPARE(player.fileName(), path);
 }
 
-void TestAudioPlayer::measuresMidi_data() {
+void TestAudioPlayer::measuresAdpcm_data()
+{
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<bool>("fact");
+    QTest::addColumn<int>("length");
+    // 22050 samples fill 44 blocks of 505: 22220 samples, 1007.7 ms of data.
+    QTest::addRow("1000 ms with fact") << 1000 << true << 1000;
+    QTest::addRow("1000 ms without fact") << 1000 << false << 1008;
+    QTest::addRow("1500 ms with fact") << 1500 << true << 1500;
+    QTest::addRow("exactly 4 blocks") << 2020000 / 22050 << true << 2020000 / 22050;
+}
+
+void TestAudioPlayer::measuresAdpcm()
+{
+    QFETCH(int, ms);
+    QFETCH(bool, fact);
+    QFETCH(int, length);
+    const QString path = m_env.file(QStringLiteral("adpcm.wav"));
+    QVERIFY(writeFile(path, makeAdpcmWav(ms, 22050, fact)));
+    QCOMPARE(measureWav(path), qint64(length));
+}
+
+void TestAudioPlayer::measuresCutOffWav()
+{
+    // The header promises 2 s; the file holds 500 ms of it.
+    const QByteArray whole = makeWav(2000, 22050);
+    const QString path = m_env.file(QStringLiteral("cut.wav"));
+    QVERIFY(writeFile(path, whole.left(44 + 22050)));
+    QCOMPARE(measureWav(path), qint64(500));
+}
+
+void TestAudioPlayer::measuresMidi_data()
+{
     QTest::addColumn<int>("notes");
     // Quarter notes at 120 beats per minute: 500 ms each.
     QTest::addRow("two notes") << 2;
@@ -65,7 +102,8 @@ void TestAudioPlayer::measuresMidi_data() {
     QTest::addRow("eight notes") << 8;
 }
 
-void TestAudioPlayer::measuresMidi() {
+void TestAudioPlayer::measuresMidi()
+{
     QFETCH(int, notes);
     const QString path = writeMidi(m_env.file(QStringLiteral("tune.mid")), notes);
     TAudioPlayer player;
@@ -74,7 +112,8 @@ void TestAudioPlayer::measuresMidi() {
     QCOMPARE(player.length(), qint64(notes * 500));
 }
 
-void TestAudioPlayer::rejects_data() {
+void TestAudioPlayer::rejects_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("cause");
@@ -90,7 +129,8 @@ void TestAudioPlayer::rejects_data() {
     QTest::addRow("folder") << "folder.wav" << QByteArray() << "not a file";
 }
 
-void TestAudioPlayer::rejects() {
+void TestAudioPlayer::rejects()
+{
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, cause);
@@ -111,7 +151,8 @@ void TestAudioPlayer::rejects() {
     QCOMPARE(player.length(), qint64(0));
 }
 
-void TestAudioPlayer::midiStreamIsAWavOfTheRightSize() {
+void TestAudioPlayer::midiStreamIsAWavOfTheRightSize()
+{
     const QString path = writeMidi(m_env.file(QStringLiteral("tune.mid")), 4);
     TMidiRender render(path);
     const QByteArray all = render.readAll();
@@ -129,7 +170,8 @@ void TestAudioPlayer::midiStreamIsAWavOfTheRightSize() {
     QVERIFY2(loud > 1000, qPrintable(QString::number(loud)));
 }
 
-void TestAudioPlayer::midiStreamSeeks() {
+void TestAudioPlayer::midiStreamSeeks()
+{
     const QString path = writeMidi(m_env.file(QStringLiteral("tune.mid")), 4);
     TMidiRender render(path);
     const QByteArray all = render.readAll();
@@ -149,16 +191,23 @@ void TestAudioPlayer::midiStreamSeeks() {
     QVERIFY(!render.seek(-1));
 }
 
-void TestAudioPlayer::playsToTheEnd_data() {
+void TestAudioPlayer::playsToTheEnd_data()
+{
     QTest::addColumn<bool>("midi");
     QTest::addRow("wav") << false;
     QTest::addRow("midi") << true;
+    QTest::addRow("adpcm wav") << false;
 }
 
-void TestAudioPlayer::playsToTheEnd() {
+void TestAudioPlayer::playsToTheEnd()
+{
     QFETCH(bool, midi);
-    const QString path = midi ? writeMidi(m_env.file(QStringLiteral("tune.mid")), 2)
-                              : writeWav(m_env.file(QStringLiteral("tone.wav")), 1200);
+    QString path = midi ? writeMidi(m_env.file(QStringLiteral("tune.mid")), 2)
+                        : writeWav(m_env.file(QStringLiteral("tone.wav")), 1200);
+    if (QByteArray(QTest::currentDataTag()).startsWith("adpcm")) {
+        path = m_env.file(QStringLiteral("adpcm.wav"));
+        QVERIFY(writeFile(path, makeAdpcmWav(1200)));
+    }
     TAudioPlayer player;
     player.open(path);
     QSignalSpy completed(&player, &TAudioPlayer::completed);
@@ -174,7 +223,8 @@ void TestAudioPlayer::playsToTheEnd() {
     QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 2, 15000);
 }
 
-void TestAudioPlayer::pauseKeepsAndStopRewinds() {
+void TestAudioPlayer::pauseKeepsAndStopRewinds()
+{
     const QString path = writeWav(m_env.file(QStringLiteral("tone.wav")), 2000);
     TAudioPlayer player;
     player.open(path);
@@ -193,7 +243,8 @@ void TestAudioPlayer::pauseKeepsAndStopRewinds() {
     QVERIFY_THROWS_EXCEPTION(TError, player.play());
 }
 
-void TestAudioPlayer::failedOpenLeavesItClosed() {
+void TestAudioPlayer::failedOpenLeavesItClosed()
+{
     const QString good = writeWav(m_env.file(QStringLiteral("tone.wav")), 1000);
     TAudioPlayer player;
     player.open(good);

@@ -16,13 +16,15 @@ namespace tlm {
 
 namespace {
 
-QString avError(int code) {
+QString avError(int code)
+{
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return QString::fromLocal8Bit(text);
 }
 
-[[noreturn]] void fail(const QString& path, const QString& cause) {
+[[noreturn]] void fail(const QString& path, const QString& cause)
+{
     throw TError(QStringLiteral("Cannot play audio file %1: %2").arg(path, cause));
 }
 
@@ -35,7 +37,8 @@ struct PacketFree {
 
 } // namespace
 
-qint64 measureWav(const QString& path) {
+qint64 measureWav(const QString& path)
+{
     // libavformat would happily open a folder or a device node as a stream.
     const QFileInfo info(path);
     if (!info.exists())
@@ -83,6 +86,13 @@ qint64 measureWav(const QString& path) {
             samples += frames;
         }
         av_packet_unref(packet.get());
+    }
+    // A "fact" count (the stream's duration) says how much of a padded last
+    // block is sound; it never makes a file longer than what it holds.
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration >= 0) {
+        const qint64 declared =
+            av_rescale_q(stream->duration, stream->time_base, AVRational{1, par->sample_rate});
+        samples = qMin(samples, declared);
     }
     return (samples * 1000 + par->sample_rate / 2) / par->sample_rate;
 }
