@@ -13,9 +13,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace tlm {
 
@@ -75,10 +77,44 @@ int buildDesign(TConfigForm& form, ConsoleDialogs& dialogs, const CliRequest& re
     if (!openDesignArgument(form, request.design))
         return 1;
     const QString output = QFileInfo(request.output).absoluteFilePath();
+
+    QLineEdit* const edits[] = {form.TextUnderBitmap, form.TextRow1, form.TextRow2, form.TextRow3,
+                                form.TextRow4};
+    for (size_t i = 0; i < request.texts.size(); ++i)
+        edits[i]->setText(request.texts[i]);
+    if (request.hasConfigBitmap) {
+        // The open dialog of "&Load BitMap ..." answers with the bitmap; an
+        // empty name is a cancelled dialog.
+        dialogs.setNextFile(request.configBitmap.isEmpty()
+                                ? QString()
+                                : QFileInfo(request.configBitmap).absoluteFilePath());
+        runHandler([&form] { form.ConfigBitmapLoadClick(); });
+        dialogs.setNextFile({});
+    }
+
+    std::optional<ConsoleProgress> progress;
+    if (ConsoleProgress::isTerminal(stderr))
+        progress.emplace(form.ZipProgressBar, stderr);
+
     const FileStamp before = FileStamp::of(output);
-    Q_UNUSED(dialogs);
-    if (request.plain)
-        runHandler([&form, &output] { buildPlainScreensaver(form, output); });
+    // Each command's save dialog answers with OUT.
+    dialogs.setNextFile(output);
+    switch (request.kind) {
+    case BuildKind::Scr:
+        if (request.plain)
+            runHandler([&form, &output] { buildPlainScreensaver(form, output); });
+        else
+            runHandler([&form] { form.SaveScrBtnClick(); });
+        break;
+    case BuildKind::Zip:
+    case BuildKind::Setup:
+        warningBox(QStringLiteral("This build is not available yet"));
+        break;
+    }
+    dialogs.setNextFile({});
+    if (progress)
+        progress->finish();
+
     const FileStamp after = FileStamp::of(output);
     return after.exists && !(after == before) ? 0 : 1;
 }

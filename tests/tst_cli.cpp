@@ -1,10 +1,15 @@
 // The command line, run as the real program in a process of its own.
+#include "app/configform.h"
 #include "design/designlist.h"
+#include "platform/scripteddialogs.h"
+#include "platform/systemdir.h"
 #include "tests/testsupport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 using namespace tlm;
@@ -55,6 +60,53 @@ QList<QByteArray> boxLines(const QByteArray& err)
     return lines;
 }
 
+// A design with a logo, a background picture and a sound, its files beside it.
+QByteArray richDesign(const test::TestEnvironment& env)
+{
+    const QString logo = test::writeBmp(env.file(QStringLiteral("logo.bmp")), 40, 30);
+    const QString bg = test::writeBmp(env.file(QStringLiteral("bg.bmp")), 64, 48, 8);
+    const QString wav = test::writeWav(env.file(QStringLiteral("tune.wav")), 200);
+    QByteArray d = kStartDesign;
+    d.replace("NoneScr=true", "NoneScr=false");
+    d.replace("ImageWidth=0", "ImageWidth=40");
+    d.replace("ImageHeight=0", "ImageHeight=30");
+    d.replace("ImageFile=\r\n", "ImageFile=" + logo.toLatin1() + "\r\n");
+    d.replace("ImageScr=false", "ImageScr=true");
+    d.replace("BgEnabled=false\r\nBgImgCount=0",
+              "BgEnabled=true\r\nBgImgSpeed0=10\r\nBgImgTrnTime0=5\r\nBgTranstype0=2\r\n"
+              "BgPosX0=-12\r\nBgPosY0=4\r\nBgFileName0=" +
+                  bg.toLatin1() +
+                  "\r\nBgTiled0=false\r\nBgMoved0=false\r\nBgHV0=false\r\nBgImgCount=1");
+    d.replace("AudioEnabled=false\r\nAudioNo=0\r\n",
+              "AudioEnabled=true\r\nAudioNo=1\r\nAudioFile0=" + wav.toLatin1() +
+                  "\r\nTimeBetweenTracks0=2\r\n");
+    return d;
+}
+
+// The designer itself, in this process: "&Load", the Distribute page's
+// bitmap and texts, then `build` (which answers its save dialog with `out`).
+template <typename Build>
+void buildInDesigner(const QString& design, const QString& bitmap, const QStringList& texts,
+                     const QString& out, Build build)
+{
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.show();
+    dialogs->queueFile(design);
+    form.LoadFileBtn->click();
+    if (!bitmap.isEmpty()) {
+        dialogs->queueFile(bitmap);
+        form.ConfigBitmapLoad->click();
+    }
+    QLineEdit* const edits[] = {form.TextUnderBitmap, form.TextRow1, form.TextRow2, form.TextRow3,
+                                form.TextRow4};
+    for (int i = 0; i < texts.size(); ++i)
+        edits[i]->setText(texts[i]);
+    dialogs->queueFile(out);
+    build(form);
+    QVERIFY2(dialogs->messages().isEmpty(), qPrintable(dialogs->messageTexts().join('\n')));
+}
+
 } // namespace
 
 class TestCli : public QObject {
@@ -70,8 +122,19 @@ private Q_SLOTS:
     void usageErrors();
     void helpAndVersion();
     void designerRejectsUnknownOption();
+    void scrIsTheDesignersBuild_data();
+    void scrIsTheDesignersBuild();
+    void plainIsTheSaveAndExitBuild();
+    void missingConfigBitmapWritesNothing_data();
+    void missingConfigBitmapWritesNothing();
+    void failedBuildKeepsExistingTarget();
+    void readerErrorBuildsNothing();
 
 private:
+    void init();
+    // Stand-in engine template, the same for the designer here and the program.
+    void useTemplate();
+
     test::TestEnvironment m_env;
 };
 
@@ -207,5 +270,144 @@ void TestCli::designerRejectsUnknownOption()
     QVERIFY2(r.err.contains("--frobnicate"), r.err.constData());
 }
 
-QTEST_GUILESS_MAIN(TestCli)
+void TestCli::init()
+{
+    QFile::remove(m_env.systemDir() + QStringLiteral("/tlm2.ini"));
+}
+
+void TestCli::useTemplate()
+{
+    QByteArray engine(3000, '\0');
+    for (int i = 0; i < engine.size(); ++i)
+        engine[i] = char(i * 7 + 1);
+    QVERIFY(test::writeFile(systemFilePath(QStringLiteral("entlm.dll")), engine));
+}
+
+void TestCli::scrIsTheDesignersBuild_data()
+{
+    QTest::addColumn<bool>("rich");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addRow("start design, no texts") << false << QStringList{};
+    QTest::addRow("logo, background, sound, texts")
+        << true << QStringList{"Under the bitmap", "Row = one", "", "-3", "Row four"};
+}
+
+void TestCli::scrIsTheDesignersBuild()
+{
+    QFETCH(bool, rich);
+    QFETCH(QStringList, texts);
+    useTemplate();
+    const QString design = m_env.file(QStringLiteral("scr.tlm"));
+    QVERIFY(test::writeFile(design, rich ? richDesign(m_env) : kStartDesign));
+    const QString bitmap = test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 279, 63);
+    const QString mine = m_env.file(QStringLiteral("designer.scr"));
+    const QString theirs = m_env.file(QStringLiteral("cli.scr"));
+    QFile::remove(theirs);
+
+    buildInDesigner(design, bitmap, texts, mine,
+                    [](TConfigForm& form) { form.SaveScrBtn->click(); });
+    const QByteArray expected = test::readFile(mine);
+    QVERIFY(expected.size() > 550000);
+
+    QStringList args{"build", design, "--scr", theirs, "--config-bitmap", bitmap};
+    for (int i = 0; i < texts.size(); ++i)
+        args << QStringLiteral("--text%1").arg(i + 1) << texts[i];
+    const Run r = runProgram(args);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY2(boxLines(r.err).isEmpty(), r.err.constData());
+    QCOMPARE(test::readFile(theirs), expected);
+}
+
+void TestCli::plainIsTheSaveAndExitBuild()
+{
+    useTemplate();
+    const QString design = m_env.file(QStringLiteral("plain.tlm"));
+    QVERIFY(test::writeFile(design, richDesign(m_env)));
+    const QString mine = m_env.file(QStringLiteral("designer-plain.scr"));
+    const QString theirs = m_env.file(QStringLiteral("cli-plain.scr"));
+    QFile::remove(theirs);
+    buildInDesigner(design, {}, {}, mine, [](TConfigForm& form) { form.BtnSaveExit->click(); });
+    const QByteArray expected = test::readFile(mine);
+    QVERIFY(!expected.contains("Wizard=true"));
+    // "&Save && Exit" wrote the working copy; the command line must not.
+    QFile::remove(m_env.systemDir() + QStringLiteral("/tlm2.ini"));
+
+    const Run r = runProgram({"build", design, "--scr", theirs, "--plain"});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QCOMPARE(test::readFile(theirs), expected);
+    QVERIFY(!QFileInfo::exists(m_env.systemDir() + QStringLiteral("/tlm2.ini")));
+}
+
+void TestCli::missingConfigBitmapWritesNothing_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QList<QByteArray>>("boxes");
+    const QByteArray choose = "Tessaloom Warning !!: Please choose a 'Config' bitmap !!";
+    QTest::addRow("no bitmap") << QStringList{} << QList<QByteArray>{choose};
+    QTest::addRow("empty bitmap name")
+        << QStringList{"--config-bitmap", ""} << QList<QByteArray>{choose};
+    QTest::addRow("not a bitmap") << QStringList{"--config-bitmap", "design"}
+                                  << QList<QByteArray>{"Tessaloom Error: ImageFile of wrong type",
+                                                       choose};
+}
+
+void TestCli::missingConfigBitmapWritesNothing()
+{
+    QFETCH(QStringList, extra);
+    QFETCH(QList<QByteArray>, boxes);
+    useTemplate();
+    const QString design = m_env.file(QStringLiteral("start.tlm"));
+    QVERIFY(test::writeFile(design, kStartDesign));
+    extra.replaceInStrings(QStringLiteral("design"), design);
+    const QString out = m_env.file(QStringLiteral("none.scr"));
+    QFile::remove(out);
+    const Run r = runProgram(QStringList{"build", design, "--scr", out} + extra);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(boxLines(r.err), boxes);
+    QVERIFY(!QFileInfo::exists(out));
+}
+
+void TestCli::failedBuildKeepsExistingTarget()
+{
+    // Without an engine template, bundled or in the system folder, the build fails.
+    QFile::remove(systemFilePath(QStringLiteral("entlm.dll")));
+    QTemporaryDir emptyBundle;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TESSALOOM_DATA_DIR"), emptyBundle.path());
+    const QString design = m_env.file(QStringLiteral("start.tlm"));
+    QVERIFY(test::writeFile(design, kStartDesign));
+    const QString out = m_env.file(QStringLiteral("kept.scr"));
+    QVERIFY(test::writeFile(out, "an older screensaver"));
+
+    Run r = runProgram({"build", design, "--scr", out, "--plain"}, env);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(boxLines(r.err),
+             QList<QByteArray>{"Tessaloom Warning !!: Unable to write file, choose other name !!"});
+    QCOMPARE(test::readFile(out), QByteArray("an older screensaver"));
+
+    const QString bitmap = test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 279, 63);
+    r = runProgram({"build", design, "--scr", out, "--config-bitmap", bitmap}, env);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(boxLines(r.err),
+             QList<QByteArray>{"Tessaloom Warning !!: Unable to write file, choose other name !!"});
+    QCOMPARE(test::readFile(out), QByteArray("an older screensaver"));
+}
+
+void TestCli::readerErrorBuildsNothing()
+{
+    useTemplate();
+    QByteArray source = kStartDesign;
+    source.replace("Pos=3", "Pos=three");
+    const QString design = m_env.file(QStringLiteral("badpos.tlm"));
+    QVERIFY(test::writeFile(design, source));
+    const QString out = m_env.file(QStringLiteral("badpos.scr"));
+    QFile::remove(out);
+    const Run r = runProgram({"build", design, "--scr", out, "--plain"});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(boxLines(r.err),
+             QList<QByteArray>{"Tessaloom 1.3: 'three' is not a valid integer value."});
+    QVERIFY(!QFileInfo::exists(out));
+}
+
+QTEST_MAIN(TestCli)
 #include "tst_cli.moc"
