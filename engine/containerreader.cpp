@@ -1,0 +1,280 @@
+#include "engine/containerreader.h"
+
+#include "design/designlistwriter.h"
+#include "platform/errors.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+
+namespace tlm::engine {
+
+namespace {
+
+// Smallest picture entry: the 14-byte file header and the 12-byte core header.
+constexpr qint64 kMinPictureSize = 14 + 12;
+
+// Index and design text: bytes up to the first zero within the room.
+QByteArray textBlock(const uchar* data, qint64 size, qint64 offset, qint64 room)
+{
+    if (size <= offset)
+        return {};
+    const qint64 end = std::min(size, offset + room);
+    const char* begin = reinterpret_cast<const char*>(data + offset);
+    const qint64 n = end - offset;
+    const void* zero = std::memchr(begin, 0, size_t(n));
+    return QByteArray(begin, zero ? static_cast<const char*>(zero) - begin : n);
+}
+
+// Text lines only: a block holding other control bytes is no text of ours.
+bool isText(const QByteArray& block)
+{
+    for (const char c : block) {
+        const uchar u = uchar(c);
+        if (u < 0x20 && u != '\r' && u != '\n' && u != '\t')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TContainer::~TContainer()
+{
+    if (m_data && m_memory.isEmpty())
+        m_file.unmap(const_cast<uchar*>(m_data));
+}
+
+bool TContainer::fail(const QString& cause)
+{
+    m_error = m_path.isEmpty() ? cause : QStringLiteral("%1: %2").arg(m_path, cause);
+    return false;
+}
+
+bool TContainer::damaged(const QString& cause)
+{
+    return fail(QStringLiteral("damaged screensaver container: %1").arg(cause));
+}
+
+bool TContainer::open(const QString& path)
+{
+    m_path = path;
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot open: %1").arg(m_file.errorString()));
+    m_size = m_file.size();
+    if (m_size <= kDesignOffset)
+        return fail(QStringLiteral("not a screensaver container (%1 bytes, too short to hold a "
+                                   "design at %2)")
+                        .arg(m_size)
+                        .arg(kDesignOffset));
+    m_data = m_file.map(0, m_size);
+    if (!m_data)
+        return fail(QStringLiteral("cannot read: %1").arg(m_file.errorString()));
+    return parse();
+}
+
+bool TContainer::openData(const QByteArray& bytes)
+{
+    m_memory = bytes;
+    m_size = m_memory.size();
+    if (m_size <= kDesignOffset)
+        return fail(QStringLiteral("not a screensaver container (%1 bytes, too short to hold a "
+                                   "design at %2)")
+                        .arg(m_size)
+                        .arg(kDesignOffset));
+    m_data = reinterpret_cast<const uchar*>(m_memory.constData());
+    return parse();
+}
+
+QByteArray TContainer::bytes(const TEntry& entry) const
+{
+    if (!entry.present() || entry.offset + entry.length > m_size)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(m_data + entry.offset),
+                      qsizetype(entry.length));
+}
+
+bool TContainer::readIndexNumber(const QString& key, qint64* value)
+{
+    if (!m_index.hasKey(key))
+        return damaged(QStringLiteral("the pointer index has no %1 line").arg(key));
+    const QString text = m_index.value(key);
+    // Plain decimal digits; 18 of them cannot overflow a 64-bit sum below.
+    bool digits = !text.isEmpty() && text.size() <= 18;
+    for (const QChar c : text)
+        digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    if (!digits)
+        return damaged(QStringLiteral("%1=%2 is not a byte position").arg(key, text));
+    *value = text.toLongLong();
+    return true;
+}
+
+bool TContainer::readPicture(const QString& key, const QString& what, TEntry* entry)
+{
+    qint64 offset = 0;
+    if (!readIndexNumber(key, &offset))
+        return false;
+    if (offset < kPayloadOffset || offset + kMinPictureSize > m_size)
+        return damaged(QStringLiteral("%1 at %2 lies outside the payload (%3 to %4)")
+                           .arg(what)
+                           .arg(offset)
+                           .arg(kPayloadOffset)
+                           .arg(m_size));
+    const uchar* p = m_data + offset;
+    if (p[0] != 'B' || p[1] != 'M')
+        return damaged(QStringLiteral("%1 at %2 is not a BMP picture").arg(what).arg(offset));
+    const qint64 size = qFromLittleEndian<quint32>(p + 2);
+    if (size < kMinPictureSize || offset + size > m_size)
+        return damaged(QStringLiteral("%1 at %2 claims %3 bytes, but the file ends at %4")
+                           .arg(what)
+                           .arg(offset)
+                           .arg(size)
+                           .arg(m_size));
+    entry->offset = offset;
+    entry->length = size;
+    return true;
+}
+
+bool TContainer::readStream(const QString& countKey, const QString& pointerKey, const QString& what,
+                            TEntry* entry)
+{
+    qint64 length = 0;
+    qint64 offset = 0;
+    if (!readIndexNumber(countKey, &length) || !readIndexNumber(pointerKey, &offset))
+        return false;
+    if (offset < kPayloadOffset || offset + length > m_size)
+        return damaged(QStringLiteral("%1 of %2 bytes at %3 does not fit in the file (%4 bytes)")
+                           .arg(what)
+                           .arg(length)
+                           .arg(offset)
+                           .arg(m_size));
+    entry->offset = offset;
+    entry->length = length;
+    return true;
+}
+
+bool TContainer::parse()
+{
+    const QByteArray index = textBlock(m_data, m_size, kIndexOffset, kIndexRoom);
+    const QByteArray design = textBlock(m_data, m_size, kDesignOffset, kDesignRoom);
+    if (!isText(index) || !isText(design))
+        return fail(QStringLiteral("not a screensaver container (no text at %1 and %2)")
+                        .arg(kIndexOffset)
+                        .arg(kDesignOffset));
+    m_index = TDesignList::fromBytes(index);
+    m_design = TDesignList::fromBytes(design);
+    // Every design list starts with this line; a file without it is no
+    // container, one that has it but lacks a later line is a damaged one.
+    if (m_design.count() == 0 ||
+        !m_design.lines().front().startsWith(QLatin1String("NoneScr="), Qt::CaseInsensitive))
+        return fail(
+            QStringLiteral("not a screensaver container (no design at %1)").arg(kDesignOffset));
+    for (const char* key :
+         {"VideoScr", "ImageScr", "MaskLoaded", "BgEnabled", "AudioEnabled", "ElipseEnabled"}) {
+        if (!m_design.hasKey(QLatin1String(key)))
+            return damaged(
+                QStringLiteral("the design block has no %1 line").arg(QLatin1String(key)));
+    }
+
+    TDesignModel& m = m_model;
+    const TDesignList& d = m_design;
+    try {
+        m.NoneScr = readBool(d, QStringLiteral("NoneScr"));
+        m.VideoPosX = readInt(d, QStringLiteral("VideoPosX"));
+        m.VideoPosY = readInt(d, QStringLiteral("VideoPosY"));
+        m.HSize = readInt(d, QStringLiteral("HSize"));
+        m.VSize = readInt(d, QStringLiteral("VSize"));
+        m.Pos = readInt(d, QStringLiteral("Pos"));
+        m.VideoFile = readText(d, QStringLiteral("VideoFile"));
+        m.VideoScr = readBool(d, QStringLiteral("VideoScr"));
+        m.ImageWidth = readInt(d, QStringLiteral("ImageWidth"));
+        m.ImageHeight = readInt(d, QStringLiteral("ImageHeight"));
+        m.ImageFile = readText(d, QStringLiteral("ImageFile"));
+        m.ImageScr = readBool(d, QStringLiteral("ImageScr"));
+        m.BgEnabled = readBool(d, QStringLiteral("BgEnabled"));
+        m.BgImgCount = clampCount(readInt(d, QStringLiteral("BgImgCount")), TDesignModel::kBgLimit);
+        if (m.BgEnabled) {
+            for (int i = 0; i < m.BgImgCount; ++i) {
+                const QString n = QString::number(i);
+                BgPicture& b = m.Bg[size_t(i)];
+                b.BgImgSpeed = readInt(d, QStringLiteral("BgImgSpeed") + n);
+                b.BgImgTrnTime = readInt(d, QStringLiteral("BgImgTrnTime") + n);
+                b.BgTranstype = readInt(d, QStringLiteral("BgTranstype") + n);
+                b.BgPosX = readInt(d, QStringLiteral("BgPosX") + n);
+                b.BgPosY = readInt(d, QStringLiteral("BgPosY") + n);
+                b.BgFileName = readText(d, QStringLiteral("BgFileName") + n);
+                b.BgTiled = readBool(d, QStringLiteral("BgTiled") + n);
+                b.BgMoved = readBool(d, QStringLiteral("BgMoved") + n);
+                b.BgHV = readBool(d, QStringLiteral("BgHV") + n);
+            }
+        }
+        m.Effect = readInt(d, QStringLiteral("Effect"));
+        m.SpeedFg = readInt(d, QStringLiteral("SpeedFg"));
+        m.HStepFg = readInt(d, QStringLiteral("HStepFg"));
+        m.VStepFg = readInt(d, QStringLiteral("VStepFg"));
+        m.DiaMeterX = readInt(d, QStringLiteral("DiaMeterX"));
+        m.DiaMeterY = readInt(d, QStringLiteral("DiaMeterY"));
+        m.CircleCenterNo = readInt(d, QStringLiteral("CircleCenterNo"));
+        m.CircleCenterEnabled = readBool(d, QStringLiteral("CircleCenterEnabled"));
+        m.ElipseEnabled = readBool(d, QStringLiteral("ElipseEnabled"));
+        m.AudioEnabled = readBool(d, QStringLiteral("AudioEnabled"));
+        m.AudioNo = clampCount(readInt(d, QStringLiteral("AudioNo")), TDesignModel::kAudioLimit);
+        if (m.AudioEnabled) {
+            for (int j = 0; j < m.AudioNo; ++j) {
+                const QString n = QString::number(j);
+                AudioTrack& t = m.Audio[size_t(j)];
+                t.AudioFile = readText(d, QStringLiteral("AudioFile") + n);
+                t.TimeBetweenTracks = readInt(d, QStringLiteral("TimeBetweenTracks") + n);
+            }
+        }
+        m.MaskLoaded = readBool(d, QStringLiteral("MaskLoaded"));
+        m.MaskFile = readText(d, QStringLiteral("MaskFile"));
+    } catch (const TError& e) {
+        return damaged(QStringLiteral("the design block holds a bad value: %1").arg(e.message()));
+    }
+
+    m_wizard = d.value(QStringLiteral("Wizard")) == QLatin1String("true");
+    m_texts.clear();
+    for (int k = 1; k <= 5; ++k)
+        m_texts.append(d.value(QStringLiteral("Text%1").arg(k)));
+
+    if (m_wizard && !readPicture(QStringLiteral("ConfigBitmap"),
+                                 QStringLiteral("the Config bitmap"), &m_config))
+        return false;
+    if (m.ImageScr) {
+        if (!readPicture(QStringLiteral("ImagePointer"), QStringLiteral("the logo"), &m_logo))
+            return false;
+        if (m.MaskLoaded &&
+            !readPicture(QStringLiteral("MaskPointer"), QStringLiteral("the mask"), &m_mask))
+            return false;
+    }
+    m_backgrounds.clear();
+    if (m.BgEnabled) {
+        for (int i = 0; i < m.BgImgCount; ++i) {
+            TEntry e;
+            if (!readPicture(QStringLiteral("BgPointer%1").arg(i),
+                             QStringLiteral("background picture %1").arg(i), &e))
+                return false;
+            m_backgrounds.push_back(e);
+        }
+    }
+    if (m.VideoScr && !readStream(QStringLiteral("VideoCount"), QStringLiteral("VideoPointer"),
+                                  QStringLiteral("the video"), &m_video))
+        return false;
+    m_tracks.clear();
+    if (m.AudioEnabled) {
+        for (int j = 0; j < m.AudioNo; ++j) {
+            TEntry e;
+            if (!readStream(QStringLiteral("AudioCount%1").arg(j),
+                            QStringLiteral("AudioPointer%1").arg(j),
+                            QStringLiteral("sound file %1").arg(j), &e))
+                return false;
+            m_tracks.push_back(e);
+        }
+    }
+    return true;
+}
+
+} // namespace tlm::engine

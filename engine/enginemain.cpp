@@ -1,0 +1,110 @@
+#include "engine/enginemain.h"
+
+#include "engine/commandline.h"
+#include "engine/containerreader.h"
+#include "engine/enginedesign.h"
+#include "engine/enginerun.h"
+#include "platform/audio/mediabackend.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace tlm::engine {
+
+namespace {
+
+int complain(const QString& message)
+{
+    std::fprintf(stderr, "tessaloom-engine: %s\n", qPrintable(message));
+    return 1;
+}
+
+bool needsDisplay(const EngineOptions& o)
+{
+    return o.mode != RunMode::Snapshot && !(o.mode == RunMode::Config && o.printConfig);
+}
+
+// The file this program runs from: a container is its own engine.
+QString ownExecutablePath(const char* argv0)
+{
+#if defined(Q_OS_LINUX)
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    if (!self.isEmpty())
+        return self;
+#endif
+    return QFileInfo(QString::fromLocal8Bit(argv0)).absoluteFilePath();
+}
+
+} // namespace
+
+int runEngine(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    const ParsedCommandLine parsed =
+        parseCommandLine(args, qEnvironmentVariable("XSCREENSAVER_WINDOW"));
+    const QString program = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName()
+                                     : QStringLiteral("tessaloom-engine");
+    if (!parsed.ok) {
+        std::fprintf(stderr, "tessaloom-engine: %s\n%s", qPrintable(parsed.error),
+                     qPrintable(usageText(program)));
+        return 2;
+    }
+    const EngineOptions& options = parsed.options;
+    if (options.mode == RunMode::Help) {
+        std::printf("%s", qPrintable(usageText(program)));
+        return 0;
+    }
+    if (options.mode == RunMode::Version) {
+        std::printf("Tessaloom screensaver %s\n", TESSALOOM_VERSION);
+        return 0;
+    }
+    // Snapshots and printed texts need no display.
+    if (!needsDisplay(options) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The container first: a file that cannot be played is refused the same
+    // way with or without a display.
+    const QString path =
+        options.containerPath.isEmpty() ? ownExecutablePath(argv[0]) : options.containerPath;
+    TContainer container;
+    if (!container.open(path)) {
+        if (options.containerPath.isEmpty())
+            return complain(container.errorMessage() +
+                            QStringLiteral("; name a container on the command line"));
+        return complain(container.errorMessage());
+    }
+    TEngineDesign design;
+    QString error;
+    if (!loadEngineDesign(container, &design, &error))
+        return complain(QStringLiteral("%1: %2").arg(path, error));
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    if (needsDisplay(options) && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return complain(QStringLiteral("no display available"));
+#endif
+    chooseMediaBackend();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tessaloom-engine"));
+    QApplication::setApplicationVersion(QStringLiteral(TESSALOOM_VERSION));
+
+    switch (options.mode) {
+    case RunMode::Snapshot:
+        return runSnapshot(container, design, options);
+    case RunMode::Config:
+        return runConfig(design, options);
+    default: {
+        installStopSignals();
+        TEngineRun run(container, design, options);
+        if (!run.start(&error))
+            return complain(error);
+        return app.exec();
+    }
+    }
+}
+
+} // namespace tlm::engine

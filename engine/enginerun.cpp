@@ -1,0 +1,369 @@
+#include "engine/enginerun.h"
+
+#include "engine/containerreader.h"
+#include "engine/enginedesign.h"
+#include "engine/enginewindow.h"
+#include "engine/hostwindow.h"
+#include "engine/soundtrack.h"
+#include "platform/errors.h"
+#include "platform/video/videoplayer.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineF>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <csignal>
+#include <cstdio>
+
+namespace tlm::engine {
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+extern "C" void onStopSignal(int)
+{
+    g_stop = 1;
+}
+
+// Full screen ends on a mouse move of more than this many pixels.
+constexpr double kMouseSlack = 10.0;
+// At most 60 frames per second.
+constexpr int kFrameMs = 16;
+
+void warn(const QString& message)
+{
+    std::fprintf(stderr, "tessaloom-engine: %s\n", qPrintable(message));
+}
+
+} // namespace
+
+void installStopSignals()
+{
+    std::signal(SIGTERM, onStopSignal);
+    std::signal(SIGINT, onStopSignal);
+}
+
+bool stopRequested()
+{
+    return g_stop != 0;
+}
+
+QString extractEntry(const TContainer& container, qint64 offset, qint64 length,
+                     const QString& folder, const QString& name, QString* error)
+{
+    TEntry entry;
+    entry.offset = offset;
+    entry.length = length;
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile out(path);
+    const QByteArray bytes = container.bytes(entry);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
+        return {};
+    }
+    return path;
+}
+
+TEngineRun::TEngineRun(const TContainer& container, const TEngineDesign& design,
+                       const EngineOptions& options, QObject* parent)
+    : QObject(parent)
+    , m_container(container)
+    , m_design(design)
+    , m_options(options)
+{
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_frameTimer, &QTimer::timeout, this, &TEngineRun::frame);
+    connect(&m_hostTimer, &QTimer::timeout, this, &TEngineRun::watchHost);
+}
+
+TEngineRun::~TEngineRun()
+{
+    if (m_sound)
+        m_sound->stop();
+    m_video.reset();
+    m_windows.clear();
+}
+
+TEngineWindow* TEngineRun::addWindow()
+{
+    m_windows.push_back(std::make_unique<TEngineWindow>(m_design));
+    return m_windows.back().get();
+}
+
+bool TEngineRun::start(QString* error)
+{
+    switch (m_options.mode) {
+    case RunMode::FullScreen: {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        for (QScreen* screen : screens) {
+            TEngineWindow* w = addWindow();
+            w->setWindowFlag(Qt::FramelessWindowHint);
+            w->setCursor(Qt::BlankCursor);
+            w->setMouseTracking(true);
+            w->winId();
+            w->windowHandle()->setScreen(screen);
+            w->setGeometry(screen->geometry());
+            w->showFullScreen();
+            if (screen == QGuiApplication::primaryScreen() || !m_videoWindow)
+                m_videoWindow = w;
+        }
+        if (m_windows.empty()) {
+            *error = QStringLiteral("no screen to show the screensaver on");
+            return false;
+        }
+        qApp->installEventFilter(this);
+        break;
+    }
+    case RunMode::Embedded: {
+        QWindow* host = QWindow::fromWinId(WId(m_options.windowId));
+        if (!host) {
+            *error = QStringLiteral("cannot draw into window %1").arg(m_options.windowId);
+            return false;
+        }
+        host->setParent(nullptr);
+        const THostState state = queryHostWindow(m_options.windowId);
+        if (!state.exists) {
+            *error = QStringLiteral("there is no window %1").arg(m_options.windowId);
+            return false;
+        }
+        QSize size = state.size;
+        if (!size.isValid() || size.isEmpty())
+            size = host->geometry().size();
+        if (!size.isValid() || size.isEmpty())
+            size = QSize(320, 240);
+        TEngineWindow* w = addWindow();
+        w->setWindowFlag(Qt::FramelessWindowHint);
+        w->winId();
+        w->windowHandle()->setParent(host);
+        w->setGeometry(QRect(QPoint(0, 0), size));
+        w->show();
+        m_videoWindow = w;
+        m_hostTimer.start(250);
+        break;
+    }
+    case RunMode::Window: {
+        TEngineWindow* w = addWindow();
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QSize avail = screen ? screen->availableGeometry().size() : QSize(1280, 720);
+        w->resize(avail * 2 / 3);
+        w->show();
+        m_videoWindow = w;
+        break;
+    }
+    default:
+        *error = QStringLiteral("nothing to show in this mode");
+        return false;
+    }
+    startMedia();
+    m_clock.start();
+    frame();
+    m_frameTimer.start(kFrameMs);
+    return true;
+}
+
+void TEngineRun::startMedia()
+{
+    const TDesignModel& m = m_design.model;
+    if (!m_scratch.isValid()) {
+        warn(QStringLiteral("no folder for the video and sound files; playing without them"));
+        return;
+    }
+    if (m.VideoScr && m_container.video().present() && m_videoWindow) {
+        QString error;
+        const QString path =
+            extractEntry(m_container, m_container.video().offset, m_container.video().length,
+                         m_scratch.path(), QStringLiteral("video.avi"), &error);
+        if (path.isEmpty()) {
+            warn(error);
+        } else {
+            m_video = std::make_unique<TVideoPlayer>();
+            try {
+                m_video->open(path);
+                m_video->setDisplayRect(
+                    QRect(QPoint(0, 0), m_videoWindow->scene().videoRect().size()));
+                TVideoPlayer* player = m_video.get();
+                TEngineWindow* window = m_videoWindow;
+                connect(player, &TVideoPlayer::frameChanged, this, [player, window] {
+                    window->scene().setVideoFrame(player->currentFrame());
+                });
+                connect(player, &TVideoPlayer::notify, this, [player](TVideoPlayer::Notify kind) {
+                    if (kind == TVideoPlayer::Notify::Successful)
+                        player->play();
+                });
+                window->scene().setVideoFrame(player->currentFrame());
+                player->play();
+            } catch (const TError& e) {
+                warn(QStringLiteral("the video cannot be played: %1").arg(e.message()));
+                m_video.reset();
+            }
+        }
+    }
+    if (m.AudioEnabled && !m_container.tracks().empty() && !m_options.mute) {
+        std::vector<TSoundtrack::TTrack> tracks;
+        for (size_t j = 0; j < m_container.tracks().size(); ++j) {
+            const TEntry& e = m_container.tracks()[j];
+            const QByteArray head =
+                m_container.bytes(TEntry{e.offset, std::min<qint64>(4, e.length)});
+            const QString name =
+                QStringLiteral("track%1%2")
+                    .arg(j)
+                    .arg(head == "MThd" ? QStringLiteral(".mid") : QStringLiteral(".wav"));
+            QString error;
+            const QString path =
+                extractEntry(m_container, e.offset, e.length, m_scratch.path(), name, &error);
+            if (path.isEmpty()) {
+                warn(error);
+                continue;
+            }
+            tracks.push_back({path, m.Audio[j].TimeBetweenTracks});
+        }
+        m_sound = std::make_unique<TSoundtrack>(std::move(tracks));
+        m_sound->start();
+    }
+}
+
+void TEngineRun::frame()
+{
+    if (stopRequested()) {
+        finish();
+        return;
+    }
+    const qint64 ms = m_clock.elapsed();
+    for (const auto& w : m_windows)
+        w->advanceTo(ms);
+}
+
+void TEngineRun::watchHost()
+{
+    const THostState state = queryHostWindow(m_options.windowId);
+    if (!state.exists) {
+        finish();
+        return;
+    }
+    if (state.size.isValid() && !state.size.isEmpty() && !m_windows.empty() &&
+        m_windows.front()->size() != state.size)
+        m_windows.front()->setGeometry(QRect(QPoint(0, 0), state.size));
+}
+
+void TEngineRun::finish()
+{
+    m_frameTimer.stop();
+    m_hostTimer.stop();
+    if (m_sound)
+        m_sound->stop();
+    if (m_video)
+        m_video->stop();
+    QCoreApplication::quit();
+}
+
+bool TEngineRun::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+        finish();
+        return true;
+    case QEvent::MouseMove: {
+        const QPointF pos = static_cast<QMouseEvent*>(event)->globalPosition();
+        if (!m_haveMousePos) {
+            m_haveMousePos = true;
+            m_mousePos = pos;
+        } else if (QLineF(m_mousePos, pos).length() > kMouseSlack) {
+            finish();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+int runSnapshot(const TContainer& container, const TEngineDesign& design,
+                const EngineOptions& options)
+{
+    TEngineScene scene(design, options.size);
+    const qint64 ms = options.snapshotMs;
+    if (design.model.VideoScr && container.video().present()) {
+        QTemporaryDir dir;
+        QString error;
+        const QString path = dir.isValid() ? extractEntry(container, container.video().offset,
+                                                          container.video().length, dir.path(),
+                                                          QStringLiteral("video.avi"), &error)
+                                           : QString();
+        if (path.isEmpty()) {
+            warn(QStringLiteral("the video cannot be played: %1").arg(error));
+        } else {
+            try {
+                TVideoPlayer player;
+                player.setManualClock(true);
+                player.open(path);
+                player.setDisplayRect(QRect(QPoint(0, 0), scene.videoRect().size()));
+                // The clip loops: the frame due at this point of its round.
+                const qint64 length = player.length();
+                const qint64 at = length > 0 ? ms % length : 0;
+                player.advance(at);
+                scene.setVideoFrame(player.currentFrame());
+            } catch (const TError& e) {
+                warn(QStringLiteral("the video cannot be played: %1").arg(e.message()));
+            }
+        }
+    }
+    // The clock steps frame by frame when asked to, as a window's would;
+    // otherwise it goes to the moment at once.
+    if (options.snapshotStepMs > 0) {
+        for (qint64 t = 0; t < ms; t += options.snapshotStepMs)
+            scene.advanceTo(t);
+    }
+    scene.advanceTo(ms);
+    if (!scene.frame().save(options.snapshotFile, "PNG")) {
+        warn(QStringLiteral("cannot write %1").arg(options.snapshotFile));
+        return 1;
+    }
+    return 0;
+}
+
+QStringList configTexts(const TEngineDesign& design)
+{
+    if (design.wizard)
+        return design.texts;
+    return {QStringLiteral("Tessaloom screensaver %1").arg(QStringLiteral(TESSALOOM_VERSION))};
+}
+
+int runConfig(const TEngineDesign& design, const EngineOptions& options)
+{
+    const QStringList texts = configTexts(design);
+    if (options.printConfig) {
+        for (const QString& line : texts)
+            std::printf("%s\n", line.toLocal8Bit().constData());
+        return 0;
+    }
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Config"));
+    auto* layout = new QVBoxLayout(&dialog);
+    if (design.wizard && !design.configBitmap.isNull()) {
+        auto* picture = new QLabel(&dialog);
+        picture->setPixmap(QPixmap::fromImage(design.configBitmap));
+        layout->addWidget(picture);
+    }
+    for (const QString& line : texts) {
+        auto* label = new QLabel(line, &dialog);
+        label->setTextFormat(Qt::PlainText);
+        layout->addWidget(label);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    dialog.exec();
+    return 0;
+}
+
+} // namespace tlm::engine

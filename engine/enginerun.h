@@ -1,0 +1,82 @@
+#pragma once
+
+#include "engine/commandline.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointF>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+namespace tlm {
+class TVideoPlayer;
+}
+
+namespace tlm::engine {
+
+class TContainer;
+class TEngineWindow;
+class TSoundtrack;
+struct TEngineDesign;
+
+// One run of the screensaver on screen: its windows (one per screen in full
+// screen, one inside the host window, or one ordinary window), the clock
+// that drives their frames, the video and the sound, and the rules for
+// ending: input in full screen, the host window going away, SIGTERM.
+class TEngineRun : public QObject {
+    Q_OBJECT
+public:
+    TEngineRun(const TContainer& container, const TEngineDesign& design,
+               const EngineOptions& options, QObject* parent = nullptr);
+    ~TEngineRun() override;
+
+    // Shows the windows and starts the clock; false with `error` set.
+    bool start(QString* error);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TEngineWindow* addWindow();
+    void startMedia();
+    void frame();
+    void watchHost();
+    void finish();
+
+    const TContainer& m_container;
+    const TEngineDesign& m_design;
+    EngineOptions m_options;
+    std::vector<std::unique_ptr<TEngineWindow>> m_windows;
+    TEngineWindow* m_videoWindow = nullptr;
+    std::unique_ptr<TVideoPlayer> m_video;
+    std::unique_ptr<TSoundtrack> m_sound;
+    QTemporaryDir m_scratch;
+    QTimer m_frameTimer;
+    QTimer m_hostTimer;
+    QElapsedTimer m_clock;
+    bool m_haveMousePos = false;
+    QPointF m_mousePos;
+};
+
+// Copies an entry's bytes into `folder` as `name`; the path, or empty with
+// `error` set.
+QString extractEntry(const TContainer& container, qint64 offset, qint64 length,
+                     const QString& folder, const QString& name, QString* error);
+
+// Renders the frame at options.snapshotMs into options.snapshotFile, with
+// the clock stepped rather than waited for. Returns the exit status.
+int runSnapshot(const TContainer& container, const TEngineDesign& design,
+                const EngineOptions& options);
+
+// "/c": the personalised texts and "Config" bitmap, or the program's name.
+QStringList configTexts(const TEngineDesign& design);
+int runConfig(const TEngineDesign& design, const EngineOptions& options);
+
+// Installed for SIGTERM and SIGINT: the run ends at its next frame.
+void installStopSignals();
+bool stopRequested();
+
+} // namespace tlm::engine

@@ -1,0 +1,319 @@
+#include "engine/enginescene.h"
+
+#include "design/designmodel.h"
+#include "engine/enginedesign.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+
+namespace tlm::engine {
+
+namespace {
+
+constexpr int kBandRows = 16;
+constexpr int kEffectFloating = 1;
+constexpr int kEffectCircling = 3;
+
+// Copies columns [x0, x1) of row y from `from` into `to`.
+inline void copySpan(QImage& to, const QImage& from, int y, int x0, int x1)
+{
+    if (x1 <= x0)
+        return;
+    auto* dst = reinterpret_cast<quint32*>(to.scanLine(y));
+    const auto* src = reinterpret_cast<const quint32*>(from.constScanLine(y));
+    std::memcpy(dst + x0, src + x0, size_t(x1 - x0) * sizeof(quint32));
+}
+
+} // namespace
+
+void renderBackgroundLayout(QImage& target, const QImage& picture, const BgPicture& settings)
+{
+    target.fill(0xff000000u);
+    if (picture.isNull())
+        return;
+    QPainter p(&target);
+    const int ox = 2 * settings.BgPosX;
+    const int oy = 2 * settings.BgPosY;
+    if (!settings.BgTiled) {
+        p.drawImage(ox, oy, picture);
+        return;
+    }
+    const int w = picture.width();
+    const int h = picture.height();
+    // One period of the pattern: a brick layout repeats after two rows (or
+    // two columns), the second shifted by half a tile.
+    QImage tile;
+    if (settings.BgMoved && settings.BgHV) {
+        tile = QImage(w, 2 * h, QImage::Format_RGB32);
+        QPainter t(&tile);
+        t.drawImage(0, 0, picture);
+        t.drawImage(w / 2, h, picture);
+        t.drawImage(w / 2 - w, h, picture);
+    } else if (settings.BgMoved) {
+        tile = QImage(2 * w, h, QImage::Format_RGB32);
+        QPainter t(&tile);
+        t.drawImage(0, 0, picture);
+        t.drawImage(w, h / 2, picture);
+        t.drawImage(w, h / 2 - h, picture);
+    } else {
+        tile = picture;
+    }
+    QBrush brush(tile);
+    brush.setTransform(QTransform::fromTranslate(ox, oy));
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(target.rect(), brush);
+}
+
+TEngineScene::TEngineScene(const TEngineDesign& design, QSize size)
+    : m_design(design)
+{
+    const TDesignModel& m = design.model;
+    for (size_t i = 0; i < design.backgrounds.size(); ++i) {
+        const BgPicture& b = m.Bg[i];
+        m_slots.push_back(makeSlot(b.BgTranstype, b.BgImgSpeed, b.BgImgTrnTime));
+    }
+    resize(size);
+}
+
+void TEngineScene::resize(QSize size)
+{
+    if (size == m_size && !m_background.isNull())
+        return;
+    m_size = size.expandedTo(QSize(1, 1));
+    m_background = QImage(m_size, QImage::Format_RGB32);
+    m_background.fill(0xff000000u);
+    m_frame.setSize(m_size.width(), m_size.height());
+    m_layouts.clear();
+    m_full = true;
+    m_haveState = false;
+    m_logoPlaced = false;
+}
+
+QImage TEngineScene::layout(int index)
+{
+    for (const TLayout& l : m_layouts) {
+        if (l.index == index)
+            return l.image;
+    }
+    // A transition needs two layouts; keep one more for the next one.
+    if (m_layouts.size() >= 3)
+        m_layouts.erase(m_layouts.begin());
+    TLayout l;
+    l.index = index;
+    l.image = QImage(m_size, QImage::Format_RGB32);
+    renderBackgroundLayout(l.image, m_design.backgrounds[size_t(index)],
+                           m_design.model.Bg[size_t(index)]);
+    m_layouts.push_back(std::move(l));
+    return m_layouts.back().image;
+}
+
+QRegion TEngineScene::updateBackground(qint64 ms)
+{
+    const QRect all(QPoint(0, 0), m_size);
+    TBackgroundState st = tlm::engine::backgroundState(m_slots, ms);
+    if (st.to < 0) {
+        m_state = st;
+        if (!m_full)
+            return {};
+        m_background.fill(0xff000000u);
+        return all;
+    }
+    const int type = m_design.model.Bg[size_t(st.to)].BgTranstype;
+    const bool same = m_haveState && !m_full && st.from == m_state.from && st.to == m_state.to &&
+                      st.progress >= m_state.progress;
+    const TBackgroundState last = m_state;
+    m_state = st;
+    m_haveState = true;
+    if (same && st.progress == last.progress)
+        return {};
+
+    const int w = m_size.width();
+    const int h = m_size.height();
+    if (type == kFade) {
+        const int level = int(st.progress * 255.0 + 0.5);
+        if (same && level == m_fadeLevel)
+            return {};
+        m_fadeLevel = level;
+        QPainter p(&m_background);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        if (st.from >= 0)
+            p.drawImage(0, 0, layout(st.from));
+        else
+            p.fillRect(all, Qt::black);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setOpacity(level / 255.0);
+        p.drawImage(0, 0, layout(st.to));
+        return all;
+    }
+
+    const QImage to = layout(st.to);
+    if (!same) {
+        if (st.from >= 0)
+            m_background = layout(st.from).copy();
+        else
+            m_background.fill(0xff000000u);
+        for (int y = 0; y < h; ++y) {
+            const TSpan s = wipeSpan(type, w, h, st.progress, y);
+            copySpan(m_background, to, y, s.x0, s.x1);
+        }
+        return all;
+    }
+    // Continuing the same transition: only the strip the front crossed.
+    QRegion dirty;
+    std::vector<QRect> bands;
+    for (int top = 0; top < h; top += kBandRows) {
+        int minX = w;
+        int maxX = 0;
+        const int bottom = std::min(h, top + kBandRows);
+        for (int y = top; y < bottom; ++y) {
+            const TSpan s = wipeSpan(type, w, h, st.progress, y);
+            const TSpan o = wipeSpan(type, w, h, last.progress, y);
+            auto piece = [&](int x0, int x1) {
+                if (x1 <= x0)
+                    return;
+                copySpan(m_background, to, y, x0, x1);
+                minX = std::min(minX, x0);
+                maxX = std::max(maxX, x1);
+            };
+            if (o.empty()) {
+                piece(s.x0, s.x1);
+            } else {
+                piece(s.x0, std::min(o.x0, s.x1));
+                piece(std::max(o.x1, s.x0), s.x1);
+            }
+        }
+        if (maxX > minX)
+            bands.emplace_back(minX, top, maxX - minX, bottom - top);
+    }
+    if (!bands.empty())
+        dirty.setRects(bands.data(), int(bands.size()));
+    return dirty;
+}
+
+void TEngineScene::placeLogo()
+{
+    const TDesignModel& m = m_design.model;
+    const int w = m_design.logo.width();
+    const int h = m_design.logo.height();
+    const int W = m_size.width();
+    const int H = m_size.height();
+    m_ticksDone = 0;
+    m_logoPlaced = true;
+    if (m.Effect == kEffectFloating) {
+        // The preview's start: the top-left corner, moving right and down.
+        m_logoX = 0;
+        m_logoY = 0;
+        m_velocityX = normalisedStep(m.HStepFg);
+        m_velocityY = normalisedStep(m.VStepFg);
+    } else if (m.Effect == kEffectCircling) {
+        m_circle = TCircleState{0, float(m.DiaMeterX), float(m.DiaMeterY)};
+        // The path's first point (0 degrees on the outer ring), rather than
+        // the corner a preview shows before its first tick.
+        m_logoX = int(static_cast<long double>(m_circle.radiusX) + centredOffset(W, w));
+        m_logoY = centredOffset(H, h);
+    } else {
+        m_logoX = centredOffset(W, w);
+        m_logoY = centredOffset(H, h);
+    }
+}
+
+void TEngineScene::stepLogo(qint64 ms)
+{
+    const TDesignModel& m = m_design.model;
+    if (!m_logoPlaced)
+        placeLogo();
+    if (m.Effect != kEffectFloating && m.Effect != kEffectCircling)
+        return;
+    // A speed of 0 keeps a timer from running: the logo stays.
+    const qint64 ticks = m.SpeedFg > 0 ? std::max<qint64>(0, ms) / m.SpeedFg : 0;
+    if (ticks < m_ticksDone)
+        placeLogo();
+    const int w = m_design.logo.width();
+    const int h = m_design.logo.height();
+    const int W = m_size.width();
+    const int H = m_size.height();
+    const TCircleParams params{m.DiaMeterX, m.DiaMeterY, m.CircleCenterEnabled, m.CircleCenterNo};
+    for (; m_ticksDone < ticks; ++m_ticksDone) {
+        if (m.Effect == kEffectFloating) {
+            floatAxisStep(m_logoX, m_velocityX, W - w);
+            floatAxisStep(m_logoY, m_velocityY, H - h);
+        } else {
+            int x = m_logoX;
+            int y = m_logoY;
+            if (circleStep(m_circle, params, W, H, w, h, x, y)) {
+                m_logoX = x;
+                m_logoY = y;
+            }
+        }
+    }
+}
+
+QRect TEngineScene::logoRect() const
+{
+    if (!m_design.model.ImageScr || m_design.logo.isEmpty() || !m_logoPlaced)
+        return {};
+    return QRect(m_logoX, m_logoY, m_design.logo.width(), m_design.logo.height());
+}
+
+bool TEngineScene::showsVideo() const
+{
+    return m_design.model.VideoScr;
+}
+
+QRect TEngineScene::videoRect() const
+{
+    const TDesignModel& m = m_design.model;
+    const QSize size(std::max(1, m.HSize), std::max(1, m.VSize));
+    return QRect(videoPosition(m.Pos, m_size, size), size);
+}
+
+void TEngineScene::setVideoFrame(const QImage& frame)
+{
+    const QSize size = videoRect().size();
+    m_video = frame.size() == size ? frame : frame.scaled(size);
+    m_video = m_video.convertToFormat(QImage::Format_RGB32);
+    m_videoDirty = true;
+}
+
+QRegion TEngineScene::advanceTo(qint64 ms)
+{
+    const QRect all(QPoint(0, 0), m_size);
+    QRegion dirty = updateBackground(ms);
+    const bool full = m_full;
+    m_full = false;
+
+    const QRect oldLogo = m_drawnLogo;
+    if (m_design.model.ImageScr && !m_design.logo.isEmpty())
+        stepLogo(ms);
+    const QRect logo = logoRect();
+    if (logo != oldLogo || full) {
+        dirty += oldLogo;
+        dirty += logo;
+    }
+    const QRect video = showsVideo() && !m_video.isNull() ? videoRect() : QRect();
+    if (m_videoDirty || full)
+        dirty += video;
+    m_videoDirty = false;
+    // The overlays are drawn whole over fresh background.
+    if (dirty.intersects(logo))
+        dirty += logo;
+    if (dirty.intersects(video))
+        dirty += video;
+    dirty &= all;
+    if (dirty.isEmpty())
+        return dirty;
+
+    for (const QRect& r : dirty)
+        m_frame.copyRect(r, m_background, r.topLeft(), TCopyMode::SrcCopy);
+    if (!logo.isEmpty() && dirty.intersects(logo))
+        drawLogoOverlay(m_frame, m_design.logo, m_design.mask, m_design.hasMask, logo.x(), logo.y(),
+                        logo.width(), logo.height());
+    m_drawnLogo = logo;
+    if (!video.isEmpty() && dirty.intersects(video))
+        m_frame.copyRect(video, m_video, QPoint(0, 0), TCopyMode::SrcCopy);
+    return dirty;
+}
+
+} // namespace tlm::engine

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "engine/schedule.h"
+#include "preview/motion.h"
+#include "preview/surface.h"
+
+#include <QImage>
+#include <QRegion>
+#include <QSize>
+
+#include <vector>
+
+namespace tlm {
+struct BgPicture;
+}
+
+namespace tlm::engine {
+
+struct TEngineDesign;
+
+// A background picture laid out over a whole screen: black, then the
+// picture at its own size at twice its stored offset (the editor previews it
+// at half size), or tiled from there; "Moved" tiles shift every other row
+// (BgHV) or column by half a tile.
+void renderBackgroundLayout(QImage& target, const QImage& picture, const BgPicture& settings);
+
+// One screen's picture of the screensaver at a moment: backgrounds with
+// their transitions, the logo on its path, the video frame at its place.
+// Frames are composed into an image; advanceTo() redraws only what changed
+// since the previous call and says which part that was, so a window
+// repaints little while a picture stays or a logo moves over it.
+class TEngineScene {
+public:
+    explicit TEngineScene(const TEngineDesign& design, QSize size = QSize());
+    TEngineScene(const TEngineScene&) = delete;
+    TEngineScene& operator=(const TEngineScene&) = delete;
+
+    void resize(QSize size);
+    QSize size() const { return m_size; }
+
+    // Moves the clock to `ms` milliseconds after the start and composes the
+    // frame of that moment; returns the part of it that changed. The clock
+    // may jump (a snapshot goes straight to its moment); it may not run back
+    // without a full redraw.
+    QRegion advanceTo(qint64 ms);
+    const QImage& frame() const { return m_frame.image(); }
+
+    // The video's current frame, drawn at videoRect() from the next advance.
+    void setVideoFrame(const QImage& frame);
+    QRect videoRect() const;
+    bool showsVideo() const;
+
+    // Where the logo is drawn now (empty without a logo).
+    QRect logoRect() const;
+    TBackgroundState backgroundState() const { return m_state; }
+
+private:
+    QImage layout(int index);
+    QRegion updateBackground(qint64 ms);
+    void placeLogo();
+    void stepLogo(qint64 ms);
+
+    const TEngineDesign& m_design;
+    QSize m_size;
+    std::vector<TSlot> m_slots;
+    bool m_full = true;
+
+    // The composed background, and the screen-sized layouts of the pictures
+    // that the current transition needs.
+    QImage m_background;
+    struct TLayout {
+        int index = -1;
+        QImage image;
+    };
+    std::vector<TLayout> m_layouts;
+    TBackgroundState m_state;
+    bool m_haveState = false;
+    int m_fadeLevel = -1;
+
+    TSurface m_frame;
+
+    // Logo path.
+    bool m_logoPlaced = false;
+    qint64 m_ticksDone = 0;
+    int m_logoX = 0;
+    int m_logoY = 0;
+    int m_velocityX = 1;
+    int m_velocityY = 1;
+    TCircleState m_circle;
+    QRect m_drawnLogo;
+
+    QImage m_video;
+    bool m_videoDirty = false;
+};
+
+} // namespace tlm::engine

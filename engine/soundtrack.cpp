@@ -1,0 +1,79 @@
+#include "engine/soundtrack.h"
+
+#include "platform/audio/audioplayer.h"
+#include "platform/errors.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tlm::engine {
+
+TSoundtrack::TSoundtrack(std::vector<TTrack> tracks, QObject* parent)
+    : QObject(parent)
+    , m_tracks(std::move(tracks))
+    , m_failed(m_tracks.size(), false)
+    , m_player(new TAudioPlayer(this))
+{
+    m_silence.setSingleShot(true);
+    connect(&m_silence, &QTimer::timeout, this, [this] {
+        m_current = (m_current + 1) % int(m_tracks.size());
+        playCurrent();
+    });
+    connect(m_player, &TAudioPlayer::completed, this, &TSoundtrack::trackEnded);
+}
+
+TSoundtrack::~TSoundtrack() = default;
+
+void TSoundtrack::start()
+{
+    if (m_tracks.empty())
+        return;
+    m_running = true;
+    m_current = 0;
+    playCurrent();
+}
+
+void TSoundtrack::stop()
+{
+    m_running = false;
+    m_silence.stop();
+    m_player->stop();
+}
+
+void TSoundtrack::playCurrent()
+{
+    // Skip the tracks that cannot be played; stop when none is left.
+    for (size_t tried = 0; tried < m_tracks.size(); ++tried) {
+        if (!m_running)
+            return;
+        const size_t i = size_t(m_current);
+        if (!m_failed[i]) {
+            try {
+                m_player->open(m_tracks[i].path);
+                m_player->play();
+                return;
+            } catch (const TError& e) {
+                m_failed[i] = true;
+                std::fprintf(stderr, "tessaloom-engine: sound file %d cannot be played: %s\n",
+                             m_current, qPrintable(e.message()));
+            }
+        }
+        m_current = (m_current + 1) % int(m_tracks.size());
+    }
+    m_running = false;
+}
+
+void TSoundtrack::trackEnded()
+{
+    if (!m_running)
+        return;
+    if (!m_player->errorString().isEmpty() && !m_failed[size_t(m_current)]) {
+        m_failed[size_t(m_current)] = true;
+        std::fprintf(stderr, "tessaloom-engine: sound file %d cannot be played: %s\n", m_current,
+                     qPrintable(m_player->errorString()));
+    }
+    const int seconds = std::max(0, m_tracks[size_t(m_current)].silenceSeconds);
+    m_silence.start(std::min(seconds, 24 * 3600) * 1000);
+}
+
+} // namespace tlm::engine

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <vector>
+
+namespace tlm {
+class TAudioPlayer;
+}
+
+namespace tlm::engine {
+
+// The design's sound: the tracks in order, each followed by its silence,
+// then again from the first. A track that cannot be played is reported once
+// on standard error and skipped; when none can, the sound stops.
+class TSoundtrack : public QObject {
+    Q_OBJECT
+public:
+    struct TTrack {
+        QString path;
+        int silenceSeconds = 0;
+    };
+
+    explicit TSoundtrack(std::vector<TTrack> tracks, QObject* parent = nullptr);
+    ~TSoundtrack() override;
+
+    void start();
+    void stop();
+    int currentTrack() const { return m_current; }
+
+private:
+    void playCurrent();
+    void trackEnded();
+
+    std::vector<TTrack> m_tracks;
+    std::vector<bool> m_failed;
+    TAudioPlayer* m_player = nullptr;
+    QTimer m_silence;
+    int m_current = 0;
+    bool m_running = false;
+};
+
+} // namespace tlm::engine

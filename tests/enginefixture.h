@@ -1,0 +1,98 @@
+#pragma once
+
+// Containers for the screensaver engine's tests, built by the real container
+// writer around the bundled engine template, and a way to run them.
+
+#include "design/designlistwriter.h"
+#include "distribute/containerwriter.h"
+#include "platform/installdir.h"
+#include "tests/testsupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+
+namespace tlm::test {
+
+inline QString engineTemplatePath()
+{
+    return bundledDataDirectory() + QStringLiteral("/entlm.dll");
+}
+
+// Builds `model` into `path` (personalised with `texts` when given a
+// config bitmap) and returns the container's bytes.
+inline QByteArray buildScr(const TestEnvironment& env, const TDesignModel& model,
+                           const QString& path, const QString& configBitmap = QString(),
+                           const std::array<QString, 5>& texts = {})
+{
+    ContainerSources sources;
+    sources.templatePath = engineTemplatePath();
+    sources.scratchDirectory = env.file(QStringLiteral("scratch"));
+    QDir().mkpath(sources.scratchDirectory);
+    writeDesignList(model, sources.designList);
+    sources.personalised = !configBitmap.isEmpty();
+    sources.configBitmapFile = configBitmap;
+    sources.texts = texts;
+    const ContainerImage image = buildContainer(model, sources);
+    writeFileAtomically(path, image.bytes, image.templatePermissions);
+    return image.bytes;
+}
+
+struct EngineResult {
+    int exitCode = -1;
+    bool crashed = false;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs `program` (a container is itself the engine) with `args`.
+inline EngineResult runEngine(const QString& program, const QStringList& args,
+                              int timeoutMs = 60000)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    EngineResult r;
+    if (!p.waitForStarted(timeoutMs))
+        return r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.crashed = p.exitStatus() != QProcess::NormalExit;
+    r.exitCode = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// The frame at `ms` rendered by the container at `scr`; a null image (and a
+// test failure message) when the engine did not produce one.
+inline QImage snapshot(const TestEnvironment& env, const QString& scr, qint64 ms, QSize size,
+                       const QStringList& extra = {})
+{
+    static int counter = 0;
+    const QString png = env.file(QStringLiteral("snap%1.png").arg(++counter));
+    QStringList args{QStringLiteral("--snapshot"), QString::number(ms), png,
+                     QStringLiteral("--size"),
+                     QStringLiteral("%1x%2").arg(size.width()).arg(size.height())};
+    args += extra;
+    const EngineResult r = runEngine(scr, args);
+    if (r.exitCode != 0 || r.crashed) {
+        qWarning("engine exit %d: %s", r.exitCode, r.err.constData());
+        return {};
+    }
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
+}
+
+// A picture of one colour.
+inline QString solidBmp(const TestEnvironment& env, const QString& name, int w, int h, QColor c)
+{
+    return writeBmp(env.file(name), w, h, 24, [c](int, int) { return c; });
+}
+
+} // namespace tlm::test

@@ -1,0 +1,261 @@
+// The screensaver engine refuses what it cannot play: a truncated or damaged
+// container, or a file that is no container at all, ends with one message
+// on standard error and exit status 1. And the bundled template fits.
+
+#include "engine/containerreader.h"
+#include "engine/enginedesign.h"
+#include "tests/enginefixture.h"
+
+#include <QtEndian>
+#include <QtTest>
+
+using namespace tlm;
+using namespace tlm::test;
+
+namespace {
+
+// A container with every kind of entry, built by the real writer.
+QByteArray fullContainer(const TestEnvironment& env)
+{
+    TDesignModel m;
+    m.NoneScr = false;
+    m.ImageScr = true;
+    m.ImageFile = writeBmp(env.file(QStringLiteral("logo.bmp")), 20, 20);
+    m.ImageWidth = 20;
+    m.ImageHeight = 20;
+    m.MaskLoaded = true;
+    m.MaskFile = writeBmp(env.file(QStringLiteral("mask.bmp")), 20, 20);
+    m.BgEnabled = true;
+    m.BgImgCount = 2;
+    for (int i = 0; i < 2; ++i) {
+        m.Bg[size_t(i)].BgFileName = writeBmp(env.file(QStringLiteral("bg%1.bmp").arg(i)), 30, 20);
+        m.Bg[size_t(i)].BgImgSpeed = 100;
+        m.Bg[size_t(i)].BgImgTrnTime = 500;
+    }
+    m.AudioEnabled = true;
+    m.AudioNo = 1;
+    m.Audio[0].AudioFile = writeWav(env.file(QStringLiteral("a.wav")), 200);
+    return buildScr(env, m, env.file(QStringLiteral("Full.scr")));
+}
+
+qint64 indexValue(const QByteArray& scr, const QString& key)
+{
+    const QByteArray index = scr.mid(540000, 2000);
+    const TDesignList list = TDesignList::fromBytes(index);
+    return list.value(key).toLongLong();
+}
+
+QByteArray replaceIndexValue(QByteArray scr, const QString& key, const QString& value,
+                             bool drop = false)
+{
+    TDesignList list = TDesignList::fromBytes(scr.mid(540000, 2000));
+    TDesignList changed;
+    for (const QString& line : list.lines()) {
+        if (!line.startsWith(key + QLatin1Char('=')))
+            changed.add(line);
+        else if (!drop)
+            changed.add(key + QLatin1Char('=') + value);
+    }
+    QByteArray block = changed.toBytes();
+    block.append(QByteArray(2000 - block.size(), '\0'));
+    scr.replace(540000, 2000, block);
+    return scr;
+}
+
+QByteArray replaceDesignLine(QByteArray scr, const QString& key, const QString& line)
+{
+    TDesignList list = TDesignList::fromBytes(scr.mid(542000, 8000));
+    TDesignList changed;
+    for (const QString& l : list.lines())
+        changed.add(l.startsWith(key + QLatin1Char('=')) ? line : l);
+    QByteArray block = changed.toBytes();
+    block.append(QByteArray(8000 - block.size(), '\0'));
+    scr.replace(542000, 8000, block);
+    return scr;
+}
+
+} // namespace
+
+class TestEngineContainer : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void templateFits();
+    void fullContainerOpens();
+    void refused_data();
+    void refused();
+    void everyTruncationRefused();
+    void readerSurvivesGarbage();
+};
+
+void TestEngineContainer::templateFits()
+{
+#if defined(TESSALOOM_SANITIZED_BUILD)
+    QSKIP("Sanitizer builds are larger than the shipped template");
+#endif
+    const QFileInfo info(engineTemplatePath());
+    QVERIFY2(info.exists(), qPrintable(engineTemplatePath()));
+    QVERIFY2(info.size() <= 540000, qPrintable(QString::number(info.size())));
+    QVERIFY(info.isExecutable());
+}
+
+void TestEngineContainer::fullContainerOpens()
+{
+    TestEnvironment env;
+    const QByteArray scr = fullContainer(env);
+    engine::TContainer c;
+    QVERIFY2(c.openData(scr), qPrintable(c.errorMessage()));
+    QCOMPARE(int(c.backgrounds().size()), 2);
+    QCOMPARE(c.logo().offset, qint64(550000));
+    QCOMPARE(c.mask().offset, c.logo().offset + c.logo().length);
+    QCOMPARE(int(c.tracks().size()), 1);
+    QCOMPARE(c.tracks()[0].offset + c.tracks()[0].length, qint64(scr.size()));
+    // And the engine plays it.
+    const EngineResult r = runEngine(env.file(QStringLiteral("Full.scr")),
+                                     {QStringLiteral("--snapshot"), QStringLiteral("300"),
+                                      env.file(QStringLiteral("f.png")), QStringLiteral("--size"),
+                                      QStringLiteral("64x48")});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(QImage(env.file(QStringLiteral("f.png"))).size() == QSize(64, 48));
+}
+
+void TestEngineContainer::refused_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("plain text file") << "text"
+                                     << "not a screensaver container";
+    QTest::addRow("empty file") << "empty"
+                                << "not a screensaver container";
+    QTest::addRow("template alone") << "template"
+                                    << "not a screensaver container";
+    QTest::addRow("large binary file") << "binary"
+                                       << "not a screensaver container";
+    QTest::addRow("cut inside the payload") << "truncate-payload"
+                                            << "damaged";
+    QTest::addRow("cut inside the design block") << "truncate-design"
+                                                 << "damaged";
+    QTest::addRow("pointer past the end") << "pointer-end"
+                                          << "outside the payload";
+    QTest::addRow("pointer into the header") << "pointer-low"
+                                             << "outside the payload";
+    QTest::addRow("pointer not a number") << "pointer-text"
+                                          << "not a byte position";
+    QTest::addRow("pointer missing") << "pointer-missing"
+                                     << "has no BgPointer1 line";
+    QTest::addRow("picture claims too many bytes") << "bmp-size"
+                                                   << "claims";
+    QTest::addRow("picture not a BMP") << "bmp-magic"
+                                       << "not a BMP picture";
+    QTest::addRow("picture header broken") << "bmp-header"
+                                           << "not a readable BMP";
+    QTest::addRow("sound length past the end") << "count"
+                                               << "does not fit";
+    QTest::addRow("bad integer in the design") << "design-int"
+                                               << "bad value";
+}
+
+void TestEngineContainer::refused()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, message);
+    TestEnvironment env;
+    QByteArray scr = fullContainer(env);
+    const qint64 bg1 = indexValue(scr, QStringLiteral("BgPointer1"));
+    QByteArray bytes;
+    if (damage == QLatin1String("text"))
+        bytes = "NoneScr=true\r\nThis is just a text file.\r\n";
+    else if (damage == QLatin1String("empty"))
+        bytes.clear();
+    else if (damage == QLatin1String("template"))
+        bytes = readFile(engineTemplatePath());
+    else if (damage == QLatin1String("binary"))
+        bytes = QByteArray(600000, '\x07');
+    else if (damage == QLatin1String("truncate-payload"))
+        bytes = scr.left(scr.size() - 100);
+    else if (damage == QLatin1String("truncate-design"))
+        bytes = scr.left(542300);
+    else if (damage == QLatin1String("pointer-end"))
+        bytes = replaceIndexValue(scr, QStringLiteral("BgPointer1"), QString::number(scr.size()));
+    else if (damage == QLatin1String("pointer-low"))
+        bytes = replaceIndexValue(scr, QStringLiteral("BgPointer1"), QStringLiteral("100"));
+    else if (damage == QLatin1String("pointer-text"))
+        bytes = replaceIndexValue(scr, QStringLiteral("BgPointer1"), QStringLiteral("-5"));
+    else if (damage == QLatin1String("pointer-missing"))
+        bytes = replaceIndexValue(scr, QStringLiteral("BgPointer1"), QString(), true);
+    else if (damage == QLatin1String("bmp-size")) {
+        bytes = scr;
+        qToLittleEndian<quint32>(quint32(scr.size()), bytes.data() + bg1 + 2);
+    } else if (damage == QLatin1String("bmp-magic")) {
+        bytes = scr;
+        bytes[bg1] = 'X';
+    } else if (damage == QLatin1String("bmp-header")) {
+        bytes = scr;
+        // An info header that claims a width of zero.
+        qToLittleEndian<qint32>(0, bytes.data() + bg1 + 18);
+    } else if (damage == QLatin1String("count"))
+        bytes = replaceIndexValue(scr, QStringLiteral("AudioCount0"), QString::number(scr.size()));
+    else if (damage == QLatin1String("design-int"))
+        bytes = replaceDesignLine(scr, QStringLiteral("SpeedFg"), QStringLiteral("SpeedFg=fast"));
+    QVERIFY(damage == QLatin1String("empty") || !bytes.isEmpty());
+    const QString path = env.file(QStringLiteral("Damaged.scr"));
+    QVERIFY(writeFile(path, bytes));
+    const EngineResult r =
+        runEngine(engineTemplatePath(), {path, QStringLiteral("--snapshot"), QStringLiteral("0"),
+                                         env.file(QStringLiteral("x.png"))});
+    QVERIFY(!r.crashed);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
+    // One message of ours (the platform may add its own notes).
+    QCOMPARE(r.err.count("tessaloom-engine:"), 1);
+    QVERIFY(!QFileInfo::exists(env.file(QStringLiteral("x.png"))));
+}
+
+void TestEngineContainer::everyTruncationRefused()
+{
+    // Cut anywhere from the design block on: refused or played, never a crash.
+    TestEnvironment env;
+    const QByteArray scr = fullContainer(env);
+    int refused = 0;
+    for (qint64 cut = 541000; cut < scr.size(); cut += 97) {
+        engine::TContainer c;
+        if (!c.openData(scr.left(cut))) {
+            ++refused;
+            QVERIFY(!c.errorMessage().isEmpty());
+        }
+    }
+    // Every cut before the last sound byte loses something the design needs.
+    QCOMPARE(refused, int((scr.size() - 541000 + 96) / 97));
+}
+
+void TestEngineContainer::readerSurvivesGarbage()
+{
+    // Random bytes over the index and design block and the payload.
+    TestEnvironment env;
+    const QByteArray scr = fullContainer(env);
+    quint32 seed = 12345;
+    auto random = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bytes = scr;
+        const int flips = 1 + int(random() % 20);
+        for (int i = 0; i < flips; ++i) {
+            const qint64 at = round % 2 ? 540000 + random() % 3000
+                                        : 550000 + random() % quint32(scr.size() - 550000);
+            bytes[at] = char(random());
+        }
+        engine::TContainer c;
+        if (c.openData(bytes)) {
+            engine::TEngineDesign d;
+            QString error;
+            engine::loadEngineDesign(c, &d, &error);
+        } else {
+            QVERIFY(!c.errorMessage().isEmpty());
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestEngineContainer)
+#include "tst_enginecontainer.moc"
