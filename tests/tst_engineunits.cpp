@@ -1,0 +1,235 @@
+// The screensaver engine's plain parts: its command line in both
+// conventions, and the timing and wipe arithmetic of its backgrounds.
+
+#include "engine/commandline.h"
+#include "engine/schedule.h"
+
+#include <QtTest>
+
+using namespace tlm::engine;
+
+Q_DECLARE_METATYPE(tlm::engine::RunMode)
+
+class TestEngineUnits : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void commandLine_data();
+    void commandLine();
+    void commandLineErrors_data();
+    void commandLineErrors();
+    void transitionTicks_data();
+    void transitionTicks();
+    void schedule_data();
+    void schedule();
+    void wipeCoversAllAtTheEnd_data();
+    void wipeCoversAllAtTheEnd();
+    void wipeGrowsMonotonically();
+    void videoPositions_data();
+    void videoPositions();
+};
+
+void TestEngineUnits::commandLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("xscreensaverWindow");
+    QTest::addColumn<RunMode>("mode");
+    QTest::addColumn<quint64>("windowId");
+    QTest::addColumn<QString>("container");
+    QTest::addRow("no argument") << QStringList{} << QString() << RunMode::Config << quint64(0)
+                                 << QString();
+    QTest::addRow("/s") << QStringList{"/s"} << QString() << RunMode::FullScreen << quint64(0)
+                        << QString();
+    QTest::addRow("/S") << QStringList{"/S"} << QString() << RunMode::FullScreen << quint64(0)
+                        << QString();
+    QTest::addRow("-s") << QStringList{"-s"} << QString() << RunMode::FullScreen << quint64(0)
+                        << QString();
+    QTest::addRow("/c") << QStringList{"/c"} << QString() << RunMode::Config << quint64(0)
+                        << QString();
+    QTest::addRow("/c:4711") << QStringList{"/c:4711"} << QString() << RunMode::Config << quint64(0)
+                             << QString();
+    QTest::addRow("/p ID") << QStringList{"/p", "1234"} << QString() << RunMode::Embedded
+                           << quint64(1234) << QString();
+    QTest::addRow("/P:ID") << QStringList{"/P:1234"} << QString() << RunMode::Embedded
+                           << quint64(1234) << QString();
+    QTest::addRow("/p hex") << QStringList{"/p", "0x2a00007"} << QString() << RunMode::Embedded
+                            << quint64(0x2a00007) << QString();
+    QTest::addRow("--root, no window")
+        << QStringList{"--root"} << QString() << RunMode::FullScreen << quint64(0) << QString();
+    QTest::addRow("--root, XSCREENSAVER_WINDOW")
+        << QStringList{"--root"} << QString("0x1e00003") << RunMode::Embedded << quint64(0x1e00003)
+        << QString();
+    QTest::addRow("-root") << QStringList{"-root"} << QString("77") << RunMode::Embedded
+                           << quint64(77) << QString();
+    QTest::addRow("--window-id") << QStringList{"--window-id", "99"} << QString()
+                                 << RunMode::Embedded << quint64(99) << QString();
+    QTest::addRow("--window") << QStringList{"--window"} << QString() << RunMode::Window
+                              << quint64(0) << QString();
+    QTest::addRow("container first")
+        << QStringList{"/home/a/Saver.scr", "/s"} << QString() << RunMode::FullScreen << quint64(0)
+        << QString("/home/a/Saver.scr");
+    QTest::addRow("container after") << QStringList{"--window", "/srv/s.scr"} << QString()
+                                     << RunMode::Window << quint64(0) << QString("/srv/s.scr");
+    QTest::addRow("snapshot") << QStringList{"x.scr", "--snapshot", "1500", "out.png"} << QString()
+                              << RunMode::Snapshot << quint64(0) << QString("x.scr");
+}
+
+void TestEngineUnits::commandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, xscreensaverWindow);
+    QFETCH(RunMode, mode);
+    QFETCH(quint64, windowId);
+    QFETCH(QString, container);
+    const ParsedCommandLine r = parseCommandLine(args, xscreensaverWindow);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.options.mode, mode);
+    QCOMPARE(r.options.windowId, windowId);
+    QCOMPARE(r.options.containerPath, container);
+}
+
+void TestEngineUnits::commandLineErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addRow("/p without ID") << QStringList{"/p"};
+    QTest::addRow("/p with text") << QStringList{"/p", "abc"};
+    QTest::addRow("/p zero") << QStringList{"/p:0"};
+    QTest::addRow("--window-id without ID") << QStringList{"--window-id"};
+    QTest::addRow("unknown option") << QStringList{"--fast"};
+    QTest::addRow("unknown switch") << QStringList{"/x"};
+    QTest::addRow("snapshot without file") << QStringList{"--snapshot", "10"};
+    QTest::addRow("snapshot negative") << QStringList{"--snapshot", "-10", "a.png"};
+    QTest::addRow("snapshot not a number") << QStringList{"--snapshot", "soon", "a.png"};
+    QTest::addRow("size zero") << QStringList{"--snapshot", "1", "a.png", "--size", "0x10"};
+    QTest::addRow("size too large")
+        << QStringList{"--snapshot", "1", "a.png", "--size", "99999x10"};
+    QTest::addRow("size malformed") << QStringList{"--size", "640*480"};
+    QTest::addRow("two containers") << QStringList{"a.scr", "b.scr"};
+}
+
+void TestEngineUnits::commandLineErrors()
+{
+    QFETCH(QStringList, args);
+    const ParsedCommandLine r = parseCommandLine(args);
+    QVERIFY(!r.ok);
+    QVERIFY(!r.error.isEmpty());
+}
+
+void TestEngineUnits::transitionTicks_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("ticks");
+    // The preview controls on 281 x 193: kind "Left to Right" 141 ticks,
+    // the diagonals 238.
+    QTest::addRow("Cut") << 0 << 1;
+    QTest::addRow("Left to Right") << 1 << 141;
+    QTest::addRow("Right to Left") << 2 << 141;
+    QTest::addRow("Top to Bottom") << 3 << 97;
+    QTest::addRow("Bottom to Top") << 4 << 97;
+    QTest::addRow("LeftTop to RightBottom") << 5 << 238;
+    QTest::addRow("RightBottom to LeftTop") << 6 << 238;
+    QTest::addRow("LeftBottom to RightTop") << 7 << 238;
+    QTest::addRow("RightTop to LeftBottom") << 8 << 238;
+    QTest::addRow("Fade") << 9 << 141;
+    QTest::addRow("outside the list") << 42 << 1;
+}
+
+void TestEngineUnits::transitionTicks()
+{
+    QFETCH(int, type);
+    QFETCH(int, ticks);
+    QCOMPARE(previewTransitionTicks(type), ticks);
+    // At 100 ms per tick "Left to Right" takes 14.1 s.
+    QCOMPARE(makeSlot(type, 100, 700).transitionMs, qint64(ticks) * 100);
+}
+
+void TestEngineUnits::schedule_data()
+{
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<double>("progress");
+    // Three pictures: 1000 ms transitions and 500 ms stays (period 4500).
+    QTest::addRow("start, over black") << qint64(0) << -1 << 0 << 0.0;
+    QTest::addRow("first half way") << qint64(500) << -1 << 0 << 0.5;
+    QTest::addRow("first stays") << qint64(1200) << -1 << 0 << 1.0;
+    QTest::addRow("second comes") << qint64(1500) << 0 << 1 << 0.0;
+    QTest::addRow("third quarter") << qint64(3250) << 1 << 2 << 0.25;
+    QTest::addRow("third stays to the end") << qint64(4499) << 1 << 2 << 1.0;
+    QTest::addRow("first again, over the third") << qint64(4500) << 2 << 0 << 0.0;
+    QTest::addRow("round three") << qint64(9000 + 1750) << 0 << 1 << 0.25;
+}
+
+void TestEngineUnits::schedule()
+{
+    QFETCH(qint64, ms);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(double, progress);
+    const std::vector<TSlot> slots(3, TSlot{1000, 500});
+    const TBackgroundState st = backgroundState(slots, ms);
+    QCOMPARE(st.from, from);
+    QCOMPARE(st.to, to);
+    QCOMPARE(st.progress, progress);
+}
+
+void TestEngineUnits::wipeCoversAllAtTheEnd_data()
+{
+    QTest::addColumn<int>("type");
+    for (int t = 0; t <= 8; ++t)
+        QTest::addRow("kind %d", t) << t;
+}
+
+void TestEngineUnits::wipeCoversAllAtTheEnd()
+{
+    QFETCH(int, type);
+    const int w = 37;
+    const int h = 23;
+    for (int y = 0; y < h; ++y) {
+        const TSpan end = wipeSpan(type, w, h, 1.0, y);
+        QCOMPARE(end.x0, 0);
+        QCOMPARE(end.x1, w);
+        QVERIFY(wipeSpan(type, w, h, 0.0, y).empty());
+    }
+}
+
+void TestEngineUnits::wipeGrowsMonotonically()
+{
+    // What the front has covered stays covered: a window can draw only the
+    // strip the front crossed since its last frame.
+    const int w = 50;
+    const int h = 30;
+    for (int type = 1; type <= 8; ++type) {
+        for (int y = 0; y < h; ++y) {
+            TSpan last;
+            for (int i = 0; i <= 100; ++i) {
+                const TSpan s = wipeSpan(type, w, h, i / 100.0, y);
+                if (!last.empty())
+                    QVERIFY(s.x0 <= last.x0 && s.x1 >= last.x1);
+                last = s;
+            }
+        }
+    }
+}
+
+void TestEngineUnits::videoPositions_data()
+{
+    QTest::addColumn<int>("pos");
+    QTest::addColumn<QPoint>("corner");
+    QTest::addRow("1 top left") << 1 << QPoint(0, 0);
+    QTest::addRow("2 bottom left") << 2 << QPoint(0, 840);
+    QTest::addRow("3 centre") << 3 << QPoint(800, 420);
+    QTest::addRow("4 top right") << 4 << QPoint(1600, 0);
+    QTest::addRow("5 bottom right") << 5 << QPoint(1600, 840);
+    QTest::addRow("other: centre") << 0 << QPoint(800, 420);
+}
+
+void TestEngineUnits::videoPositions()
+{
+    QFETCH(int, pos);
+    QFETCH(QPoint, corner);
+    QCOMPARE(videoPosition(pos, QSize(1920, 1080), QSize(320, 240)), corner);
+}
+
+QTEST_APPLESS_MAIN(TestEngineUnits)
+#include "tst_engineunits.moc"
