@@ -122,6 +122,8 @@ private Q_SLOTS:
     void usageErrors();
     void helpAndVersion();
     void designerRejectsUnknownOption();
+    void listIsTheDesignersSave_data();
+    void listIsTheDesignersSave();
     void scrIsTheDesignersBuild_data();
     void scrIsTheDesignersBuild();
     void plainIsTheSaveAndExitBuild();
@@ -281,6 +283,63 @@ void TestCli::useTemplate()
     for (int i = 0; i < engine.size(); ++i)
         engine[i] = char(i * 7 + 1);
     QVERIFY(test::writeFile(systemFilePath(QStringLiteral("entlm.dll")), engine));
+}
+
+void TestCli::listIsTheDesignersSave_data()
+{
+    QTest::addColumn<QByteArray>("design");
+    QTest::addColumn<int>("boxes");
+    const QByteArray rich = richDesign(m_env);
+    QTest::addRow("logo, background and sound") << rich << 0;
+
+    QByteArray lostBackground = rich;
+    lostBackground.replace(m_env.file(QStringLiteral("bg.bmp")).toLatin1(),
+                           m_env.file(QStringLiteral("gone.bmp")).toLatin1());
+    QTest::addRow("background missing") << lostBackground << 1;
+
+    QByteArray lostLogo = rich;
+    lostLogo.replace(m_env.file(QStringLiteral("logo.bmp")).toLatin1(),
+                     m_env.file(QStringLiteral("gone-logo.bmp")).toLatin1());
+    QTest::addRow("logo missing") << lostLogo << 1;
+
+    const QString clip = test::writeAvi(m_env.file(QStringLiteral("clip.avi")), 32, 24);
+    QByteArray video = kStartDesign;
+    video.replace("NoneScr=true", "NoneScr=false");
+    video.replace("VideoScr=false", "VideoScr=true");
+    QByteArray lostVideo = video;
+    video.replace("VideoFile=\r\n", "VideoFile=" + clip.toLatin1() + "\r\n");
+    QTest::addRow("video") << video << 0;
+    lostVideo.replace("VideoFile=\r\n",
+                      "VideoFile=" + m_env.file(QStringLiteral("gone.avi")).toLatin1() + "\r\n");
+    QTest::addRow("video missing") << lostVideo << 1;
+}
+
+void TestCli::listIsTheDesignersSave()
+{
+    // Whatever the pages do while a design is opened, the command line does too.
+    QFETCH(QByteArray, design);
+    QFETCH(int, boxes);
+    const QString path = m_env.file(QStringLiteral("listed.tlm"));
+    QVERIFY(test::writeFile(path, design));
+    const QString saved = m_env.file(QStringLiteral("saved.tlm"));
+    QList<QByteArray> expectedBoxes;
+    {
+        ScopedScriptedDialogs dialogs;
+        TConfigForm form;
+        form.show();
+        dialogs->queueFile(path);
+        form.LoadFileBtn->click();
+        dialogs->queueFile(saved);
+        form.SaveFileBtn->click();
+        for (const MessageRequest& m : dialogs->messages())
+            expectedBoxes << (m.title + QStringLiteral(": ") + m.text).toLocal8Bit();
+    }
+    QCOMPARE(expectedBoxes.size(), boxes);
+
+    const Run r = runProgram({QStringLiteral("list"), path});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QCOMPARE(r.out, test::readFile(saved));
+    QCOMPARE(boxLines(r.err), expectedBoxes);
 }
 
 void TestCli::scrIsTheDesignersBuild_data()
