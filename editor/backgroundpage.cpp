@@ -44,14 +44,16 @@ constexpr int kNewSpeed = 100;
 constexpr int kNewDisplayTime = 5;
 
 // The current picture's storage; BgCurrent always names a place of it.
-BgPicture& currentPicture(TDesignModel& m) {
+BgPicture& currentPicture(TDesignModel& m)
+{
     const int i = qBound(0, m.BgCurrent, TDesignModel::kBgPlaces - 1);
     return m.Bg[i];
 }
 
 struct TiledUpdate {
     explicit TiledUpdate(bool& flag)
-        : m_flag(flag) {
+        : m_flag(flag)
+    {
         m_flag = true;
     }
     ~TiledUpdate() { m_flag = false; }
@@ -59,11 +61,12 @@ struct TiledUpdate {
 };
 } // namespace
 
-void TConfigForm::buildBackGroundPage() {
+void TConfigForm::buildBackGroundPage()
+{
     BgPanel = new TPanel(kNoBackground, BackGroundTab);
     BgPanel->setObjectName(QStringLiteral("BgPanel"));
     BgPanel->setToolTip(QStringLiteral("Preview area"));
-    BgPanel->setGeometry(24, 4, 305, 217);
+    BgPanel->setGeometry(28, 2, 305, 217);
     BgImage = new TImage(BgPanel);
     BgImage->setObjectName(QStringLiteral("BgImage"));
     BgImage->setGeometry(0, 0, 105, 105);
@@ -74,13 +77,13 @@ void TConfigForm::buildBackGroundPage() {
     BgListEdit->setObjectName(QStringLiteral("BgListEdit"));
     BgListEdit->setToolTip(QStringLiteral("Loaded background images"));
     BgListEdit->setReadOnly(true);
-    BgListEdit->setGeometry(8, 226, 169, 20);
+    BgListEdit->setGeometry(8, 222, 169, 20);
     BgListEdit->setEnabled(false);
     auto* list = new TListBox(BackGroundTab);
     BgListBox = list;
     BgListBox->setObjectName(QStringLiteral("BgListBox"));
     BgListBox->setToolTip(QStringLiteral("Loaded background images"));
-    BgListBox->setGeometry(8, 246, 169, 58);
+    BgListBox->setGeometry(8, 242, 169, 50);
     BgListBox->setEnabled(false);
     connect(list, &TListBox::userSelected, this, handler([this] { BgListBoxClick(); }));
     connect(BgListBox, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -97,19 +100,19 @@ void TConfigForm::buildBackGroundPage() {
         TransitionBox->addItem(QLatin1String(name));
     TransitionBox->setPlaceholderText(QStringLiteral("Select Transition"));
     TransitionBox->setCurrentIndex(-1);
-    TransitionBox->setGeometry(8, 308, 169, 21);
+    TransitionBox->setGeometry(8, 296, 169, 22);
     TransitionBox->setEnabled(false);
     onComboChange(TransitionBox, this, [this] { TransitionBoxChange(); });
 
     BtnSelectBgImg = new QPushButton(QStringLiteral("&New Image"), BackGroundTab);
     BtnSelectBgImg->setObjectName(QStringLiteral("BtnSelectBgImg"));
     BtnSelectBgImg->setToolTip(QStringLiteral("Load in new image"));
-    BtnSelectBgImg->setGeometry(8, 336, 81, 25);
+    BtnSelectBgImg->setGeometry(8, 322, 81, 25);
     onButtonClick(BtnSelectBgImg, this, [this] { BtnSelectBgImgClick(); });
     BtnDeleteImg = new QPushButton(QStringLiteral("&Delete Image"), BackGroundTab);
     BtnDeleteImg->setObjectName(QStringLiteral("BtnDeleteImg"));
     BtnDeleteImg->setToolTip(QStringLiteral("Delete selected image"));
-    BtnDeleteImg->setGeometry(96, 336, 81, 25);
+    BtnDeleteImg->setGeometry(96, 322, 81, 25);
     BtnDeleteImg->setEnabled(false);
     onButtonClick(BtnDeleteImg, this, [this] { BtnDeleteImgClick(); });
 
@@ -133,48 +136,48 @@ void TConfigForm::buildBackGroundPage() {
         {&PosYBgBar, &PosYBgValue, "PosYBgBar", "PosYBgValue", "Position Y",
          "Image vertical position", -218, 218, 0, &TConfigForm::PosYBgBarChange},
     };
-    int y = 224;
+    int y = 222;
     for (const BarSpec& spec : bars) {
         auto* caption = new QLabel(QLatin1String(spec.caption), BackGroundTab);
-        caption->setGeometry(188, y, 100, 13);
+        caption->setGeometry(186, y, 100, 12);
         auto* value = new QLabel(QStringLiteral("---"), BackGroundTab);
         value->setObjectName(QLatin1String(spec.valueName));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->setGeometry(300, y, 49, 13);
+        value->setGeometry(300, y, 53, 12);
         auto* bar = new QScrollBar(Qt::Horizontal, BackGroundTab);
         bar->setObjectName(QLatin1String(spec.name));
         bar->setToolTip(QLatin1String(spec.hint));
         bar->setRange(spec.min, spec.max);
         bar->setValue(spec.position);
-        bar->setGeometry(188, y + 13, 161, 12);
+        bar->setGeometry(186, y + 12, 167, 12);
         bar->setEnabled(false);
         const auto change = spec.change;
         onScrollChange(bar, this, [this, change] { (this->*change)(); });
         *spec.bar = bar;
         *spec.value = value;
-        y += 27;
+        y += 24;
     }
 
     ChkTiled = new QCheckBox(QStringLiteral("Tiled"), BackGroundTab);
     ChkTiled->setObjectName(QStringLiteral("ChkTiled"));
     ChkTiled->setToolTip(QStringLiteral("Enable tiled backgrounds"));
-    ChkTiled->setGeometry(188, 334, 49, 17);
+    ChkTiled->setGeometry(186, 326, 52, 17);
     ChkTiled->setEnabled(false);
     onCheckClick(ChkTiled, this, [this] { ChkTiledClick(); });
 
     // Two radio groups of their own: the tile layout and the moved direction.
     auto* layoutGroup = new QWidget(BackGroundTab);
     layoutGroup->setObjectName(QStringLiteral("TiledLayoutGroup"));
-    layoutGroup->setGeometry(240, 330, 62, 36);
+    layoutGroup->setGeometry(240, 318, 66, 34);
     auto* directionGroup = new QWidget(BackGroundTab);
     directionGroup->setObjectName(QStringLiteral("TiledDirectionGroup"));
-    directionGroup->setGeometry(304, 330, 45, 36);
+    directionGroup->setGeometry(308, 318, 45, 34);
     auto radio = [this](QWidget* group, const char* name, const char* text, const char* hint,
                         int top, bool checked) {
         auto* button = new QRadioButton(QLatin1String(text), group);
         button->setObjectName(QLatin1String(name));
         button->setToolTip(QLatin1String(hint));
-        button->setGeometry(0, top, group->width(), 17);
+        button->setGeometry(0, top, group->width(), 16);
         button->setChecked(checked);
         button->setEnabled(false);
         onRadioClick(button, this, [this] { ChkTiledClick(); });
@@ -182,9 +185,9 @@ void TConfigForm::buildBackGroundPage() {
     };
     RadStraight = radio(layoutGroup, "RadStraight", "Straight",
                         "Straight above and besides each other", 0, true);
-    RadMoved = radio(layoutGroup, "RadMoved", "Moved", "Moved like a brike wall", 18, false);
+    RadMoved = radio(layoutGroup, "RadMoved", "Moved", "Moved like a brike wall", 17, false);
     RadH = radio(directionGroup, "RadH", "H", "Enable moved horizontal", 0, true);
-    RadV = radio(directionGroup, "RadV", "V", "Enable moved vertical", 18, false);
+    RadV = radio(directionGroup, "RadV", "V", "Enable moved vertical", 17, false);
 
     NewImageMenuItem = BackgroundMenu->addAction(QStringLiteral("New Image"), this,
                                                  handler([this] { BtnSelectBgImgClick(); }));
@@ -196,7 +199,8 @@ void TConfigForm::buildBackGroundPage() {
     DeleteSelectionMenuItem->setEnabled(false);
 }
 
-void TConfigForm::BtnSelectBgImgClick() {
+void TConfigForm::BtnSelectBgImgClick()
+{
     TDesignModel& m = m_model;
     if (m.BgImgCount >= TDesignModel::kBgLimit)
         return;
@@ -230,7 +234,8 @@ void TConfigForm::BtnSelectBgImgClick() {
         BgEnable();
 }
 
-bool TConfigForm::OnBgFileLoad() {
+bool TConfigForm::OnBgFileLoad()
+{
     BgImage->show();
     BgPanel->setText(QString());
     BgPanel->setColor(Qt::black);
@@ -249,7 +254,8 @@ bool TConfigForm::OnBgFileLoad() {
     return true;
 }
 
-void TConfigForm::BgListBoxClick() {
+void TConfigForm::BgListBoxClick()
+{
     const int row = BgListBox->currentRow();
     if (row < 0)
         return;
@@ -265,7 +271,8 @@ void TConfigForm::BgListBoxClick() {
     BgEnable();
 }
 
-void TConfigForm::SetBgControls() {
+void TConfigForm::SetBgControls()
+{
     // Each bar clamps, and its handler writes the clamped value back only when
     // the position really moves.
     BgPicture& p = currentPicture(m_model);
@@ -278,7 +285,8 @@ void TConfigForm::SetBgControls() {
     SetTiledControls();
 }
 
-void TConfigForm::SetTiledControls() {
+void TConfigForm::SetTiledControls()
+{
     TiledUpdate updating(m_model.TiledUpdating);
     const BgPicture& p = currentPicture(m_model);
     ChkTiled->setChecked(p.BgTiled);
@@ -292,33 +300,39 @@ void TConfigForm::SetTiledControls() {
     RadV->setEnabled(p.BgTiled && p.BgMoved);
 }
 
-void TConfigForm::TransitionBoxChange() {
+void TConfigForm::TransitionBoxChange()
+{
     currentPicture(m_model).BgTranstype = TransitionBox->currentIndex();
 }
 
-void TConfigForm::BgSpeedBarChange() {
+void TConfigForm::BgSpeedBarChange()
+{
     currentPicture(m_model).BgImgSpeed = BgSpeedBar->value();
     BgSpeedValue->setText(QString::number(BgSpeedBar->value()));
 }
 
-void TConfigForm::BgTransTimeBarChange() {
+void TConfigForm::BgTransTimeBarChange()
+{
     currentPicture(m_model).BgImgTrnTime = BgTransTimeBar->value();
     BgTransTimeValue->setText(QString::number(BgTransTimeBar->value()));
 }
 
-void TConfigForm::PosXBgBarChange() {
+void TConfigForm::PosXBgBarChange()
+{
     currentPicture(m_model).BgPosX = PosXBgBar->value();
     BgImage->move(PosXBgBar->value(), BgImage->y());
     PosXBgValue->setText(QString::number(PosXBgBar->value()));
 }
 
-void TConfigForm::PosYBgBarChange() {
+void TConfigForm::PosYBgBarChange()
+{
     currentPicture(m_model).BgPosY = PosYBgBar->value();
     BgImage->move(BgImage->x(), PosYBgBar->value());
     PosYBgValue->setText(QString::number(PosYBgBar->value()));
 }
 
-void TConfigForm::ChkTiledClick() {
+void TConfigForm::ChkTiledClick()
+{
     if (m_model.TiledUpdating)
         return;
     BgPicture& p = currentPicture(m_model);
@@ -328,7 +342,8 @@ void TConfigForm::ChkTiledClick() {
     SetTiledControls();
 }
 
-void TConfigForm::BtnDeleteImgClick() {
+void TConfigForm::BtnDeleteImgClick()
+{
     TDesignModel& m = m_model;
     const int s = BgListBox->currentRow();
     if (s < 0)
@@ -347,7 +362,8 @@ void TConfigForm::BtnDeleteImgClick() {
     FileTabEnter();
 }
 
-void TConfigForm::BgEnable() {
+void TConfigForm::BgEnable()
+{
     m_model.BgEnabled = true;
     for (QWidget* w : std::initializer_list<QWidget*>{BgListBox, BgListEdit, TransitionBox,
                                                       BgSpeedBar, BgTransTimeBar, PosXBgBar,
@@ -357,7 +373,8 @@ void TConfigForm::BgEnable() {
     BgImage->show();
 }
 
-void TConfigForm::BgDisable() {
+void TConfigForm::BgDisable()
+{
     m_model.BgEnabled = false;
     for (QWidget* w : std::initializer_list<QWidget*>{BgListBox, BgListEdit, TransitionBox,
                                                       BgSpeedBar, BgTransTimeBar, PosXBgBar,

@@ -20,13 +20,13 @@ QScrollBar* effectBar(QGroupBox* box, const char* name, const char* caption, con
                       int y, int min, int max, int position)
 {
     auto* label = new QLabel(QLatin1String(caption), box);
-    label->setGeometry(8, y, 62, 15);
+    label->setGeometry(8, y, 70, 15);
     auto* bar = new QScrollBar(Qt::Horizontal, box);
     bar->setObjectName(QLatin1String(name));
     bar->setToolTip(QLatin1String(hint));
     bar->setRange(min, max);
     bar->setValue(position);
-    bar->setGeometry(72, y, 133, 15);
+    bar->setGeometry(80, y, 125, 15);
     return bar;
 }
 } // namespace
@@ -35,7 +35,7 @@ void TConfigForm::buildEffectsPage()
 {
     NoEffectPanel = new TPanel(QStringLiteral("No Effects Selected....."), EffectTab);
     NoEffectPanel->setObjectName(QStringLiteral("NoEffectPanel"));
-    NoEffectPanel->setGeometry(38, 4, 281, 193);
+    NoEffectPanel->setGeometry(40, 2, 281, 193);
 
     const QImage logo = sampleLogo();
     ImageFloatEffect = new TImageFloat(NoEffectPanel);
@@ -60,7 +60,7 @@ void TConfigForm::buildEffectsPage()
 
     ChooseEffectGroup = new QGroupBox(QStringLiteral("Choose an Effect"), EffectTab);
     ChooseEffectGroup->setObjectName(QStringLiteral("ChooseEffectGroup"));
-    ChooseEffectGroup->setGeometry(8, 204, 121, 161);
+    ChooseEffectGroup->setGeometry(8, 198, 121, 153);
     struct Radio {
         QRadioButton** button;
         const char* name;
@@ -74,14 +74,14 @@ void TConfigForm::buildEffectsPage()
         {&CircleLogoBtn, "CircleLogoBtn", "Circle Logo", "Enable circle effect"},
         {&LissaJousLogoBtn, "LissaJousLogoBtn", "LissaJous Logo", "Enable lissajous effect"},
     };
-    int y = 20;
+    int y = 18;
     for (const Radio& r : radios) {
         auto* button = new QRadioButton(QLatin1String(r.caption), ChooseEffectGroup);
         button->setObjectName(QLatin1String(r.name));
         button->setToolTip(QLatin1String(r.hint));
         button->setGeometry(10, y, 105, 17);
         *r.button = button;
-        y += 27;
+        y += 26;
     }
     NoEffectBtn->setChecked(true);
     // Shown for completeness of the choice; no movement of that kind exists.
@@ -93,13 +93,13 @@ void TConfigForm::buildEffectsPage()
 
     FloatEffectPanel = new QGroupBox(QStringLiteral("Effects for FloatingLogo"), EffectTab);
     FloatEffectPanel->setObjectName(QStringLiteral("FloatEffectPanel"));
-    FloatEffectPanel->setGeometry(136, 204, 213, 161);
+    FloatEffectPanel->setGeometry(136, 198, 217, 153);
     FloatSpeedBar =
-        effectBar(FloatEffectPanel, "FloatSpeedBar", "Speed", "Floating speed", 24, 25, 1000, 100);
+        effectBar(FloatEffectPanel, "FloatSpeedBar", "Speed", "Floating speed", 22, 25, 1000, 100);
     FloatStepXBar = effectBar(FloatEffectPanel, "FloatStepXBar", "Step X",
-                              "Pixel step in Horizontal direction", 56, 1, 10, 1);
+                              "Pixel step in Horizontal direction", 50, 1, 10, 1);
     FloatStepYBar = effectBar(FloatEffectPanel, "FloatStepYBar", "Step Y",
-                              "Pixel step in Vertical direction", 88, 1, 10, 1);
+                              "Pixel step in Vertical direction", 78, 1, 10, 1);
     onScrollChange(FloatSpeedBar, this, [this] { FloatSpeedBarChange(); });
     onScrollChange(FloatStepXBar, this, [this] { FloatStepXBarChange(); });
     onScrollChange(FloatStepYBar, this, [this] { FloatStepYBarChange(); });
@@ -109,22 +109,22 @@ void TConfigForm::buildEffectsPage()
     CircleEffectPanel->setObjectName(QStringLiteral("CircleEffectPanel"));
     CircleEffectPanel->setGeometry(FloatEffectPanel->geometry());
     CircleSpeedBar =
-        effectBar(CircleEffectPanel, "CircleSpeedBar", "Speed", "Circle Speed", 20, 25, 500, 100);
+        effectBar(CircleEffectPanel, "CircleSpeedBar", "Speed", "Circle Speed", 18, 25, 500, 100);
     CircleDiameterXBar = effectBar(CircleEffectPanel, "CircleDiameterXBar", "Diameter(X)",
-                                   "Circle diameter", 44, 0, 200, 80);
+                                   "Circle diameter", 40, 0, 200, 80);
     ChkElipse = new QCheckBox(QStringLiteral("Ellipse"), CircleEffectPanel);
     ChkElipse->setObjectName(QStringLiteral("ChkElipse"));
     ChkElipse->setToolTip(QStringLiteral("Enable Ellipse"));
-    ChkElipse->setGeometry(8, 68, 80, 17);
+    ChkElipse->setGeometry(8, 62, 80, 17);
     ChkCenter = new QCheckBox(QStringLiteral("To Center"), CircleEffectPanel);
     ChkCenter->setObjectName(QStringLiteral("ChkCenter"));
     ChkCenter->setToolTip(QStringLiteral("Enable to Center"));
-    ChkCenter->setGeometry(104, 68, 100, 17);
+    ChkCenter->setGeometry(104, 62, 100, 17);
     CircleDiameterYBar = effectBar(CircleEffectPanel, "CircleDiameterYBar", "DiameterY",
-                                   "Circle vertical diameter", 96, 0, 200, 80);
+                                   "Circle vertical diameter", 86, 0, 200, 80);
     CircleDiameterYBar->setEnabled(false);
     CircleNoBar = effectBar(CircleEffectPanel, "CircleNoBar", "Circle No.", "Circles until center",
-                            124, 1, 10, 2);
+                            110, 1, 10, 2);
     onScrollChange(CircleSpeedBar, this, [this] { CircleSpeedBarChange(); });
     onScrollChange(CircleDiameterXBar, this, [this] { CircleDiameterXBarChange(); });
     onScrollChange(CircleDiameterYBar, this, [this] { CircleDiameterYBarChange(); });

@@ -26,7 +26,8 @@ const QString kBmpFilter = QStringLiteral("Bmp Image *.bmp|*.bmp");
 const QString kChooseImage = QStringLiteral("C&hoose an Image");
 const QString kChooseMask = QStringLiteral("C&hoose a Mask");
 
-QScrollBar* sizeBar(QWidget* parent, const char* name, const char* hint, int y) {
+QScrollBar* sizeBar(QWidget* parent, const char* name, const char* hint, int y)
+{
     auto* bar = new QScrollBar(Qt::Horizontal, parent);
     bar->setObjectName(QLatin1String(name));
     bar->setToolTip(QLatin1String(hint));
@@ -37,21 +38,23 @@ QScrollBar* sizeBar(QWidget* parent, const char* name, const char* hint, int y) 
     return bar;
 }
 
-QLabel* caption(QWidget* parent, const char* text, int y) {
+QLabel* caption(QWidget* parent, const char* text, int y)
+{
     auto* label = new QLabel(QLatin1String(text), parent);
     label->setGeometry(10, y, 44, 15);
     return label;
 }
 } // namespace
 
-void TConfigForm::buildImagePage() {
+void TConfigForm::buildImagePage()
+{
     ImageControl = new QTabWidget(ImageTab);
     ImageControl->setObjectName(QStringLiteral("ImageControl"));
     ImageControl->setToolTip(QStringLiteral("Logo/Mask Preview"));
     QFont bold = ImageControl->font();
     bold.setBold(true);
     ImageControl->setFont(bold);
-    ImageControl->setGeometry(0, 0, 369, 248);
+    ImageControl->setGeometry(0, 0, 361, 244);
     Logo = new QWidget;
     Logo->setObjectName(QStringLiteral("Logo"));
     Mask = new QWidget;
@@ -83,30 +86,30 @@ void TConfigForm::buildImagePage() {
 
     ImageSizeGroup = new QGroupBox(QStringLiteral("ImageSize"), ImageTab);
     ImageSizeGroup->setObjectName(QStringLiteral("ImageSizeGroup"));
-    ImageSizeGroup->setGeometry(8, 250, 229, 48);
-    caption(ImageSizeGroup, "Width", 14);
-    caption(ImageSizeGroup, "Height", 30);
-    ImgWidthBar = sizeBar(ImageSizeGroup, "ImgWidthBar", "Image Width", 14);
-    ImgHeightBar = sizeBar(ImageSizeGroup, "ImgHeightBar", "Image Height", 30);
+    ImageSizeGroup->setGeometry(8, 246, 229, 50);
+    caption(ImageSizeGroup, "Width", 16);
+    caption(ImageSizeGroup, "Height", 32);
+    ImgWidthBar = sizeBar(ImageSizeGroup, "ImgWidthBar", "Image Width", 16);
+    ImgHeightBar = sizeBar(ImageSizeGroup, "ImgHeightBar", "Image Height", 32);
     onScrollChange(ImgWidthBar, this, [this] { ImgWidthBarChange(); });
     onScrollChange(ImgHeightBar, this, [this] { ImgHeightBarChange(); });
     BtnSizeReset = new QPushButton(QStringLiteral("&Reset"), ImageSizeGroup);
     BtnSizeReset->setObjectName(QStringLiteral("BtnSizeReset"));
     BtnSizeReset->setToolTip(QStringLiteral("Reset to initial size"));
-    BtnSizeReset->setGeometry(174, 16, 49, 25);
+    BtnSizeReset->setGeometry(174, 18, 49, 25);
     BtnSizeReset->setEnabled(false);
     onButtonClick(BtnSizeReset, this, [this] { BtnSizeResetClick(); });
 
     ImageLoadBtn = new QPushButton(kChooseImage, ImageTab);
     ImageLoadBtn->setObjectName(QStringLiteral("ImageLoadBtn"));
     ImageLoadBtn->setToolTip(QStringLiteral("Load an Image or Mask"));
-    ImageLoadBtn->setGeometry(244, 254, 105, 25);
+    ImageLoadBtn->setGeometry(244, 250, 109, 25);
     onButtonClick(ImageLoadBtn, this, [this] { ImageLoadBtnClick(); });
 
     RadMaskEnabled = new QCheckBox(QStringLiteral("Mask"), ImageTab);
     RadMaskEnabled->setObjectName(QStringLiteral("RadMaskEnabled"));
     RadMaskEnabled->setToolTip(QStringLiteral("Enable the mask"));
-    RadMaskEnabled->setGeometry(252, 282, 97, 17);
+    RadMaskEnabled->setGeometry(250, 278, 97, 17);
     RadMaskEnabled->setEnabled(false);
     onCheckClick(RadMaskEnabled, this, [this] { RadMaskEnabledClick(); });
 
@@ -116,26 +119,27 @@ void TConfigForm::buildImagePage() {
 
     ScreensaverTypeGroup = new QGroupBox(QStringLiteral("Screensaver Type"), ImageTab);
     ScreensaverTypeGroup->setObjectName(QStringLiteral("ScreensaverTypeGroup"));
-    ScreensaverTypeGroup->setGeometry(8, 300, 341, 65);
+    ScreensaverTypeGroup->setGeometry(8, 298, 345, 52);
     NoneScrBtn = new QRadioButton(QStringLiteral("None"), ScreensaverTypeGroup);
     NoneScrBtn->setObjectName(QStringLiteral("NoneScrBtn"));
     NoneScrBtn->setToolTip(QStringLiteral("Only Background visible"));
-    NoneScrBtn->setGeometry(16, 24, 90, 20);
+    NoneScrBtn->setGeometry(16, 22, 90, 20);
     NoneScrBtn->setChecked(true);
     VideoScrBtn = new QRadioButton(QStringLiteral("Video"), ScreensaverTypeGroup);
     VideoScrBtn->setObjectName(QStringLiteral("VideoScrBtn"));
     VideoScrBtn->setToolTip(QStringLiteral("Video and background visible"));
-    VideoScrBtn->setGeometry(124, 24, 90, 20);
+    VideoScrBtn->setGeometry(124, 22, 90, 20);
     ImageScrBtn = new QRadioButton(QStringLiteral("Image"), ScreensaverTypeGroup);
     ImageScrBtn->setObjectName(QStringLiteral("ImageScrBtn"));
     ImageScrBtn->setToolTip(QStringLiteral("Logo and background visible"));
-    ImageScrBtn->setGeometry(232, 24, 90, 20);
+    ImageScrBtn->setGeometry(232, 22, 90, 20);
     onRadioClick(NoneScrBtn, this, [this] { NoneScrBtnClick(); });
     onRadioClick(VideoScrBtn, this, [this] { VideoScrBtnClick(); });
     onRadioClick(ImageScrBtn, this, [this] { ImageScrBtnClick(); });
 }
 
-void TConfigForm::ImageLoadBtnClick() {
+void TConfigForm::ImageLoadBtnClick()
+{
     OpenDialog.Filter = kBmpFilter;
     if (!OpenDialog.Execute())
         return;
@@ -163,7 +167,8 @@ void TConfigForm::ImageLoadBtnClick() {
     }
 }
 
-void TConfigForm::OnImageLoad() {
+void TConfigForm::OnImageLoad()
+{
     TDesignModel& m = m_model;
     try {
         Image->loadFromFile(m.ImageFile);
@@ -183,7 +188,8 @@ void TConfigForm::OnImageLoad() {
     }
 }
 
-void TConfigForm::BtnSizeResetClick() {
+void TConfigForm::BtnSizeResetClick()
+{
     TDesignModel& m = m_model;
     Image->setAutoSize(true);
     Image->setAutoSize(false);
@@ -198,7 +204,8 @@ void TConfigForm::BtnSizeResetClick() {
     LogoMask->move(corner);
 }
 
-void TConfigForm::ImgWidthBarChange() {
+void TConfigForm::ImgWidthBarChange()
+{
     TDesignModel& m = m_model;
     m.ImageWidth = ImgWidthBar->value();
     const int left = centredEdge(ImagePanel->width(), m.ImageWidth);
@@ -206,7 +213,8 @@ void TConfigForm::ImgWidthBarChange() {
     LogoMask->setGeometry(left, LogoMask->y(), m.ImageWidth, LogoMask->height());
 }
 
-void TConfigForm::ImgHeightBarChange() {
+void TConfigForm::ImgHeightBarChange()
+{
     TDesignModel& m = m_model;
     m.ImageHeight = ImgHeightBar->value();
     const int top = centredEdge(ImagePanel->height(), m.ImageHeight);
@@ -214,7 +222,8 @@ void TConfigForm::ImgHeightBarChange() {
     LogoMask->setGeometry(LogoMask->x(), top, LogoMask->width(), m.ImageHeight);
 }
 
-void TConfigForm::OnMaskLoad() {
+void TConfigForm::OnMaskLoad()
+{
     TDesignModel& m = m_model;
     try {
         LogoMask->loadFromFile(m.MaskFile);
@@ -237,7 +246,8 @@ void TConfigForm::OnMaskLoad() {
     }
 }
 
-void TConfigForm::ImageControlEnter() {
+void TConfigForm::ImageControlEnter()
+{
     const bool logo = ImageControl->currentWidget() == Logo;
     const QString text = logo ? kChooseImage : kChooseMask;
     ImageLoadBtn->setText(text);
@@ -245,11 +255,13 @@ void TConfigForm::ImageControlEnter() {
     m_model.LogoPageActive = logo;
 }
 
-void TConfigForm::RadMaskEnabledClick() {
+void TConfigForm::RadMaskEnabledClick()
+{
     m_model.MaskLoaded = RadMaskEnabled->isChecked();
 }
 
-void TConfigForm::restoreLogo() {
+void TConfigForm::restoreLogo()
+{
     TDesignModel& m = m_model;
     if (m.ImageFile.isEmpty())
         return;

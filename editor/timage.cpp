@@ -7,7 +7,8 @@
 
 namespace tlm {
 
-QImage readBmpPicture(const QString& path) {
+QImage readBmpPicture(const QString& path)
+{
     TBmpFile bmp;
     if (!bmp.load(path))
         throw TError(bmp.errorMessage());
@@ -18,37 +19,45 @@ QImage readBmpPicture(const QString& path) {
 }
 
 TImage::TImage(QWidget* parent)
-    : QWidget(parent) {}
+    : QWidget(parent)
+{
+}
 
-void TImage::loadFromFile(const QString& path) {
+void TImage::loadFromFile(const QString& path)
+{
     setPicture(readBmpPicture(path));
 }
 
-void TImage::setPicture(const QImage& picture) {
+void TImage::setPicture(const QImage& picture)
+{
     m_picture = picture;
     if (m_autoSize)
         adjustSize();
     update();
 }
 
-void TImage::setAutoSize(bool on) {
+void TImage::setAutoSize(bool on)
+{
     m_autoSize = on;
     if (on)
         adjustSize();
 }
 
-void TImage::setStretch(bool on) {
+void TImage::setStretch(bool on)
+{
     if (m_stretch == on)
         return;
     m_stretch = on;
     update();
 }
 
-void TImage::adjustSize() {
+void TImage::adjustSize()
+{
     resize(m_picture.size());
 }
 
-QImage TImage::rendered() const {
+QImage TImage::rendered() const
+{
     QImage surface(size(), QImage::Format_ARGB32);
     surface.fill(Qt::transparent);
     if (!m_picture.isNull() && !surface.isNull()) {
@@ -61,7 +70,8 @@ QImage TImage::rendered() const {
     return surface;
 }
 
-void TImage::paintEvent(QPaintEvent*) {
+void TImage::paintEvent(QPaintEvent*)
+{
     if (m_picture.isNull())
         return;
     QPainter p(this);

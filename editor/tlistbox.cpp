@@ -5,12 +5,14 @@
 namespace tlm {
 
 TListBox::TListBox(QWidget* parent)
-    : QListWidget(parent) {
+    : QListWidget(parent)
+{
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemClicked, this, [this] { Q_EMIT userSelected(); });
 }
 
-void TListBox::keyPressEvent(QKeyEvent* event) {
+void TListBox::keyPressEvent(QKeyEvent* event)
+{
     const int before = currentRow();
     QListWidget::keyPressEvent(event);
     if (currentRow() != before && currentRow() >= 0)

@@ -6,7 +6,8 @@
 namespace tlm {
 
 TPanel::TPanel(const QString& caption, QWidget* parent)
-    : QLabel(caption, parent) {
+    : QLabel(caption, parent)
+{
     setAlignment(Qt::AlignCenter);
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Raised);
@@ -14,17 +15,20 @@ TPanel::TPanel(const QString& caption, QWidget* parent)
     setColor(buttonFace());
 }
 
-QColor TPanel::color() const {
+QColor TPanel::color() const
+{
     return palette().color(QPalette::Window);
 }
 
-void TPanel::setColor(const QColor& colour) {
+void TPanel::setColor(const QColor& colour)
+{
     QPalette p = palette();
     p.setColor(QPalette::Window, colour);
     setPalette(p);
 }
 
-QColor TPanel::buttonFace() {
+QColor TPanel::buttonFace()
+{
     return QApplication::palette().color(QPalette::Button);
 }
 

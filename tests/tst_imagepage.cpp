@@ -18,17 +18,20 @@
 using namespace tlm;
 
 namespace {
-QColor stripes(int x, int) {
+QColor stripes(int x, int)
+{
     return x % 2 ? QColor(Qt::red) : QColor(Qt::blue);
 }
 
-void chooseLogo(TConfigForm& form, ScopedScriptedDialogs& dialogs, const QString& path) {
+void chooseLogo(TConfigForm& form, ScopedScriptedDialogs& dialogs, const QString& path)
+{
     form.ImageControl->setCurrentWidget(form.Logo);
     dialogs->queueFile(path);
     form.ImageLoadBtn->click();
 }
 
-void chooseMask(TConfigForm& form, ScopedScriptedDialogs& dialogs, const QString& path) {
+void chooseMask(TConfigForm& form, ScopedScriptedDialogs& dialogs, const QString& path)
+{
     form.ImageControl->setCurrentWidget(form.Mask);
     dialogs->queueFile(path);
     form.ImageLoadBtn->click();
@@ -57,7 +60,8 @@ private Q_SLOTS:
     void restoringMissingLogoReports();
 };
 
-void TestImagePage::startState() {
+void TestImagePage::startState()
+{
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
@@ -94,7 +98,8 @@ void TestImagePage::startState() {
     QVERIFY(!form.model().LogoLoaded);
 }
 
-void TestImagePage::choosingALogo_data() {
+void TestImagePage::choosingALogo_data()
+{
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QPoint>("corner");
     QTest::addColumn<bool>("viaMenu");
@@ -105,7 +110,8 @@ void TestImagePage::choosingALogo_data() {
     QTest::addRow("one pixel, by the menu") << QSize(1, 1) << QPoint(180, 108) << true;
 }
 
-void TestImagePage::choosingALogo() {
+void TestImagePage::choosingALogo()
+{
     QFETCH(QSize, size);
     QFETCH(QPoint, corner);
     QFETCH(bool, viaMenu);
@@ -145,7 +151,8 @@ void TestImagePage::choosingALogo() {
         QCOMPARE(QColor(shown.pixel(1, 0)), QColor(Qt::red));
 }
 
-void TestImagePage::barsResizeAndRecentre_data() {
+void TestImagePage::barsResizeAndRecentre_data()
+{
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<QRect>("geometry");
@@ -155,7 +162,8 @@ void TestImagePage::barsResizeAndRecentre_data() {
     QTest::addRow("beyond the range clamps") << 999 << -5 << QRect(30, 108, 300, 0);
 }
 
-void TestImagePage::barsResizeAndRecentre() {
+void TestImagePage::barsResizeAndRecentre()
+{
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(QRect, geometry);
@@ -171,7 +179,8 @@ void TestImagePage::barsResizeAndRecentre() {
     QCOMPARE(form.LogoMask->geometry(), geometry);
 }
 
-void TestImagePage::resetRestoresNaturalSizeAndMaskFollows() {
+void TestImagePage::resetRestoresNaturalSizeAndMaskFollows()
+{
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
@@ -190,7 +199,8 @@ void TestImagePage::resetRestoresNaturalSizeAndMaskFollows() {
     QVERIFY(dialogs->messages().isEmpty());
 }
 
-void TestImagePage::maskTakesTheLogosDrawnSize() {
+void TestImagePage::maskTakesTheLogosDrawnSize()
+{
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
@@ -216,7 +226,8 @@ void TestImagePage::maskTakesTheLogosDrawnSize() {
     QCOMPARE(form.Image->picture().size(), QSize(100, 40));
 }
 
-void TestImagePage::maskCheckBoxStoresFlagKeepsFile() {
+void TestImagePage::maskCheckBoxStoresFlagKeepsFile()
+{
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
@@ -234,7 +245,8 @@ void TestImagePage::maskCheckBoxStoresFlagKeepsFile() {
     QVERIFY(form.model().MaskLoaded);
 }
 
-void TestImagePage::subTabsRelabelTheChooseCommand() {
+void TestImagePage::subTabsRelabelTheChooseCommand()
+{
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
@@ -248,7 +260,8 @@ void TestImagePage::subTabsRelabelTheChooseCommand() {
     QVERIFY(form.model().LogoPageActive);
 }
 
-void TestImagePage::maskBeforeLogoIsRefused() {
+void TestImagePage::maskBeforeLogoIsRefused()
+{
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
@@ -265,7 +278,8 @@ void TestImagePage::maskBeforeLogoIsRefused() {
     QVERIFY(!form.RadMaskEnabled->isEnabled());
 }
 
-void TestImagePage::unusableFiles_data() {
+void TestImagePage::unusableFiles_data()
+{
     QTest::addColumn<QByteArray>("bytes");
     QTest::addRow("missing") << QByteArray();
     QTest::addRow("text file") << QByteArray("NoneScr=true\r\n");
@@ -273,7 +287,8 @@ void TestImagePage::unusableFiles_data() {
     QTest::addRow("empty file") << QByteArray("");
 }
 
-void TestImagePage::unusableFiles() {
+void TestImagePage::unusableFiles()
+{
     QFETCH(QByteArray, bytes);
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
@@ -299,7 +314,8 @@ void TestImagePage::unusableFiles() {
     QVERIFY(form.Image->picture().isNull());
 }
 
-void TestImagePage::failedLogoKeepsPreviousPicture() {
+void TestImagePage::failedLogoKeepsPreviousPicture()
+{
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
@@ -322,7 +338,8 @@ void TestImagePage::failedLogoKeepsPreviousPicture() {
     QVERIFY(form.ImgWidthBar->isEnabled());
 }
 
-void TestImagePage::failedMaskClearsFlag() {
+void TestImagePage::failedMaskClearsFlag()
+{
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
@@ -341,7 +358,8 @@ void TestImagePage::failedMaskClearsFlag() {
     QVERIFY(!form.RadMaskEnabled->isEnabled());
 }
 
-void TestImagePage::cancelChangesNothing() {
+void TestImagePage::cancelChangesNothing()
+{
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
@@ -357,7 +375,8 @@ void TestImagePage::cancelChangesNothing() {
     QVERIFY(!form.ImgWidthBar->isEnabled());
 }
 
-void TestImagePage::openingSavedDesignRestoresPage() {
+void TestImagePage::openingSavedDesignRestoresPage()
+{
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     const QString logo = test::writeBmp(env.file("logo.bmp"), 100, 40, 24, stripes);
@@ -402,7 +421,8 @@ void TestImagePage::openingSavedDesignRestoresPage() {
     QCOMPARE(form.Image->geometry(), QRect(130, 88, 100, 40));
 }
 
-void TestImagePage::restoringMissingLogoReports() {
+void TestImagePage::restoringMissingLogoReports()
+{
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
