@@ -10,12 +10,14 @@
 
 namespace tlm {
 
-QStringList bundledSystemFiles() {
+QStringList bundledSystemFiles()
+{
     return {QStringLiteral("entlm.dll"), QStringLiteral("Unzdll.dll")};
 }
 
 namespace {
-bool copyFile(const QString& from, const QString& to) {
+bool copyFile(const QString& from, const QString& to)
+{
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
         return false;
@@ -32,7 +34,8 @@ bool copyFile(const QString& from, const QString& to) {
 }
 } // namespace
 
-QStringList installBundledFiles(const QStringList& names) {
+QStringList installBundledFiles(const QStringList& names)
+{
     QStringList installed;
     const QString from = bundledDataDirectory();
     for (const QString& name : names) {

@@ -400,11 +400,9 @@ bool hasXScreenSaverList(const QString& settingsPath)
     QFile file(settingsPath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray text = file.readAll();
-    for (const QByteArray& line : text.split('\n'))
-        if (isProgramsLine(line))
-            return true;
-    return false;
+    // Read as the edit would read it.
+    return addToXScreenSaverList(file.readAll(), QString(), QStringLiteral("/x.scr")).outcome !=
+           XScreenSaverEdit::NoProgramsList;
 }
 
 XScreenSaverEdit addToXScreenSaverFile(const QString& settingsPath, const QString& title,
