@@ -56,8 +56,11 @@ int listDesign(TConfigForm& form, const CliRequest& request)
     // What "S&ave" would write right now.
     form.CreateFileList();
     const QByteArray bytes = form.designList().toBytes();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
+        std::fflush(stdout) != 0) {
+        print(stderr, QStringLiteral("tessaloom: cannot write to standard output\n"));
+        return 1;
+    }
     return 0;
 }
 

@@ -116,6 +116,7 @@ private Q_SLOTS:
     void listIsNormalised();
     void listReportsMissingInteger();
     void listReportsMissingFile();
+    void listReportsFullOutput();
     void workingCopyNeitherReadNorWritten();
     void runsWithoutDisplay();
     void usageErrors_data();
@@ -188,6 +189,20 @@ void TestCli::listReportsMissingFile()
     QCOMPARE(r.out, QByteArray());
     QCOMPARE(boxLines(r.err),
              QList<QByteArray>{"Tessaloom 1.3: Cannot open file " + design.toLocal8Bit() + '.'});
+}
+
+void TestCli::listReportsFullOutput()
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full here");
+    const QString design = m_env.file(QStringLiteral("start.tlm"));
+    QVERIFY(test::writeFile(design, kStartDesign));
+    QProcess p;
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    p.start(QStringLiteral(TESSALOOM_EXECUTABLE), {QStringLiteral("list"), design});
+    QVERIFY(p.waitForFinished(120000));
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY(p.readAllStandardError().contains("cannot write to standard output"));
 }
 
 void TestCli::workingCopyNeitherReadNorWritten()
