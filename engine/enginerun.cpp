@@ -255,12 +255,16 @@ void TEngineRun::watchHost()
 
 void TEngineRun::finish()
 {
+    if (m_finished)
+        return;
+    m_finished = true;
     m_frameTimer.stop();
     m_hostTimer.stop();
     if (m_sound)
         m_sound->stop();
     if (m_video)
         m_video->stop();
+    Q_EMIT finished();
     QCoreApplication::quit();
 }
 

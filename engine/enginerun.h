@@ -35,6 +35,12 @@ public:
 
     // Shows the windows and starts the clock; false with `error` set.
     bool start(QString* error);
+    TEngineWindow* window(int i) const { return m_windows[size_t(i)].get(); }
+    int windowCount() const { return int(m_windows.size()); }
+
+Q_SIGNALS:
+    // The run ended (input, host window gone, SIGTERM); the application quits.
+    void finished();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +63,7 @@ private:
     QTimer m_frameTimer;
     QTimer m_hostTimer;
     QElapsedTimer m_clock;
+    bool m_finished = false;
     bool m_haveMousePos = false;
     QPointF m_mousePos;
 };
