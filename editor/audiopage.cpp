@@ -27,7 +27,8 @@ const QString kAudioOpenFailed = QStringLiteral("Audio file is missing or off wr
 
 // Stopping the preview is a courtesy before the playlist changes; whatever
 // the player says about it does not matter.
-void stopQuietly(TAudioPlayer& player) {
+void stopQuietly(TAudioPlayer& player)
+{
     try {
         player.stop();
     } catch (const std::exception&) {
@@ -35,7 +36,8 @@ void stopQuietly(TAudioPlayer& player) {
 }
 } // namespace
 
-void TConfigForm::buildAudioPage() {
+void TConfigForm::buildAudioPage()
+{
     AudioBox = new TSimpleComboBox(AudioTab);
     AudioBox->setObjectName(QStringLiteral("AudioBox"));
     AudioBox->setToolTip(QStringLiteral("The loaded audio files"));
@@ -66,6 +68,8 @@ void TConfigForm::buildAudioPage() {
     AudioPlayer->setToolTip(QStringLiteral("Preview Control"));
     AudioPlayer->setGeometry(12, 20, 87, 28);
     AudioPlayer->setOnClick([this](TMPBtnType button) { AudioPlayerClick(button); });
+    // With no file open the player has nothing to act on.
+    AudioPlayer->setEnabled(false);
     AudioProgressBar = new QProgressBar(preview);
     AudioProgressBar->setObjectName(QStringLiteral("AudioProgressBar"));
     AudioProgressBar->setRange(0, 100);
@@ -106,7 +110,8 @@ void TConfigForm::buildAudioPage() {
     AudioTimer->setOnTimer([this] { AudioTimerTimer(); });
 }
 
-void TConfigForm::BtnChooseAudioClick() {
+void TConfigForm::BtnChooseAudioClick()
+{
     TDesignModel& m = m_model;
     if (m.AudioEnabled)
         stopQuietly(AudioPlayer->player());
@@ -141,7 +146,8 @@ void TConfigForm::BtnChooseAudioClick() {
     BtnChooseAudio->setEnabled(true);
 }
 
-bool TConfigForm::OpenAudioPlayer() {
+bool TConfigForm::OpenAudioPlayer()
+{
     TDesignModel& m = m_model;
     const int current = m.AudioCurrent;
     const QString file = current >= 0 && current < TDesignModel::kAudioPlaces
@@ -163,7 +169,8 @@ bool TConfigForm::OpenAudioPlayer() {
     return true;
 }
 
-void TConfigForm::AudioBoxChange() {
+void TConfigForm::AudioBoxChange()
+{
     TDesignModel& m = m_model;
     stopQuietly(AudioPlayer->player());
     const int row = AudioBox->currentRow();
@@ -174,14 +181,16 @@ void TConfigForm::AudioBoxChange() {
     AudioTime->setValue(m.Audio[row].TimeBetweenTracks);
 }
 
-void TConfigForm::AudioTimeChange() {
+void TConfigForm::AudioTimeChange()
+{
     TDesignModel& m = m_model;
     if (m.AudioCurrent >= 0 && m.AudioCurrent < TDesignModel::kAudioPlaces)
         m.Audio[m.AudioCurrent].TimeBetweenTracks = AudioTime->value();
     TimeBetweenLabel->setText(QString::number(AudioTime->value()) + QStringLiteral(" Sec"));
 }
 
-void TConfigForm::AudioDelBtnClick() {
+void TConfigForm::AudioDelBtnClick()
+{
     TDesignModel& m = m_model;
     stopQuietly(AudioPlayer->player());
     const int s = AudioBox->currentRow();
@@ -205,7 +214,8 @@ void TConfigForm::AudioDelBtnClick() {
     AudioBoxChange();
 }
 
-void TConfigForm::AudioPlayerClick(TMPBtnType button) {
+void TConfigForm::AudioPlayerClick(TMPBtnType button)
+{
     switch (button) {
     case TMPBtnType::btPlay:
         AudioTimer->setEnabled(true);
@@ -219,7 +229,8 @@ void TConfigForm::AudioPlayerClick(TMPBtnType button) {
     }
 }
 
-void TConfigForm::AudioTimerTimer() {
+void TConfigForm::AudioTimerTimer()
+{
     const TAudioPlayer& player = AudioPlayer->player();
     const qint64 length = player.length();
     // Nothing measurable to follow (no file, or a file of no length).

@@ -138,6 +138,7 @@ void TestAudioPage::initialState()
     QVERIFY(!form.AudioTimer->enabled());
     QCOMPARE(form.AudioTimer->interval(), 500);
     QVERIFY(!form.AudioPlayer->player().isOpen());
+    QVERIFY(!form.AudioPlayer->isEnabled());
     QCOMPARE(form.AudioMenu->actions().size(), 3);
     QCOMPARE(form.AudioMenu->actions()[0], form.ChooseAudioMenuItem);
     QCOMPARE(form.ChooseAudioMenuItem->text(), QStringLiteral("Choose &Audio"));
