@@ -156,10 +156,12 @@ bool isQuietOption(const char* arg)
 
 void printUsage(std::FILE* to)
 {
-    std::fprintf(to, "Usage: setup.exe [/q | --quiet] [--xscreensaver]\n"
+    std::fprintf(to, "Usage: setup.exe [/q | --quiet] [--xscreensaver] [--package FILE]\n"
                      "Installs the screensaver of this setup package into the system folder.\n"
                      "  /q, --quiet      install without asking (replaces one of the same name)\n"
                      "  --xscreensaver   with /q: also add it to ~/.xscreensaver's list\n"
+                     "  --package FILE   install from the setup package FILE instead of this\n"
+                     "                   program's own file (one that may not be run)\n"
                      "Exit status: 0 installed, 1 failed, 2 cancelled.\n");
 }
 } // namespace
@@ -168,12 +170,15 @@ int runSetup(int argc, char** argv, const QString& packagePath)
 {
     bool quiet = false;
     bool xscreensaver = false;
+    QString package = packagePath;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (isQuietOption(arg)) {
             quiet = true;
         } else if (!std::strcmp(arg, "--xscreensaver")) {
             xscreensaver = true;
+        } else if (!std::strcmp(arg, "--package") && i + 1 < argc) {
+            package = QFile::decodeName(argv[++i]);
         } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h") ||
                    !std::strcmp(arg, "/?")) {
             printUsage(stdout);
@@ -206,18 +211,18 @@ int runSetup(int argc, char** argv, const QString& packagePath)
         setDialogs(std::make_unique<ConsoleDialogs>());
 
     try {
-        const TSetupPackage package(packagePath);
-        const TUnzipLibrary library(package.library());
+        const TSetupPackage setupPackage(package);
+        const TUnzipLibrary library(setupPackage.library());
         // Everything is checked before the system folder is even created.
-        TInstallPlan plan = planInstall(library, package.archive());
+        TInstallPlan plan = planInstall(library, setupPackage.archive());
         plan.setFolder(systemDirectory());
         if (quiet) {
-            runInstall(library, package.archive(), plan, true);
+            runInstall(library, setupPackage.archive(), plan, true);
             const bool listed = xscreensaver && addToXScreenSaver(plan);
             std::printf("%s\n", installedText(plan, listed).toLocal8Bit().constData());
             return 0;
         }
-        TSetupForm form(library, package.archive(), plan);
+        TSetupForm form(library, setupPackage.archive(), plan);
         form.show();
         form.exec();
         return form.exitCode();

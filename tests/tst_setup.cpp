@@ -79,9 +79,17 @@ QByteArray bundled(const QString& name)
     return readFile(bundledDataDirectory() + QLatin1Char('/') + name);
 }
 
+// Sanitizer builds make a setup program too large for its room; their
+// packages then carry none, and the bundled program reads them by name.
+bool setupProgramFits()
+{
+    return QFileInfo(bundledDataDirectory() + QStringLiteral("/setup.exe")).size() <=
+           kSetupProgramRoom;
+}
+
 QByteArray makePackage(const QByteArray& archive)
 {
-    QByteArray package = bundled(QStringLiteral("setup.exe"));
+    QByteArray package = setupProgramFits() ? bundled(QStringLiteral("setup.exe")) : QByteArray();
     package.resize(kSetupLibraryOffset, '\0');
     package += bundled(QStringLiteral("Unzdll.dll"));
     package.resize(kSetupArchiveOffset, '\0');
@@ -142,7 +150,11 @@ private:
         environment.insert(QStringLiteral("HOME"), m_home);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(environment);
-        process.start(path, args);
+        if (setupProgramFits())
+            process.start(path, args);
+        else
+            process.start(bundledDataDirectory() + QStringLiteral("/setup.exe"),
+                          args + QStringList{QStringLiteral("--package"), path});
         if (!process.waitForFinished(120000)) {
             process.kill();
             process.waitForFinished();
@@ -203,6 +215,23 @@ private Q_SLOTS:
         QVERIFY(readFile(fresh + QStringLiteral("/Saver.scr")) == screensaver);
     }
 
+    void installsFromANamedPackage()
+    {
+        // The package as a file that is not run: the bundled program reads it.
+        const QByteArray screensaver = makeScreensaver(10);
+        const QString package = m_env->file(QStringLiteral("package.bin"));
+        QVERIFY(writeFile(package, makePackage(makeZip({{"Saver.scr", screensaver}}))));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TESSALOOM_SYSTEM_DIR"), m_env->systemDir());
+        process.setProcessEnvironment(environment);
+        process.start(bundledDataDirectory() + QStringLiteral("/setup.exe"),
+                      {QStringLiteral("--package"), package, QStringLiteral("/q")});
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(readFile(m_env->systemDir() + QStringLiteral("/Saver.scr")) == screensaver);
+    }
+
     void refusesBadPackages_data()
     {
         QTest::addColumn<QByteArray>("package");
@@ -240,7 +269,9 @@ private Q_SLOTS:
         noLibrary.replace(kSetupLibraryOffset, kSetupLibraryRoom,
                           QByteArray(kSetupLibraryRoom, '\0'));
         QTest::addRow("no library") << noLibrary << "no unzip library";
-        QTest::addRow("setup program alone") << bundled(QStringLiteral("setup.exe")) << "too short";
+        QTest::addRow("setup program alone")
+            << (setupProgramFits() ? bundled(QStringLiteral("setup.exe")) : QByteArray(100000, 'x'))
+            << "too short";
     }
 
     void refusesBadPackages()
