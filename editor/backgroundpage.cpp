@@ -259,16 +259,21 @@ void TConfigForm::BgListBoxClick()
     const int row = BgListBox->currentRow();
     if (row < 0)
         return;
+    // Disabling the list takes the keyboard focus from it; give it back so
+    // that arrow keys go on walking through the list.
+    const bool listHadFocus = BgListBox->hasFocus();
     BgDisable();
     m_model.BgCurrent = row;
     if (!OnBgFileLoad()) {
         BtnDeleteImgClick();
-        return;
+    } else {
+        const BgPicture& p = currentPicture(m_model);
+        BgImage->move(p.BgPosX, p.BgPosY);
+        SetBgControls();
+        BgEnable();
     }
-    const BgPicture& p = currentPicture(m_model);
-    BgImage->move(p.BgPosX, p.BgPosY);
-    SetBgControls();
-    BgEnable();
+    if (listHadFocus && BgListBox->isEnabled())
+        BgListBox->setFocus();
 }
 
 void TConfigForm::SetBgControls()

@@ -585,6 +585,18 @@ void TestBackgroundPage::selectingLoadsItsPicture()
     QCOMPARE(form.BgSpeedBar->value(), 470);
     QCOMPARE(QColor(form.BgImage->picture().pixel(3, 3)), QColor(Qt::blue));
     QCOMPARE(form.BgImage->size(), QSize(10, 5));
+    // Selecting passes through the disabled page, yet the list keeps the
+    // keyboard: arrow keys typed into the window walk on through the list.
+    addPicture(form, dialogs, env, "third.bmp");
+    form.BgListBox->setCurrentRow(0);
+    form.BgListBoxClick();
+    form.activateWindow();
+    form.BgListBox->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return form.BgListBox->hasFocus(); }));
+    QTest::keyClick(form.windowHandle(), Qt::Key_Down);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Down);
+    QCOMPARE(form.model().BgCurrent, 2);
+    QVERIFY(form.BgListBox->hasFocus());
     QVERIFY(dialogs->messages().isEmpty());
 }
 
