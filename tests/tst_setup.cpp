@@ -1,6 +1,7 @@
 // The setup program and its unzip library: packages are assembled from the
 // bundled setup.exe and Unzdll.dll and run as processes into a temporary
 // system directory.
+#include "app/configform.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/installdir.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -203,6 +205,59 @@ private Q_SLOTS:
         QVERIFY(run.out.contains(installed));
         // Quiet installs leave the XScreenSaver settings alone unless asked.
         QVERIFY(!QFileInfo::exists(m_home + QStringLiteral("/.xscreensaver")));
+    }
+
+    void designerPackageInstallsAndRuns()
+    {
+        const QString engine = bundledDataDirectory() + QStringLiteral("/entlm.dll");
+        if (!QFileInfo::exists(engine))
+            QSKIP("the engine template is not built in this tree");
+        if (QFileInfo(engine).size() > 540000)
+            QSKIP("sanitizer builds make the engine template too large for a container");
+        QVERIFY(QFile::copy(engine, m_env->systemDir() + QStringLiteral("/entlm.dll")));
+
+        // A design with one red picture, built by the designer.
+        ScopedScriptedDialogs dialogs;
+        TConfigForm form;
+        form.prepareDesignList();
+        TDesignModel& model = form.model();
+        model.BgEnabled = true;
+        BgPicture& picture = model.Bg[size_t(model.BgImgCount++)];
+        picture.BgFileName = writeBmp(m_env->file(QStringLiteral("red.bmp")), 40, 30, 24,
+                                      [](int, int) { return QColor(Qt::red); });
+        picture.BgImgSpeed = 100;
+        picture.BgImgTrnTime = 5000;
+        picture.BgPosX = 10;
+        picture.BgPosY = 5;
+        dialogs->queueFile(writeBmp(m_env->file(QStringLiteral("config.bmp")), 279, 63));
+        form.ConfigBitmapLoad->click();
+        const QString built = m_env->file(QStringLiteral("Night Sky.scr"));
+        dialogs->queueFile(built);
+        form.SaveScrBtn->click();
+        QCOMPARE(dialogs->messageTexts(), QStringList());
+        const QByteArray container = readFile(built);
+        QVERIFY(container.size() > 550000);
+
+        const QString system = m_env->file(QStringLiteral("installed"));
+        const Run run = runPackage(makePackage(makeZip({{"Night Sky.scr", container}})),
+                                   {QStringLiteral("/q")}, system);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QString installed = system + QStringLiteral("/Night Sky.scr");
+        QVERIFY(readFile(installed) == container);
+        QVERIFY(QFileInfo(installed).isExecutable());
+
+        // The installed screensaver runs: its first picture after the cut.
+        QProcess engineRun;
+        const QString png = m_env->file(QStringLiteral("frame.png"));
+        engineRun.start(installed, {QStringLiteral("--snapshot"), QStringLiteral("150"), png,
+                                    QStringLiteral("--size"), QStringLiteral("320x240")});
+        QVERIFY(engineRun.waitForFinished(120000));
+        QVERIFY2(engineRun.exitCode() == 0, engineRun.readAllStandardError().constData());
+        const QImage frame = QImage(png).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(frame.size(), QSize(320, 240));
+        QCOMPARE(QColor(frame.pixel(20, 10)), QColor(Qt::red));
+        QCOMPARE(QColor(frame.pixel(59, 39)), QColor(Qt::red));
+        QCOMPARE(QColor(frame.pixel(60, 40)), QColor(Qt::black));
     }
 
     void quietInstallCreatesTheSystemDirectory()
