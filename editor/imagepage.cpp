@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 namespace tlm {
@@ -25,6 +26,9 @@ namespace {
 const QString kBmpFilter = QStringLiteral("Bmp Image *.bmp|*.bmp");
 const QString kChooseImage = QStringLiteral("C&hoose an Image");
 const QString kChooseMask = QStringLiteral("C&hoose a Mask");
+// The logo and mask previews' size before any picture.
+constexpr int kStartWidth = 81;
+constexpr int kStartHeight = 65;
 
 QScrollBar* sizeBar(QWidget* parent, const char* name, const char* hint, int y)
 {
@@ -36,6 +40,33 @@ QScrollBar* sizeBar(QWidget* parent, const char* name, const char* hint, int y)
     bar->setEnabled(false);
     bar->setGeometry(56, y, 113, 15);
     return bar;
+}
+
+// The page as at start, without running any handler: the model keeps the
+// values the design list reader has just put there.
+void clearLogoPage(TConfigForm& form)
+{
+    for (TImage* image : {form.Image, form.LogoMask}) {
+        image->setAutoSize(false);
+        image->setStretch(false);
+        image->setPicture(QImage());
+        image->setGeometry(centredEdge(form.ImagePanel->width(), kStartWidth),
+                           centredEdge(form.ImagePanel->height(), kStartHeight), kStartWidth,
+                           kStartHeight);
+    }
+    for (QScrollBar* bar : {form.ImgWidthBar, form.ImgHeightBar}) {
+        const QSignalBlocker quiet(bar);
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setEnabled(false);
+    }
+    form.BtnSizeReset->setEnabled(false);
+    {
+        const QSignalBlocker quiet(form.RadMaskEnabled);
+        form.RadMaskEnabled->setChecked(false);
+        form.RadMaskEnabled->setEnabled(false);
+    }
+    form.model().LogoLoaded = false;
 }
 
 QLabel* caption(QWidget* parent, const char* text, int y)
@@ -74,7 +105,8 @@ void TConfigForm::buildImagePage()
     auto makeImage = [](TPanel* panel, const char* name) {
         auto* image = new TImage(panel);
         image->setObjectName(QLatin1String(name));
-        image->setGeometry(centredEdge(361, 81), centredEdge(217, 65), 81, 65);
+        image->setGeometry(centredEdge(361, kStartWidth), centredEdge(217, kStartHeight),
+                           kStartWidth, kStartHeight);
         return image;
     };
     ImagePanel = makePanel(Logo, "ImagePanel", "No Logo Selected.....");
@@ -263,6 +295,9 @@ void TConfigForm::RadMaskEnabledClick()
 void TConfigForm::restoreLogo()
 {
     TDesignModel& m = m_model;
+    // A design opened over another starts from an empty page, so that no logo,
+    // mask or size of the previous design shows beside the values just read.
+    clearLogoPage(*this);
     if (m.ImageFile.isEmpty())
         return;
     const int w = m.ImageWidth;

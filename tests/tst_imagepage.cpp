@@ -58,6 +58,8 @@ private Q_SLOTS:
     void cancelChangesNothing();
     void openingSavedDesignRestoresPage();
     void restoringMissingLogoReports();
+    void openingOverAnotherDesignStartsClean_data();
+    void openingOverAnotherDesignStartsClean();
 };
 
 void TestImagePage::startState()
@@ -445,6 +447,74 @@ void TestImagePage::restoringMissingLogoReports()
     QCOMPARE(m.ImageHeight, 20);
     QVERIFY(!m.LogoLoaded);
     QVERIFY(!fresh.ImgWidthBar->isEnabled());
+}
+
+void TestImagePage::openingOverAnotherDesignStartsClean_data()
+{
+    QTest::addColumn<QString>("second"); // none, missing, small
+    QTest::addRow("design without logo") << "none";
+    QTest::addRow("design whose logo is gone") << "missing";
+    QTest::addRow("design with a small logo, no mask") << "small";
+}
+
+void TestImagePage::openingOverAnotherDesignStartsClean()
+{
+    QFETCH(QString, second);
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.FormShow();
+    chooseLogo(form, dialogs, test::writeBmp(env.file("big.bmp"), 200, 100));
+    form.ImgWidthBar->setValue(550);
+    chooseMask(form, dialogs, test::writeBmp(env.file("mask.bmp"), 30, 30));
+    QVERIFY(form.RadMaskEnabled->isChecked());
+
+    // The second design, written as its own window would save it.
+    TDesignModel other;
+    if (second == QLatin1String("missing")) {
+        other.ImageFile = env.file("gone.bmp");
+        other.ImageWidth = 40;
+        other.ImageHeight = 20;
+    } else if (second == QLatin1String("small")) {
+        other.ImageFile = test::writeBmp(env.file("small.bmp"), 10, 8);
+        other.ImageWidth = 25;
+        other.ImageHeight = 8;
+        other.MaskFile = env.file("mask.bmp"); // kept but disabled
+    }
+    TConfigForm writer;
+    writer.model() = other;
+    writer.CreateFileList();
+    const QString design = env.file("second.tlm");
+    writer.designList().saveToFile(design);
+    dialogs->clear();
+    form.openDesignFile(design);
+
+    const TDesignModel& m = form.model();
+    QCOMPARE(m.ImageFile, other.ImageFile);
+    QCOMPARE(m.ImageWidth, other.ImageWidth);
+    QCOMPARE(m.ImageHeight, other.ImageHeight);
+    QVERIFY(!m.MaskLoaded);
+    QVERIFY(!form.RadMaskEnabled->isChecked());
+    QVERIFY(!form.RadMaskEnabled->isEnabled());
+    QVERIFY(form.LogoMask->picture().isNull());
+    if (second == QLatin1String("small")) {
+        QVERIFY(dialogs->messages().isEmpty());
+        QVERIFY(m.LogoLoaded);
+        QCOMPARE(form.Image->picture().size(), QSize(10, 8));
+        QCOMPARE(form.ImgWidthBar->maximum(), 30);
+        QCOMPARE(form.ImgWidthBar->value(), 25);
+        QCOMPARE(form.Image->geometry(), QRect(168, 104, 25, 8));
+    } else {
+        QCOMPARE(dialogs->messages().size(), second == QLatin1String("missing") ? 1 : 0);
+        QVERIFY(!m.LogoLoaded);
+        QVERIFY(form.Image->picture().isNull());
+        QVERIFY(!form.ImgWidthBar->isEnabled());
+        QVERIFY(!form.BtnSizeReset->isEnabled());
+        QCOMPARE(form.ImgWidthBar->value(), 0);
+        // With no logo, a mask is refused again.
+        chooseMask(form, dialogs, env.file("mask.bmp"));
+        QCOMPARE(dialogs->messageTexts().last(), QStringLiteral("First load the Logo !!"));
+    }
 }
 
 QTEST_MAIN(TestImagePage)
