@@ -1,0 +1,293 @@
+// Builds a container from generated media (25 backgrounds of about 1 MB, a
+// 200 MB video, 10 sound files of 10 MB) and prints the build time next to
+// `cat` of the same files in the same run, and the build's peak memory.
+//
+//   bench_container [--video-mb N] [--runs N]
+#include "app/configform.h"
+#include "platform/systemdir.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+using namespace tlm;
+
+namespace {
+
+void put16(QByteArray& b, quint16 v)
+{
+    char c[2];
+    qToLittleEndian(v, c);
+    b.append(c, 2);
+}
+void put32(QByteArray& b, quint32 v)
+{
+    char c[4];
+    qToLittleEndian(v, c);
+    b.append(c, 4);
+}
+
+bool writeBmp(const QString& path, int w, int h, int seed)
+{
+    const int stride = ((w * 24 + 31) / 32) * 4;
+    QByteArray b("BM");
+    put32(b, quint32(54 + stride * h));
+    put32(b, 0);
+    put32(b, 54);
+    put32(b, 40);
+    put32(b, quint32(w));
+    put32(b, quint32(h));
+    put16(b, 1);
+    put16(b, 24);
+    put32(b, 0);
+    put32(b, quint32(stride * h));
+    put32(b, 2835);
+    put32(b, 2835);
+    put32(b, 0);
+    put32(b, 0);
+    QByteArray row(stride, '\0');
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            row[x * 3] = char((x + seed * 13) & 0xff);
+            row[x * 3 + 1] = char((y * 2 + seed) & 0xff);
+            row[x * 3 + 2] = char(((x ^ y) + seed * 7) & 0xff);
+        }
+        b.append(row);
+    }
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(b) == b.size();
+}
+
+// Video-like bytes: mostly incompressible blocks with some redundant ones,
+// written in 1 MiB pieces so generating it takes little memory.
+bool writeVideo(const QString& path, qint64 size)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QRandomGenerator gen(42);
+    QByteArray block(1 << 20, '\0');
+    for (qint64 done = 0, n = 0; done < size; ++n) {
+        const int len = int(std::min<qint64>(block.size(), size - done));
+        if (n % 4 == 3) {
+            for (int i = 0; i < len; ++i)
+                block[i] = char((i / 64 + n) & 0x0f);
+        } else {
+            gen.fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
+        }
+        if (f.write(block.constData(), len) != len)
+            return false;
+        done += len;
+    }
+    return true;
+}
+
+// A 16-bit stereo PCM WAV of about `size` bytes: two tones and some noise.
+bool writeWav(const QString& path, qint64 size, int seed)
+{
+    const quint32 data = quint32(size - 44) & ~3u;
+    QByteArray h("RIFF");
+    put32(h, 36 + data);
+    h.append("WAVEfmt ");
+    put32(h, 16);
+    put16(h, 1);
+    put16(h, 2);
+    put32(h, 44100);
+    put32(h, 44100 * 4);
+    put16(h, 4);
+    put16(h, 16);
+    h.append("data");
+    put32(h, data);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(h) != h.size())
+        return false;
+    QRandomGenerator gen{quint32(seed)};
+    QByteArray chunk;
+    const quint32 frames = data / 4;
+    for (quint32 i = 0; i < frames; ++i) {
+        const double t = double(i) / 44100.0;
+        const int l = int(9000 * std::sin(2 * M_PI * (220 + seed * 10) * t) + gen.bounded(64) - 32);
+        const int r = int(7000 * std::sin(2 * M_PI * 330 * t) + gen.bounded(64) - 32);
+        put16(chunk, quint16(qint16(l)));
+        put16(chunk, quint16(qint16(r)));
+        if (chunk.size() >= (1 << 20) || i + 1 == frames) {
+            if (f.write(chunk) != chunk.size())
+                return false;
+            chunk.clear();
+        }
+    }
+    return true;
+}
+
+// Peak resident memory since the last reset, in bytes (Linux).
+qint64 peakRss()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
+}
+void resetPeakRss()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+double seconds(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e9;
+}
+double mib(qint64 bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int videoMb = 200;
+    int runs = 5;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--video-mb"))
+            videoMb = args[i + 1].toInt();
+        if (args[i] == QLatin1String("--runs"))
+            runs = std::max(1, args[i + 1].toInt());
+    }
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    qputenv("TESSALOOM_SYSTEM_DIR", (dir.path() + QStringLiteral("/system")).toLocal8Bit());
+    const QString engine = systemFilePath(QStringLiteral("entlm.dll"));
+    {
+        QFile f(engine);
+        QByteArray bytes(500000, '\0');
+        QRandomGenerator(1).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return 1;
+    }
+
+    std::printf("generating media in %s ...\n", qPrintable(dir.path()));
+    std::fflush(stdout);
+    TConfigForm form;
+    form.prepareDesignList();
+    TDesignModel& m = form.model();
+    QStringList files{engine};
+    m.BgEnabled = true;
+    m.BgImgCount = 25;
+    for (int i = 0; i < 25; ++i) {
+        const QString p = dir.filePath(QStringLiteral("bg%1.bmp").arg(i));
+        if (!writeBmp(p, 591, 591, i))
+            return 1;
+        m.Bg[size_t(i)].BgFileName = p;
+        files << p;
+    }
+    m.NoneScr = false;
+    m.VideoScr = true;
+    m.VideoFile = dir.filePath(QStringLiteral("clip.avi"));
+    if (!writeVideo(m.VideoFile, qint64(videoMb) << 20))
+        return 1;
+    files << m.VideoFile;
+    m.AudioEnabled = true;
+    m.AudioNo = 10;
+    for (int j = 0; j < 10; ++j) {
+        const QString p = dir.filePath(QStringLiteral("track%1.wav").arg(j));
+        if (!writeWav(p, qint64(10) << 20, j))
+            return 1;
+        m.Audio[size_t(j)].AudioFile = p;
+        files << p;
+    }
+    qint64 mediaTotal = 0;
+    qint64 largest = 0;
+    for (const QString& f : files) {
+        mediaTotal += QFileInfo(f).size();
+        if (f != engine)
+            largest = std::max(largest, QFileInfo(f).size());
+    }
+
+    const QString catOut = dir.filePath(QStringLiteral("cat.out"));
+    // Every timed step starts with no dirty pages of an earlier one pending.
+    auto settle = [] { QProcess::execute(QStringLiteral("sync"), {}); };
+    // `cat` alone, and `cat` followed by an fsync of its output (QSaveFile
+    // syncs before it renames, so this is the like-for-like figure).
+    auto runCat = [&](bool fsync) {
+        settle();
+        QProcess cat;
+        cat.setStandardOutputFile(catOut);
+        QElapsedTimer t;
+        t.start();
+        cat.start(QStringLiteral("cat"), files);
+        cat.waitForFinished(-1);
+        if (fsync)
+            QProcess::execute(QStringLiteral("sync"), {catOut});
+        const double s = seconds(t);
+        QFile::remove(catOut);
+        return cat.exitCode() == 0 ? s : -1.0;
+    };
+    const QString target = dir.filePath(QStringLiteral("bench.scr"));
+    qint64 peak = 0;
+    qint64 base = 0;
+    auto runBuild = [&] {
+        settle();
+        form.CreateFileList();
+        resetPeakRss();
+        const qint64 before = peakRss();
+        QElapsedTimer t;
+        t.start();
+        form.CreateFileA(target, false);
+        const double s = seconds(t);
+        peak = std::max(peak, peakRss() - before);
+        base = before;
+        return s;
+    };
+
+    runCat(false); // warm the page cache for both
+    std::vector<double> catTimes;
+    std::vector<double> catSyncTimes;
+    std::vector<double> buildTimes;
+    for (int r = 0; r < runs; ++r) {
+        catTimes.push_back(runCat(false));
+        catSyncTimes.push_back(runCat(true));
+        buildTimes.push_back(runBuild());
+    }
+    const qint64 size = QFileInfo(target).size();
+    const double catS = median(catTimes);
+    const double buildS = median(buildTimes);
+    const double limit = mib(size) + mib(largest) + 64;
+    std::printf("media: %d files, %.1f MiB (largest %.1f MiB); container %.1f MiB\n",
+                int(files.size()), mib(mediaTotal), mib(largest), mib(size));
+    const double catSyncS = median(catSyncTimes);
+    std::printf("cat of the same files: %.3f s (median of %d)\n", catS, runs);
+    std::printf("cat, then fsync:       %.3f s (median of %d)\n", catSyncS, runs);
+    std::printf("container build:       %.3f s (median of %d), %.2fx cat (target <= 2.5x), "
+                "%.2fx cat+fsync\n",
+                buildS, runs, buildS / catS, buildS / catSyncS);
+    std::printf("build peak memory:     %.1f MiB above a resident %.1f MiB "
+                "(target <= container + largest + 64 = %.1f MiB)\n",
+                mib(peak), mib(base), limit);
+    return 0;
+}
