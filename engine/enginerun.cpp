@@ -265,7 +265,9 @@ void TEngineRun::finish()
     if (m_video)
         m_video->stop();
     Q_EMIT finished();
-    QCoreApplication::quit();
+    // exit() rather than quit(): a quit first asks every window to close,
+    // and a window whose host is gone may not get the chance.
+    QCoreApplication::exit(0);
 }
 
 bool TEngineRun::eventFilter(QObject* watched, QEvent* event)
