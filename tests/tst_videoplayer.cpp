@@ -93,6 +93,7 @@ private Q_SLOTS:
     void manualClockStepsFrameByFrame();
     void rewindsAtTheEndWithTheSameColours_data() { codecs_data(); }
     void rewindsAtTheEndWithTheSameColours();
+    void stepsWhileStopped();
     void stopRaisesAnAbortedNotice();
     void playWhilePlayingDoesNothing();
     void playWithoutAClipRaises();
@@ -252,6 +253,29 @@ void TestVideoPlayer::rewindsAtTheEndWithTheSameColours()
         QCoreApplication::processEvents();
         QCOMPARE(notices.count(), round);
     }
+}
+
+void TestVideoPlayer::stepsWhileStopped()
+{
+    TestEnvironment env;
+    TVideoPlayer player;
+    QSignalSpy notices(&player, &TVideoPlayer::notify);
+    player.open(writeClip(env.file(QStringLiteral("clip.avi")), AviCodec::Pal8));
+    player.advance(80); // the wall clock ignores steps
+    QCOMPARE(player.position(), qint64(0));
+    player.setManualClock(true);
+    player.advance(80);
+    QVERIFY(!player.isPlaying());
+    QCOMPARE(player.position(), qint64(80));
+    checkQuarters(player.currentFrame(), player.currentFrame().rect(), 2, 6);
+    player.advance(1000);
+    QCOMPARE(player.position(), player.length());
+    checkQuarters(player.currentFrame(), player.currentFrame().rect(), 4, 6);
+    QCoreApplication::processEvents();
+    QCOMPARE(notices.count(), 0);
+    player.play();
+    QCOMPARE(player.position(), qint64(0));
+    checkQuarters(player.currentFrame(), player.currentFrame().rect(), 0, 6);
 }
 
 void TestVideoPlayer::stopRaisesAnAbortedNotice()

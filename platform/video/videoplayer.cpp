@@ -163,10 +163,18 @@ void TVideoPlayer::setManualClock(bool manual)
 
 void TVideoPlayer::advance(qint64 ms)
 {
-    if (!m_manual || !m_playing)
+    if (!m_manual || !m_open || m_atEnd)
         return;
     m_base += qMax<qint64>(0, ms);
-    tick();
+    if (m_playing) {
+        tick();
+        return;
+    }
+    // Stopped, the clip steps to the frame then due and raises no notice.
+    if (showDue(m_base)) {
+        m_atEnd = true;
+        m_base = length();
+    }
 }
 
 void TVideoPlayer::resetCounters()
@@ -257,6 +265,20 @@ void TVideoPlayer::tick()
     if (!m_playing)
         return;
     const qint64 now = clock();
+    if (showDue(now)) {
+        m_playing = false;
+        m_atEnd = true;
+        m_base = length();
+        m_tickTimer.stop();
+        postNotify(Notify::Successful);
+        return;
+    }
+    if (!m_manual)
+        schedule(now);
+}
+
+bool TVideoPlayer::showDue(qint64 now)
+{
     QImage latest;
     bool have = false;
     bool ended = false;
@@ -285,16 +307,7 @@ void TVideoPlayer::tick()
     m_cv.notify_all();
     if (have)
         showFrame(std::move(latest));
-    if (ended) {
-        m_playing = false;
-        m_atEnd = true;
-        m_base = length();
-        m_tickTimer.stop();
-        postNotify(Notify::Successful);
-        return;
-    }
-    if (!m_manual)
-        schedule(now);
+    return ended;
 }
 
 void TVideoPlayer::schedule(qint64 now)

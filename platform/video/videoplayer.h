@@ -72,7 +72,9 @@ public:
 
     void setManualClock(bool manual);
     bool manualClock() const { return m_manual; }
-    // Moves the clock on by `ms` and shows the frame then due (manual clock).
+    // Moves the clock on by `ms` and shows the frame then due (manual clock
+    // only). Stopped, the clip steps without playing: it ends at its last
+    // frame without a notice and plays again from the start.
     void advance(qint64 ms);
 
     int framesShown() const { return m_shown; }
@@ -94,6 +96,8 @@ private:
     void workerLoop();
     void restartFromFirstFrame();
     void tick();
+    // Shows the newest frame due at `now`; true when the clip has ended then.
+    bool showDue(qint64 now);
     void schedule(qint64 now);
     qint64 clock() const;
     QSize targetSize() const;
