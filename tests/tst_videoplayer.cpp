@@ -89,6 +89,8 @@ private Q_SLOTS:
     void paintsIntoTheDisplayRectangle();
     void badFilesRaiseTheLibrarysMessage_data();
     void badFilesRaiseTheLibrarysMessage();
+    void onlyLocalFilesAreRead_data();
+    void onlyLocalFilesAreRead();
     void manualClockStepsFrameByFrame_data() { codecs_data(); }
     void manualClockStepsFrameByFrame();
     void rewindsAtTheEndWithTheSameColours_data() { codecs_data(); }
@@ -202,6 +204,37 @@ void TestVideoPlayer::badFilesRaiseTheLibrarysMessage()
     // A player that failed to open still opens the next good clip.
     player.open(writeClip(env.file(QStringLiteral("good.avi")), AviCodec::Rgb24));
     QVERIFY(player.isOpen());
+}
+
+void TestVideoPlayer::onlyLocalFilesAreRead_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addRow("concat") << "concat:"
+                            << "";
+    QTest::addRow("subfile") << "subfile,,start,0,end,0,,:"
+                             << "";
+    QTest::addRow("file url") << "file://"
+                              << "";
+    QTest::addRow("pipe") << "pipe:"
+                          << "";
+}
+
+void TestVideoPlayer::onlyLocalFilesAreRead()
+{
+    // Names that the decoding library would take for one of its protocols
+    // are file names like any other: none of these files exists.
+    QFETCH(QString, prefix);
+    TestEnvironment env;
+    const QString clip = writeClip(env.file(QStringLiteral("clip.avi")), AviCodec::Rgb24);
+    TVideoPlayer player;
+    QVERIFY_THROWS_EXCEPTION(TError, player.open(prefix + clip));
+    QVERIFY(!player.isOpen());
+    // A file whose own name looks like a protocol opens as that file.
+    const QString odd = env.file(QStringLiteral("concat:odd.avi"));
+    QVERIFY(QFile::copy(clip, odd));
+    player.open(odd);
+    QVERIFY(player.isOpen());
+    QCOMPARE(player.videoSize(), QSize(64, 48));
 }
 
 void TestVideoPlayer::manualClockStepsFrameByFrame()
