@@ -209,14 +209,10 @@ void TestVideoPlayer::badFilesRaiseTheLibrarysMessage()
 void TestVideoPlayer::onlyLocalFilesAreRead_data()
 {
     QTest::addColumn<QString>("prefix");
-    QTest::addRow("concat") << "concat:"
-                            << "";
-    QTest::addRow("subfile") << "subfile,,start,0,end,0,,:"
-                             << "";
-    QTest::addRow("file url") << "file://"
-                              << "";
-    QTest::addRow("pipe") << "pipe:"
-                          << "";
+    QTest::addRow("concat") << "concat:";
+    QTest::addRow("subfile") << "subfile,,start,0,end,0,,:";
+    QTest::addRow("file url") << "file://";
+    QTest::addRow("pipe") << "pipe:";
 }
 
 void TestVideoPlayer::onlyLocalFilesAreRead()
