@@ -26,6 +26,8 @@ class QTabWidget;
 namespace tlm {
 
 class THelpWindow;
+class TNameForm;
+class TZipMaster;
 class TMediaPlayer;
 class TSimpleComboBox;
 class TTimer;
@@ -239,6 +241,13 @@ public:
     void CreateFileA(const QString& fileName, bool personalised);
     void ConfigBitmapLoadClick();
     void SaveScrBtnClick();
+    void SaveZipBtnClick();
+    void SaveSetupBtnClick();
+    // The zip component's OnProgress: 0 a file starts, 1 one step, 2 batch end.
+    void ZipMasterProgress(QObject* Sender, int ProgrType, const QString& Filename,
+                           qint64 FileSize);
+    TZipMaster* ZipMaster = nullptr;
+    TNameForm* NameForm = nullptr;
     bool WizardBuild = false;
     int PayloadEnd = 0;
     QGroupBox* ConfigGroup = nullptr;

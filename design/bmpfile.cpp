@@ -16,17 +16,21 @@ constexpr quint32 kRle8 = 1;
 constexpr quint32 kRle4 = 2;
 constexpr quint32 kBitFields = 3;
 
-quint16 get16(const QByteArray& b, qint64 at) {
+quint16 get16(const QByteArray& b, qint64 at)
+{
     return qFromLittleEndian<quint16>(b.constData() + at);
 }
-quint32 get32(const QByteArray& b, qint64 at) {
+quint32 get32(const QByteArray& b, qint64 at)
+{
     return qFromLittleEndian<quint32>(b.constData() + at);
 }
 
-void put16(char* at, quint16 v) {
+void put16(char* at, quint16 v)
+{
     qToLittleEndian(v, at);
 }
-void put32(char* at, quint32 v) {
+void put32(char* at, quint32 v)
+{
     qToLittleEndian(v, at);
 }
 
@@ -40,7 +44,8 @@ struct RleScan {
 // Walks an RLE4/RLE8 stream. `put(x, row, index)` receives every pixel the
 // stream sets, with rows counted from the bottom; it is skipped when null
 // (validation only). Coordinates outside the bitmap are passed on unchecked.
-template <typename Put> RleScan walkRle(const uchar* data, qint64 size, bool rle4, Put* put) {
+template <typename Put> RleScan walkRle(const uchar* data, qint64 size, bool rle4, Put* put)
+{
     qint64 p = 0;
     qint64 x = 0;
     qint64 row = 0;
@@ -110,7 +115,8 @@ struct MaskField {
     quint32 mask = 0;
 };
 
-MaskField maskField(quint32 mask) {
+MaskField maskField(quint32 mask)
+{
     MaskField f;
     f.mask = mask;
     if (!mask)
@@ -126,7 +132,8 @@ MaskField maskField(quint32 mask) {
     return f;
 }
 
-int component(quint32 pixel, const MaskField& f) {
+int component(quint32 pixel, const MaskField& f)
+{
     if (!f.bits)
         return 0;
     const quint32 v = (pixel & f.mask) >> f.shift;
@@ -136,7 +143,8 @@ int component(quint32 pixel, const MaskField& f) {
 
 } // namespace
 
-QByteArray bmpFileHeader(qint64 dibSize, qint64 pixelOffsetInDib) {
+QByteArray bmpFileHeader(qint64 dibSize, qint64 pixelOffsetInDib)
+{
     QByteArray h(kFileHeaderSize, '\0');
     h[0] = 'B';
     h[1] = 'M';
@@ -147,14 +155,16 @@ QByteArray bmpFileHeader(qint64 dibSize, qint64 pixelOffsetInDib) {
     return h;
 }
 
-bool TBmpFile::fail(BmpError error, const QString& cause) {
+bool TBmpFile::fail(BmpError error, const QString& cause)
+{
     m_error = error;
     m_errorMessage = m_source.isEmpty() ? cause : QStringLiteral("%1: %2").arg(m_source, cause);
     m_dib.clear();
     return false;
 }
 
-bool TBmpFile::load(const QString& path) {
+bool TBmpFile::load(const QString& path)
+{
     *this = TBmpFile();
     m_source = path;
     QFile file(path);
@@ -166,12 +176,14 @@ bool TBmpFile::load(const QString& path) {
     return parse(bytes);
 }
 
-bool TBmpFile::loadFromData(const QByteArray& bytes) {
+bool TBmpFile::loadFromData(const QByteArray& bytes)
+{
     *this = TBmpFile();
     return parse(bytes);
 }
 
-bool TBmpFile::parse(const QByteArray& b) {
+bool TBmpFile::parse(const QByteArray& b)
+{
     const qint64 size = b.size();
     if (size == 0)
         return fail(BmpError::Empty, QStringLiteral("the file is empty"));
@@ -361,7 +373,8 @@ bool TBmpFile::parse(const QByteArray& b) {
     return true;
 }
 
-QByteArray TBmpFile::pictureEntry() const {
+QByteArray TBmpFile::pictureEntry() const
+{
     if (!isValid())
         return {};
     QByteArray entry = bmpFileHeader(m_dib.size(), m_pixelOffset);
@@ -369,7 +382,8 @@ QByteArray TBmpFile::pictureEntry() const {
     return entry;
 }
 
-QImage TBmpFile::toImage() const {
+QImage TBmpFile::toImage() const
+{
     if (!isValid() || qint64(m_width) * m_height > kMaxDecodePixels)
         return {};
     const bool alpha = m_compression == int(kBitFields) && m_masks[3] != 0;

@@ -17,7 +17,8 @@ namespace {
 constexpr QFileDevice::Permissions kExecutableBits =
     QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
 
-QString number(qint64 n) {
+QString number(qint64 n)
+{
     return QString::number(n);
 }
 
@@ -25,7 +26,9 @@ QString number(qint64 n) {
 class ScratchCopy {
 public:
     explicit ScratchCopy(QString path)
-        : m_path(std::move(path)) {}
+        : m_path(std::move(path))
+    {
+    }
     ~ScratchCopy() { QFile::remove(m_path); }
     ScratchCopy(const ScratchCopy&) = delete;
     ScratchCopy& operator=(const ScratchCopy&) = delete;
@@ -38,7 +41,8 @@ private:
 // Copies a media file to its scratch name, reads the copy into the buffer
 // and deletes it; returns the length stored.
 qint64 appendThroughScratch(TContainerBuffer& buffer, const QString& source, const QString& scratch,
-                            const QString& what) {
+                            const QString& what)
+{
     if (source.isEmpty())
         throw TError(QStringLiteral("%1: no file chosen").arg(what));
     QFile in(source);
@@ -58,7 +62,8 @@ qint64 appendThroughScratch(TContainerBuffer& buffer, const QString& source, con
 }
 
 void appendPicture(TContainerBuffer& buffer, TBmpFile& picture, const QString& path,
-                   const QString& what) {
+                   const QString& what)
+{
     if (path.isEmpty())
         throw TError(QStringLiteral("%1: no picture chosen").arg(what));
     if (!picture.load(path))
@@ -67,13 +72,15 @@ void appendPicture(TContainerBuffer& buffer, TBmpFile& picture, const QString& p
     buffer.write(picture.dib());
 }
 
-qint64 fileSize(const QString& path) {
+qint64 fileSize(const QString& path)
+{
     return path.isEmpty() ? 0 : qMax<qint64>(0, QFileInfo(path).size());
 }
 
 } // namespace
 
-void TContainerBuffer::extendTo(qint64 size) {
+void TContainerBuffer::extendTo(qint64 size)
+{
     const qint64 old = m_bytes.size();
     if (size <= old)
         return;
@@ -84,16 +91,19 @@ void TContainerBuffer::extendTo(qint64 size) {
     std::memset(m_bytes.data() + old, 0, size_t(size - old));
 }
 
-void TContainerBuffer::reserve(qint64 size) {
+void TContainerBuffer::reserve(qint64 size)
+{
     if (size > m_bytes.capacity() && size <= container::kMaxSize)
         m_bytes.reserve(size);
 }
 
-void TContainerBuffer::seek(qint64 position) {
+void TContainerBuffer::seek(qint64 position)
+{
     m_position = position;
 }
 
-void TContainerBuffer::write(const QByteArray& bytes) {
+void TContainerBuffer::write(const QByteArray& bytes)
+{
     if (bytes.isEmpty())
         return;
     extendTo(m_position);
@@ -108,7 +118,8 @@ void TContainerBuffer::write(const QByteArray& bytes) {
     m_position = end;
 }
 
-void TContainerBuffer::writeFrom(QFileDevice& file, qint64 length, const QString& what) {
+void TContainerBuffer::writeFrom(QFileDevice& file, qint64 length, const QString& what)
+{
     const qint64 end = m_position + length;
     if (end > container::kMaxSize)
         throw TError(QStringLiteral("%1: the container would be larger than %2 bytes")
@@ -132,7 +143,8 @@ void TContainerBuffer::writeFrom(QFileDevice& file, qint64 length, const QString
     m_position = end;
 }
 
-QByteArray textBlock(const QStringList& lines) {
+QByteArray textBlock(const QStringList& lines)
+{
     QByteArray out;
     for (const QString& line : lines) {
         out += line.toLatin1();
@@ -141,7 +153,8 @@ QByteArray textBlock(const QStringList& lines) {
     return out;
 }
 
-QByteArray readWholeFile(const QString& path) {
+QByteArray readWholeFile(const QString& path)
+{
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         throwCannotOpen(path);
@@ -151,7 +164,8 @@ QByteArray readWholeFile(const QString& path) {
     return bytes;
 }
 
-ContainerImage buildContainer(const TDesignModel& model, const ContainerSources& sources) {
+ContainerImage buildContainer(const TDesignModel& model, const ContainerSources& sources)
+{
     using namespace container;
     ContainerImage image;
     TContainerBuffer buffer;
@@ -271,7 +285,8 @@ ContainerImage buildContainer(const TDesignModel& model, const ContainerSources&
 }
 
 void writeFileAtomically(const QString& target, const QByteArray& bytes,
-                         QFileDevice::Permissions executableFrom) {
+                         QFileDevice::Permissions executableFrom)
+{
     if (target.isEmpty() || QFileInfo(target).isDir())
         throwCannotCreate(target);
     QSaveFile file(target);

@@ -4,19 +4,26 @@
 
 #include "design/bmpfile.h"
 #include "distribute/containerwriter.h"
+#include "distribute/nameform.h"
 #include "distribute/scratchfolder.h"
+#include "distribute/setuppackage.h"
+#include "distribute/zipmaster.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/errorreport.h"
 #include "platform/errors.h"
+#include "platform/installdir.h"
 #include "platform/systemdir.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace tlm {
@@ -26,9 +33,28 @@ const QString kUnableToWrite = QStringLiteral("Unable to write file, choose othe
 const QString kChooseConfigBitmap = QStringLiteral("Please choose a 'Config' bitmap !!");
 constexpr int kConfigImageWidth = 279;
 constexpr int kConfigImageHeight = 63;
+
+// Removes an intermediate file when the operation that made it ends,
+// however it ends.
+class ScratchFile {
+public:
+    explicit ScratchFile(QString path)
+        : m_path(std::move(path))
+    {
+        QFile::remove(m_path);
+    }
+    ~ScratchFile() { QFile::remove(m_path); }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
 } // namespace
 
-void TConfigForm::buildDistributePage() {
+void TConfigForm::buildDistributePage()
+{
     ConfigGroup = new QGroupBox(QStringLiteral("Personalyze the \"Config\" menu"), DistributeTab);
     ConfigGroup->setObjectName(QStringLiteral("ConfigGroup"));
     ConfigGroup->setGeometry(8, 8, 345, 262);
@@ -105,17 +131,32 @@ void TConfigForm::buildDistributePage() {
         *b.button = button;
     }
     onButtonClick(SaveScrBtn, this, [this] { SaveScrBtnClick(); });
+    onButtonClick(SaveZipBtn, this, [this] { SaveZipBtnClick(); });
+    onButtonClick(SaveSetupBtn, this, [this] { SaveSetupBtnClick(); });
+
+    ZipMaster = new TZipMaster(this);
+    ZipMaster->AddCompLevel = 9;
+    ZipMaster->AddOptions = 0;
+    ZipMaster->Verbose = false;
+    ZipMaster->Trace = false;
+    ZipMaster->OnProgress = [this](QObject* sender, int kind, const QString& name, qint64 size) {
+        ZipMasterProgress(sender, kind, name, size);
+    };
+    NameForm = new TNameForm(this);
 
     LoadConfigBitmapItem = DistributeMenu->addAction(QStringLiteral("Load ConfigBitmap"), this,
                                                      handler([this] { ConfigBitmapLoadClick(); }));
     DistributeMenu->addSeparator();
     SaveScrItem = DistributeMenu->addAction(QStringLiteral("Save as .scr"), this,
                                             handler([this] { SaveScrBtnClick(); }));
-    SaveZipItem = DistributeMenu->addAction(QStringLiteral("Save as .zip"));
-    SaveSetupItem = DistributeMenu->addAction(QStringLiteral("Save as Setup"));
+    SaveZipItem = DistributeMenu->addAction(QStringLiteral("Save as .zip"), this,
+                                            handler([this] { SaveZipBtnClick(); }));
+    SaveSetupItem = DistributeMenu->addAction(QStringLiteral("Save as Setup"), this,
+                                              handler([this] { SaveSetupBtnClick(); }));
 }
 
-void TConfigForm::ConfigBitmapLoadClick() {
+void TConfigForm::ConfigBitmapLoadClick()
+{
     OpenDialog.Filter = QStringLiteral("Bmp Image *.bmp|*.bmp");
     if (!OpenDialog.Execute())
         return;
@@ -134,7 +175,8 @@ void TConfigForm::ConfigBitmapLoadClick() {
     m_model.ConfigBitmapFile = path;
 }
 
-void TConfigForm::SaveScrBtnClick() {
+void TConfigForm::SaveScrBtnClick()
+{
     if (m_model.ConfigBitmapFile.isEmpty()) {
         warningBox(kChooseConfigBitmap);
         return;
@@ -152,7 +194,122 @@ void TConfigForm::SaveScrBtnClick() {
     }
 }
 
-void TConfigForm::CreateFileA(const QString& fileName, bool personalised) {
+void TConfigForm::ZipMasterProgress(QObject* Sender, int ProgrType, const QString& Filename,
+                                    qint64 FileSize)
+{
+    Q_UNUSED(Sender);
+    Q_UNUSED(Filename);
+    Q_UNUSED(FileSize);
+    if (ProgrType == TZipMaster::ProgressUpdate)
+        ZipProgressBar->setValue(ZipProgressBar->value() + 1);
+    else if (ProgrType == TZipMaster::EndOfBatch)
+        ZipProgressBar->hide();
+}
+
+namespace {
+// Archives one intermediate container the way both packages do; the
+// component shows its own failures.
+void archiveContainer(TZipMaster& zip, QProgressBar& bar, const QString& container,
+                      const QString& archive, int payloadEnd)
+{
+    zip.Load_Zip_Dll();
+    zip.FSpecArgs.clear();
+    zip.FSpecArgs << container;
+    zip.ZipFilename = archive;
+    zip.Verbose = true;
+    zip.AddOptions |= TZipMaster::AddZipTime | TZipMaster::AddHiddenFiles;
+    bar.setMaximum(qMax(0, int(payloadEnd / TZipMaster::kStepBytes)));
+    zip.Add();
+    zip.Unload_Zip_Dll();
+}
+} // namespace
+
+void TConfigForm::SaveZipBtnClick()
+{
+    if (m_model.ConfigBitmapFile.isEmpty()) {
+        warningBox(kChooseConfigBitmap);
+        return;
+    }
+    ZipProgressBar->setValue(0);
+    ZipProgressBar->show();
+    try {
+        CreateFileList();
+        SaveDialog.Filter = QStringLiteral("Zipped ScreenSaver *.zip|*.zip");
+        SaveDialog.FileName = systemFilePath(QStringLiteral("*.zip"));
+        if (!SaveDialog.Execute()) {
+            ZipProgressBar->hide();
+            return;
+        }
+        const QString archive = SaveDialog.FileName;
+        const QString entry = QFileInfo(archive).fileName().chopped(
+                                  qMin<qsizetype>(4, QFileInfo(archive).fileName().size())) +
+                              QStringLiteral(".scr");
+        ScratchFile container(scratchFilePath(entry));
+        WizardBuild = true;
+        CreateFileA(container.path(), WizardBuild);
+        archiveContainer(*ZipMaster, *ZipProgressBar, container.path(), archive, PayloadEnd);
+    } catch (...) {
+        // The error report follows; a bar left showing would suggest work going on.
+        ZipProgressBar->hide();
+        throw;
+    }
+}
+
+void TConfigForm::SaveSetupBtnClick()
+{
+    if (m_model.ConfigBitmapFile.isEmpty()) {
+        warningBox(kChooseConfigBitmap);
+        return;
+    }
+    if (!NameForm->ShowModal())
+        return;
+    const QString name = NameForm->ScreenSaverName->text();
+    if (const QString problem = fileNameProblem(name); !problem.isEmpty())
+        throw TError(problem);
+
+    ZipProgressBar->setValue(0);
+    ZipProgressBar->show();
+    try {
+        CreateFileList();
+        SaveDialog.Filter = QStringLiteral("ScreenSaver Setup Setup.exe|*.exe");
+        SaveDialog.FileName = systemFilePath(QStringLiteral("Setup.exe"));
+        if (!SaveDialog.Execute()) {
+            ZipProgressBar->hide();
+            return;
+        }
+        const QString target = SaveDialog.FileName;
+        // Both scratch files are removed first: an archive left by an
+        // earlier failed operation must never reach this package.
+        ScratchFile archive(scratchFilePath(QStringLiteral("temp.zip")));
+        {
+            ScratchFile container(scratchFilePath(name + QStringLiteral(".scr")));
+            WizardBuild = true;
+            CreateFileA(container.path(), WizardBuild);
+            archiveContainer(*ZipMaster, *ZipProgressBar, container.path(), archive.path(),
+                             PayloadEnd);
+        }
+        const QString folder = installationFolder();
+        if (folder.isEmpty())
+            return; // no installation recorded: no package, as when its key is missing
+        const QString setupPath = folder + QStringLiteral("/setup.exe");
+        const QString libraryPath = systemFilePath(QStringLiteral("Unzdll.dll"));
+        const QByteArray setup = readWholeFile(setupPath);
+        const QByteArray library = readWholeFile(libraryPath);
+        QByteArray zipped = readWholeFile(archive.path());
+        QFile::remove(archive.path());
+        const QByteArray package =
+            buildSetupPackage(setup, setupPath, library, libraryPath, zipped);
+        zipped.clear();
+        QFile setupFile(setupPath);
+        writeFileAtomically(target, package, setupFile.permissions());
+    } catch (...) {
+        ZipProgressBar->hide();
+        throw;
+    }
+}
+
+void TConfigForm::CreateFileA(const QString& fileName, bool personalised)
+{
     const bool wizard = personalised || WizardBuild;
     WizardBuild = false;
 

@@ -15,13 +15,15 @@ constexpr QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevi
                                               QFileDevice::ExeOwner | QFileDevice::ReadUser |
                                               QFileDevice::WriteUser | QFileDevice::ExeUser;
 
-std::unique_ptr<QTemporaryDir>& folder() {
+std::unique_ptr<QTemporaryDir>& folder()
+{
     static std::unique_ptr<QTemporaryDir> dir;
     return dir;
 }
 } // namespace
 
-QString scratchDirectory() {
+QString scratchDirectory()
+{
     auto& dir = folder();
     if (!dir || !dir->isValid() || !QDir(dir->path()).exists()) {
         dir = std::make_unique<QTemporaryDir>(QDir::tempPath() +
@@ -35,7 +37,8 @@ QString scratchDirectory() {
     return dir->path();
 }
 
-QString scratchFilePath(const QString& fileName) {
+QString scratchFilePath(const QString& fileName)
+{
     return scratchDirectory() + QLatin1Char('/') + fileName;
 }
 

@@ -15,17 +15,20 @@ Q_DECLARE_METATYPE(tlm::BmpError)
 
 namespace {
 
-void put16(QByteArray& b, quint16 v) {
+void put16(QByteArray& b, quint16 v)
+{
     char c[2];
     qToLittleEndian(v, c);
     b.append(c, 2);
 }
-void put32(QByteArray& b, quint32 v) {
+void put32(QByteArray& b, quint32 v)
+{
     char c[4];
     qToLittleEndian(v, c);
     b.append(c, 4);
 }
-void set32(QByteArray& b, int at, quint32 v) {
+void set32(QByteArray& b, int at, quint32 v)
+{
     qToLittleEndian(v, b.data() + at);
 }
 
@@ -33,7 +36,8 @@ void set32(QByteArray& b, int at, quint32 v) {
 // masks and pixel bytes, laid out naturally unless `gap` bytes separate the
 // table from the pixels.
 QByteArray assemble(const QByteArray& info, const QByteArray& table, const QByteArray& pixels,
-                    int gap = 0) {
+                    int gap = 0)
+{
     const quint32 offset = quint32(14 + info.size() + table.size() + gap);
     QByteArray b("BM");
     put32(b, offset + quint32(pixels.size()));
@@ -44,7 +48,8 @@ QByteArray assemble(const QByteArray& info, const QByteArray& table, const QByte
 }
 
 QByteArray infoHeader(int size, int width, int height, int bpp, quint32 compression,
-                      quint32 sizeImage, quint32 coloursUsed, const QList<quint32>& masks = {}) {
+                      quint32 sizeImage, quint32 coloursUsed, const QList<quint32>& masks = {})
+{
     QByteArray h;
     put32(h, quint32(size));
     put32(h, quint32(width));
@@ -62,7 +67,8 @@ QByteArray infoHeader(int size, int width, int height, int bpp, quint32 compress
     return h;
 }
 
-QByteArray coreHeader(int width, int height, int bpp) {
+QByteArray coreHeader(int width, int height, int bpp)
+{
     QByteArray h;
     put32(h, 12);
     put16(h, quint16(width));
@@ -72,7 +78,8 @@ QByteArray coreHeader(int width, int height, int bpp) {
     return h;
 }
 
-QByteArray palette(const QList<QRgb>& colours, int entrySize = 4) {
+QByteArray palette(const QList<QRgb>& colours, int entrySize = 4)
+{
     QByteArray t;
     for (QRgb c : colours) {
         t.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c)));
@@ -87,7 +94,8 @@ const QList<QRgb> kFour = {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb
 // Pixels as rows of colours, top row first.
 using Pixels = QList<QList<QRgb>>;
 
-Pixels pixelsOf(const QImage& image) {
+Pixels pixelsOf(const QImage& image)
+{
     Pixels p;
     for (int y = 0; y < image.height(); ++y) {
         QList<QRgb> row;
@@ -116,7 +124,8 @@ private Q_SLOTS:
     void headerFunction();
 };
 
-void TestBmpFile::generatedFiles_data() {
+void TestBmpFile::generatedFiles_data()
+{
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("bpp");
@@ -128,7 +137,8 @@ void TestBmpFile::generatedFiles_data() {
 }
 
 // Well-formed files give byte-identical entries and decode like Qt's reader.
-void TestBmpFile::generatedFiles() {
+void TestBmpFile::generatedFiles()
+{
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(int, bpp);
@@ -152,7 +162,8 @@ void TestBmpFile::generatedFiles() {
     QCOMPARE(pixelsOf(bmp.toImage().convertToFormat(QImage::Format_RGB32)), pixelsOf(expected));
 }
 
-void TestBmpFile::handMadeForms_data() {
+void TestBmpFile::handMadeForms_data()
+{
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("headerSize");
     QTest::addColumn<int>("bpp");
@@ -228,7 +239,8 @@ void TestBmpFile::handMadeForms_data() {
                           << 40 << 4 << Pixels{{b, g, r}, {r, g, r}};
 }
 
-void TestBmpFile::handMadeForms() {
+void TestBmpFile::handMadeForms()
+{
     QFETCH(QByteArray, file);
     QFETCH(int, headerSize);
     QFETCH(int, bpp);
@@ -243,7 +255,8 @@ void TestBmpFile::handMadeForms() {
     QCOMPARE(pixelsOf(bmp.toImage()), pixels);
 }
 
-void TestBmpFile::repairedHeaders_data() {
+void TestBmpFile::repairedHeaders_data()
+{
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArray>("entry");
 
@@ -269,7 +282,8 @@ void TestBmpFile::repairedHeaders_data() {
         << assemble(info, palette(kFour), pixels, 16) << assemble(info, palette(kFour), pixels);
 }
 
-void TestBmpFile::repairedHeaders() {
+void TestBmpFile::repairedHeaders()
+{
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, entry);
     TBmpFile bmp;
@@ -280,7 +294,8 @@ void TestBmpFile::repairedHeaders() {
     QCOMPARE(bmp.toImage(), clean.toImage());
 }
 
-void TestBmpFile::rejected_data() {
+void TestBmpFile::rejected_data()
+{
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<BmpError>("error");
 
@@ -338,7 +353,8 @@ void TestBmpFile::rejected_data() {
         << BmpError::NotBmp;
 }
 
-void TestBmpFile::rejected() {
+void TestBmpFile::rejected()
+{
     QFETCH(QByteArray, file);
     QFETCH(BmpError, error);
     TBmpFile bmp;
@@ -350,7 +366,8 @@ void TestBmpFile::rejected() {
     QVERIFY(bmp.toImage().isNull());
 }
 
-void TestBmpFile::missingFileCannotOpen() {
+void TestBmpFile::missingFileCannotOpen()
+{
     TestEnvironment env;
     TBmpFile bmp;
     QVERIFY(!bmp.load(env.file(QStringLiteral("nothing.bmp"))));
@@ -359,7 +376,8 @@ void TestBmpFile::missingFileCannotOpen() {
     QCOMPARE(bmp.error(), BmpError::CannotOpen);
 }
 
-void TestBmpFile::loadFromFileNamesThePath() {
+void TestBmpFile::loadFromFileNamesThePath()
+{
     TestEnvironment env;
     const QString good = writeBmp(env.file(QStringLiteral("good.bmp")), 7, 3, 4);
     TBmpFile bmp;
@@ -375,7 +393,8 @@ void TestBmpFile::loadFromFileNamesThePath() {
     QVERIFY(bmp.dib().isEmpty());
 }
 
-void TestBmpFile::headerFunction() {
+void TestBmpFile::headerFunction()
+{
     const QByteArray h = bmpFileHeader(1000, 40 + 1024);
     QCOMPARE(h.size(), 14);
     QCOMPARE(h.left(2), QByteArray("BM"));

@@ -1,0 +1,657 @@
+// The zip and setup packages: archives opened with libzip, the setup
+// layout, the name dialog, the progress bar and the failures.
+#include "app/configform.h"
+#include "distribute/nameform.h"
+#include "distribute/scratchfolder.h"
+#include "distribute/zipmaster.h"
+#include "platform/scripteddialogs.h"
+#include "platform/systemdir.h"
+#include "tests/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+
+#include <zip.h>
+
+using namespace tlm;
+using namespace tlm::test;
+
+namespace {
+
+QByteArray randomBytes(int size, quint32 seed)
+{
+    QRandomGenerator gen(seed);
+    QByteArray b(size, '\0');
+    for (int i = 0; i < size; ++i)
+        b[i] = char(gen.bounded(256));
+    return b;
+}
+
+QStringList filesIn(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+struct Entry {
+    QString name;
+    int method = -1;
+    QByteArray bytes;
+};
+
+// Every entry of a zip archive held in memory.
+QList<Entry> entriesOf(const QByteArray& archive)
+{
+    QList<Entry> out;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* src =
+        zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
+    zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!za) {
+        if (src)
+            zip_source_free(src);
+        return out;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(za, zip_uint64_t(i), 0, &st);
+        Entry e;
+        e.name = QString::fromUtf8(st.name);
+        e.method = st.comp_method;
+        e.bytes.resize(qsizetype(st.size));
+        zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), 0);
+        if (f) {
+            zip_fread(f, e.bytes.data(), st.size);
+            zip_fclose(f);
+        }
+        out << e;
+    }
+    zip_close(za);
+    return out;
+}
+
+// Records what the shared dialogs are asked and whether the progress bar
+// showed at that moment; answers from queues like the scripted dialogs.
+class ProbeDialogs : public ScriptedDialogs {
+public:
+    TConfigForm* form = nullptr;
+    QList<bool> barShownAtDialog;
+    QList<int> barValueAtDialog;
+    QString runFileDialog(const FileDialogRequest& request) override
+    {
+        barShownAtDialog << (form && form->ZipProgressBar->isVisibleTo(form));
+        barValueAtDialog << (form ? form->ZipProgressBar->value() : -1);
+        return ScriptedDialogs::runFileDialog(request);
+    }
+};
+
+struct Bench {
+    TestEnvironment env;
+    ProbeDialogs* dialogs = nullptr;
+    std::unique_ptr<Dialogs> previous;
+    QByteArray engine = randomBytes(20000, 5);
+    QByteArray setup = randomBytes(1234, 8);
+    QByteArray library = randomBytes(5000, 9);
+    TConfigForm form;
+    QList<int> kinds; // progress kinds seen, in order
+
+    Bench()
+    {
+        auto probe = std::make_unique<ProbeDialogs>();
+        dialogs = probe.get();
+        dialogs->form = &form;
+        previous = setDialogs(std::move(probe));
+        writeFile(systemFilePath(QStringLiteral("entlm.dll")), engine);
+        writeFile(systemFilePath(QStringLiteral("Unzdll.dll")), library);
+        QDir().mkpath(env.file(QStringLiteral("install")));
+        writeFile(env.file(QStringLiteral("install/setup.exe")), setup);
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Halvorn"),
+                  QStringLiteral("TessaloomSetup"))
+            .setValue(QStringLiteral("Install_Directory"), env.file(QStringLiteral("install")));
+        QDir().mkpath(env.file(QStringLiteral("out")));
+        form.prepareDesignList();
+        form.ZipMaster->OnProgress = [this](QObject* s, int kind, const QString& n, qint64 size) {
+            kinds << kind;
+            form.ZipMasterProgress(s, kind, n, size);
+        };
+    }
+    ~Bench() { setDialogs(std::move(previous)); }
+
+    QString out(const QString& name) const { return env.file(QStringLiteral("out/") + name); }
+    void loadConfigBitmap()
+    {
+        dialogs->queueFile(writeBmp(env.file(QStringLiteral("config.bmp")), 279, 63, 24));
+        form.ConfigBitmapLoad->click();
+        dialogs->clear();
+        dialogs->barShownAtDialog.clear();
+        dialogs->barValueAtDialog.clear();
+    }
+    // The container "Save as .scr" writes for the current design.
+    QByteArray container()
+    {
+        const QString path = env.file(QStringLiteral("reference.scr"));
+        dialogs->queueFile(path);
+        form.SaveScrBtn->click();
+        const QByteArray bytes = readFile(path);
+        QFile::remove(path);
+        dialogs->clear();
+        return bytes;
+    }
+    void answerName(const QString& name)
+    {
+        form.NameForm->setRunner([name](TNameForm& f) {
+            f.ScreenSaverName->setText(name);
+            f.OKBtn->click();
+        });
+    }
+};
+
+} // namespace
+
+class TestPackages : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void zipHoldsTheContainer();
+    void zipReplacesExistingArchive();
+    void zipEntryNameFromArchiveName_data();
+    void zipEntryNameFromArchiveName();
+    void progressReachesMaximum_data();
+    void progressReachesMaximum();
+    void cancellingHidesBar_data();
+    void cancellingHidesBar();
+    void needsConfigBitmap_data();
+    void needsConfigBitmap();
+    void zipComponentReportsItsOwnFailure();
+    void setupLayout();
+    void setupProgramFillingItsRoom();
+    void setupPartsOverTheirRoom_data();
+    void setupPartsOverTheirRoom();
+    void setupNameMustBePlainFileName_data();
+    void setupNameMustBePlainFileName();
+    void setupFailedBuildWritesNothing();
+    void setupIgnoresStaleScratchArchive();
+    void nameDialogControls();
+    void nameDialogOkWithEmptyStaysOpen();
+    void nameDialogKeepsNameForTheRun();
+    void componentStepsBySize_data();
+    void componentStepsBySize();
+};
+
+void TestPackages::zipHoldsTheContainer()
+{
+    Bench b;
+    b.loadConfigBitmap();
+    TDesignModel& m = b.form.model();
+    writeFile(b.env.file("a.wav"), makeWav(300));
+    m.AudioEnabled = true;
+    m.AudioNo = 1;
+    m.Audio[0].AudioFile = b.env.file("a.wav");
+    b.form.TextRow1->setText(QStringLiteral("zipped"));
+    const QByteArray container = b.container();
+    QVERIFY(container.size() > 550000);
+
+    const QString kept = b.out("Saver.scr");
+    writeFile(kept, "the user's own file");
+    b.dialogs->queueFile(b.out("Saver.zip"));
+    b.form.SaveZipBtn->click();
+    QCOMPARE(b.dialogs->messageTexts(), QStringList());
+    const FileDialogRequest r = b.dialogs->fileDialogs().first();
+    QCOMPARE(r.filter, QStringLiteral("Zipped ScreenSaver *.zip|*.zip"));
+    QCOMPARE(r.fileName, systemFilePath(QStringLiteral("*.zip")));
+
+    const QList<Entry> entries = entriesOf(readFile(b.out("Saver.zip")));
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].name, QStringLiteral("Saver.scr"));
+    QCOMPARE(entries[0].method, int(ZIP_CM_DEFLATE));
+    QCOMPARE(entries[0].bytes, container);
+    QCOMPARE(readFile(kept), QByteArray("the user's own file"));
+    QCOMPARE(filesIn(scratchDirectory()), QStringList());
+    QCOMPARE(filesIn(b.env.file("out")), (QStringList{"Saver.scr", "Saver.zip"}));
+    QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
+}
+
+void TestPackages::zipReplacesExistingArchive()
+{
+    Bench b;
+    b.loadConfigBitmap();
+    {
+        zip_t* za =
+            zip_open(QFile::encodeName(b.out("Saver.zip")).constData(), ZIP_CREATE, nullptr);
+        QVERIFY(za);
+        static const char text[] = "old entry";
+        zip_file_add(za, "old.txt", zip_source_buffer(za, text, sizeof text, 0), 0);
+        QCOMPARE(zip_close(za), 0);
+    }
+    QCOMPARE(entriesOf(readFile(b.out("Saver.zip"))).size(), 1);
+    b.dialogs->queueFile(b.out("Saver.zip"));
+    b.form.SaveZipBtn->click();
+    const QList<Entry> entries = entriesOf(readFile(b.out("Saver.zip")));
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].name, QStringLiteral("Saver.scr"));
+}
+
+void TestPackages::zipEntryNameFromArchiveName_data()
+{
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<QString>("entry");
+    QTest::addRow("zip") << "Saver.zip"
+                         << "Saver.scr";
+    QTest::addRow("spaces") << "My Saver.zip"
+                            << "My Saver.scr";
+    QTest::addRow("no extension: last four characters go") << "Fireworks"
+                                                           << "Firew.scr";
+    QTest::addRow("other extension") << "saver.ZIP"
+                                     << "saver.scr";
+    QTest::addRow("short name") << "abc"
+                                << ".scr";
+}
+
+void TestPackages::zipEntryNameFromArchiveName()
+{
+    QFETCH(QString, archive);
+    QFETCH(QString, entry);
+    Bench b;
+    b.loadConfigBitmap();
+    b.dialogs->queueFile(b.out(archive));
+    b.form.SaveZipBtn->click();
+    QCOMPARE(b.dialogs->messageTexts(), QStringList());
+    const QList<Entry> entries = entriesOf(readFile(b.out(archive)));
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].name, entry);
+    QCOMPARE(filesIn(scratchDirectory()), QStringList());
+}
+
+void TestPackages::progressReachesMaximum_data()
+{
+    QTest::addColumn<int>("payload"); // bytes of payload wanted, 0: the config bitmap only
+    QTest::addColumn<int>("maximum");
+    QTest::addRow("1 MiB of payload") << (1 << 20) << 48;
+    // A 279 x 63 24-bit bitmap is 52974 bytes; the payload starts at 550000,
+    // so the maximum is never below 16.
+    QTest::addRow("config bitmap only") << 0 << (550000 + 52974) / 32768;
+    QTest::addRow("3 MiB + 5") << (3 << 20) + 5 << (550000 + (3 << 20) + 5) / 32768;
+}
+
+void TestPackages::progressReachesMaximum()
+{
+    QFETCH(int, payload);
+    QFETCH(int, maximum);
+    Bench b;
+    b.loadConfigBitmap();
+    TDesignModel& m = b.form.model();
+    if (payload > 0) {
+        const int config = int(readFile(m.ConfigBitmapFile).size());
+        writeFile(b.env.file("clip.avi"), randomBytes(payload - config, 4));
+        m.VideoScr = true;
+        m.NoneScr = false;
+        m.VideoFile = b.env.file("clip.avi");
+    }
+    b.dialogs->queueFile(b.out("Saver.zip"));
+    b.form.SaveZipBtn->click();
+    if (payload > 0)
+        QCOMPARE(b.form.PayloadEnd, 550000 + payload);
+    QCOMPARE(b.form.ZipProgressBar->minimum(), 0);
+    QVERIFY(b.form.ZipProgressBar->maximum() >= 16);
+    QCOMPARE(b.form.ZipProgressBar->maximum(), maximum);
+    QCOMPARE(b.form.ZipProgressBar->value(), maximum);
+    QCOMPARE(b.dialogs->barShownAtDialog, QList<bool>{true});
+    QCOMPARE(b.dialogs->barValueAtDialog, QList<int>{0});
+    QList<int> expected{0};
+    for (int i = 0; i < maximum; ++i)
+        expected << 1;
+    expected << 2;
+    QCOMPARE(b.kinds, expected);
+    QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
+}
+
+void TestPackages::cancellingHidesBar_data()
+{
+    QTest::addColumn<bool>("setup");
+    QTest::addRow("Save as .zip") << false;
+    QTest::addRow("Save as Setup") << true;
+}
+
+void TestPackages::cancellingHidesBar()
+{
+    QFETCH(bool, setup);
+    Bench b;
+    b.loadConfigBitmap();
+    b.answerName(QStringLiteral("Night Sky"));
+    b.form.ZipProgressBar->setValue(b.form.ZipProgressBar->maximum());
+    b.dialogs->queueCancel();
+    (setup ? b.form.SaveSetupBtn : b.form.SaveZipBtn)->click();
+    QCOMPARE(b.dialogs->barShownAtDialog, QList<bool>{true});
+    QCOMPARE(b.dialogs->barValueAtDialog, QList<int>{0});
+    QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
+    QCOMPARE(b.dialogs->messageTexts(), QStringList());
+    if (setup) {
+        QCOMPARE(b.dialogs->fileDialogs().first().filter,
+                 QStringLiteral("ScreenSaver Setup Setup.exe|*.exe"));
+        QCOMPARE(b.dialogs->fileDialogs().first().fileName,
+                 systemFilePath(QStringLiteral("Setup.exe")));
+    }
+    QCOMPARE(filesIn(b.env.file("out")), QStringList());
+    QCOMPARE(filesIn(scratchDirectory()), QStringList());
+    QVERIFY(b.kinds.isEmpty());
+}
+
+void TestPackages::needsConfigBitmap_data()
+{
+    QTest::addColumn<bool>("setup");
+    QTest::addRow("Save as .zip") << false;
+    QTest::addRow("Save as Setup") << true;
+}
+
+void TestPackages::needsConfigBitmap()
+{
+    QFETCH(bool, setup);
+    Bench b;
+    bool asked = false;
+    b.form.NameForm->setRunner([&asked](TNameForm&) { asked = true; });
+    b.dialogs->queueFile(b.out("x"));
+    (setup ? b.form.SaveSetupBtn : b.form.SaveZipBtn)->click();
+    QCOMPARE(b.dialogs->messageTexts(), QStringList{"Please choose a 'Config' bitmap !!"});
+    QCOMPARE(b.dialogs->messages().first().title, QStringLiteral("Tessaloom Warning !!"));
+    QVERIFY(b.dialogs->fileDialogs().isEmpty());
+    QVERIFY(!asked);
+    QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
+}
+
+void TestPackages::zipComponentReportsItsOwnFailure()
+{
+    Bench b;
+    b.loadConfigBitmap();
+    const QString archive = b.env.file("missing folder/Saver.zip");
+    b.dialogs->queueFile(archive);
+    b.form.SaveZipBtn->click();
+    QCOMPARE(b.dialogs->messages().size(), 1);
+    const MessageRequest box = b.dialogs->messages().first();
+    QCOMPARE(box.title, QStringLiteral("Tessaloom Error"));
+    QCOMPARE(box.icon, MsgIcon::Stop);
+    QVERIFY2(box.text.contains(archive), qPrintable(box.text));
+    // The operation went on: the intermediate container is gone, the bar hidden.
+    QCOMPARE(filesIn(scratchDirectory()), QStringList());
+    QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
+    QVERIFY(!QFile::exists(archive));
+}
+
+void TestPackages::setupLayout()
+{
+    Bench b;
+    b.loadConfigBitmap();
+    b.form.TextUnderBitmap->setText(QStringLiteral("stars"));
+    const QByteArray container = b.container();
+    b.answerName(QStringLiteral("Night Sky"));
+    b.dialogs->queueFile(b.out("Setup.exe"));
+    b.form.SaveSetupBtn->click();
+    QCOMPARE(b.dialogs->messageTexts(), QStringList());
+    const QByteArray package = readFile(b.out("Setup.exe"));
+    QVERIFY(package.size() > 440000);
+    QCOMPARE(package.left(b.setup.size()), b.setup);
+    QCOMPARE(package.mid(b.setup.size(), 350000 - b.setup.size()),
+             QByteArray(350000 - b.setup.size(), '\0'));
+    QCOMPARE(package.mid(350000, b.library.size()), b.library);
+    QCOMPARE(package.mid(350000 + b.library.size(), 90000 - b.library.size()),
+             QByteArray(90000 - b.library.size(), '\0'));
+    const QList<Entry> entries = entriesOf(package.mid(440000));
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].name, QStringLiteral("Night Sky.scr"));
+    QCOMPARE(entries[0].method, int(ZIP_CM_DEFLATE));
+    QCOMPARE(entries[0].bytes, container);
+    QCOMPARE(filesIn(scratchDirectory()), QStringList());
+    QCOMPARE(filesIn(b.env.file("out")), QStringList{"Setup.exe"});
+    QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
+}
+
+void TestPackages::setupProgramFillingItsRoom()
+{
+    Bench b;
+    b.setup = randomBytes(350000, 12);
+    b.library = randomBytes(90000, 13);
+    writeFile(b.env.file("install/setup.exe"), b.setup);
+    writeFile(systemFilePath(QStringLiteral("Unzdll.dll")), b.library);
+    b.loadConfigBitmap();
+    b.answerName(QStringLiteral("Full"));
+    b.dialogs->queueFile(b.out("Setup.exe"));
+    b.form.SaveSetupBtn->click();
+    QCOMPARE(b.dialogs->messageTexts(), QStringList());
+    const QByteArray package = readFile(b.out("Setup.exe"));
+    QCOMPARE(package.left(350000), b.setup);
+    QCOMPARE(package.mid(350000, 90000), b.library);
+    QCOMPARE(entriesOf(package.mid(440000)).size(), 1);
+}
+
+void TestPackages::setupPartsOverTheirRoom_data()
+{
+    QTest::addColumn<int>("setupSize");
+    QTest::addColumn<int>("librarySize");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("sizes");
+    QTest::addRow("setup program") << 350001 << 100 << "setup.exe"
+                                   << "350001 bytes";
+    QTest::addRow("library") << 100 << 90001 << "Unzdll.dll"
+                             << "90001 bytes";
+}
+
+void TestPackages::setupPartsOverTheirRoom()
+{
+    QFETCH(int, setupSize);
+    QFETCH(int, librarySize);
+    QFETCH(QString, file);
+    QFETCH(QString, sizes);
+    Bench b;
+    writeFile(b.env.file("install/setup.exe"), randomBytes(setupSize, 1));
+    writeFile(systemFilePath(QStringLiteral("Unzdll.dll")), randomBytes(librarySize, 2));
+    b.loadConfigBitmap();
+    b.answerName(QStringLiteral("Big"));
+    b.dialogs->queueFile(b.out("Setup.exe"));
+    b.form.SaveSetupBtn->click();
+    QCOMPARE(b.dialogs->messages().size(), 1);
+    const QString text = b.dialogs->messages().first().text;
+    QVERIFY2(text.contains(file) && text.contains(sizes), qPrintable(text));
+    QVERIFY2(text.contains(setupSize > 350000 ? "350000" : "90000"), qPrintable(text));
+    QCOMPARE(b.dialogs->messages().first().icon, MsgIcon::Stop);
+    QCOMPARE(filesIn(b.env.file("out")), QStringList());
+    QCOMPARE(filesIn(scratchDirectory()), QStringList());
+    QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
+}
+
+void TestPackages::setupNameMustBePlainFileName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addRow("slash") << "night/sky";
+    QTest::addRow("backslash") << "night\\sky";
+    QTest::addRow("dot") << ".";
+    QTest::addRow("dot dot") << "..";
+    QTest::addRow("zero") << QString::fromUtf16(u"night\u0000sky", 9);
+    QTest::addRow("climbing out") << "../../escape";
+}
+
+void TestPackages::setupNameMustBePlainFileName()
+{
+    QFETCH(QString, name);
+    Bench b;
+    b.loadConfigBitmap();
+    b.answerName(name);
+    b.dialogs->queueFile(b.out("Setup.exe"));
+    const QStringList outside = filesIn(b.env.path());
+    b.form.SaveSetupBtn->click();
+    QCOMPARE(b.dialogs->messages().size(), 1);
+    QVERIFY2(b.dialogs->messages().first().text.contains(QStringLiteral("name")),
+             qPrintable(b.dialogs->messages().first().text));
+    QCOMPARE(b.dialogs->messages().first().icon, MsgIcon::Stop);
+    QVERIFY(b.dialogs->fileDialogs().isEmpty());
+    QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
+    QCOMPARE(filesIn(b.env.file("out")), QStringList());
+    QCOMPARE(filesIn(scratchDirectory()), QStringList());
+    QCOMPARE(filesIn(b.env.path()), outside);
+    QVERIFY(QDir(scratchDirectory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+void TestPackages::setupFailedBuildWritesNothing()
+{
+    Bench b;
+    b.loadConfigBitmap();
+    b.form.model().ImageScr = true;
+    b.form.model().ImageFile = b.env.file("missing.bmp");
+    b.answerName(QStringLiteral("Broken"));
+    b.dialogs->queueFile(b.out("Setup.exe"));
+    b.form.SaveSetupBtn->click();
+    QCOMPARE(b.dialogs->messages().size(), 1);
+    QVERIFY2(b.dialogs->messages().first().text.contains(QStringLiteral("missing.bmp")),
+             qPrintable(b.dialogs->messages().first().text));
+    QCOMPARE(filesIn(b.env.file("out")), QStringList());
+    QCOMPARE(filesIn(scratchDirectory()), QStringList());
+    QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
+}
+
+void TestPackages::setupIgnoresStaleScratchArchive()
+{
+    Bench b;
+    b.loadConfigBitmap();
+    writeFile(scratchFilePath(QStringLiteral("temp.zip")), "stale archive");
+    // The archiver fails (the container cannot be listed), so no fresh
+    // archive is made: the stale one must not be packaged.
+    b.form.ZipMaster->OnProgress = [&b](QObject* s, int kind, const QString& n, qint64 size) {
+        if (kind == TZipMaster::NewFile)
+            QFile::remove(n);
+        b.form.ZipMasterProgress(s, kind, n, size);
+    };
+    b.answerName(QStringLiteral("Stale"));
+    b.dialogs->queueFile(b.out("Setup.exe"));
+    b.form.SaveSetupBtn->click();
+    QVERIFY(!b.dialogs->messages().isEmpty());
+    QCOMPARE(filesIn(b.env.file("out")), QStringList());
+    QCOMPARE(filesIn(scratchDirectory()), QStringList());
+}
+
+void TestPackages::nameDialogControls()
+{
+    Bench b;
+    TNameForm* f = b.form.NameForm;
+    QCOMPARE(f->windowTitle(), QStringLiteral("Dialog"));
+    QCOMPARE(f->size(), QSize(313, 148));
+    QCOMPARE(f->minimumSize(), f->maximumSize());
+    QCOMPARE(f->Label1->text(), QStringLiteral("Choose a name for your screensaver"));
+    QVERIFY(f->Label1->font().bold());
+    QCOMPARE(f->ScreenSaverName->text(), QString());
+    QCOMPARE(f->OKBtn->text(), QStringLiteral("OK"));
+    QVERIFY(f->OKBtn->isDefault());
+    QCOMPARE(f->BtnCancel->text(), QStringLiteral("&Cancel"));
+}
+
+void TestPackages::nameDialogOkWithEmptyStaysOpen()
+{
+    Bench b;
+    b.loadConfigBitmap();
+    TNameForm* f = b.form.NameForm;
+    bool stayedOpen = false;
+    bool enterAccepts = false;
+    // The real modal dialog: OK on an empty edit, then Cancel.
+    QTimer::singleShot(0, f, [&] {
+        f->ScreenSaverName->clear();
+        f->OKBtn->click();
+        stayedOpen = f->isVisible();
+        f->BtnCancel->click();
+    });
+    b.dialogs->queueFile(b.out("Setup.exe"));
+    b.form.SaveSetupBtn->click();
+    QVERIFY(stayedOpen);
+    QVERIFY(!f->isVisible());
+    QVERIFY(b.dialogs->fileDialogs().isEmpty());
+    QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
+    QCOMPARE(filesIn(b.env.file("out")), QStringList());
+
+    // Enter in the edit is OK; closing the window is Cancel.
+    QTimer::singleShot(0, f, [&] {
+        f->ScreenSaverName->setText(QStringLiteral("typed"));
+        QTest::keyClick(f->ScreenSaverName, Qt::Key_Return);
+        enterAccepts = !f->isVisible();
+    });
+    QVERIFY(f->ShowModal());
+    QVERIFY(enterAccepts);
+    QTimer::singleShot(0, f, [&] { f->close(); });
+    QVERIFY(!f->ShowModal());
+}
+
+void TestPackages::nameDialogKeepsNameForTheRun()
+{
+    Bench b;
+    b.loadConfigBitmap();
+    b.answerName(QStringLiteral("Night Sky"));
+    b.dialogs->queueFile(b.out("Setup.exe"));
+    b.form.SaveSetupBtn->click();
+    QString offered;
+    b.form.NameForm->setRunner([&offered](TNameForm& f) {
+        offered = f.ScreenSaverName->text();
+        f.BtnCancel->click();
+    });
+    b.form.SaveSetupBtn->click();
+    QCOMPARE(offered, QStringLiteral("Night Sky"));
+}
+
+void TestPackages::componentStepsBySize_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addRow("below one step") << 32767;
+    QTest::addRow("one step") << 32768;
+    QTest::addRow("ten and a bit") << 32768 * 10 + 7;
+    QTest::addRow("empty file") << 0;
+}
+
+void TestPackages::componentStepsBySize()
+{
+    QFETCH(int, size);
+    TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    const QString file = env.file("data.bin");
+    writeFile(file, randomBytes(size, 3));
+    TZipMaster zip;
+    QList<int> kinds;
+    QStringList names;
+    zip.OnProgress = [&](QObject* sender, int kind, const QString& name, qint64 fileSize) {
+        QCOMPARE(sender, &zip);
+        kinds << kind;
+        names << name;
+        if (kind == TZipMaster::NewFile)
+            QCOMPARE(fileSize, qint64(size));
+        else
+            QCOMPARE(fileSize, qint64(0));
+    };
+    zip.FSpecArgs << file;
+    zip.ZipFilename = env.file("data.zip");
+    zip.AddOptions = TZipMaster::AddZipTime;
+    QCOMPARE(zip.Add(), 1);
+    QList<int> expected{0};
+    for (int i = 0; i < size / 32768; ++i)
+        expected << 1;
+    expected << 2;
+    QCOMPARE(kinds, expected);
+    QCOMPARE(names.first(), QFileInfo(file).absoluteFilePath());
+    QCOMPARE(dialogs->messages().size(), 0);
+    const QList<Entry> entries = entriesOf(readFile(zip.ZipFilename));
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].name, QStringLiteral("data.bin"));
+    QCOMPARE(entries[0].bytes, readFile(file));
+
+    // A file that is not there: the component's own box, then the batch end.
+    kinds.clear();
+    zip.FSpecArgs = QStringList{env.file("nothing.bin")};
+    QCOMPARE(zip.Add(), 0);
+    QCOMPARE(kinds, QList<int>{2});
+    QCOMPARE(dialogs->messages().size(), 1);
+    QCOMPARE(dialogs->messages().first().title, QStringLiteral("Tessaloom Error"));
+    QVERIFY(dialogs->messages().first().text.contains(zip.ZipFilename));
+}
+
+QTEST_MAIN(TestPackages)
+#include "tst_packages.moc"
