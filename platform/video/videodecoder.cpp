@@ -47,8 +47,10 @@ struct TVideoDecoder::Private {
     qint64 decodedCount = 0;
     bool drained = false;
     bool lastFullRange = false;
-    // The demuxer attaches a palette only to the first packet it reads; after
-    // a rewind the decoder is flushed, so the palette is handed over again.
+    // The demuxer attaches the opening palette only to the first packet it
+    // reads. After a rewind the decoder would keep the palette it last had
+    // (the last palette change of the clip), so the opening one goes along
+    // with the first packet again.
     QByteArray palette;
     bool reattachPalette = false;
     // First frame, decoded by open() and handed out by the first next().
@@ -101,7 +103,10 @@ struct TVideoDecoder::Private {
             size_t size = 0;
             const uint8_t* side = av_packet_get_side_data(packet, AV_PKT_DATA_PALETTE, &size);
             if (side && size > 0) {
-                palette = QByteArray(reinterpret_cast<const char*>(side), int(size));
+                // The clip's opening palette; later changes come again with
+                // their packets after a rewind.
+                if (palette.isEmpty())
+                    palette = QByteArray(reinterpret_cast<const char*>(side), int(size));
                 reattachPalette = false;
             } else if (reattachPalette && !palette.isEmpty()) {
                 if (uint8_t* add = av_packet_new_side_data(packet, AV_PKT_DATA_PALETTE,
