@@ -2,6 +2,8 @@
 // bundled setup.exe and Unzdll.dll and run as processes into a temporary
 // system directory.
 #include "app/configform.h"
+#include "distribute/nameform.h"
+#include "platform/bundledfiles.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/installdir.h"
@@ -15,6 +17,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -212,11 +215,16 @@ private Q_SLOTS:
         const QString engine = bundledDataDirectory() + QStringLiteral("/entlm.dll");
         if (!QFileInfo::exists(engine))
             QSKIP("the engine template is not built in this tree");
-        if (QFileInfo(engine).size() > 540000)
-            QSKIP("sanitizer builds make the engine template too large for a container");
-        QVERIFY(QFile::copy(engine, m_env->systemDir() + QStringLiteral("/entlm.dll")));
+        if (QFileInfo(engine).size() > 540000 || !setupProgramFits())
+            QSKIP("sanitizer builds make the engine and the setup program too large for their "
+                  "rooms");
+        // A fresh designer's system directory: the bundled engine and unzip
+        // library; the setup program comes from the installation folder.
+        QCOMPARE(installBundledFiles(),
+                 QStringList({QStringLiteral("entlm.dll"), QStringLiteral("Unzdll.dll")}));
+        QCOMPARE(installationFolder(), bundledDataDirectory());
 
-        // A design with one red picture, built by the designer.
+        // A design with one red picture.
         ScopedScriptedDialogs dialogs;
         TConfigForm form;
         form.prepareDesignList();
@@ -231,17 +239,31 @@ private Q_SLOTS:
         picture.BgPosY = 5;
         dialogs->queueFile(writeBmp(m_env->file(QStringLiteral("config.bmp")), 279, 63));
         form.ConfigBitmapLoad->click();
+
+        // The container the writer builds, and the setup package around it.
         const QString built = m_env->file(QStringLiteral("Night Sky.scr"));
         dialogs->queueFile(built);
         form.SaveScrBtn->click();
-        QCOMPARE(dialogs->messageTexts(), QStringList());
         const QByteArray container = readFile(built);
         QVERIFY(container.size() > 550000);
+        form.NameForm->setRunner([](TNameForm& name) {
+            name.ScreenSaverName->setText(QStringLiteral("Night Sky"));
+            name.OKBtnClick();
+        });
+        const QString package = m_env->file(QStringLiteral("Setup.exe"));
+        dialogs->queueFile(package);
+        form.SaveSetupBtn->click();
+        QCOMPARE(dialogs->messageTexts(), QStringList());
+        QVERIFY(QFileInfo(package).isExecutable());
 
-        const QString system = m_env->file(QStringLiteral("installed"));
-        const Run run = runPackage(makePackage(makeZip({{"Night Sky.scr", container}})),
-                                   {QStringLiteral("/q")}, system);
-        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QProcess setup;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString system = m_env->file(QStringLiteral("elsewhere/system"));
+        environment.insert(QStringLiteral("TESSALOOM_SYSTEM_DIR"), system);
+        setup.setProcessEnvironment(environment);
+        setup.start(package, {QStringLiteral("/q")});
+        QVERIFY(setup.waitForFinished(120000));
+        QVERIFY2(setup.exitCode() == 0, setup.readAllStandardError().constData());
         const QString installed = system + QStringLiteral("/Night Sky.scr");
         QVERIFY(readFile(installed) == container);
         QVERIFY(QFileInfo(installed).isExecutable());
