@@ -59,6 +59,7 @@ private Q_SLOTS:
     void badFileRaisesAndShowsNothing_data();
     void badFileRaisesAndShowsNothing();
     void loopsOnEveryCompletion();
+    void loopsOnTheWallClock();
     void replacingAPlayingClipDoesNotRestartTheOldOne();
     void writingTheSameFileRestartsIt();
     void emptyFileStopsClosesAndHides();
@@ -155,6 +156,8 @@ void TestVideoFloat::opensAtTheInitialSizeBeforeTheSizeIsWritten()
     control.setVideoWidth(100);
     QCOMPARE(control.VideoPanel()->size(), QSize(100, 240));
     QCOMPARE(control.VideoPlayer().displayRect(), QRect(0, 0, 100, 240));
+    // The picture follows at once, not only with the next decoded frame.
+    QCOMPARE(control.VideoPlayer().currentFrame().size(), QSize(100, 240));
 }
 
 void TestVideoFloat::badFileRaisesAndShowsNothing_data()
@@ -207,6 +210,17 @@ void TestVideoFloat::loopsOnEveryCompletion()
         QCoreApplication::processEvents();
     QCOMPARE(notices.count(), 3);
     QCOMPARE(p.control.restartCount(), 3);
+}
+
+void TestVideoFloat::loopsOnTheWallClock()
+{
+    TestEnvironment env;
+    TVideoFloat control;
+    control.resize(241, 169);
+    control.setVideoFile(writeFlatClip(env.file(QStringLiteral("a.avi")), Qt::red, 3));
+    QTRY_VERIFY_WITH_TIMEOUT(control.restartCount() >= 2, 10000);
+    QVERIFY(control.VideoPlayer().isOpen());
+    QVERIFY(control.Playing());
 }
 
 void TestVideoFloat::replacingAPlayingClipDoesNotRestartTheOldOne()
