@@ -96,6 +96,7 @@ private Q_SLOTS:
     void rewindsAtTheEndWithTheSameColours_data() { codecs_data(); }
     void rewindsAtTheEndWithTheSameColours();
     void stepsWhileStopped();
+    void clipCutInItsFramesPlaysWhatItHas();
     void stopRaisesAnAbortedNotice();
     void playWhilePlayingDoesNothing();
     void playWithoutAClipRaises();
@@ -304,6 +305,35 @@ void TestVideoPlayer::stepsWhileStopped()
     QCOMPARE(notices.count(), 0);
     player.play();
     QCOMPARE(player.position(), qint64(0));
+    checkQuarters(player.currentFrame(), player.currentFrame().rect(), 0, 6);
+}
+
+void TestVideoPlayer::clipCutInItsFramesPlaysWhatItHas()
+{
+    TestEnvironment env;
+    const QByteArray whole = makeAvi(64, 48, 10, 25, AviCodec::Rgb24,
+                                     [](int f, int x, int y) { return quarters(f, x, y, 64, 48); });
+    const QString path = env.file(QStringLiteral("cut.avi"));
+    // The header, the first frames, and half of a frame: no index.
+    const qsizetype frameBytes = 64 * 3 * 48 + 8;
+    const qsizetype firstFrame = whole.indexOf("00db");
+    QVERIFY(writeFile(path, whole.left(firstFrame + 3 * frameBytes + frameBytes / 2)));
+    TVideoPlayer player;
+    QSignalSpy notices(&player, &TVideoPlayer::notify);
+    player.open(path);
+    player.setManualClock(true);
+    player.play();
+    player.advance(40);
+    checkQuarters(player.currentFrame(), player.currentFrame().rect(), 1, 6);
+    for (int i = 0; i < 20 && player.isPlaying(); ++i)
+        player.advance(40);
+    QVERIFY(!player.isPlaying());
+    QCoreApplication::processEvents();
+    QCOMPARE(notices.count(), 1);
+    QVERIFY2(player.framesShown() >= 3 && player.framesShown() <= 4,
+             qPrintable(QString::number(player.framesShown())));
+    // And it plays again from the start.
+    player.play();
     checkQuarters(player.currentFrame(), player.currentFrame().rect(), 0, 6);
 }
 
