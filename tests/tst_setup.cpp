@@ -152,6 +152,9 @@ private:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TESSALOOM_SYSTEM_DIR"),
                            systemDir.isEmpty() ? m_env->systemDir() : systemDir);
+        if (systemDir == QLatin1String("-")) // the per-user rule, under this test's home
+            environment.remove(QStringLiteral("TESSALOOM_SYSTEM_DIR"));
+        environment.remove(QStringLiteral("XDG_DATA_HOME"));
         environment.insert(QStringLiteral("HOME"), m_home);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(environment);
@@ -280,6 +283,18 @@ private Q_SLOTS:
         QCOMPARE(QColor(frame.pixel(20, 10)), QColor(Qt::red));
         QCOMPARE(QColor(frame.pixel(59, 39)), QColor(Qt::red));
         QCOMPARE(QColor(frame.pixel(60, 40)), QColor(Qt::black));
+    }
+
+    void installsWhereTheDesignerLooks()
+    {
+        // Without TESSALOOM_SYSTEM_DIR the system directory is the designer's
+        // per-user data folder.
+        const QByteArray screensaver = makeScreensaver(11);
+        const Run run = runPackage(makePackage(makeZip({{"Saver.scr", screensaver}})),
+                                   {QStringLiteral("/q")}, QStringLiteral("-"));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(readFile(m_home + QStringLiteral("/.local/share/tessaloom/Saver.scr")) ==
+                screensaver);
     }
 
     void quietInstallCreatesTheSystemDirectory()
