@@ -1,6 +1,7 @@
 #include "setup/setupform.h"
 
 #include "platform/consoledialogs.h"
+#include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/systemdir.h"
@@ -103,13 +104,16 @@ TSetupForm::TSetupForm(const TUnzipLibrary& library, QByteArrayView archive,
     buttons->addStretch();
     buttons->addWidget(InstallBtn);
     buttons->addWidget(CancelBtn);
+    // Names come from the package: never read them as markup.
+    for (QLabel* label : {NameLabel, TargetLabel, ResultLabel})
+        label->setTextFormat(Qt::PlainText);
     layout->addWidget(NameLabel);
     layout->addWidget(TargetLabel);
     layout->addWidget(ChkXScreenSaver);
     layout->addWidget(ResultLabel);
     layout->addLayout(buttons);
-    connect(InstallBtn, &QPushButton::clicked, this, [this] { InstallBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    onButtonClick(InstallBtn, this, [this] { InstallBtnClick(); });
+    onButtonClick(CancelBtn, this, [this] { CancelBtnClick(); });
 }
 
 void TSetupForm::InstallBtnClick()

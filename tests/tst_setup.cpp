@@ -506,6 +506,18 @@ private Q_SLOTS:
         QCOMPARE(entriesOf(m_env->systemDir()), QStringList{QStringLiteral("Night Sky.scr")});
     }
 
+    void windowShowsNamesAsText()
+    {
+        const QByteArray archive = makeZip({{"<b>Night<br>Sky.scr", "x"}});
+        const TUnzipLibrary library(bundled(QStringLiteral("Unzdll.dll")));
+        TInstallPlan plan = planInstall(library, archive);
+        plan.setFolder(m_env->systemDir());
+        TSetupForm form(library, archive, plan);
+        QCOMPARE(form.NameLabel->textFormat(), Qt::PlainText);
+        QCOMPARE(form.TargetLabel->textFormat(), Qt::PlainText);
+        QCOMPARE(form.NameLabel->text(), QStringLiteral("Screensaver: <b>Night<br>Sky"));
+    }
+
     void windowAddsToXScreenSaver()
     {
         const QString settings = m_home + QStringLiteral("/.xscreensaver");
