@@ -128,6 +128,9 @@ void TConfigForm::BtnChooseAudioClick()
         AudioPlayer->setEnabled(false);
 
         const QString path = OpenDialog.FileName;
+        // The place may still hold a track of a design opened earlier (the
+        // reader fills only the places it lists): a new track starts at 0.
+        m.Audio[m.AudioNo] = AudioTrack{};
         m.Audio[m.AudioNo].AudioFile = path;
         m.AudioCurrent = m.AudioNo;
         if (!OpenAudioPlayer()) {

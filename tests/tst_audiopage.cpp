@@ -104,6 +104,7 @@ private Q_SLOTS:
     void tenTracksOpenNoDialog();
     void timeBelongsToItsTrack();
     void newTrackStartsAtZero();
+    void newTrackAfterOpeningADesignStartsAtZero();
     void clickOpensTrack();
     void unopenableTrackStaysListed();
     void deletes_data();
@@ -338,6 +339,34 @@ void TestAudioPage::newTrackStartsAtZero()
     QCOMPARE(form.TimeBetweenLabel->text(), QStringLiteral("0 Sec"));
     QCOMPARE(m.Audio[1].TimeBetweenTracks, 0);
     QCOMPARE(m.Audio[0].TimeBetweenTracks, 30);
+}
+
+void TestAudioPage::newTrackAfterOpeningADesignStartsAtZero()
+{
+    ScopedScriptedDialogs dialogs;
+    Window w;
+    TConfigForm& form = w.form;
+    loadTracks(form, dialogs, m_env, 3);
+    // A design without sound opened over the playlist: its places are not
+    // read, so they still hold the old tracks.
+    const QString design = m_env.file(QStringLiteral("silent.tlm"));
+    {
+        TConfigForm writer;
+        writer.CreateFileList();
+        writer.designList().saveToFile(design);
+    }
+    dialogs->queueFile(design);
+    form.LoadFileBtnClick();
+    const TDesignModel& m = form.model();
+    QCOMPARE(m.AudioNo, 0);
+    choose(form, dialogs, trackFile(m_env, 5));
+    QVERIFY(dialogs->messages().isEmpty());
+    QCOMPARE(m.AudioNo, 1);
+    QCOMPARE(m.Audio[0].AudioFile, trackFile(m_env, 5));
+    QCOMPARE(m.Audio[0].TimeBetweenTracks, 0);
+    QCOMPARE(form.AudioTime->value(), 0);
+    form.CreateFileList();
+    QCOMPARE(form.designList().value(QStringLiteral("TimeBetweenTracks0")), QStringLiteral("0"));
 }
 
 void TestAudioPage::clickOpensTrack()
