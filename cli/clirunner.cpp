@@ -4,6 +4,7 @@
 #include "app/configform.h"
 #include "cli/commandline.h"
 #include "cli/consoleprogress.h"
+#include "distribute/nameform.h"
 #include "platform/consoledialogs.h"
 #include "platform/dialogs.h"
 #include "platform/errorreport.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <cstdio>
 #include <memory>
@@ -110,9 +112,19 @@ int buildDesign(TConfigForm& form, ConsoleDialogs& dialogs, const CliRequest& re
             runHandler([&form] { form.SaveScrBtnClick(); });
         break;
     case BuildKind::Zip:
-    case BuildKind::Setup:
-        warningBox(QStringLiteral("This build is not available yet"));
+        runHandler([&form] { form.SaveZipBtnClick(); });
         break;
+    case BuildKind::Setup: {
+        // The name dialog is answered with NAME and OK.
+        const QString name = request.name;
+        form.NameForm->setRunner([name](TNameForm& dialog) {
+            dialog.ScreenSaverName->setText(name);
+            dialog.OKBtn->click();
+        });
+        runHandler([&form] { form.SaveSetupBtnClick(); });
+        form.NameForm->setRunner({});
+        break;
+    }
     }
     dialogs.setNextFile({});
     if (progress)

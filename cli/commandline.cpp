@@ -164,6 +164,9 @@ CliRequest parseCommandLine(const QStringList& arguments)
     const bool named = seen.contains(QStringLiteral("--name"));
     if (r.kind == BuildKind::Setup && !named)
         return usageError(QStringLiteral("--setup needs --name NAME"));
+    // The name dialog does not close on OK while its edit is empty.
+    if (r.kind == BuildKind::Setup && r.name.isEmpty())
+        return usageError(QStringLiteral("--name needs a name that is not empty"));
     if (r.kind != BuildKind::Setup && named)
         return usageError(QStringLiteral("--name goes with --setup only"));
     return r;

@@ -1,6 +1,7 @@
 // The command line, run as the real program in a process of its own.
 #include "app/configform.h"
 #include "design/designlist.h"
+#include "distribute/nameform.h"
 #include "platform/scripteddialogs.h"
 #include "platform/systemdir.h"
 #include "tests/testsupport.h"
@@ -10,7 +11,10 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
+
+#include <zip.h>
 
 using namespace tlm;
 
@@ -58,6 +62,49 @@ QList<QByteArray> boxLines(const QByteArray& err)
         if (line.startsWith("Tessaloom "))
             lines << line;
     return lines;
+}
+
+struct ZipEntry {
+    QString name;
+    int method = -1;
+    QByteArray bytes;
+    bool operator==(const ZipEntry& o) const
+    {
+        return name == o.name && method == o.method && bytes == o.bytes;
+    }
+};
+
+// Every entry of a zip archive held in memory; empty when it is not one.
+QList<ZipEntry> zipEntries(const QByteArray& archive)
+{
+    QList<ZipEntry> out;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* src =
+        zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
+    zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!za) {
+        if (src)
+            zip_source_free(src);
+        return out;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(za, zip_uint64_t(i), 0, &st);
+        ZipEntry e;
+        e.name = QString::fromUtf8(st.name);
+        e.method = st.comp_method;
+        e.bytes.resize(qsizetype(st.size));
+        if (zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), 0)) {
+            if (zip_fread(f, e.bytes.data(), st.size) != zip_int64_t(st.size))
+                e.bytes.clear();
+            zip_fclose(f);
+        }
+        out << e;
+    }
+    zip_close(za);
+    return out;
 }
 
 // A design with a logo, a background picture and a sound, its files beside it.
@@ -130,6 +177,10 @@ private Q_SLOTS:
     void plainIsTheSaveAndExitBuild();
     void missingConfigBitmapWritesNothing_data();
     void missingConfigBitmapWritesNothing();
+    void zipIsTheDesignersBuild();
+    void setupIsTheDesignersBuild();
+    void setupRefusesBadName();
+    void progressOnTerminalOnly();
     void failedBuildKeepsExistingTarget();
     void readerErrorBuildsNothing();
 
@@ -439,6 +490,126 @@ void TestCli::missingConfigBitmapWritesNothing()
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(boxLines(r.err), boxes);
     QVERIFY(!QFileInfo::exists(out));
+}
+
+void TestCli::zipIsTheDesignersBuild()
+{
+    useTemplate();
+    const QString design = m_env.file(QStringLiteral("zip.tlm"));
+    QVERIFY(test::writeFile(design, richDesign(m_env)));
+    const QString bitmap = test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 279, 63);
+    const QStringList texts{"one", "two", "three", "four", "five"};
+    // The entry is named after the archive, so both are called Saver.zip.
+    QVERIFY(QDir().mkpath(m_env.file(QStringLiteral("designer"))));
+    QVERIFY(QDir().mkpath(m_env.file(QStringLiteral("cli"))));
+    const QString mine = m_env.file(QStringLiteral("designer/Saver.zip"));
+    const QString theirs = m_env.file(QStringLiteral("cli/Saver.zip"));
+    QFile::remove(theirs);
+    buildInDesigner(design, bitmap, texts, mine,
+                    [](TConfigForm& form) { form.SaveZipBtn->click(); });
+    const QList<ZipEntry> expected = zipEntries(test::readFile(mine));
+    QCOMPARE(expected.size(), 1);
+    QCOMPARE(expected[0].name, QStringLiteral("Saver.scr"));
+
+    QStringList args{"build", design, "--zip", theirs, "--config-bitmap", bitmap};
+    for (int i = 0; i < texts.size(); ++i)
+        args << QStringLiteral("--text%1").arg(i + 1) << texts[i];
+    const Run r = runProgram(args);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY2(boxLines(r.err).isEmpty(), r.err.constData());
+    QCOMPARE(zipEntries(test::readFile(theirs)), expected);
+    // Standard error is no terminal here: no progress line.
+    QVERIFY2(!r.err.contains("Archiving"), r.err.constData());
+    QCOMPARE(QDir(m_env.file(QStringLiteral("cli"))).entryList(QDir::Files),
+             QStringList{QStringLiteral("Saver.zip")});
+}
+
+void TestCli::setupIsTheDesignersBuild()
+{
+    useTemplate();
+    // The unzip library comes into the system folder as at start-up.
+    const QString library = systemFilePath(QStringLiteral("Unzdll.dll"));
+    QFile::remove(library);
+    QVERIFY(QFile::copy(qEnvironmentVariable("TESSALOOM_DATA_DIR") + QStringLiteral("/Unzdll.dll"),
+                        library));
+    const QString design = m_env.file(QStringLiteral("setup.tlm"));
+    QVERIFY(test::writeFile(design, richDesign(m_env)));
+    const QString bitmap = test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 279, 63);
+    const QString mine = m_env.file(QStringLiteral("designer-setup.exe"));
+    const QString theirs = m_env.file(QStringLiteral("cli-setup.exe"));
+    QFile::remove(theirs);
+    buildInDesigner(design, bitmap, {"Under"}, mine, [](TConfigForm& form) {
+        form.NameForm->setRunner([](TNameForm& dialog) {
+            dialog.ScreenSaverName->setText(QStringLiteral("Night Sky"));
+            dialog.OKBtn->click();
+        });
+        form.SaveSetupBtn->click();
+    });
+    const QByteArray expected = test::readFile(mine);
+    constexpr int kArchiveAt = 440000;
+    QVERIFY(expected.size() > kArchiveAt);
+    const QList<ZipEntry> expectedEntries = zipEntries(expected.mid(kArchiveAt));
+    QCOMPARE(expectedEntries.size(), 1);
+    QCOMPARE(expectedEntries[0].name, QStringLiteral("Night Sky.scr"));
+
+    const Run r = runProgram({"build", design, "--setup", theirs, "--name", "Night Sky",
+                              "--config-bitmap", bitmap, "--text1", "Under"});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY2(boxLines(r.err).isEmpty(), r.err.constData());
+    const QByteArray built = test::readFile(theirs);
+    QCOMPARE(built.left(kArchiveAt), expected.left(kArchiveAt));
+    QCOMPARE(zipEntries(built.mid(kArchiveAt)), expectedEntries);
+}
+
+void TestCli::setupRefusesBadName()
+{
+    useTemplate();
+    const QString design = m_env.file(QStringLiteral("start.tlm"));
+    QVERIFY(test::writeFile(design, kStartDesign));
+    const QString bitmap = test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 279, 63);
+    const QString out = m_env.file(QStringLiteral("bad-name.exe"));
+    QFile::remove(out);
+    const Run r =
+        runProgram({"build", design, "--setup", out, "--name", "a/b", "--config-bitmap", bitmap});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(boxLines(r.err).size(), 1);
+    QVERIFY(!QFileInfo::exists(out));
+}
+
+void TestCli::progressOnTerminalOnly()
+{
+    // script(1) gives the program a terminal; its output is what that showed.
+    const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+    if (script.isEmpty())
+        QSKIP("script (util-linux) is not installed");
+    useTemplate();
+    const QString design = m_env.file(QStringLiteral("progress.tlm"));
+    QVERIFY(test::writeFile(design, richDesign(m_env)));
+    const QString bitmap = test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 279, 63);
+    const QString out = m_env.file(QStringLiteral("progress.zip"));
+    QFile::remove(out);
+    auto quoted = [](const QString& a) {
+        return QLatin1Char('\'') + QString(a).replace(QLatin1Char('\''), QLatin1String("'\\''")) +
+               QLatin1Char('\'');
+    };
+    const QString command = QStringList{quoted(QStringLiteral(TESSALOOM_EXECUTABLE)),
+                                        "build",
+                                        quoted(design),
+                                        "--zip",
+                                        quoted(out),
+                                        "--config-bitmap",
+                                        quoted(bitmap),
+                                        "2>&1",
+                                        ">/dev/null"}
+                                .join(QLatin1Char(' '));
+    QProcess p;
+    p.start(script, {QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
+    QVERIFY(p.waitForFinished(120000));
+    const QByteArray shown = p.readAllStandardOutput();
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY2(shown.contains("\rArchiving 0%"), shown.constData());
+    QVERIFY2(shown.contains("\rArchiving 100%\r\n"), shown.constData());
+    QVERIFY(!zipEntries(test::readFile(out)).isEmpty());
 }
 
 void TestCli::failedBuildKeepsExistingTarget()

@@ -144,6 +144,8 @@ void TestCommandLine::usageErrors_data()
         << QStringList{"build", "a.tlm", "--scr", "a", "--plain=1"} << "--plain";
     QTest::addRow("setup without name")
         << QStringList{"build", "a.tlm", "--setup", "S.exe"} << "--name";
+    QTest::addRow("empty name") << QStringList{"build", "a.tlm", "--setup", "S.exe", "--name", ""}
+                                << "--name";
     QTest::addRow("name without setup")
         << QStringList{"build", "a.tlm", "--zip", "a.zip", "--name", "N"} << "--name";
     QTest::addRow("version with more") << QStringList{"--version", "list"} << "--version";
