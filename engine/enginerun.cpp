@@ -35,8 +35,8 @@ extern "C" void onStopSignal(int)
 
 // Full screen ends on a mouse move of more than this many pixels.
 constexpr double kMouseSlack = 10.0;
-// At most 60 frames per second.
-constexpr int kFrameMs = 16;
+// At most 60 frames per second (a 16 ms timer would give 62.5).
+constexpr int kFrameMs = 17;
 
 void warn(const QString& message)
 {

@@ -13,6 +13,7 @@ namespace tlm::engine {
 namespace {
 
 constexpr int kBandRows = 16;
+constexpr int kFadeSteps = 128;
 constexpr int kEffectFloating = 1;
 constexpr int kEffectCircling = 3;
 
@@ -132,19 +133,36 @@ QRegion TEngineScene::updateBackground(qint64 ms)
     const int w = m_size.width();
     const int h = m_size.height();
     if (type == kFade) {
-        const int level = int(st.progress * 255.0 + 0.5);
+        // 128 steps: each moves a channel by at most 2 of 255, too little to
+        // see, and a full-screen blend is only done when the step changes.
+        const int level = int(st.progress * kFadeSteps + 0.5);
         if (same && level == m_fadeLevel)
             return {};
         m_fadeLevel = level;
-        QPainter p(&m_background);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        if (st.from >= 0)
-            p.drawImage(0, 0, layout(st.from));
-        else
-            p.fillRect(all, Qt::black);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p.setOpacity(level / 255.0);
-        p.drawImage(0, 0, layout(st.to));
+        const QImage to = layout(st.to);
+        const QImage from = st.from >= 0 ? layout(st.from) : QImage();
+        // One pass per row: from + (to - from) x a / 256, two channels at a
+        // time.
+        const quint32 a = quint32(level * 256 / kFadeSteps);
+        const quint32 na = 256 - a;
+        // The first picture fades in over black.
+        if (from.isNull() && int(m_blackRow.size()) != w)
+            m_blackRow.assign(size_t(w), 0xff000000u);
+        for (int y = 0; y < h; ++y) {
+            quint32* __restrict out = reinterpret_cast<quint32*>(m_background.scanLine(y));
+            const quint32* __restrict in = reinterpret_cast<const quint32*>(to.constScanLine(y));
+            const quint32* __restrict under =
+                from.isNull() ? m_blackRow.data()
+                              : reinterpret_cast<const quint32*>(from.constScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const quint32 s0 = under[x];
+                const quint32 s1 = in[x];
+                const quint32 rb =
+                    (((s0 & 0xff00ffu) * na + (s1 & 0xff00ffu) * a) >> 8) & 0xff00ffu;
+                const quint32 g = (((s0 & 0x00ff00u) * na + (s1 & 0x00ff00u) * a) >> 8) & 0x00ff00u;
+                out[x] = 0xff000000u | rb | g;
+            }
+        }
         return all;
     }
 

@@ -76,6 +76,7 @@ private:
     TBackgroundState m_state;
     bool m_haveState = false;
     int m_fadeLevel = -1;
+    std::vector<quint32> m_blackRow;
 
     TSurface m_frame;
 
