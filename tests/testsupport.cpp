@@ -273,23 +273,27 @@ QString writeMidi(const QString& path, int notes)
 }
 
 namespace {
-// The 8-bit clips' palette: a 6 x 6 x 6 cube, then 40 greys.
-QRgb aviPaletteEntry(int i)
+// The 8-bit clips' palette: a 6 x 6 x 6 cube, then 40 greys. A changing
+// palette turns the cube by `shift` entries.
+QRgb aviPaletteEntry(int i, int shift = 0)
 {
-    if (i < 216)
+    if (i < 216) {
+        i = (i + shift) % 216;
         return qRgb((i / 36) * 51, ((i / 6) % 6) * 51, (i % 6) * 51);
+    }
     const int g = 8 + (i - 216) * 6;
     return qRgb(g, g, g);
 }
 
-uchar aviPaletteIndex(QRgb c)
+uchar aviPaletteIndex(QRgb c, int shift = 0)
 {
     auto level = [](int v) { return (v * 5 + 127) / 255; };
-    return uchar(level(qRed(c)) * 36 + level(qGreen(c)) * 6 + level(qBlue(c)));
+    const int cube = level(qRed(c)) * 36 + level(qGreen(c)) * 6 + level(qBlue(c));
+    return uchar((cube - shift % 216 + 216) % 216);
 }
 
 // One frame as the bottom-up rows of a device-independent bitmap.
-QByteArray dibRows(const QImage& image, int bytesPerPixel)
+QByteArray dibRows(const QImage& image, int bytesPerPixel, int shift = 0)
 {
     const int w = image.width();
     const int h = image.height();
@@ -304,7 +308,7 @@ QByteArray dibRows(const QImage& image, int bytesPerPixel)
                 dst[x * 3 + 1] = char(qGreen(src[x]));
                 dst[x * 3 + 2] = char(qRed(src[x]));
             } else {
-                dst[x] = char(aviPaletteIndex(src[x]));
+                dst[x] = char(aviPaletteIndex(src[x], shift));
             }
         }
     }
@@ -358,7 +362,8 @@ QByteArray list(const char* type, const QByteArray& content)
 QByteArray makeAvi(int width, int height, int frames, int fps, AviCodec codec,
                    const std::function<QImage(int)>& picture)
 {
-    const bool palette = codec == AviCodec::Pal8 || codec == AviCodec::Rle8;
+    const bool palette =
+        codec == AviCodec::Pal8 || codec == AviCodec::Pal8Changing || codec == AviCodec::Rle8;
     const char* chunkId = codec == AviCodec::Mjpeg || codec == AviCodec::Rle8 ? "00dc" : "00db";
 
     QByteArray movi;
@@ -381,6 +386,19 @@ QByteArray makeAvi(int width, int height, int frames, int fps, AviCodec codec,
             break;
         case AviCodec::Pal8:
             data = dibRows(image, 1);
+            break;
+        case AviCodec::Pal8Changing:
+            data = dibRows(image, 1, f);
+            if (f > 0) {
+                // A palette change chunk: first entry 0, 256 entries, R G B flags.
+                QByteArray change("\0\0\0\0", 4);
+                for (int i = 0; i < 256; ++i) {
+                    const QRgb c = aviPaletteEntry(i, f);
+                    change.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
+                    change.append('\0');
+                }
+                putChunk(movi, "00pc", change);
+            }
             break;
         case AviCodec::Rle8:
             data = rle8(image);

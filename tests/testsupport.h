@@ -51,7 +51,9 @@ QString writeMidi(const QString& path, int notes = 4);
 // with a palette, and 8-bit run-length encoded. The 8-bit kinds use a
 // 6 x 6 x 6 colour cube (channel levels 0, 51, ..., 255) followed by greys,
 // so colours whose channels are multiples of 51 come through exactly.
-enum class AviCodec { Mjpeg, Rgb24, Pal8, Rle8 };
+// Pal8Changing turns the palette by one entry per frame (a palette change
+// chunk before every frame after the first), with the pixels following it.
+enum class AviCodec { Mjpeg, Rgb24, Pal8, Pal8Changing, Rle8 };
 QByteArray makeAvi(int width, int height, int frames, int fps, AviCodec codec,
                    const std::function<QImage(int frame)>& picture);
 // Pixel (x, y) of frame f coloured by `colour` (a moving gradient by default).

@@ -111,6 +111,7 @@ void TestVideoPlayer::codecs_data()
     QTest::addRow("mjpeg") << AviCodec::Mjpeg;
     QTest::addRow("rgb24") << AviCodec::Rgb24;
     QTest::addRow("pal8") << AviCodec::Pal8;
+    QTest::addRow("pal8 changing") << AviCodec::Pal8Changing;
     QTest::addRow("rle8") << AviCodec::Rle8;
 }
 
