@@ -92,6 +92,9 @@ int runTessaloom(int argc, char** argv, const WindowlessCommand& command)
         // A command's arguments are its own, not the toolkit's.
         int appArgc = windowless ? 1 : argc;
         QApplication app(appArgc, argv);
+        QString design;
+        if (!windowless && !designerArguments(design))
+            return 2;
         QApplication::setApplicationName(QStringLiteral("tessaloom"));
         QApplication::setApplicationDisplayName(QString::fromLatin1(kAppTitle));
         QApplication::setApplicationVersion(QStringLiteral(TESSALOOM_VERSION));
@@ -101,9 +104,6 @@ int runTessaloom(int argc, char** argv, const WindowlessCommand& command)
         // system directory yet; ones that are there are the user's and stay.
         installBundledFiles();
 
-        QString design;
-        if (!windowless && !designerArguments(design))
-            return 2;
         // For checks of an installation: boxes go to standard error, and the
         // designer leaves through "&Exit" as soon as it has started.
         const bool exitAfterStart =

@@ -131,7 +131,12 @@ int buildDesign(TConfigForm& form, ConsoleDialogs& dialogs, const CliRequest& re
         progress->finish();
 
     const FileStamp after = FileStamp::of(output);
-    return after.exists && !(after == before) ? 0 : 1;
+    if (after.exists && !(after == before))
+        return 0;
+    // Some failures have no message of their own (no installation folder).
+    print(stderr, QStringLiteral("tessaloom: nothing was written to %1\n")
+                      .arg(QDir::toNativeSeparators(output)));
+    return 1;
 }
 
 } // namespace

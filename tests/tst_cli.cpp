@@ -490,6 +490,8 @@ void TestCli::missingConfigBitmapWritesNothing()
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(boxLines(r.err), boxes);
     QVERIFY(!QFileInfo::exists(out));
+    QVERIFY2(r.err.contains("tessaloom: nothing was written to " + out.toLocal8Bit() + '\n'),
+             r.err.constData());
 }
 
 void TestCli::zipIsTheDesignersBuild()
