@@ -9,6 +9,7 @@
 #include "tests/testsupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTest>
@@ -20,6 +21,26 @@ inline QString engineTemplatePath()
     return bundledDataDirectory() + QStringLiteral("/entlm.dll");
 }
 
+// The template containers are built around: the bundled engine, or, where a
+// sanitizer build makes it too large for its room, a launcher that runs the
+// bundled engine on the container it heads (the engine takes the container
+// from its command line then).
+inline QString templateForContainers(const TestEnvironment& env)
+{
+    const QString bundled = engineTemplatePath();
+    if (QFileInfo(bundled).size() <= container::kTemplateRoom)
+        return bundled;
+    const QString launcher = env.file(QStringLiteral("launcher.dll"));
+    if (!QFileInfo::exists(launcher)) {
+        writeFile(
+            launcher,
+            QStringLiteral("#!/bin/sh\nexec '%1' \"$0\" \"$@\"\n").arg(bundled).toLocal8Bit());
+        QFile::setPermissions(launcher, QFile::permissions(launcher) | QFileDevice::ExeOwner |
+                                            QFileDevice::ExeUser);
+    }
+    return launcher;
+}
+
 // Builds `model` into `path` (personalised with `texts` when given a
 // config bitmap) and returns the container's bytes.
 inline QByteArray buildScr(const TestEnvironment& env, const TDesignModel& model,
@@ -27,7 +48,7 @@ inline QByteArray buildScr(const TestEnvironment& env, const TDesignModel& model
                            const std::array<QString, 5>& texts = {})
 {
     ContainerSources sources;
-    sources.templatePath = engineTemplatePath();
+    sources.templatePath = templateForContainers(env);
     sources.scratchDirectory = env.file(QStringLiteral("scratch"));
     QDir().mkpath(sources.scratchDirectory);
     writeDesignList(model, sources.designList);
