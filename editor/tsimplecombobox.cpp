@@ -58,7 +58,6 @@ void TSimpleComboBox::clear()
     m_fromCode = true;
     m_list->clear();
     m_fromCode = false;
-    m_edit->clear();
 }
 
 void TSimpleComboBox::addItem(const QString& text)

@@ -22,7 +22,8 @@ public:
     QString text() const;
     void setText(const QString& text);
 
-    // Empties the list and the edit field.
+    // Removes every entry; like the component library's list clearing, the
+    // edit field keeps its text.
     void clear();
     void addItem(const QString& text);
     void removeItem(int row);

@@ -96,6 +96,7 @@ class TestAudioPage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initialState();
+    void startWithWorkingCopyKeepsBoxText();
     void addsTrack_data();
     void addsTrack();
     void rejectsFile_data();
@@ -148,6 +149,23 @@ void TestAudioPage::initialState()
     QCOMPARE(form.DeleteAudioMenuItem->text(), QStringLiteral("&Delete selection"));
     QVERIFY(!form.DeleteAudioMenuItem->isEnabled());
     QVERIFY(!form.model().AudioEnabled);
+}
+
+void TestAudioPage::startWithWorkingCopyKeepsBoxText()
+{
+    TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    {
+        TConfigForm writer;
+        writer.CreateFileList();
+        writer.designList().saveToFile(env.systemDir() + QStringLiteral("/tlm2.ini"));
+    }
+    // The reader empties the playlist; the box's own text stays.
+    TConfigForm form;
+    form.FormShow();
+    QCOMPARE(form.AudioBox->count(), 0);
+    QCOMPARE(form.AudioBox->text(), QStringLiteral("Audio File List"));
+    QVERIFY(dialogs->messages().isEmpty());
 }
 
 void TestAudioPage::addsTrack_data()
