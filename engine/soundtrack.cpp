@@ -19,7 +19,7 @@ TSoundtrack::TSoundtrack(std::vector<TTrack> tracks, QObject* parent)
         m_current = (m_current + 1) % int(m_tracks.size());
         playCurrent();
     });
-    connect(m_player, &TAudioPlayer::completed, this, &TSoundtrack::trackEnded);
+    connect(m_player, &TAudioPlayer::completed, this, &TSoundtrack::onCompleted);
 }
 
 TSoundtrack::~TSoundtrack() = default;
@@ -51,6 +51,7 @@ void TSoundtrack::playCurrent()
             try {
                 m_player->open(m_tracks[i].path);
                 m_player->play();
+                Q_EMIT trackStarted(m_current);
                 return;
             } catch (const TError& e) {
                 m_failed[i] = true;
@@ -63,7 +64,7 @@ void TSoundtrack::playCurrent()
     m_running = false;
 }
 
-void TSoundtrack::trackEnded()
+void TSoundtrack::onCompleted()
 {
     if (!m_running)
         return;
@@ -72,6 +73,7 @@ void TSoundtrack::trackEnded()
         std::fprintf(stderr, "tessaloom-engine: sound file %d cannot be played: %s\n", m_current,
                      qPrintable(m_player->errorString()));
     }
+    Q_EMIT trackEnded(m_current);
     const int seconds = std::max(0, m_tracks[size_t(m_current)].silenceSeconds);
     m_silence.start(std::min(seconds, 24 * 3600) * 1000);
 }

@@ -30,9 +30,14 @@ public:
     void stop();
     int currentTrack() const { return m_current; }
 
+Q_SIGNALS:
+    void trackStarted(int index);
+    // The track played to its end; its silence begins.
+    void trackEnded(int index);
+
 private:
     void playCurrent();
-    void trackEnded();
+    void onCompleted();
 
     std::vector<TTrack> m_tracks;
     std::vector<bool> m_failed;
