@@ -1,9 +1,12 @@
 // Builds a container from generated media (25 backgrounds of about 1 MB, a
 // 200 MB video, 10 sound files of 10 MB) and prints the build time next to
 // `cat` of the same files in the same run, and the build's peak memory.
+// Then archives a container of about 250 MB of the same kind of media with
+// the zip component and with `zip -9` (Info-ZIP), printing time and size.
 //
-//   bench_container [--video-mb N] [--runs N]
+//   bench_container [--video-mb N] [--zip-video-mb N] [--runs N] [--no-zip]
 #include "app/configform.h"
+#include "distribute/zipmaster.h"
 #include "platform/systemdir.h"
 
 #include <QApplication>
@@ -169,6 +172,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int videoMb = 200;
+    int zipVideoMb = 120;
+    bool zipStep = true;
     int runs = 5;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
@@ -176,7 +181,10 @@ int main(int argc, char** argv)
             videoMb = args[i + 1].toInt();
         if (args[i] == QLatin1String("--runs"))
             runs = std::max(1, args[i + 1].toInt());
+        if (args[i] == QLatin1String("--zip-video-mb"))
+            zipVideoMb = args[i + 1].toInt();
     }
+    zipStep = !args.contains(QStringLiteral("--no-zip"));
 
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -289,5 +297,54 @@ int main(int argc, char** argv)
     std::printf("build peak memory:     %.1f MiB above a resident %.1f MiB "
                 "(target <= container + largest + 64 = %.1f MiB)\n",
                 mib(peak), mib(base), limit);
+    if (!zipStep)
+        return 0;
+
+    // The zip step: a container of about 250 MB, archived both ways.
+    QFile::remove(target);
+    if (!writeVideo(m.VideoFile, qint64(zipVideoMb) << 20))
+        return 1;
+    form.CreateFileList();
+    form.CreateFileA(target, false);
+    const qint64 containerSize = QFileInfo(target).size();
+    const QString ours = dir.filePath(QStringLiteral("ours.zip"));
+    const QString theirs = dir.filePath(QStringLiteral("infozip.zip"));
+    std::vector<double> oursTimes;
+    std::vector<double> theirsTimes;
+    const int zipRuns = std::max(1, std::min(runs, 3));
+    for (int r = 0; r < zipRuns; ++r) {
+        QFile::remove(theirs);
+        settle();
+        QElapsedTimer t;
+        t.start();
+        const int rc =
+            QProcess::execute(QStringLiteral("zip"), {QStringLiteral("-9"), QStringLiteral("-j"),
+                                                      QStringLiteral("-q"), theirs, target});
+        theirsTimes.push_back(rc == 0 ? seconds(t) : -1.0);
+
+        QFile::remove(ours);
+        settle();
+        TZipMaster zip;
+        zip.FSpecArgs << target;
+        zip.ZipFilename = ours;
+        zip.AddCompLevel = 9;
+        zip.AddOptions = TZipMaster::AddZipTime | TZipMaster::AddHiddenFiles;
+        t.restart();
+        const int added = zip.Add();
+        oursTimes.push_back(added == 1 ? seconds(t) : -1.0);
+    }
+    const double oursS = median(oursTimes);
+    const double theirsS = median(theirsTimes);
+    const qint64 oursSize = QFileInfo(ours).size();
+    const qint64 theirsSize = QFileInfo(theirs).size();
+    std::printf("zip step on a %.1f MiB container (median of %d):\n", mib(containerSize), zipRuns);
+    std::printf("  zip -9 (Info-ZIP):   %.3f s, %lld bytes (%.2f%%)\n", theirsS,
+                static_cast<long long>(theirsSize),
+                100.0 * double(theirsSize) / double(containerSize));
+    std::printf("  zip component:       %.3f s, %lld bytes (%.2f%%); %.2fx the time, %+lld bytes "
+                "(target: no slower, no larger)\n",
+                oursS, static_cast<long long>(oursSize),
+                100.0 * double(oursSize) / double(containerSize), oursS / theirsS,
+                static_cast<long long>(oursSize - theirsSize));
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "distribute/zipmaster.h"
 
+#include "distribute/paralleldeflate.h"
 #include "platform/dialogs.h"
+#include "platform/errors.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,7 +11,8 @@
 
 #include <zip.h>
 
-#include <cmath>
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace tlm {
@@ -23,27 +26,69 @@ struct Pending {
     QDateTime modified;
 };
 
-// Turns libzip's fraction of the whole batch into steps of 32768 bytes.
-struct StepCounter {
-    TZipMaster* zip = nullptr;
-    std::function<void()> step;
-    qint64 total = 0;
-    qint64 done = 0;
-
-    void advanceTo(qint64 target)
-    {
-        target = std::min(target, total);
-        while (done < target) {
-            ++done;
-            step();
-        }
-    }
+// Hands libzip an entry's data already deflated, with the figures it needs
+// to store it as it is (size, compressed size, CRC, method, time).
+struct DeflatedSource {
+    DeflatedFile data;
+    time_t mtime = 0;
+    size_t piece = 0;
+    qint64 offset = 0;
+    zip_error_t error;
 };
 
-void onZipProgress(zip_t*, double fraction, void* state)
+zip_int64_t deflatedSourceCallback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
 {
-    auto* counter = static_cast<StepCounter*>(state);
-    counter->advanceTo(qint64(std::floor(fraction * double(counter->total))));
+    auto* s = static_cast<DeflatedSource*>(state);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+        s->piece = 0;
+        s->offset = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        zip_uint64_t done = 0;
+        auto* out = static_cast<char*>(data);
+        while (done < len && s->piece < s->data.pieces.size()) {
+            const QByteArray& p = s->data.pieces[s->piece];
+            const qint64 n = std::min<qint64>(qint64(len - done), p.size() - s->offset);
+            std::memcpy(out + done, p.constData() + s->offset, size_t(n));
+            done += zip_uint64_t(n);
+            s->offset += n;
+            if (s->offset == p.size()) {
+                ++s->piece;
+                s->offset = 0;
+            }
+        }
+        return zip_int64_t(done);
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &s->error);
+        if (!st)
+            return -1;
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                    ZIP_STAT_MTIME | ZIP_STAT_ENCRYPTION_METHOD;
+        st->size = zip_uint64_t(s->data.size);
+        st->comp_size = zip_uint64_t(s->data.compressedSize);
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->encryption_method = ZIP_EM_NONE;
+        st->crc = s->data.crc;
+        st->mtime = s->mtime;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s->error, data, len);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&s->error);
+        delete s;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_READABLE;
+    default:
+        zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
 }
 
 QString zipErrorText(zip_error_t* error)
@@ -111,14 +156,49 @@ int TZipMaster::Add()
             report(zipErrorText(&e));
             zip_error_fini(&e);
         } else {
-            StepCounter counter;
-            counter.zip = this;
-            counter.step = [this] { progress(ProgressUpdate); };
+            // Steps of 32768 bytes over the whole batch; each file contributes
+            // its size div 32768, reached when it is done.
+            qint64 stepsBefore = 0;
+            qint64 stepsDone = 0;
+            auto stepTo = [&](qint64 target) {
+                while (stepsDone < target) {
+                    ++stepsDone;
+                    progress(ProgressUpdate);
+                }
+            };
+            const int level = qBound(0, AddCompLevel, 9);
             bool ok = true;
             for (const Pending& p : files) {
                 progress(NewFile, p.path, p.size);
-                zip_source_t* source =
-                    zip_source_file(archive, QFile::encodeName(p.path).constData(), 0, -1);
+                const time_t mtime = (AddOptions & AddZipTime)
+                                         ? time_t(p.modified.toSecsSinceEpoch())
+                                         : time_t(QDateTime::currentSecsSinceEpoch());
+                zip_source_t* source = nullptr;
+                if (level == 0) {
+                    source = zip_source_file(archive, QFile::encodeName(p.path).constData(), 0, -1);
+                } else {
+                    auto* state = new DeflatedSource;
+                    zip_error_init(&state->error);
+                    state->mtime = mtime;
+                    try {
+                        state->data = deflateFile(p.path, level, [&](qint64 done) {
+                            stepTo(stepsBefore + done / kStepBytes);
+                        });
+                    } catch (const std::exception& e) {
+                        zip_error_fini(&state->error);
+                        delete state;
+                        report(errorMessage(e));
+                        ok = false;
+                        break;
+                    }
+                    source = zip_source_function(archive, deflatedSourceCallback, state);
+                    if (!source) {
+                        zip_error_fini(&state->error);
+                        delete state;
+                    }
+                }
+                stepsBefore += p.size / kStepBytes;
+                stepTo(stepsBefore);
                 const zip_int64_t index =
                     source ? zip_file_add(archive, p.name.toUtf8().constData(), source,
                                           ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
@@ -131,28 +211,21 @@ int TZipMaster::Add()
                     ok = false;
                     break;
                 }
-                const time_t mtime = (AddOptions & AddZipTime)
-                                         ? time_t(p.modified.toSecsSinceEpoch())
-                                         : time_t(QDateTime::currentSecsSinceEpoch());
-                if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE,
-                                             zip_uint32_t(qBound(0, AddCompLevel, 9))) < 0 ||
+                if (zip_set_file_compression(archive, zip_uint64_t(index),
+                                             level == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                             zip_uint32_t(level)) < 0 ||
                     zip_file_set_mtime(archive, zip_uint64_t(index), mtime, 0) < 0) {
                     report(QStringLiteral("cannot set up %1: %2")
                                .arg(p.path, zipErrorText(zip_get_error(archive))));
                     ok = false;
                     break;
                 }
-                counter.total += p.size / kStepBytes;
             }
             if (ok) {
-                zip_register_progress_callback_with_state(
-                    archive, counter.total > 0 ? 0.5 / double(counter.total) : 1.0, onZipProgress,
-                    nullptr, &counter);
                 if (zip_close(archive) < 0) {
                     report(zipErrorText(zip_get_error(archive)));
                     zip_discard(archive);
                 } else {
-                    counter.advanceTo(counter.total);
                     added = int(files.size());
                 }
             } else {

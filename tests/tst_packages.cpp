@@ -2,6 +2,7 @@
 // layout, the name dialog, the progress bar and the failures.
 #include "app/configform.h"
 #include "distribute/nameform.h"
+#include "distribute/paralleldeflate.h"
 #include "distribute/scratchfolder.h"
 #include "distribute/zipmaster.h"
 #include "platform/scripteddialogs.h"
@@ -43,6 +44,7 @@ QStringList filesIn(const QString& dir)
 struct Entry {
     QString name;
     int method = -1;
+    qint64 compressedSize = -1;
     QByteArray bytes;
 };
 
@@ -67,12 +69,14 @@ QList<Entry> entriesOf(const QByteArray& archive)
         Entry e;
         e.name = QString::fromUtf8(st.name);
         e.method = st.comp_method;
+        e.compressedSize = qint64(st.comp_size);
         e.bytes.resize(qsizetype(st.size));
         zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), 0);
-        if (f) {
-            zip_fread(f, e.bytes.data(), st.size);
+        // A wrong CRC makes the read fail: the entry then reads as empty.
+        if (!f || zip_fread(f, e.bytes.data(), st.size) != zip_int64_t(st.size))
+            e.bytes.clear();
+        if (f)
             zip_fclose(f);
-        }
         out << e;
     }
     zip_close(za);
@@ -213,6 +217,8 @@ void TestPackages::zipHoldsTheContainer()
     QCOMPARE(entries[0].name, QStringLiteral("Saver.scr"));
     QCOMPARE(entries[0].method, int(ZIP_CM_DEFLATE));
     QCOMPARE(entries[0].bytes, container);
+    // Stored as our compressor made it, not deflated once more.
+    QCOMPARE(entries[0].compressedSize, deflateBytes(container, 9).compressedSize);
     QCOMPARE(readFile(kept), QByteArray("the user's own file"));
     QCOMPARE(filesIn(scratchDirectory()), QStringList());
     QCOMPARE(filesIn(b.env.file("out")), (QStringList{"Saver.scr", "Saver.zip"}));
