@@ -7,8 +7,13 @@ namespace tlm::engine {
 
 namespace {
 
+// All pictures of a design together, decoded: 32 times a full HD screen. A
+// design made with the editor (25 backgrounds) stays far below it; a
+// container asking for more cannot make the engine run out of memory.
+constexpr qint64 kPixelBudget = qint64(1) << 26;
+
 bool decode(const TContainer& container, const TEntry& entry, const QString& what, QImage* image,
-            QString* error)
+            QString* error, qint64* budget)
 {
     TBmpFile bmp;
     if (!bmp.loadFromData(container.bytes(entry))) {
@@ -19,6 +24,17 @@ bool decode(const TContainer& container, const TEntry& entry, const QString& wha
                      .arg(bmp.errorMessage());
         return false;
     }
+    const qint64 pixels = qint64(bmp.width()) * bmp.height();
+    if (pixels > *budget) {
+        *error = QStringLiteral("%1 at %2 (%3 x %4 pixels) is more than the screensaver can hold "
+                                "in memory")
+                     .arg(what)
+                     .arg(entry.offset)
+                     .arg(bmp.width())
+                     .arg(bmp.height());
+        return false;
+    }
+    *budget -= pixels;
     *image = bmp.toImage().convertToFormat(QImage::Format_RGB32);
     if (image->isNull()) {
         *error = QStringLiteral("damaged screensaver container: %1 at %2 cannot be decoded "
@@ -40,13 +56,14 @@ bool loadEngineDesign(const TContainer& container, TEngineDesign* design, QStrin
     design->wizard = container.wizard();
     design->texts = container.texts();
     const TDesignModel& m = design->model;
+    qint64 budget = kPixelBudget;
     if (container.configBitmap().present() &&
         !decode(container, container.configBitmap(), QStringLiteral("the Config bitmap"),
-                &design->configBitmap, error))
+                &design->configBitmap, error, &budget))
         return false;
     if (container.logo().present()) {
         QImage logo;
-        if (!decode(container, container.logo(), QStringLiteral("the logo"), &logo, error))
+        if (!decode(container, container.logo(), QStringLiteral("the logo"), &logo, error, &budget))
             return false;
         // The Image page stretches the logo (and the mask with it) to the
         // chosen size; the engine draws what the page showed.
@@ -65,7 +82,8 @@ bool loadEngineDesign(const TContainer& container, TEngineDesign* design, QStrin
                                 : logo.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
         if (container.mask().present()) {
             QImage mask;
-            if (!decode(container, container.mask(), QStringLiteral("the mask"), &mask, error))
+            if (!decode(container, container.mask(), QStringLiteral("the mask"), &mask, error,
+                        &budget))
                 return false;
             design->mask = TPicture(mask.size() == size ? mask
                                                         : mask.scaled(size, Qt::IgnoreAspectRatio,
@@ -77,7 +95,7 @@ bool loadEngineDesign(const TContainer& container, TEngineDesign* design, QStrin
     for (size_t i = 0; i < container.backgrounds().size(); ++i) {
         QImage image;
         if (!decode(container, container.backgrounds()[i],
-                    QStringLiteral("background picture %1").arg(i), &image, error))
+                    QStringLiteral("background picture %1").arg(i), &image, error, &budget))
             return false;
         design->backgrounds.push_back(image);
     }

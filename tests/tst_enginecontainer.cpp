@@ -84,6 +84,7 @@ private Q_SLOTS:
     void fullContainerOpens();
     void refused_data();
     void refused();
+    void picturesBeyondMemoryRefused();
     void everyTruncationRefused();
     void readerSurvivesGarbage();
 };
@@ -209,6 +210,29 @@ void TestEngineContainer::refused()
     // One message of ours (the platform may add its own notes).
     QCOMPARE(r.err.count("tessaloom-engine:"), 1);
     QVERIFY(!QFileInfo::exists(env.file(QStringLiteral("x.png"))));
+}
+
+void TestEngineContainer::picturesBeyondMemoryRefused()
+{
+    // Two 1-bit pictures of 6000 x 6000 are small files but 72 million
+    // pixels decoded: more than the engine takes on.
+    TestEnvironment env;
+    TDesignModel m;
+    m.BgEnabled = true;
+    m.BgImgCount = 2;
+    for (int i = 0; i < 2; ++i) {
+        m.Bg[size_t(i)].BgFileName = writeBmp(env.file(QStringLiteral("big%1.bmp").arg(i)), 6000,
+                                              6000, 1, [](int, int) { return Qt::white; });
+        m.Bg[size_t(i)].BgImgSpeed = 100;
+    }
+    const QString scr = env.file(QStringLiteral("Big.scr"));
+    buildScr(env, m, scr);
+    const EngineResult r = runEngine(scr, {QStringLiteral("--snapshot"), QStringLiteral("0"),
+                                           env.file(QStringLiteral("x.png"))});
+    QVERIFY(!r.crashed);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("background picture 1"), r.err.constData());
+    QVERIFY2(r.err.contains("more than the screensaver can hold"), r.err.constData());
 }
 
 void TestEngineContainer::everyTruncationRefused()
