@@ -368,8 +368,21 @@ void TestCli::listIsTheDesignersSave_data()
                      m_env.file(QStringLiteral("gone-logo.bmp")).toLatin1());
     QTest::addRow("logo missing") << lostLogo << 1;
 
-    const QString clip = test::writeAvi(m_env.file(QStringLiteral("clip.avi")), 32, 24);
+    // Movements whose values the Effects page bounds by its previews.
+    QByteArray circling = rich;
+    circling.replace("Effect=0", "Effect=3");
+    circling.replace("DiaMeterX=80", "DiaMeterX=5000");
+    circling.replace("DiaMeterY=80", "DiaMeterY=-7");
+    circling.replace("CircleCenterEnabled=false", "CircleCenterEnabled=true");
+    circling.replace("ElipseEnabled=false", "ElipseEnabled=true");
+    QTest::addRow("circling logo, out-of-range sizes") << circling << 0;
+    QByteArray floating = rich;
+    floating.replace("Effect=0", "Effect=1");
+    floating.replace("SpeedFg=100", "SpeedFg=1");
+    floating.replace("HStepFg=1", "HStepFg=900");
+    QTest::addRow("floating logo, out-of-range step") << floating << 0;
     QByteArray video = kStartDesign;
+    const QString clip = test::writeAvi(m_env.file(QStringLiteral("clip.avi")), 32, 24);
     video.replace("NoneScr=true", "NoneScr=false");
     video.replace("VideoScr=false", "VideoScr=true");
     QByteArray lostVideo = video;
