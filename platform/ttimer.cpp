@@ -14,12 +14,17 @@ TTimer::TTimer(QObject* parent)
 
 void TTimer::setInterval(int ms)
 {
+    // An unchanged value leaves a running count alone.
+    if (ms == m_interval)
+        return;
     m_interval = ms;
     update();
 }
 
 void TTimer::setEnabled(bool enabled)
 {
+    if (enabled == m_enabled)
+        return;
     m_enabled = enabled;
     update();
 }

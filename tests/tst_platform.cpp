@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void radioRunsHandlerOnlyWhenItWasUnchecked();
     void comboIndexFromCodeRunsNothing();
     void timerWithIntervalZeroDoesNotRun();
+    void timerKeepsCountOnUnchangedWrites();
     void timerTickDoesNotReenter();
     void errorReportAppendsFullStop();
     void filterTranslation_data();
@@ -109,6 +111,28 @@ void TestPlatform::timerWithIntervalZeroDoesNotRun()
     QTRY_VERIFY(ticks > 0);
     timer.setEnabled(false);
     QVERIFY(!timer.running());
+}
+
+void TestPlatform::timerKeepsCountOnUnchangedWrites()
+{
+    TTimer timer;
+    int ticks = 0;
+    timer.setOnTimer([&] { ++ticks; });
+    timer.setInterval(200);
+    QElapsedTimer clock;
+    clock.start();
+    // Rewriting the same values must not push the first tick back.
+    for (int i = 0; i < 8; ++i) {
+        QTest::qWait(40);
+        timer.setInterval(200);
+        timer.setEnabled(true);
+    }
+    QVERIFY(ticks >= 1);
+    // A real change restarts the count.
+    ticks = 0;
+    timer.setInterval(300);
+    QTest::qWait(100);
+    QCOMPARE(ticks, 0);
 }
 
 void TestPlatform::timerTickDoesNotReenter()
