@@ -140,7 +140,9 @@ bool TEngineRun::start(QString* error)
         if (!size.isValid() || size.isEmpty())
             size = QSize(320, 240);
         TEngineWindow* w = addWindow();
-        w->setWindowFlag(Qt::FramelessWindowHint);
+        // Input stays with the host: clicks and keys pass through to it.
+        w->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                          Qt::WindowDoesNotAcceptFocus);
         w->winId();
         w->windowHandle()->setParent(host);
         w->setGeometry(QRect(QPoint(0, 0), size));
