@@ -2,6 +2,7 @@
 #include "app/configform.h"
 #include "design/designlist.h"
 #include "distribute/nameform.h"
+#include "platform/installdir.h"
 #include "platform/scripteddialogs.h"
 #include "platform/systemdir.h"
 #include "tests/testsupport.h"
@@ -545,8 +546,7 @@ void TestCli::setupIsTheDesignersBuild()
     // The unzip library comes into the system folder as at start-up.
     const QString library = systemFilePath(QStringLiteral("Unzdll.dll"));
     QFile::remove(library);
-    QVERIFY(QFile::copy(qEnvironmentVariable("TESSALOOM_DATA_DIR") + QStringLiteral("/Unzdll.dll"),
-                        library));
+    QVERIFY(QFile::copy(bundledDataDirectory() + QStringLiteral("/Unzdll.dll"), library));
     const QString design = m_env.file(QStringLiteral("setup.tlm"));
     QVERIFY(test::writeFile(design, richDesign(m_env)));
     const QString bitmap = test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 279, 63);
