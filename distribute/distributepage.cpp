@@ -278,6 +278,13 @@ void TConfigForm::SaveSetupBtnClick()
             return;
         }
         const QString target = SaveDialog.FileName;
+        // Parts that cannot fit are refused before the long work, not after.
+        const QString folder = installationFolder();
+        const QString setupPath = folder + QStringLiteral("/setup.exe");
+        const QString libraryPath = systemFilePath(QStringLiteral("Unzdll.dll"));
+        if (!folder.isEmpty())
+            checkSetupParts(QFileInfo(setupPath).size(), setupPath, QFileInfo(libraryPath).size(),
+                            libraryPath);
         // Both scratch files are removed first: an archive left by an
         // earlier failed operation must never reach this package.
         ScratchFile archive(scratchFilePath(QStringLiteral("temp.zip")));
@@ -288,11 +295,8 @@ void TConfigForm::SaveSetupBtnClick()
             archiveContainer(*ZipMaster, *ZipProgressBar, container.path(), archive.path(),
                              PayloadEnd);
         }
-        const QString folder = installationFolder();
         if (folder.isEmpty())
             return; // no installation recorded: no package, as when its key is missing
-        const QString setupPath = folder + QStringLiteral("/setup.exe");
-        const QString libraryPath = systemFilePath(QStringLiteral("Unzdll.dll"));
         const QByteArray setup = readWholeFile(setupPath);
         const QByteArray library = readWholeFile(libraryPath);
         QByteArray zipped = readWholeFile(archive.path());

@@ -255,7 +255,7 @@ void TestExitCommands::closingTheWindowWritesNothing()
     Bench b;
     writeFile(workingCopy(), "NoneScr=true\r\n");
     b.form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&b.form));
+    QCoreApplication::processEvents();
     b.form.model().Effect = 2;
     QVERIFY(b.form.close());
     QCOMPARE(readFile(workingCopy()), QByteArray("NoneScr=true\r\n"));

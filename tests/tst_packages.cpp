@@ -465,6 +465,7 @@ void TestPackages::setupPartsOverTheirRoom()
     const QString text = b.dialogs->messages().first().text;
     QVERIFY2(text.contains(file) && text.contains(sizes), qPrintable(text));
     QVERIFY2(text.contains(setupSize > 350000 ? "350000" : "90000"), qPrintable(text));
+    QVERIFY(b.kinds.isEmpty()); // refused before any archiving
     QCOMPARE(b.dialogs->messages().first().icon, MsgIcon::Stop);
     QCOMPARE(filesIn(b.env.file("out")), QStringList());
     QCOMPARE(filesIn(scratchDirectory()), QStringList());
