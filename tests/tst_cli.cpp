@@ -2,7 +2,6 @@
 #include "app/configform.h"
 #include "design/designlist.h"
 #include "distribute/nameform.h"
-#include "platform/installdir.h"
 #include "platform/scripteddialogs.h"
 #include "platform/systemdir.h"
 #include "tests/testsupport.h"
@@ -12,6 +11,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -543,10 +544,20 @@ void TestCli::zipIsTheDesignersBuild()
 void TestCli::setupIsTheDesignersBuild()
 {
     useTemplate();
-    // The unzip library comes into the system folder as at start-up.
-    const QString library = systemFilePath(QStringLiteral("Unzdll.dll"));
-    QFile::remove(library);
-    QVERIFY(QFile::copy(bundledDataDirectory() + QStringLiteral("/Unzdll.dll"), library));
+    // Stand-ins for the setup program (in the recorded installation folder)
+    // and the unzip library, the same for the designer here and the program.
+    const QString install = m_env.file(QStringLiteral("install"));
+    QVERIFY(QDir().mkpath(install));
+    QVERIFY(test::writeFile(install + QStringLiteral("/setup.exe"), QByteArray(5000, 's')));
+    QVERIFY(test::writeFile(systemFilePath(QStringLiteral("Unzdll.dll")), QByteArray(3000, 'u')));
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Halvorn"),
+                       QStringLiteral("TessaloomSetup"));
+    settings.setValue(QStringLiteral("Install_Directory"), install);
+    settings.sync();
+    auto forget = qScopeGuard([&settings] {
+        settings.remove(QStringLiteral("Install_Directory"));
+        settings.sync();
+    });
     const QString design = m_env.file(QStringLiteral("setup.tlm"));
     QVERIFY(test::writeFile(design, richDesign(m_env)));
     const QString bitmap = test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 279, 63);
