@@ -17,14 +17,22 @@ constexpr int kFadeSteps = 128;
 constexpr int kEffectFloating = 1;
 constexpr int kEffectCircling = 3;
 
-// Copies columns [x0, x1) of row y from `from` into `to`.
-inline void copySpan(QImage& to, const QImage& from, int y, int x0, int x1)
+// Copies columns [x0, x1) of a row.
+inline void copySpan(quint32* to, const quint32* from, int x0, int x1)
 {
-    if (x1 <= x0)
-        return;
-    auto* dst = reinterpret_cast<quint32*>(to.scanLine(y));
-    const auto* src = reinterpret_cast<const quint32*>(from.constScanLine(y));
-    std::memcpy(dst + x0, src + x0, size_t(x1 - x0) * sizeof(quint32));
+    if (x1 > x0)
+        std::memcpy(to + x0, from + x0, size_t(x1 - x0) * sizeof(quint32));
+}
+
+inline void fillSpan(quint32* to, int x0, int x1)
+{
+    for (int x = x0; x < x1; ++x)
+        to[x] = 0xff000000u;
+}
+
+inline const quint32* row(const QImage& image, int y)
+{
+    return reinterpret_cast<const quint32*>(image.constScanLine(y));
 }
 
 } // namespace
@@ -80,16 +88,22 @@ TEngineScene::TEngineScene(const TEngineDesign& design, QSize size)
 
 void TEngineScene::resize(QSize size)
 {
-    if (size == m_size && !m_background.isNull())
+    const QSize wanted = size.expandedTo(QSize(1, 1));
+    if (wanted == m_size && m_frame.width() > 0)
         return;
-    m_size = size.expandedTo(QSize(1, 1));
-    m_background = QImage(m_size, QImage::Format_RGB32);
-    m_background.fill(0xff000000u);
+    m_size = wanted;
     m_frame.setSize(m_size.width(), m_size.height());
     m_layouts.clear();
     m_full = true;
     m_haveState = false;
     m_logoPlaced = false;
+}
+
+quint32* TEngineScene::frameRow(int y)
+{
+    // The frame's painter draws straight into the same buffer; rows written
+    // here are seen by the next overlay and by every copy taken from it.
+    return reinterpret_cast<quint32*>(const_cast<uchar*>(m_frame.image().constScanLine(y)));
 }
 
 QImage TEngineScene::layout(int index)
@@ -110,51 +124,42 @@ QImage TEngineScene::layout(int index)
     return m_layouts.back().image;
 }
 
-QRegion TEngineScene::updateBackground(qint64 ms)
+void TEngineScene::drawBackground(const QRect& area)
 {
-    const QRect all(QPoint(0, 0), m_size);
-    TBackgroundState st = tlm::engine::backgroundState(m_slots, ms);
+    const QRect r = area.intersected(QRect(QPoint(0, 0), m_size));
+    if (r.isEmpty())
+        return;
+    const TBackgroundState& st = m_state;
+    const int x0 = r.left();
+    const int x1 = r.right() + 1;
     if (st.to < 0) {
-        m_state = st;
-        if (!m_full)
-            return {};
-        m_background.fill(0xff000000u);
-        return all;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            fillSpan(frameRow(y), x0, x1);
+        return;
     }
-    const int type = m_design.model.Bg[size_t(st.to)].BgTranstype;
-    const bool same = m_haveState && !m_full && st.from == m_state.from && st.to == m_state.to &&
-                      st.progress >= m_state.progress;
-    const TBackgroundState last = m_state;
-    m_state = st;
-    m_haveState = true;
-    if (same && st.progress == last.progress)
-        return {};
-
     const int w = m_size.width();
     const int h = m_size.height();
+    const int type = m_design.model.Bg[size_t(st.to)].BgTranstype;
+    const QImage to = layout(st.to);
+    const QImage from = st.from >= 0 ? layout(st.from) : QImage();
     if (type == kFade) {
-        // 128 steps: each moves a channel by at most 2 of 255, too little to
-        // see, and a full-screen blend is only done when the step changes.
-        const int level = int(st.progress * kFadeSteps + 0.5);
-        if (same && level == m_fadeLevel)
-            return {};
-        m_fadeLevel = level;
-        const QImage to = layout(st.to);
-        const QImage from = st.from >= 0 ? layout(st.from) : QImage();
-        // One pass per row: from + (to - from) x a / 256, two channels at a
-        // time.
-        const quint32 a = quint32(level * 256 / kFadeSteps);
+        // from + (to - from) x a / 256, two channels at a time; the first
+        // picture fades in over black.
+        const quint32 a = m_fadeAlpha;
         const quint32 na = 256 - a;
-        // The first picture fades in over black.
-        if (from.isNull() && int(m_blackRow.size()) != w)
-            m_blackRow.assign(size_t(w), 0xff000000u);
-        for (int y = 0; y < h; ++y) {
-            quint32* __restrict out = reinterpret_cast<quint32*>(m_background.scanLine(y));
-            const quint32* __restrict in = reinterpret_cast<const quint32*>(to.constScanLine(y));
-            const quint32* __restrict under =
-                from.isNull() ? m_blackRow.data()
-                              : reinterpret_cast<const quint32*>(from.constScanLine(y));
-            for (int x = 0; x < w; ++x) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            quint32* __restrict out = frameRow(y);
+            const quint32* __restrict in = row(to, y);
+            const quint32* __restrict under = from.isNull() ? nullptr : row(from, y);
+            if (!under) {
+                for (int x = x0; x < x1; ++x) {
+                    const quint32 s1 = in[x];
+                    out[x] = 0xff000000u | ((((s1 & 0xff00ffu) * a) >> 8) & 0xff00ffu) |
+                             ((((s1 & 0x00ff00u) * a) >> 8) & 0x00ff00u);
+                }
+                continue;
+            }
+            for (int x = x0; x < x1; ++x) {
                 const quint32 s0 = under[x];
                 const quint32 s1 = in[x];
                 const quint32 rb =
@@ -163,22 +168,61 @@ QRegion TEngineScene::updateBackground(qint64 ms)
                 out[x] = 0xff000000u | rb | g;
             }
         }
+        return;
+    }
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        quint32* out = frameRow(y);
+        const TSpan s = wipeSpan(type, w, h, st.progress, y);
+        const int in0 = std::clamp(s.x0, x0, x1);
+        const int in1 = std::clamp(s.x1, in0, x1);
+        // Outside the span the previous picture (or black), inside it the new one.
+        if (from.isNull()) {
+            fillSpan(out, x0, in0);
+            fillSpan(out, in1, x1);
+        } else {
+            copySpan(out, row(from, y), x0, in0);
+            copySpan(out, row(from, y), in1, x1);
+        }
+        copySpan(out, row(to, y), in0, in1);
+    }
+}
+
+QRegion TEngineScene::updateBackground(qint64 ms)
+{
+    const QRect all(QPoint(0, 0), m_size);
+    const TBackgroundState st = tlm::engine::backgroundState(m_slots, ms);
+    const bool same = m_haveState && !m_full && st.from == m_state.from && st.to == m_state.to &&
+                      st.progress >= m_state.progress;
+    const TBackgroundState last = m_state;
+    m_state = st;
+    m_haveState = true;
+    if (st.to < 0 || (same && st.progress == last.progress)) {
+        if (!m_full)
+            return {};
+        drawBackground(all);
         return all;
     }
 
-    const QImage to = layout(st.to);
+    const int w = m_size.width();
+    const int h = m_size.height();
+    const int type = m_design.model.Bg[size_t(st.to)].BgTranstype;
+    if (type == kFade) {
+        // 128 steps: each moves a channel by at most 2 of 255, too little to
+        // see, and a full-screen blend is only done when the step changes.
+        const int level = int(st.progress * kFadeSteps + 0.5);
+        if (same && level == m_fadeLevel)
+            return {};
+        m_fadeLevel = level;
+        m_fadeAlpha = quint32(level * 256 / kFadeSteps);
+        drawBackground(all);
+        return all;
+    }
     if (!same) {
-        if (st.from >= 0)
-            m_background = layout(st.from).copy();
-        else
-            m_background.fill(0xff000000u);
-        for (int y = 0; y < h; ++y) {
-            const TSpan s = wipeSpan(type, w, h, st.progress, y);
-            copySpan(m_background, to, y, s.x0, s.x1);
-        }
+        drawBackground(all);
         return all;
     }
     // Continuing the same transition: only the strip the front crossed.
+    const QImage to = layout(st.to);
     QRegion dirty;
     std::vector<QRect> bands;
     for (int top = 0; top < h; top += kBandRows) {
@@ -191,7 +235,7 @@ QRegion TEngineScene::updateBackground(qint64 ms)
             auto piece = [&](int x0, int x1) {
                 if (x1 <= x0)
                     return;
-                copySpan(m_background, to, y, x0, x1);
+                copySpan(frameRow(y), row(to, y), x0, x1);
                 minX = std::min(minX, x0);
                 maxX = std::max(maxX, x1);
             };
@@ -298,6 +342,8 @@ void TEngineScene::setVideoFrame(const QImage& frame)
 QRegion TEngineScene::advanceTo(qint64 ms)
 {
     const QRect all(QPoint(0, 0), m_size);
+    // The background goes straight into the frame: all of it, or the strip
+    // a wipe's front crossed.
     QRegion dirty = updateBackground(ms);
     const bool full = m_full;
     m_full = false;
@@ -306,32 +352,30 @@ QRegion TEngineScene::advanceTo(qint64 ms)
     if (m_design.model.ImageScr && !m_design.logo.isEmpty())
         stepLogo(ms);
     const QRect logo = logoRect();
-    if (logo != oldLogo || full) {
-        dirty += oldLogo;
-        dirty += logo;
-    }
+    const bool logoMoved = logo != oldLogo;
     const QRect video = showsVideo() && !m_video.isNull() ? videoRect() : QRect();
-    if (m_videoDirty || full)
-        dirty += video;
-    m_videoDirty = false;
-    // The overlays are drawn whole over fresh background.
-    if (dirty.intersects(logo))
-        dirty += logo;
-    if (dirty.intersects(video))
-        dirty += video;
-    dirty &= all;
-    if (dirty.isEmpty())
-        return dirty;
-
-    for (const QRect& r : dirty)
-        m_frame.copyRect(r, m_background, r.topLeft(), TCopyMode::SrcCopy);
-    if (!logo.isEmpty() && dirty.intersects(logo))
+    // Where the logo was, the background comes back.
+    if (logoMoved && !full) {
+        drawBackground(oldLogo);
+        dirty += oldLogo;
+    }
+    // The logo is drawn whole over fresh background where it moved to or
+    // where the background changed under it.
+    const bool drawLogo = !logo.isEmpty() && (full || logoMoved || dirty.intersects(logo));
+    if (drawLogo) {
+        if (!full)
+            drawBackground(logo);
         drawLogoOverlay(m_frame, m_design.logo, m_design.mask, m_design.hasMask, logo.x(), logo.y(),
                         logo.width(), logo.height());
+        dirty += logo;
+    }
     m_drawnLogo = logo;
-    if (!video.isEmpty() && dirty.intersects(video))
+    if (!video.isEmpty() && (m_videoDirty || full || dirty.intersects(video))) {
         m_frame.copyRect(video, m_video, QPoint(0, 0), TCopyMode::SrcCopy);
-    return dirty;
+        dirty += video;
+    }
+    m_videoDirty = false;
+    return dirty & all;
 }
 
 } // namespace tlm::engine

@@ -56,6 +56,9 @@ public:
 
 private:
     QImage layout(int index);
+    quint32* frameRow(int y);
+    // Draws the background of the current moment into `area` of the frame.
+    void drawBackground(const QRect& area);
     QRegion updateBackground(qint64 ms);
     void placeLogo();
     void stepLogo(qint64 ms);
@@ -65,9 +68,8 @@ private:
     std::vector<TSlot> m_slots;
     bool m_full = true;
 
-    // The composed background, and the screen-sized layouts of the pictures
-    // that the current transition needs.
-    QImage m_background;
+    // The screen-sized layouts of the pictures that the current transition
+    // needs; the background is drawn from them straight into the frame.
     struct TLayout {
         int index = -1;
         QImage image;
@@ -76,7 +78,7 @@ private:
     TBackgroundState m_state;
     bool m_haveState = false;
     int m_fadeLevel = -1;
-    std::vector<quint32> m_blackRow;
+    quint32 m_fadeAlpha = 0;
 
     TSurface m_frame;
 

@@ -15,6 +15,8 @@ TSoundtrack::TSoundtrack(std::vector<TTrack> tracks, QObject* parent)
     , m_player(new TAudioPlayer(this))
 {
     m_silence.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the silence is never shorter.
+    m_silence.setTimerType(Qt::PreciseTimer);
     connect(&m_silence, &QTimer::timeout, this, [this] {
         m_current = (m_current + 1) % int(m_tracks.size());
         playCurrent();
