@@ -84,6 +84,7 @@ private Q_SLOTS:
     void circlingLogo();
     void videoPosition_data();
     void videoPosition();
+    void steppedClockMatchesJump_data();
     void steppedClockMatchesJump();
     void personalisedConfigListsTexts();
     void plainConfigShowsNameAndVersion();
@@ -401,17 +402,30 @@ void TestEngine::videoPosition()
     }
 }
 
+void TestEngine::steppedClockMatchesJump_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("effect");
+    QTest::addRow("Right to Left, floating") << 2 << 1;
+    QTest::addRow("Bottom to Top, floating") << 4 << 1;
+    QTest::addRow("RightBottom to LeftTop, floating") << 6 << 1;
+    QTest::addRow("LeftBottom to RightTop, circling") << 7 << 3;
+    QTest::addRow("Fade, circling") << 9 << 3;
+}
+
 void TestEngine::steppedClockMatchesJump()
 {
     // The incremental drawing of a running window and the direct drawing of
     // a moment give the same picture.
+    QFETCH(int, type);
+    QFETCH(int, effect);
     TestEnvironment env;
     TDesignModel m = backgroundsDesign();
     addBackground(m, writeBmp(env.file(QStringLiteral("a.bmp")), 64, 48), 0, 10, 100);
     addBackground(m,
                   writeBmp(env.file(QStringLiteral("b.bmp")), 30, 20, 24,
                            [](int x, int y) { return QColor(x * 8, y * 12, 200); }),
-                  6, 10, 100, -3, 4);
+                  type, 10, 100, -3, 4);
     m.Bg[1].BgTiled = true;
     m.Bg[1].BgMoved = true;
     m.NoneScr = false;
@@ -422,10 +436,12 @@ void TestEngine::steppedClockMatchesJump()
                           [](int x, int y) { return (x + y) % 3 ? kWhite : kBlack; });
     m.ImageWidth = 30;
     m.ImageHeight = 30;
-    m.Effect = 1;
+    m.Effect = effect;
     m.SpeedFg = 20;
     m.HStepFg = 7;
     m.VStepFg = 5;
+    m.DiaMeterX = 60;
+    m.DiaMeterY = 40;
     const QString scr = env.file(QStringLiteral("Saver.scr"));
     buildScr(env, m, scr);
     for (qint64 ms : {qint64(1500), qint64(2345), qint64(4000)}) {
