@@ -128,7 +128,6 @@ bool TEngineRun::start(QString* error)
             *error = QStringLiteral("cannot draw into window %1").arg(m_options.windowId);
             return false;
         }
-        host->setParent(nullptr);
         const THostState state = queryHostWindow(m_options.windowId);
         if (!state.exists) {
             *error = QStringLiteral("there is no window %1").arg(m_options.windowId);
