@@ -85,6 +85,9 @@ void TConfigForm::buildImagePage()
     QFont bold = ImageControl->font();
     bold.setBold(true);
     ImageControl->setFont(bold);
+    // Without the frame around its pages the sub-tabs give the panels their
+    // full 361 pixels; inside a framed page they would lose 4 on the right.
+    ImageControl->setDocumentMode(true);
     ImageControl->setGeometry(0, 0, 361, 244);
     Logo = new QWidget;
     Logo->setObjectName(QStringLiteral("Logo"));
@@ -118,17 +121,17 @@ void TConfigForm::buildImagePage()
 
     ImageSizeGroup = new QGroupBox(QStringLiteral("ImageSize"), ImageTab);
     ImageSizeGroup->setObjectName(QStringLiteral("ImageSizeGroup"));
-    ImageSizeGroup->setGeometry(8, 246, 229, 50);
-    caption(ImageSizeGroup, "Width", 16);
-    caption(ImageSizeGroup, "Height", 32);
-    ImgWidthBar = sizeBar(ImageSizeGroup, "ImgWidthBar", "Image Width", 16);
-    ImgHeightBar = sizeBar(ImageSizeGroup, "ImgHeightBar", "Image Height", 32);
+    ImageSizeGroup->setGeometry(8, 246, 229, 54);
+    caption(ImageSizeGroup, "Width", 19);
+    caption(ImageSizeGroup, "Height", 35);
+    ImgWidthBar = sizeBar(ImageSizeGroup, "ImgWidthBar", "Image Width", 19);
+    ImgHeightBar = sizeBar(ImageSizeGroup, "ImgHeightBar", "Image Height", 35);
     onScrollChange(ImgWidthBar, this, [this] { ImgWidthBarChange(); });
     onScrollChange(ImgHeightBar, this, [this] { ImgHeightBarChange(); });
     BtnSizeReset = new QPushButton(QStringLiteral("&Reset"), ImageSizeGroup);
     BtnSizeReset->setObjectName(QStringLiteral("BtnSizeReset"));
     BtnSizeReset->setToolTip(QStringLiteral("Reset to initial size"));
-    BtnSizeReset->setGeometry(174, 18, 49, 25);
+    BtnSizeReset->setGeometry(174, 21, 49, 25);
     BtnSizeReset->setEnabled(false);
     onButtonClick(BtnSizeReset, this, [this] { BtnSizeResetClick(); });
 
@@ -151,20 +154,20 @@ void TConfigForm::buildImagePage()
 
     ScreensaverTypeGroup = new QGroupBox(QStringLiteral("Screensaver Type"), ImageTab);
     ScreensaverTypeGroup->setObjectName(QStringLiteral("ScreensaverTypeGroup"));
-    ScreensaverTypeGroup->setGeometry(8, 298, 345, 52);
+    ScreensaverTypeGroup->setGeometry(8, 302, 345, 49);
     NoneScrBtn = new QRadioButton(QStringLiteral("None"), ScreensaverTypeGroup);
     NoneScrBtn->setObjectName(QStringLiteral("NoneScrBtn"));
     NoneScrBtn->setToolTip(QStringLiteral("Only Background visible"));
-    NoneScrBtn->setGeometry(16, 22, 90, 20);
+    NoneScrBtn->setGeometry(16, 21, 90, 20);
     NoneScrBtn->setChecked(true);
     VideoScrBtn = new QRadioButton(QStringLiteral("Video"), ScreensaverTypeGroup);
     VideoScrBtn->setObjectName(QStringLiteral("VideoScrBtn"));
     VideoScrBtn->setToolTip(QStringLiteral("Video and background visible"));
-    VideoScrBtn->setGeometry(124, 22, 90, 20);
+    VideoScrBtn->setGeometry(124, 21, 90, 20);
     ImageScrBtn = new QRadioButton(QStringLiteral("Image"), ScreensaverTypeGroup);
     ImageScrBtn->setObjectName(QStringLiteral("ImageScrBtn"));
     ImageScrBtn->setToolTip(QStringLiteral("Logo and background visible"));
-    ImageScrBtn->setGeometry(232, 22, 90, 20);
+    ImageScrBtn->setGeometry(232, 21, 90, 20);
     onRadioClick(NoneScrBtn, this, [this] { NoneScrBtnClick(); });
     onRadioClick(VideoScrBtn, this, [this] { VideoScrBtnClick(); });
     onRadioClick(ImageScrBtn, this, [this] { ImageScrBtnClick(); });
