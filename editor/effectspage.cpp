@@ -60,7 +60,7 @@ void TConfigForm::buildEffectsPage()
 
     ChooseEffectGroup = new QGroupBox(QStringLiteral("Choose an Effect"), EffectTab);
     ChooseEffectGroup->setObjectName(QStringLiteral("ChooseEffectGroup"));
-    ChooseEffectGroup->setGeometry(8, 198, 121, 153);
+    ChooseEffectGroup->setGeometry(8, 198, 124, 153);
     struct Radio {
         QRadioButton** button;
         const char* name;
@@ -74,14 +74,14 @@ void TConfigForm::buildEffectsPage()
         {&CircleLogoBtn, "CircleLogoBtn", "Circle Logo", "Enable circle effect"},
         {&LissaJousLogoBtn, "LissaJousLogoBtn", "LissaJous Logo", "Enable lissajous effect"},
     };
-    int y = 18;
+    int y = 22;
     for (const Radio& r : radios) {
         auto* button = new QRadioButton(QLatin1String(r.caption), ChooseEffectGroup);
         button->setObjectName(QLatin1String(r.name));
         button->setToolTip(QLatin1String(r.hint));
-        button->setGeometry(10, y, 105, 17);
+        button->setGeometry(8, y, 112, 17);
         *r.button = button;
-        y += 26;
+        y += 25;
     }
     NoEffectBtn->setChecked(true);
     // Shown for completeness of the choice; no movement of that kind exists.
@@ -109,22 +109,22 @@ void TConfigForm::buildEffectsPage()
     CircleEffectPanel->setObjectName(QStringLiteral("CircleEffectPanel"));
     CircleEffectPanel->setGeometry(FloatEffectPanel->geometry());
     CircleSpeedBar =
-        effectBar(CircleEffectPanel, "CircleSpeedBar", "Speed", "Circle Speed", 18, 25, 500, 100);
+        effectBar(CircleEffectPanel, "CircleSpeedBar", "Speed", "Circle Speed", 22, 25, 500, 100);
     CircleDiameterXBar = effectBar(CircleEffectPanel, "CircleDiameterXBar", "Diameter(X)",
-                                   "Circle diameter", 40, 0, 200, 80);
+                                   "Circle diameter", 46, 0, 200, 80);
     ChkElipse = new QCheckBox(QStringLiteral("Ellipse"), CircleEffectPanel);
     ChkElipse->setObjectName(QStringLiteral("ChkElipse"));
     ChkElipse->setToolTip(QStringLiteral("Enable Ellipse"));
-    ChkElipse->setGeometry(8, 62, 80, 17);
+    ChkElipse->setGeometry(8, 70, 80, 17);
     ChkCenter = new QCheckBox(QStringLiteral("To Center"), CircleEffectPanel);
     ChkCenter->setObjectName(QStringLiteral("ChkCenter"));
     ChkCenter->setToolTip(QStringLiteral("Enable to Center"));
-    ChkCenter->setGeometry(104, 62, 100, 17);
+    ChkCenter->setGeometry(104, 70, 100, 17);
     CircleDiameterYBar = effectBar(CircleEffectPanel, "CircleDiameterYBar", "DiameterY",
-                                   "Circle vertical diameter", 86, 0, 200, 80);
+                                   "Circle vertical diameter", 96, 0, 200, 80);
     CircleDiameterYBar->setEnabled(false);
     CircleNoBar = effectBar(CircleEffectPanel, "CircleNoBar", "Circle No.", "Circles until center",
-                            110, 1, 10, 2);
+                            120, 1, 10, 2);
     onScrollChange(CircleSpeedBar, this, [this] { CircleSpeedBarChange(); });
     onScrollChange(CircleDiameterXBar, this, [this] { CircleDiameterXBarChange(); });
     onScrollChange(CircleDiameterYBar, this, [this] { CircleDiameterYBarChange(); });
