@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QtEndian>
@@ -10,6 +11,39 @@
 #include <cmath>
 
 namespace tlm::test {
+
+const QByteArray kStartDesign = "NoneScr=true\r\nVideoPosX=0\r\nVideoPosY=0\r\nHSize=320\r\n"
+                                "VSize=240\r\nPos=3\r\nVideoFile=\r\nVideoScr=false\r\n"
+                                "ImageWidth=0\r\nImageHeight=0\r\nImageFile=\r\nImageScr=false\r\n"
+                                "MaskLoaded=false\r\nMaskFile=\r\nBgEnabled=false\r\n"
+                                "BgImgCount=0\r\nEffect=0\r\nSpeedFg=100\r\nHStepFg=1\r\n"
+                                "VStepFg=1\r\nDiaMeterX=80\r\nDiaMeterY=80\r\n"
+                                "CircleCenterNo=1\r\nCircleCenterEnabled=false\r\n"
+                                "ElipseEnabled=false\r\nAudioEnabled=false\r\nAudioNo=0\r\n";
+
+ProcessRun runProcess(const QString& program, const QStringList& args,
+                      const QProcessEnvironment& env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    ProcessRun r;
+    if (!p.waitForStarted() || !p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = program.toLocal8Bit() + " did not run: " + p.errorString().toLocal8Bit();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+ProcessRun runProcess(const QString& program, const QStringList& args)
+{
+    return runProcess(program, args, QProcessEnvironment::systemEnvironment());
+}
 
 TestEnvironment::TestEnvironment()
 {
@@ -86,8 +120,9 @@ int nearest(const QColor& c, int entries)
 QByteArray makeBmp(int width, int height, int bpp, const std::function<QColor(int, int)>& colour)
 {
     auto pixel = [&](int x, int y) {
-        return colour ? colour(x, y) : QColor((x * 255) / qMax(1, width - 1),
-                                              (y * 255) / qMax(1, height - 1), 128);
+        return colour
+                   ? colour(x, y)
+                   : QColor((x * 255) / qMax(1, width - 1), (y * 255) / qMax(1, height - 1), 128);
     };
     const int entries = bpp <= 8 ? (1 << bpp) : 0;
     const int stride = ((width * bpp + 31) / 32) * 4;
@@ -443,7 +478,7 @@ QByteArray makeAvi(int width, int height, int frames, int fps, AviCodec codec,
     put16(strh, 0);
     put16(strh, 0);
     put32(strh, 0);
-    put32(strh, 1);             // scale
+    put32(strh, 1);            // scale
     put32(strh, quint32(fps)); // rate
     put32(strh, 0);
     put32(strh, quint32(frames));

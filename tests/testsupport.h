@@ -4,11 +4,27 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
 
+class QProcessEnvironment;
+
 namespace tlm::test {
+
+// The design list of the model's start values, as "S&ave" writes it.
+extern const QByteArray kStartDesign;
+
+// What a program run as a process did.
+struct ProcessRun {
+    int exitCode = -1; // -1 when it crashed, did not start or did not finish
+    QByteArray out;
+    QByteArray err;
+};
+ProcessRun runProcess(const QString& program, const QStringList& args,
+                      const QProcessEnvironment& env);
+ProcessRun runProcess(const QString& program, const QStringList& args);
 
 // Isolates a test: a temporary folder that serves as system directory and
 // XDG config home, and Qt's standard paths in test mode.

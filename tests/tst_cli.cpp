@@ -21,39 +21,15 @@
 using namespace tlm;
 
 namespace {
+using test::kStartDesign;
 
-const QByteArray kStartDesign = "NoneScr=true\r\nVideoPosX=0\r\nVideoPosY=0\r\nHSize=320\r\n"
-                                "VSize=240\r\nPos=3\r\nVideoFile=\r\nVideoScr=false\r\n"
-                                "ImageWidth=0\r\nImageHeight=0\r\nImageFile=\r\nImageScr=false\r\n"
-                                "MaskLoaded=false\r\nMaskFile=\r\nBgEnabled=false\r\n"
-                                "BgImgCount=0\r\nEffect=0\r\nSpeedFg=100\r\nHStepFg=1\r\n"
-                                "VStepFg=1\r\nDiaMeterX=80\r\nDiaMeterY=80\r\n"
-                                "CircleCenterNo=1\r\nCircleCenterEnabled=false\r\n"
-                                "ElipseEnabled=false\r\nAudioEnabled=false\r\nAudioNo=0\r\n";
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = test::ProcessRun;
 
 Run runProgram(const QStringList& args,
                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TESSALOOM_EXECUTABLE), args);
-    Run r;
-    if (!p.waitForStarted() || !p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = "did not finish: " + p.errorString().toLocal8Bit();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return test::runProcess(QStringLiteral(TESSALOOM_EXECUTABLE), args, env);
 }
 
 // The lines the program itself printed as message boxes, without toolkit chatter.

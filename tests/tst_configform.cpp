@@ -22,14 +22,7 @@
 using namespace tlm;
 
 namespace {
-const QByteArray kStartDesign = "NoneScr=true\r\nVideoPosX=0\r\nVideoPosY=0\r\nHSize=320\r\n"
-                                "VSize=240\r\nPos=3\r\nVideoFile=\r\nVideoScr=false\r\n"
-                                "ImageWidth=0\r\nImageHeight=0\r\nImageFile=\r\nImageScr=false\r\n"
-                                "MaskLoaded=false\r\nMaskFile=\r\nBgEnabled=false\r\n"
-                                "BgImgCount=0\r\nEffect=0\r\nSpeedFg=100\r\nHStepFg=1\r\n"
-                                "VStepFg=1\r\nDiaMeterX=80\r\nDiaMeterY=80\r\nCircleCenterNo=1\r\n"
-                                "CircleCenterEnabled=false\r\nElipseEnabled=false\r\n"
-                                "AudioEnabled=false\r\nAudioNo=0\r\n";
+using test::kStartDesign;
 
 // The start design with some lines replaced ("Key=value") or removed ("-Key").
 QByteArray designWith(const QStringList& changes)
