@@ -139,45 +139,45 @@ void TConfigForm::buildBackGroundPage()
     int y = 222;
     for (const BarSpec& spec : bars) {
         auto* caption = new QLabel(QLatin1String(spec.caption), BackGroundTab);
-        caption->setGeometry(186, y, 100, 12);
+        caption->setGeometry(186, y, 100, 13);
         auto* value = new QLabel(QStringLiteral("---"), BackGroundTab);
         value->setObjectName(QLatin1String(spec.valueName));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->setGeometry(300, y, 53, 12);
+        value->setGeometry(300, y, 53, 13);
         auto* bar = new QScrollBar(Qt::Horizontal, BackGroundTab);
         bar->setObjectName(QLatin1String(spec.name));
         bar->setToolTip(QLatin1String(spec.hint));
         bar->setRange(spec.min, spec.max);
         bar->setValue(spec.position);
-        bar->setGeometry(186, y + 12, 167, 12);
+        bar->setGeometry(186, y + 13, 167, 12);
         bar->setEnabled(false);
         const auto change = spec.change;
         onScrollChange(bar, this, [this, change] { (this->*change)(); });
         *spec.bar = bar;
         *spec.value = value;
-        y += 24;
+        y += 25;
     }
 
     ChkTiled = new QCheckBox(QStringLiteral("Tiled"), BackGroundTab);
     ChkTiled->setObjectName(QStringLiteral("ChkTiled"));
     ChkTiled->setToolTip(QStringLiteral("Enable tiled backgrounds"));
-    ChkTiled->setGeometry(186, 326, 52, 17);
+    ChkTiled->setGeometry(186, 329, 52, 17);
     ChkTiled->setEnabled(false);
     onCheckClick(ChkTiled, this, [this] { ChkTiledClick(); });
 
     // Two radio groups of their own: the tile layout and the moved direction.
     auto* layoutGroup = new QWidget(BackGroundTab);
     layoutGroup->setObjectName(QStringLiteral("TiledLayoutGroup"));
-    layoutGroup->setGeometry(240, 318, 66, 34);
+    layoutGroup->setGeometry(240, 322, 66, 31);
     auto* directionGroup = new QWidget(BackGroundTab);
     directionGroup->setObjectName(QStringLiteral("TiledDirectionGroup"));
-    directionGroup->setGeometry(308, 318, 45, 34);
+    directionGroup->setGeometry(308, 322, 45, 31);
     auto radio = [this](QWidget* group, const char* name, const char* text, const char* hint,
                         int top, bool checked) {
         auto* button = new QRadioButton(QLatin1String(text), group);
         button->setObjectName(QLatin1String(name));
         button->setToolTip(QLatin1String(hint));
-        button->setGeometry(0, top, group->width(), 16);
+        button->setGeometry(0, top, group->width(), 15);
         button->setChecked(checked);
         button->setEnabled(false);
         onRadioClick(button, this, [this] { ChkTiledClick(); });
@@ -185,9 +185,9 @@ void TConfigForm::buildBackGroundPage()
     };
     RadStraight = radio(layoutGroup, "RadStraight", "Straight",
                         "Straight above and besides each other", 0, true);
-    RadMoved = radio(layoutGroup, "RadMoved", "Moved", "Moved like a brike wall", 17, false);
+    RadMoved = radio(layoutGroup, "RadMoved", "Moved", "Moved like a brike wall", 15, false);
     RadH = radio(directionGroup, "RadH", "H", "Enable moved horizontal", 0, true);
-    RadV = radio(directionGroup, "RadV", "V", "Enable moved vertical", 17, false);
+    RadV = radio(directionGroup, "RadV", "V", "Enable moved vertical", 15, false);
 
     NewImageMenuItem = BackgroundMenu->addAction(QStringLiteral("New Image"), this,
                                                  handler([this] { BtnSelectBgImgClick(); }));
