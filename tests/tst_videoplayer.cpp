@@ -102,6 +102,8 @@ private Q_SLOTS:
     void playWithoutAClipRaises();
     void closeForgetsTheDisplay();
     void framesFollowANewDisplaySize();
+    void hugeDisplayRectangleDecodesABoundedFrame_data();
+    void hugeDisplayRectangleDecodesABoundedFrame();
     void playsOnTheWallClockToTheEnd();
 };
 
@@ -415,6 +417,45 @@ void TestVideoPlayer::framesFollowANewDisplaySize()
         player.advance(40);
     QCOMPARE(player.currentFrame().size(), QSize(32, 24));
     checkQuarters(player.currentFrame(), player.currentFrame().rect(), 10, 12);
+}
+
+void TestVideoPlayer::hugeDisplayRectangleDecodesABoundedFrame_data()
+{
+    QTest::addColumn<QSize>("wanted");
+    QTest::addRow("wide") << QSize(10000, 30);
+    QTest::addRow("large") << QSize(6000, 4500);
+}
+
+void TestVideoPlayer::hugeDisplayRectangleDecodesABoundedFrame()
+{
+    QFETCH(QSize, wanted);
+    TestEnvironment env;
+    QWidget window;
+    window.resize(200, 150);
+    TVideoPlayer player;
+    player.open(writeClip(env.file(QStringLiteral("clip.avi")), AviCodec::Rgb24));
+    player.setManualClock(true);
+    player.setDisplay(&window);
+    player.setDisplayRect(QRect(QPoint(0, 0), wanted));
+    player.play();
+    for (int i = 0; i < 3; ++i)
+        player.advance(40);
+    // Sizes come unchecked from design files: the frames stay within 4096 a
+    // side and 3840 x 2160 in all, of the rectangle's shape.
+    const QSize size = player.currentFrame().size();
+    QVERIFY2(size.width() <= 4096 && size.height() <= 4096 &&
+                 qint64(size.width()) * size.height() <= qint64(3840) * 2160,
+             qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+    QVERIFY(size.width() >= 1 && size.height() >= 1);
+    // The shape, up to a pixel lost to rounding on each side.
+    QVERIFY(qAbs(qint64(size.width()) * wanted.height() - qint64(size.height()) * wanted.width()) <=
+            wanted.width() + wanted.height());
+    checkQuarters(player.currentFrame(), player.currentFrame().rect(), 3, 8);
+    // Painted, the frame is stretched over the whole rectangle: the window
+    // sees the top left of the top-left quarter.
+    const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint inside(qMin(100, wanted.width() / 4), qMin(10, wanted.height() / 4));
+    QVERIFY(near(shot.pixel(inside), kFrameColours[3], 8));
 }
 
 void TestVideoPlayer::playsOnTheWallClockToTheEnd()

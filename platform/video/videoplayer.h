@@ -67,8 +67,11 @@ public:
     QRect displayRect() const { return m_rect; }
 
     // The frame shown now, at the display rectangle's size (the clip's own
-    // size while there is no rectangle).
+    // size while there is no rectangle). A rectangle beyond 4096 pixels a
+    // side or 3840 x 2160 pixels in all gives a smaller frame of its shape,
+    // stretched over the rectangle when painted.
     QImage currentFrame() const { return m_current; }
+    static QSize boundedFrameSize(const QSize& wanted);
 
     void setManualClock(bool manual);
     bool manualClock() const { return m_manual; }
