@@ -70,7 +70,7 @@ void TConfigForm::buildVideoPage()
     VideoLoadBtn = new QPushButton(QStringLiteral("&Choose a Video"), VideoTab);
     VideoLoadBtn->setObjectName(QStringLiteral("VideoLoadBtn"));
     VideoLoadBtn->setToolTip(QStringLiteral("Load a video file"));
-    VideoLoadBtn->setGeometry(258, 8, 91, 25);
+    VideoLoadBtn->setGeometry(256, 8, 95, 25);
     onButtonClick(VideoLoadBtn, this, [this] { VideoLoadBtnClick(); });
 
     // Sizes: five presets and the two free up-downs.
@@ -86,7 +86,7 @@ void TConfigForm::buildVideoPage()
         auto* button = new QPushButton(QLatin1String(kSizes[i].caption), VideoSizeGroup);
         button->setObjectName(QLatin1String(kSizes[i].name));
         button->setToolTip(QLatin1String(kSizes[i].hint));
-        button->setGeometry(8 + i * 66, 20, 60, 25);
+        button->setGeometry(8 + i * 66, 22, 60, 25);
         button->setEnabled(false);
         const auto handlerOf = sizeHandlers[i];
         onButtonClick(button, this, [this, handlerOf] { (this->*handlerOf)(); });
@@ -100,15 +100,15 @@ void TConfigForm::buildVideoPage()
         label = new QLabel(QLatin1String(caption), VideoSizeGroup);
         label->setObjectName(QLatin1String(labelName));
         label->setFont(bold);
-        label->setGeometry(x, 60, 44, 21);
+        label->setGeometry(x, 62, 44, 21);
         edit = new QLineEdit(QLatin1String(text), VideoSizeGroup);
         edit->setObjectName(QLatin1String(editName));
-        edit->setGeometry(x + 46, 58, 49, 23);
+        edit->setGeometry(x + 46, 60, 49, 23);
         edit->setEnabled(false);
         upDown = new TUpDown(VideoSizeGroup);
         upDown->setObjectName(QLatin1String(name));
         upDown->setToolTip(QLatin1String(hint));
-        upDown->setGeometry(x + 95, 58, 17, 23);
+        upDown->setGeometry(x + 95, 60, 17, 23);
         upDown->setRange(0, 700);
         upDown->setIncrement(1);
         upDown->setPosition(QByteArray(text).toInt());
@@ -124,7 +124,7 @@ void TConfigForm::buildVideoPage()
     // Positions.
     VideoPosGroup = new QGroupBox(QStringLiteral("Choose the position of your video"), VideoTab);
     VideoPosGroup->setObjectName(QStringLiteral("VideoPosGroup"));
-    VideoPosGroup->setGeometry(8, 288, 341, 57);
+    VideoPosGroup->setGeometry(8, 288, 341, 59);
     QPushButton** posButtons[] = {&BtnTopLeft, &BtnBotLeft, &BtnCenter, &BtnTopRight, &BtnBotRight};
     void (TConfigForm::*posHandlers[])() = {
         &TConfigForm::BtnTopLeftClick, &TConfigForm::BtnBotLeftClick, &TConfigForm::BtnCenterClick,
@@ -133,7 +133,7 @@ void TConfigForm::buildVideoPage()
         auto* button = new QPushButton(QLatin1String(kPositions[i].caption), VideoPosGroup);
         button->setObjectName(QLatin1String(kPositions[i].name));
         button->setToolTip(QLatin1String(kPositions[i].hint));
-        button->setGeometry(8 + i * 66, 20, 60, 25);
+        button->setGeometry(8 + i * 66, 22, 60, 25);
         button->setEnabled(false);
         const auto handlerOf = posHandlers[i];
         onButtonClick(button, this, [this, handlerOf] { (this->*handlerOf)(); });
