@@ -66,7 +66,7 @@ void TConfigForm::buildAudioPage()
     AudioPlayer = new TMediaPlayer(preview);
     AudioPlayer->setObjectName(QStringLiteral("AudioPlayer"));
     AudioPlayer->setToolTip(QStringLiteral("Preview Control"));
-    AudioPlayer->setGeometry(12, 20, 87, 28);
+    AudioPlayer->setGeometry(12, 22, 87, 28);
     AudioPlayer->setOnClick([this](TMPBtnType button) { AudioPlayerClick(button); });
     // With no file open the player has nothing to act on.
     AudioPlayer->setEnabled(false);
@@ -75,12 +75,12 @@ void TConfigForm::buildAudioPage()
     AudioProgressBar->setRange(0, 100);
     AudioProgressBar->setValue(0);
     AudioProgressBar->setTextVisible(false);
-    AudioProgressBar->setGeometry(112, 26, 181, 16);
+    AudioProgressBar->setGeometry(112, 28, 181, 16);
     auto* lengthCaption = new QLabel(QStringLiteral("Length: "), preview);
-    lengthCaption->setGeometry(12, 56, 44, 15);
+    lengthCaption->setGeometry(12, 57, 46, 15);
     LabelAudioLength = new QLabel(QStringLiteral("LabelAudioLength"), preview);
     LabelAudioLength->setObjectName(QStringLiteral("LabelAudioLength"));
-    LabelAudioLength->setGeometry(58, 56, 235, 15);
+    LabelAudioLength->setGeometry(58, 57, 235, 15);
 
     BtnChooseAudio = new QPushButton(QStringLiteral("Choose &Audio (Midi/Wav)"), AudioTab);
     BtnChooseAudio->setObjectName(QStringLiteral("BtnChooseAudio"));
