@@ -33,13 +33,13 @@ void TConfigForm::buildFilePage()
     LoadFileBtn = new QPushButton(QStringLiteral("&Load"), FileTab);
     LoadFileBtn->setObjectName(QStringLiteral("LoadFileBtn"));
     LoadFileBtn->setToolTip(QStringLiteral("Load a design"));
-    LoadFileBtn->setGeometry(64, 328, 97, 25);
+    LoadFileBtn->setGeometry(64, 322, 97, 25);
     onButtonClick(LoadFileBtn, this, [this] { LoadFileBtnClick(); });
 
     SaveFileBtn = new QPushButton(QStringLiteral("S&ave"), FileTab);
     SaveFileBtn->setObjectName(QStringLiteral("SaveFileBtn"));
     SaveFileBtn->setToolTip(QStringLiteral("Save your design"));
-    SaveFileBtn->setGeometry(192, 328, 97, 25);
+    SaveFileBtn->setGeometry(192, 322, 97, 25);
     onButtonClick(SaveFileBtn, this, [this] { SaveFileBtnClick(); });
 }
 
