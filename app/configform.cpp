@@ -175,7 +175,7 @@ void TConfigForm::buildMenus()
 void TConfigForm::buildInfoPage()
 {
     auto* group = new QGroupBox(QString::fromLatin1(kAppTitle), InfoTab);
-    group->setGeometry(24, 24, 305, 307);
+    group->setGeometry(28, 23, 305, 307);
 
     auto* monitor = new TMonitorPicture(group);
     monitor->setObjectName(QStringLiteral("ScrMonitor2"));
@@ -202,7 +202,9 @@ void TConfigForm::buildInfoPage()
     auto* contact = new QLabel(group);
     contact->setObjectName(QStringLiteral("ContactPanel"));
     contact->setToolTip(QStringLiteral("Contact Info"));
-    contact->setFrameShape(QFrame::Panel);
+    // A styled frame: the plain sunken panel loses its light edges on the
+    // light group background and looks open on two sides.
+    contact->setFrameShape(QFrame::StyledPanel);
     contact->setFrameShadow(QFrame::Sunken);
     contact->setAlignment(Qt::AlignCenter);
     contact->setWordWrap(true);
