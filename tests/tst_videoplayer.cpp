@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace tlm;
 using namespace tlm::test;
 
@@ -175,6 +177,8 @@ void TestVideoPlayer::badFilesRaiseTheLibrarysMessage_data()
         << "cut2.avi" << clip.left(clip.indexOf("movi") + 4) << "";
     QTest::addRow("sound only") << "sound.avi" << makeWav(200) << "Stream not found";
     QTest::addRow("directory") << "folder.avi" << QByteArray() << "Is a directory";
+    // Opening a pipe for reading would wait for a writer that never comes.
+    QTest::addRow("named pipe") << "pipe.avi" << QByteArray() << "Invalid argument";
 }
 
 void TestVideoPlayer::badFilesRaiseTheLibrarysMessage()
@@ -186,6 +190,8 @@ void TestVideoPlayer::badFilesRaiseTheLibrarysMessage()
     const QString path = env.file(name);
     if (QByteArray(QTest::currentDataTag()) == "directory")
         QVERIFY(QDir().mkpath(path));
+    else if (QByteArray(QTest::currentDataTag()) == "named pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     else if (QByteArray(QTest::currentDataTag()) != "missing")
         QVERIFY(writeFile(path, content));
 

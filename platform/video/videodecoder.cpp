@@ -199,6 +199,10 @@ void TVideoDecoder::open(const QString& path)
         raise(path, avMessage(AVERROR(EISDIR)));
     if (!info.exists())
         raise(path, avMessage(AVERROR(ENOENT)));
+    // Only a plain file: opening a named pipe would wait for a writer that may
+    // never come, and a design can name any path.
+    if (!info.isFile())
+        raise(path, avMessage(AVERROR(EINVAL)));
 
     // Failures reach the caller as errors; the library need not print them.
     static const bool quiet = [] {

@@ -25,8 +25,9 @@ public:
     TVideoDecoder& operator=(const TVideoDecoder&) = delete;
 
     // Opens the file and decodes its first frame. Raises TError carrying the
-    // decoding library's message when the file is missing, a directory, not a
-    // video, or holds no frame that decodes; nothing stays open then.
+    // decoding library's message when the file is missing, a directory or
+    // anything else but a plain file (a named pipe), not a video, or holds no
+    // frame that decodes; nothing stays open then.
     void open(const QString& path);
     void close();
     bool isOpen() const;
