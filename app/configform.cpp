@@ -150,8 +150,8 @@ void TConfigForm::buildMenus()
     auto addMenu = [bar](const char* title, const char* hint) {
         QMenu* menu = bar->addMenu(QLatin1String(title));
         menu->setToolTip(QLatin1String(hint));
+        // A tool tip only: the status bar keeps its one text for the run.
         menu->menuAction()->setToolTip(QLatin1String(hint));
-        menu->menuAction()->setStatusTip(QLatin1String(hint));
         menu->setToolTipsVisible(true);
         return menu;
     };
