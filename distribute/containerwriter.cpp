@@ -265,6 +265,18 @@ ContainerImage buildContainer(const TDesignModel& model, const ContainerSources&
                          .arg(indexText.size())
                          .arg(kIndexOffset)
                          .arg(kIndexRoom));
+    // Each design line must stay one line of text: a line break would split
+    // it into a line of its own, a zero byte would end the block early, and
+    // the engine takes a block with other control bytes for no container.
+    for (const QString& line : std::as_const(design)) {
+        for (const QChar c : line) {
+            if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
+                throw TError(QStringLiteral("The design line of \"%1\" holds a line break or "
+                                            "another control character (code %2)")
+                                 .arg(line.section(QLatin1Char('='), 0, 0))
+                                 .arg(c.unicode()));
+        }
+    }
     const QByteArray designText = textBlock(design);
     if (designText.size() > kDesignRoom)
         throw TError(QStringLiteral("The design text is %1 bytes; its room at %2 holds %3 bytes "

@@ -397,11 +397,12 @@ void TestContainer::textWithEqualsSign()
     b.form.TextUnderBitmap->setText(QStringLiteral("  as typed "));
     b.form.TextRow2->setText(QStringLiteral("a=b = c"));
     b.form.TextRow4->setText(QStringLiteral("Text1=spoof"));
+    b.form.TextRow1->setText(QStringLiteral("a\ttab"));
     QCOMPARE(b.saveScr(b.out()), QStringList());
     QStringList design = designLines(b.form.model());
     design << "Wizard=true"
            << "Text1=  as typed "
-           << "Text2="
+           << "Text2=a\ttab"
            << "Text3=a=b = c"
            << "Text4="
            << "Text5=Text1=spoof";
@@ -485,6 +486,13 @@ void TestContainer::failures_data()
                                            << "pointer index is";
     QTest::addRow("design over 8000 bytes") << "design"
                                             << "design text is";
+    // A text keeps its line whole: no line of its own, no early end of the block.
+    QTest::addRow("line break in a text") << "text CR LF"
+                                          << "\"Text3\" holds a line break";
+    QTest::addRow("zero character in a text") << "text zero"
+                                              << "\"Text1\" holds a line break";
+    QTest::addRow("control character in a text") << "text escape"
+                                                 << "\"Text5\" holds a line break";
 }
 
 void TestContainer::failures()
@@ -542,6 +550,12 @@ void TestContainer::failures()
             bg.BgFileName = b.media(QStringLiteral("tiny.bmp"));
     } else if (fault == "design") {
         b.form.TextRow1->setText(QString(8000, QLatin1Char('w')));
+    } else if (fault == "text CR LF") {
+        b.form.TextRow2->setText(QStringLiteral("first\r\nImagePointer=1"));
+    } else if (fault == "text zero") {
+        b.form.TextUnderBitmap->setText(QString::fromUtf16(u"cut\u0000short", 9));
+    } else if (fault == "text escape") {
+        b.form.TextRow4->setText(QStringLiteral("bell\x07"));
     }
     const QStringList before = filesIn(QFileInfo(target).absolutePath());
     const QStringList sysBefore = filesIn(sys);
