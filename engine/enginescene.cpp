@@ -327,7 +327,10 @@ bool TEngineScene::showsVideo() const
 QRect TEngineScene::videoRect() const
 {
     const TDesignModel& m = m_design.model;
-    const QSize size(std::max(1, m.HSize), std::max(1, m.VSize));
+    // The designer offers at most 700 x 700; a container asking for more is
+    // held to a size whose frames still fit in memory.
+    constexpr int kMaxVideoSide = 4096;
+    const QSize size(std::clamp(m.HSize, 1, kMaxVideoSide), std::clamp(m.VSize, 1, kMaxVideoSide));
     return QRect(videoPosition(m.Pos, m_size, size), size);
 }
 

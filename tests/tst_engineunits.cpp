@@ -2,6 +2,8 @@
 // conventions, and the timing and wipe arithmetic of its backgrounds.
 
 #include "engine/commandline.h"
+#include "engine/enginedesign.h"
+#include "engine/enginescene.h"
 #include "engine/schedule.h"
 
 #include <QtTest>
@@ -27,6 +29,8 @@ private Q_SLOTS:
     void wipeGrowsMonotonically();
     void videoPositions_data();
     void videoPositions();
+    void videoSizeIsBounded_data();
+    void videoSizeIsBounded();
 };
 
 void TestEngineUnits::commandLine_data()
@@ -229,6 +233,30 @@ void TestEngineUnits::videoPositions()
     QFETCH(int, pos);
     QFETCH(QPoint, corner);
     QCOMPARE(videoPosition(pos, QSize(1920, 1080), QSize(320, 240)), corner);
+}
+
+void TestEngineUnits::videoSizeIsBounded_data()
+{
+    QTest::addColumn<int>("hsize");
+    QTest::addColumn<int>("vsize");
+    QTest::addColumn<QSize>("shown");
+    QTest::addRow("as designed") << 320 << 240 << QSize(320, 240);
+    QTest::addRow("largest free size") << 700 << 700 << QSize(700, 700);
+    QTest::addRow("zero and negative") << 0 << -5 << QSize(1, 1);
+    QTest::addRow("crafted huge") << 40000 << 2000000000 << QSize(4096, 4096);
+}
+
+void TestEngineUnits::videoSizeIsBounded()
+{
+    QFETCH(int, hsize);
+    QFETCH(int, vsize);
+    QFETCH(QSize, shown);
+    TEngineDesign design;
+    design.model.VideoScr = true;
+    design.model.HSize = hsize;
+    design.model.VSize = vsize;
+    const TEngineScene scene(design, QSize(1920, 1080));
+    QCOMPARE(scene.videoRect().size(), shown);
 }
 
 QTEST_APPLESS_MAIN(TestEngineUnits)
