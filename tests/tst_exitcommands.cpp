@@ -76,6 +76,9 @@ private Q_SLOTS:
     void unwritableWorkingCopyReportsAndStays();
     void closingTheWindowWritesNothing();
     void formDestroyFreesDesignList();
+    void exitDestroysVideoPreviewAfterWorkingCopy_data();
+    void exitDestroysVideoPreviewAfterWorkingCopy();
+    void unwritableWorkingCopyKeepsVideoPreview();
 };
 
 void TestExitCommands::saveExitDialogRequest()
@@ -270,6 +273,62 @@ void TestExitCommands::formDestroyFreesDesignList()
     QVERIFY(b.form.designList().count() > 0);
     b.form.FormDestroy();
     QCOMPARE(b.form.designList().count(), 0);
+}
+
+namespace {
+// A loaded clip, through the Video page's button: the preview control exists.
+void loadVideo(Bench& b)
+{
+    const QString clip = writeAvi(b.env.file(QStringLiteral("clip.avi")), 160, 120);
+    b.dialogs->queueFile(clip);
+    b.form.VideoLoadBtn->click();
+    b.dialogs->clear();
+}
+} // namespace
+
+void TestExitCommands::exitDestroysVideoPreviewAfterWorkingCopy_data()
+{
+    QTest::addColumn<bool>("saveExit");
+    QTest::addRow("&Exit") << false;
+    QTest::addRow("&Save && Exit, quitting without a screensaver") << true;
+}
+
+void TestExitCommands::exitDestroysVideoPreviewAfterWorkingCopy()
+{
+    QFETCH(bool, saveExit);
+    Bench b;
+    b.form.FormShow();
+    loadVideo(b);
+    QVERIFY(b.form.videoPreview());
+    QVERIFY(b.form.model().VideoLoaded);
+    const QString clip = b.form.model().VideoFile;
+    QVERIFY(!clip.isEmpty());
+    if (saveExit) {
+        b.dialogs->queueCancel();
+        b.dialogs->queueAnswer(MsgButton::Yes);
+        b.form.BtnSaveExit->click();
+    } else {
+        b.form.BtnExit->click();
+    }
+    QVERIFY(b.form.quitRequested());
+    QCOMPARE(b.form.videoPreview(), nullptr);
+    QVERIFY(!b.form.model().VideoLoaded);
+    // The working copy was written while the clip was still the design's.
+    QVERIFY(readFile(workingCopy()).contains("VideoFile=" + clip.toLatin1() + "\r\n"));
+}
+
+void TestExitCommands::unwritableWorkingCopyKeepsVideoPreview()
+{
+    Bench b;
+    b.form.FormShow();
+    loadVideo(b);
+    QVERIFY(b.form.videoPreview());
+    QDir().mkpath(workingCopy());
+    b.form.BtnExit->click();
+    QCOMPARE(b.dialogs->messages().size(), 1);
+    QVERIFY(b.form.videoPreview());
+    QVERIFY(b.form.model().VideoLoaded);
+    QVERIFY(!b.form.quitRequested());
 }
 
 QTEST_MAIN(TestExitCommands)
