@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QMenu>
 #include <QPixmap>
 #include <QProgressBar>
@@ -61,23 +62,30 @@ void TConfigForm::buildDistributePage()
 
     ConfigImagePanel = new QLabel(QStringLiteral("No Bitmap Selected....."), ConfigGroup);
     ConfigImagePanel->setObjectName(QStringLiteral("ConfigImagePanel"));
-    ConfigImagePanel->setFrameShape(QFrame::Panel);
+    // A styled frame: the plain sunken panel loses its light edges on the
+    // light group background and looks open on the right and at the bottom.
+    ConfigImagePanel->setFrameShape(QFrame::StyledPanel);
     ConfigImagePanel->setFrameShadow(QFrame::Sunken);
     ConfigImagePanel->setAlignment(Qt::AlignCenter);
-    ConfigImagePanel->setGeometry(32, 20, kConfigImageWidth + 2, kConfigImageHeight + 2);
+    // The picture sits inside the frame, however wide the style draws it.
+    const int frame = ConfigImagePanel->frameWidth();
+    const int panelWidth = kConfigImageWidth + 2 * frame;
+    const int panelLeft = (ConfigGroup->width() - panelWidth) / 2;
+    ConfigImagePanel->setGeometry(panelLeft, 20, panelWidth, kConfigImageHeight + 2 * frame);
 
     ConfigImage = new QLabel(ConfigImagePanel);
     ConfigImage->setObjectName(QStringLiteral("ConfigImage"));
     ConfigImage->setToolTip(QStringLiteral("Config menu Bitmap"));
     ConfigImage->setScaledContents(true);
-    ConfigImage->setGeometry(1, 1, kConfigImageWidth, kConfigImageHeight);
+    ConfigImage->setGeometry(frame, frame, kConfigImageWidth, kConfigImageHeight);
     ConfigImage->hide(); // the panel's text shows until a bitmap is loaded
 
     ConfigBitmapLoad =
         new QPushButton(QStringLiteral("&Load BitMap Width 279, Height 63"), ConfigGroup);
     ConfigBitmapLoad->setObjectName(QStringLiteral("ConfigBitmapLoad"));
     ConfigBitmapLoad->setToolTip(QStringLiteral("Load the config menu bitmap"));
-    ConfigBitmapLoad->setGeometry(32, 92, kConfigImageWidth + 2, 25);
+    ConfigBitmapLoad->setGeometry(panelLeft, ConfigImagePanel->y() + ConfigImagePanel->height() + 7,
+                                  panelWidth, 25);
     onButtonClick(ConfigBitmapLoad, this, [this] { ConfigBitmapLoadClick(); });
 
     struct TextRow {
@@ -94,16 +102,32 @@ void TConfigForm::buildDistributePage()
         {&TextRow3, "TextRow3", "Text Row 3 .................", "TextRow 3"},
         {&TextRow4, "TextRow4", "Text Row 4 .................", "TextRow 4"},
     };
-    int y = 128;
+    // The label column is as wide as its widest text, so no label is cut
+    // whatever font the system substitutes; the edits take the rest of the
+    // row up to the group's right margin.
+    constexpr int kLabelLeft = 12;
+    constexpr int kEditRight = 332;
+    constexpr int kRowHeight = 21;
+    QList<QLabel*> labels;
+    int labelWidth = 0;
     for (const TextRow& row : rows) {
         auto* label = new QLabel(QLatin1String(row.label), ConfigGroup);
         label->setObjectName(QLatin1String(row.name) + QStringLiteral("Label"));
-        label->setGeometry(12, y + 3, 130, 16);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        labelWidth = qMax(labelWidth, label->sizeHint().width());
+        labels << label;
+    }
+    const int editLeft = kLabelLeft + labelWidth + 6;
+    int y = 128;
+    for (int i = 0; i < labels.size(); ++i) {
+        const TextRow& row = rows[i];
+        // Same height as the edit, text centred: label and edit text line up.
+        labels[i]->setGeometry(kLabelLeft, y, labelWidth, kRowHeight);
         auto* edit = new QLineEdit(ConfigGroup);
         edit->setObjectName(QLatin1String(row.name));
         edit->setToolTip(QLatin1String(row.hint));
-        edit->setGeometry(144, y, 188, 21);
-        label->setBuddy(edit);
+        edit->setGeometry(editLeft, y, qMax(kEditRight - editLeft, 120), kRowHeight);
+        labels[i]->setBuddy(edit);
         *row.edit = edit;
         y += 26;
     }
