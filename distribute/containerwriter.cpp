@@ -8,7 +8,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstring>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace tlm {
 
@@ -38,6 +45,98 @@ private:
     QString m_path;
 };
 
+#ifdef Q_OS_LINUX
+class FileHandle {
+public:
+    explicit FileHandle(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~FileHandle()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int fd() const { return m_fd; }
+    bool close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+// Copies `source` to `target`, which must not exist yet, inside the kernel
+// (copy_file_range, falling back to read/write). Unlike QFile::copy it does
+// not fdatasync the copy: a scratch copy is read back at once from the page
+// cache and deleted, so forcing it to the disk first only costs time (and,
+// once its blocks are allocated, makes deleting it cost more).
+bool copyToScratch(const QString& source, const QString& target)
+{
+    FileHandle in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    if (in.fd() < 0)
+        return false;
+    FileHandle out(::open(QFile::encodeName(target).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.fd() < 0)
+        return false;
+    bool inKernel = true;
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in.fd(), nullptr, out.fd(), nullptr, 1 << 30, 0);
+        if (n > 0)
+            continue;
+        if (n == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+            errno == EBADF) {
+            inKernel = false; // the rest through a buffer, from where the kernel stopped
+            break;
+        }
+        ::unlink(QFile::encodeName(target).constData());
+        return false;
+    }
+    if (!inKernel) {
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const ssize_t n = ::read(in.fd(), chunk.data(), size_t(chunk.size()));
+            if (n == 0)
+                break;
+            if (n < 0 && errno == EINTR)
+                continue;
+            bool ok = n > 0;
+            for (ssize_t done = 0; ok && done < n;) {
+                const ssize_t w = ::write(out.fd(), chunk.constData() + done, size_t(n - done));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                ok = w > 0;
+                done += qMax<ssize_t>(w, 0);
+            }
+            if (!ok) {
+                ::unlink(QFile::encodeName(target).constData());
+                return false;
+            }
+        }
+    }
+    if (!out.close()) {
+        ::unlink(QFile::encodeName(target).constData());
+        return false;
+    }
+    return true;
+}
+#else
+bool copyToScratch(const QString& source, const QString& target)
+{
+    return QFile::copy(source, target);
+}
+#endif
+
 // Copies a media file to its scratch name, reads the copy into the buffer
 // and deletes it; returns the length stored.
 qint64 appendThroughScratch(TContainerBuffer& buffer, const QString& source, const QString& scratch,
@@ -51,7 +150,7 @@ qint64 appendThroughScratch(TContainerBuffer& buffer, const QString& source, con
     in.close();
     ScratchCopy copy(scratch);
     QFile::remove(copy.path());
-    if (!QFile::copy(source, copy.path()))
+    if (!copyToScratch(source, copy.path()))
         throw TError(QStringLiteral("%1: cannot copy %2 to %3").arg(what, source, copy.path()));
     QFile file(copy.path());
     if (!file.open(QIODevice::ReadOnly))
@@ -93,8 +192,20 @@ void TContainerBuffer::extendTo(qint64 size)
 
 void TContainerBuffer::reserve(qint64 size)
 {
-    if (size > m_bytes.capacity() && size <= container::kMaxSize)
-        m_bytes.reserve(size);
+    if (size <= m_bytes.capacity() || size > container::kMaxSize)
+        return;
+    m_bytes.reserve(size);
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    // A container of hundreds of megabytes is filled once front to back:
+    // huge pages make that (and giving the memory back) far fewer faults.
+    // Only advice; the kernel may ignore it.
+    constexpr quintptr kHuge = quintptr(2) << 20;
+    const auto begin = reinterpret_cast<quintptr>(m_bytes.data());
+    const quintptr from = (begin + kHuge - 1) & ~(kHuge - 1);
+    const quintptr to = (begin + quintptr(size)) & ~(kHuge - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
 }
 
 void TContainerBuffer::seek(qint64 position)
