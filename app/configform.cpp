@@ -66,7 +66,9 @@ TConfigForm::TConfigForm(QWidget* parent)
 {
     setObjectName(QStringLiteral("ConfigForm"));
     setWindowTitle(QString::fromLatin1(kAppTitle));
-    setGeometry(272, 137, 382, 512);
+    // 382 x 512 is the outer size, frame included; Qt places the client area,
+    // so take off a classic frame (4-pixel borders and a 19-pixel caption).
+    setGeometry(272, 137, 382 - 8, 512 - 27);
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSize(8);
     setFont(f);
