@@ -3,10 +3,10 @@
 #include "design/designlistwriter.h"
 #include "platform/errors.h"
 
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
-#include <cstring>
 
 namespace tlm::engine {
 
@@ -16,15 +16,11 @@ namespace {
 constexpr qint64 kMinPictureSize = 14 + 12;
 
 // Index and design text: bytes up to the first zero within the room.
-QByteArray textBlock(const uchar* data, qint64 size, qint64 offset, qint64 room)
+QByteArray textBlock(const QByteArray& bytes, qint64 offset, qint64 room)
 {
-    if (size <= offset)
-        return {};
-    const qint64 end = std::min(size, offset + room);
-    const char* begin = reinterpret_cast<const char*>(data + offset);
-    const qint64 n = end - offset;
-    const void* zero = std::memchr(begin, 0, size_t(n));
-    return QByteArray(begin, zero ? static_cast<const char*>(zero) - begin : n);
+    const QByteArray block = bytes.mid(offset, room);
+    const qsizetype zero = block.indexOf('\0');
+    return zero < 0 ? block : block.left(zero);
 }
 
 // Text lines only: a block holding other control bytes is no text of ours.
@@ -40,12 +36,6 @@ bool isText(const QByteArray& block)
 
 } // namespace
 
-TContainer::~TContainer()
-{
-    if (m_data && m_memory.isEmpty())
-        m_file.unmap(const_cast<uchar*>(m_data));
-}
-
 bool TContainer::fail(const QString& cause)
 {
     m_error = m_path.isEmpty() ? cause : QStringLiteral("%1: %2").arg(m_path, cause);
@@ -60,40 +50,51 @@ bool TContainer::damaged(const QString& cause)
 bool TContainer::open(const QString& path)
 {
     m_path = path;
+    // Only a plain file: opening a named pipe would wait for a writer, and
+    // a directory or device holds no container.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return fail(QStringLiteral("not a screensaver container (not a plain file)"));
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot open: %1").arg(m_file.errorString()));
     m_size = m_file.size();
-    if (m_size <= kDesignOffset)
-        return fail(QStringLiteral("not a screensaver container (%1 bytes, too short to hold a "
-                                   "design at %2)")
-                        .arg(m_size)
-                        .arg(kDesignOffset));
-    m_data = m_file.map(0, m_size);
-    if (!m_data)
-        return fail(QStringLiteral("cannot read: %1").arg(m_file.errorString()));
-    return parse();
+    return start();
 }
 
 bool TContainer::openData(const QByteArray& bytes)
 {
     m_memory = bytes;
+    m_inMemory = true;
     m_size = m_memory.size();
+    return start();
+}
+
+bool TContainer::start()
+{
     if (m_size <= kDesignOffset)
         return fail(QStringLiteral("not a screensaver container (%1 bytes, too short to hold a "
                                    "design at %2)")
                         .arg(m_size)
                         .arg(kDesignOffset));
-    m_data = reinterpret_cast<const uchar*>(m_memory.constData());
     return parse();
+}
+
+QByteArray TContainer::read(qint64 offset, qint64 length) const
+{
+    if (offset < 0 || length < 0 || offset > m_size || length > m_size - offset)
+        return {};
+    if (m_inMemory)
+        return m_memory.mid(offset, length);
+    if (!m_file.seek(offset))
+        return {};
+    QByteArray b = m_file.read(length);
+    return b.size() == length ? b : QByteArray();
 }
 
 QByteArray TContainer::bytes(const TEntry& entry) const
 {
-    if (!entry.present() || entry.offset + entry.length > m_size)
-        return {};
-    return QByteArray(reinterpret_cast<const char*>(m_data + entry.offset),
-                      qsizetype(entry.length));
+    return entry.present() ? read(entry.offset, entry.length) : QByteArray();
 }
 
 bool TContainer::readIndexNumber(const QString& key, qint64* value)
@@ -116,17 +117,17 @@ bool TContainer::readPicture(const QString& key, const QString& what, TEntry* en
     qint64 offset = 0;
     if (!readIndexNumber(key, &offset))
         return false;
-    if (offset < kPayloadOffset || offset + kMinPictureSize > m_size)
+    const QByteArray head = offset < kPayloadOffset ? QByteArray() : read(offset, kMinPictureSize);
+    if (head.size() != kMinPictureSize)
         return damaged(QStringLiteral("%1 at %2 lies outside the payload (%3 to %4)")
                            .arg(what)
                            .arg(offset)
                            .arg(kPayloadOffset)
                            .arg(m_size));
-    const uchar* p = m_data + offset;
-    if (p[0] != 'B' || p[1] != 'M')
+    if (!head.startsWith("BM"))
         return damaged(QStringLiteral("%1 at %2 is not a BMP picture").arg(what).arg(offset));
-    const qint64 size = qFromLittleEndian<quint32>(p + 2);
-    if (size < kMinPictureSize || offset + size > m_size)
+    const qint64 size = qFromLittleEndian<quint32>(head.constData() + 2);
+    if (size < kMinPictureSize || size > m_size - offset)
         return damaged(QStringLiteral("%1 at %2 claims %3 bytes, but the file ends at %4")
                            .arg(what)
                            .arg(offset)
@@ -144,7 +145,7 @@ bool TContainer::readStream(const QString& countKey, const QString& pointerKey, 
     qint64 offset = 0;
     if (!readIndexNumber(countKey, &length) || !readIndexNumber(pointerKey, &offset))
         return false;
-    if (offset < kPayloadOffset || offset + length > m_size)
+    if (offset < kPayloadOffset || offset > m_size || length > m_size - offset)
         return damaged(QStringLiteral("%1 of %2 bytes at %3 does not fit in the file (%4 bytes)")
                            .arg(what)
                            .arg(length)
@@ -157,8 +158,10 @@ bool TContainer::readStream(const QString& countKey, const QString& pointerKey, 
 
 bool TContainer::parse()
 {
-    const QByteArray index = textBlock(m_data, m_size, kIndexOffset, kIndexRoom);
-    const QByteArray design = textBlock(m_data, m_size, kDesignOffset, kDesignRoom);
+    // The index and design block; a file ending inside them gives what it holds.
+    const QByteArray head = read(kIndexOffset, std::min(m_size, kPayloadOffset) - kIndexOffset);
+    const QByteArray index = textBlock(head, 0, kIndexRoom);
+    const QByteArray design = textBlock(head, kDesignOffset - kIndexOffset, kDesignRoom);
     if (!isText(index) || !isText(design))
         return fail(QStringLiteral("not a screensaver container (no text at %1 and %2)")
                         .arg(kIndexOffset)

@@ -35,7 +35,6 @@ public:
     TContainer() = default;
     TContainer(const TContainer&) = delete;
     TContainer& operator=(const TContainer&) = delete;
-    ~TContainer();
 
     // Maps the file and checks it; false with errorMessage() set.
     bool open(const QString& path);
@@ -64,10 +63,13 @@ public:
     // One per track when AudioEnabled, else none.
     const std::vector<TEntry>& tracks() const { return m_tracks; }
 
-    // The bytes of an entry (checked when the container was opened).
+    // The bytes of an entry, read when asked for; empty when they are not
+    // all there (the file was cut short after it was opened).
     QByteArray bytes(const TEntry& entry) const;
 
 private:
+    QByteArray read(qint64 offset, qint64 length) const;
+    bool start();
     bool parse();
     bool fail(const QString& cause);
     bool damaged(const QString& cause);
@@ -77,9 +79,11 @@ private:
                     TEntry* entry);
 
     QString m_path;
-    QFile m_file;
-    const uchar* m_data = nullptr;
+    // Read at positions rather than mapped: a file cut short while it is
+    // open gives short reads, where a mapping would fault.
+    mutable QFile m_file;
     qint64 m_size = 0;
+    bool m_inMemory = false;
     QByteArray m_memory;
     QString m_error;
 

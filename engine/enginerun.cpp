@@ -63,8 +63,15 @@ QString extractEntry(const TContainer& container, qint64 offset, qint64 length,
     entry.offset = offset;
     entry.length = length;
     const QString path = folder + QLatin1Char('/') + name;
-    QFile out(path);
     const QByteArray bytes = container.bytes(entry);
+    if (bytes.size() != length) {
+        *error = QStringLiteral("cannot write %1: the container no longer holds its %2 bytes at %3")
+                     .arg(path)
+                     .arg(length)
+                     .arg(offset);
+        return {};
+    }
+    QFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
         *error = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
         return {};

@@ -4,10 +4,13 @@
 
 #include "engine/containerreader.h"
 #include "engine/enginedesign.h"
+#include "engine/enginerun.h"
 #include "tests/enginefixture.h"
 
 #include <QtEndian>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace tlm;
 using namespace tlm::test;
@@ -87,6 +90,10 @@ private Q_SLOTS:
     void picturesBeyondMemoryRefused();
     void everyTruncationRefused();
     void readerSurvivesGarbage();
+    void notAFileRefused_data();
+    void notAFileRefused();
+    void fileCutAfterOpening();
+    void keysIgnoreCaseFirstMatchCounts();
 };
 
 void TestEngineContainer::templateFits()
@@ -279,6 +286,79 @@ void TestEngineContainer::readerSurvivesGarbage()
             QVERIFY(!c.errorMessage().isEmpty());
         }
     }
+}
+
+void TestEngineContainer::notAFileRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("directory") << "directory";
+    // Opening a named pipe would wait for a writer that never comes.
+    QTest::addRow("named pipe") << "fifo";
+}
+
+void TestEngineContainer::notAFileRefused()
+{
+    QFETCH(QString, kind);
+    TestEnvironment env;
+    const QString path = env.file(QStringLiteral("Saver.scr"));
+    if (kind == QLatin1String("directory"))
+        QVERIFY(QDir().mkpath(path));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const EngineResult r = runEngine(engineTemplatePath(),
+                                     {path, QStringLiteral("--snapshot"), QStringLiteral("0"),
+                                      env.file(QStringLiteral("x.png"))},
+                                     10000);
+    QVERIFY(!r.crashed);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(path.toLocal8Bit()), r.err.constData());
+    QCOMPARE(r.err.count("tessaloom-engine:"), 1);
+}
+
+void TestEngineContainer::fileCutAfterOpening()
+{
+    // The container is replaced in place (cut short) while the screensaver
+    // runs: what it reads later is missing, and it says so instead of
+    // faulting on memory the file no longer backs.
+    TestEnvironment env;
+    fullContainer(env);
+    const QString path = env.file(QStringLiteral("Full.scr"));
+    engine::TContainer c;
+    QVERIFY2(c.open(path), qPrintable(c.errorMessage()));
+    QVERIFY(QFile::resize(path, 0));
+    QVERIFY(c.bytes(c.tracks()[0]).isEmpty());
+    engine::TEngineDesign d;
+    QString error;
+    QVERIFY(!engine::loadEngineDesign(c, &d, &error));
+    QVERIFY2(error.contains(QLatin1String("the logo")), qPrintable(error));
+    const QString extracted = engine::extractEntry(c, c.tracks()[0].offset, c.tracks()[0].length,
+                                                   env.path(), QStringLiteral("track.wav"), &error);
+    QVERIFY(extracted.isEmpty());
+    QVERIFY2(error.contains(QLatin1String("track.wav")), qPrintable(error));
+}
+
+void TestEngineContainer::keysIgnoreCaseFirstMatchCounts()
+{
+    // Keys are found as in the design list: any letter case, first line wins.
+    TestEnvironment env;
+    QByteArray scr = fullContainer(env);
+    const qint64 bg0 = indexValue(scr, QStringLiteral("BgPointer0"));
+    QByteArray index = scr.mid(540000, 2000);
+    index.truncate(index.indexOf('\0'));
+    index.replace("BgPointer0=", "bgpointer0=");
+    index += "BgPointer0=1\r\nIMAGEPOINTER=1\r\n";
+    index.append(QByteArray(2000 - index.size(), '\0'));
+    scr.replace(540000, 2000, index);
+    QByteArray design = scr.mid(542000, 8000);
+    design.truncate(design.indexOf('\0'));
+    design += "bgenabled=false\r\nBGIMGCOUNT=0\r\n";
+    design.append(QByteArray(8000 - design.size(), '\0'));
+    scr.replace(542000, 8000, design);
+    engine::TContainer c;
+    QVERIFY2(c.openData(scr), qPrintable(c.errorMessage()));
+    QCOMPARE(int(c.backgrounds().size()), 2);
+    QCOMPARE(c.backgrounds()[0].offset, bg0);
+    QCOMPARE(c.logo().offset, qint64(550000));
 }
 
 QTEST_GUILESS_MAIN(TestEngineContainer)
