@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 using namespace tlm;
@@ -237,13 +239,29 @@ int main(int argc, char** argv)
             largest = std::max(largest, QFileInfo(f).size());
     }
 
+    // Memory the kernel has not handed out for a while can be much dearer to
+    // touch than memory just given back (in a virtual machine the host may
+    // have reclaimed it). `cat` reuses the pages freed by the step before it,
+    // the build needs about three times as many. With `warm`, every timed
+    // step starts right after touching and freeing more memory than either
+    // needs, so both pay the same per page, as on a machine without that.
+    const qint64 warmBytes = 3 * mediaTotal;
+    auto warmUp = [&](bool warm) {
+        if (!warm)
+            return;
+        void* p = std::malloc(size_t(warmBytes));
+        if (p)
+            std::memset(p, 1, size_t(warmBytes));
+        std::free(p);
+    };
     const QString catOut = dir.filePath(QStringLiteral("cat.out"));
     // Every timed step starts with no dirty pages of an earlier one pending.
     auto settle = [] { QProcess::execute(QStringLiteral("sync"), {}); };
     // `cat` alone, and `cat` followed by an fsync of its output (QSaveFile
     // syncs before it renames, so this is the like-for-like figure).
-    auto runCat = [&](bool fsync) {
+    auto runCat = [&](bool fsync, bool warm) {
         settle();
+        warmUp(warm);
         QProcess cat;
         cat.setStandardOutputFile(catOut);
         QElapsedTimer t;
@@ -259,9 +277,13 @@ int main(int argc, char** argv)
     const QString target = dir.filePath(QStringLiteral("bench.scr"));
     qint64 peak = 0;
     qint64 base = 0;
-    auto runBuild = [&] {
+    auto runBuild = [&](bool warm) {
+        // As `cat` writes a new file, so does the build: replacing the last
+        // build's output would add that file's removal to the timed step.
+        QFile::remove(target);
         settle();
         form.CreateFileList();
+        warmUp(warm);
         resetPeakRss();
         const qint64 before = peakRss();
         QElapsedTimer t;
@@ -273,30 +295,45 @@ int main(int argc, char** argv)
         return s;
     };
 
-    runCat(false); // warm the page cache for both
-    std::vector<double> catTimes;
-    std::vector<double> catSyncTimes;
-    std::vector<double> buildTimes;
-    for (int r = 0; r < runs; ++r) {
-        catTimes.push_back(runCat(false));
-        catSyncTimes.push_back(runCat(true));
-        buildTimes.push_back(runBuild());
-    }
-    const qint64 size = QFileInfo(target).size();
-    const double catS = median(catTimes);
-    const double buildS = median(buildTimes);
-    const double limit = mib(size) + mib(largest) + 64;
-    std::printf("media: %d files, %.1f MiB (largest %.1f MiB); container %.1f MiB\n",
-                int(files.size()), mib(mediaTotal), mib(largest), mib(size));
-    const double catSyncS = median(catSyncTimes);
-    std::printf("cat of the same files: %.3f s (median of %d)\n", catS, runs);
-    std::printf("cat, then fsync:       %.3f s (median of %d)\n", catSyncS, runs);
-    std::printf("container build:       %.3f s (median of %d), %.2fx cat (target <= 2.5x), "
-                "%.2fx cat+fsync\n",
-                buildS, runs, buildS / catS, buildS / catSyncS);
-    std::printf("build peak memory:     %.1f MiB above a resident %.1f MiB "
-                "(target <= container + largest + 64 = %.1f MiB)\n",
-                mib(peak), mib(base), limit);
+    runCat(false, false); // the media into the page cache for both
+    auto report = [&](bool warm) {
+        std::vector<double> catTimes;
+        std::vector<double> catSyncTimes;
+        std::vector<double> buildTimes;
+        peak = 0;
+        for (int r = 0; r < runs; ++r) {
+            catTimes.push_back(runCat(false, warm));
+            catSyncTimes.push_back(runCat(true, warm));
+            buildTimes.push_back(runBuild(warm));
+        }
+        const qint64 size = QFileInfo(target).size();
+        const double catS = median(catTimes);
+        const double catSyncS = median(catSyncTimes);
+        const double buildS = median(buildTimes);
+        const double limit = mib(size) + mib(largest) + 64;
+        if (warm)
+            std::printf("-- memory warm: each step starts right after touching and freeing "
+                        "%.0f MiB\n",
+                        mib(warmBytes));
+        else
+            std::printf("-- memory as the step before left it\n");
+        std::printf("media: %d files, %.1f MiB (largest %.1f MiB); container %.1f MiB\n",
+                    int(files.size()), mib(mediaTotal), mib(largest), mib(size));
+        std::printf("cat of the same files: %.3f s (median of %d; cat copies in the kernel, "
+                    "copy_file_range)\n",
+                    catS, runs);
+        std::printf("cat, then fsync:       %.3f s (median of %d; the build's QSaveFile also "
+                    "fsyncs)\n",
+                    catSyncS, runs);
+        std::printf("container build:       %.3f s (median of %d), %.2fx cat (target <= 2.5x), "
+                    "%.2fx cat+fsync\n",
+                    buildS, runs, buildS / catS, buildS / catSyncS);
+        std::printf("build peak memory:     %.1f MiB above a resident %.1f MiB "
+                    "(target <= container + largest + 64 = %.1f MiB)\n",
+                    mib(peak), mib(base), limit);
+    };
+    report(false);
+    report(true);
     if (!zipStep)
         return 0;
 
