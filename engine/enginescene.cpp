@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace tlm::engine {
@@ -30,6 +31,12 @@ inline void fillSpan(quint32* to, int x0, int x1)
         to[x] = 0xff000000u;
 }
 
+// Truncation toward zero, held inside int (a path's far point need not fit).
+int truncSaturated(long double v)
+{
+    return int(std::clamp(v, static_cast<long double>(INT_MIN), static_cast<long double>(INT_MAX)));
+}
+
 inline const quint32* row(const QImage& image, int y)
 {
     return reinterpret_cast<const quint32*>(image.constScanLine(y));
@@ -43,10 +50,13 @@ void renderBackgroundLayout(QImage& target, const QImage& picture, const BgPictu
     if (picture.isNull())
         return;
     QPainter p(&target);
-    const int ox = 2 * settings.BgPosX;
-    const int oy = 2 * settings.BgPosY;
+    // Twice a stored offset need not fit in an int.
+    const qint64 ox = 2 * qint64(settings.BgPosX);
+    const qint64 oy = 2 * qint64(settings.BgPosY);
     if (!settings.BgTiled) {
-        p.drawImage(ox, oy, picture);
+        if (ox < target.width() && oy < target.height() && ox + picture.width() > 0 &&
+            oy + picture.height() > 0)
+            p.drawImage(int(ox), int(oy), picture);
         return;
     }
     const int w = picture.width();
@@ -69,8 +79,11 @@ void renderBackgroundLayout(QImage& target, const QImage& picture, const BgPictu
     } else {
         tile = picture;
     }
+    // The pattern repeats with the tile, so the offset counts only modulo it.
+    auto phase = [](qint64 offset, int period) { return int((offset % period + period) % period); };
     QBrush brush(tile);
-    brush.setTransform(QTransform::fromTranslate(ox, oy));
+    brush.setTransform(
+        QTransform::fromTranslate(phase(ox, tile.width()), phase(oy, tile.height())));
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillRect(target.rect(), brush);
 }
@@ -273,7 +286,7 @@ void TEngineScene::placeLogo()
         m_circle = TCircleState{0, float(m.DiaMeterX), float(m.DiaMeterY)};
         // The path's first point (0 degrees on the outer ring), rather than
         // the corner a preview shows before its first tick.
-        m_logoX = int(static_cast<long double>(m_circle.radiusX) + centredOffset(W, w));
+        m_logoX = truncSaturated(static_cast<long double>(m_circle.radiusX) + centredOffset(W, w));
         m_logoY = centredOffset(H, h);
     } else {
         m_logoX = centredOffset(W, w);
@@ -316,7 +329,14 @@ QRect TEngineScene::logoRect() const
 {
     if (!m_design.model.ImageScr || m_design.logo.isEmpty() || !m_logoPlaced)
         return {};
-    return QRect(m_logoX, m_logoY, m_design.logo.width(), m_design.logo.height());
+    // A logo wholly off the screen draws nothing; one that touches it lies
+    // near enough for its rectangle's edges to fit in an int.
+    const int w = m_design.logo.width();
+    const int h = m_design.logo.height();
+    if (m_logoX >= m_size.width() || m_logoY >= m_size.height() || qint64(m_logoX) + w <= 0 ||
+        qint64(m_logoY) + h <= 0)
+        return {};
+    return QRect(m_logoX, m_logoY, w, h);
 }
 
 bool TEngineScene::showsVideo() const

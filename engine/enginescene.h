@@ -50,7 +50,8 @@ public:
     QRect videoRect() const;
     bool showsVideo() const;
 
-    // Where the logo is drawn now (empty without a logo).
+    // Where the logo is drawn now (empty without a logo, or while it is
+    // wholly off the screen).
     QRect logoRect() const;
     TBackgroundState backgroundState() const { return m_state; }
 

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <climits>
+
 using namespace tlm;
 using namespace tlm::test;
 
@@ -78,10 +80,13 @@ private Q_SLOTS:
     void firstWipeOverBlack();
     void tiling_data();
     void tiling();
+    void farOffsets_data();
+    void farOffsets();
     void maskedLogo_data();
     void maskedLogo();
     void circlingLogo_data();
     void circlingLogo();
+    void circlingFarOff();
     void videoPosition_data();
     void videoPosition();
     void steppedClockMatchesJump_data();
@@ -256,6 +261,60 @@ void TestEngine::tiling()
         CHECK_PIXEL(frame, point, colour, 0);
 }
 
+void TestEngine::farOffsets_data()
+{
+    QTest::addColumn<bool>("tiled");
+    QTest::addColumn<int>("posX");
+    QTest::addColumn<int>("posY");
+    // The same layout at a small offset; none: all black.
+    QTest::addColumn<int>("sameX");
+    QTest::addColumn<int>("sameY");
+    // Twice these offsets is far off the screen, not wrapped round onto it.
+    QTest::addRow("largest") << false << INT_MAX << INT_MAX << 0 << 0;
+    QTest::addRow("smallest") << false << INT_MIN << INT_MIN << 0 << 0;
+    QTest::addRow("largest x") << false << INT_MAX << 0 << 0 << 0;
+    // Tiled, the pattern stands where twice the offset puts it: 2 x INT_MAX
+    // is 14 past a multiple of the 20-pixel tile, 2 x INT_MIN 4 past one of
+    // the 10 rows (20 in brick rows).
+    QTest::addRow("tiled") << true << INT_MAX << INT_MIN << 7 << 2;
+}
+
+void TestEngine::farOffsets()
+{
+    QFETCH(bool, tiled);
+    QFETCH(int, posX);
+    QFETCH(int, posY);
+    QFETCH(int, sameX);
+    QFETCH(int, sameY);
+    TestEnvironment env;
+    const QString tile =
+        writeBmp(env.file(QStringLiteral("tile.bmp")), 20, 10, 24, [](int x, int y) {
+            return x < 10 ? (y < 5 ? kRed : kGreen) : (y < 5 ? kBlue : kWhite);
+        });
+    auto frameAt = [&](int x, int y, bool moved) {
+        TDesignModel m = backgroundsDesign();
+        addBackground(m, tile, 0, 1, 1000, x, y);
+        m.Bg[0].BgTiled = tiled;
+        m.Bg[0].BgMoved = moved;
+        m.Bg[0].BgHV = true;
+        const QString scr = env.file(QStringLiteral("Saver%1_%2.scr").arg(x).arg(y));
+        buildScr(env, m, scr);
+        return snapshot(env, scr, 100, QSize(64, 48));
+    };
+    for (const bool moved : {false, true}) {
+        const QImage far = frameAt(posX, posY, moved);
+        QVERIFY(!far.isNull());
+        if (tiled) {
+            QVERIFY(far == frameAt(sameX, sameY, moved));
+        } else {
+            for (int y = 0; y < far.height(); ++y) {
+                for (int x = 0; x < far.width(); ++x)
+                    CHECK_PIXEL(far, QPoint(x, y), kBlack, 0);
+            }
+        }
+    }
+}
+
 void TestEngine::maskedLogo_data()
 {
     QTest::addColumn<bool>("mask");
@@ -361,6 +420,33 @@ void TestEngine::circlingLogo()
     CHECK_PIXEL(frame, corner + QPoint(38, 0), kBlack, 0);
     if (corner.y() > 0)
         CHECK_PIXEL(frame, corner - QPoint(0, 1), kBlack, 0);
+}
+
+void TestEngine::circlingFarOff()
+{
+    // Diameters as large as a design line can hold put the logo far off
+    // the screen: nothing of it shows, and nothing overflows on the way.
+    TestEnvironment env;
+    TDesignModel m;
+    m.NoneScr = false;
+    m.ImageScr = true;
+    m.ImageFile = solidBmp(env, QStringLiteral("logo.bmp"), 38, 44, kGreen);
+    m.ImageWidth = 38;
+    m.ImageHeight = 44;
+    m.Effect = 3;
+    m.SpeedFg = 10;
+    m.DiaMeterX = INT_MAX;
+    m.DiaMeterY = INT_MIN;
+    const QString scr = env.file(QStringLiteral("Saver.scr"));
+    buildScr(env, m, scr);
+    for (const qint64 ms : {qint64(0), qint64(15), qint64(905)}) {
+        const QImage frame = snapshot(env, scr, ms, QSize(64, 48));
+        QVERIFY(!frame.isNull());
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x)
+                CHECK_PIXEL(frame, QPoint(x, y), kBlack, 0);
+        }
+    }
 }
 
 void TestEngine::videoPosition_data()
