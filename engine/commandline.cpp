@@ -81,7 +81,11 @@ ParsedCommandLine parseCommandLine(const QStringList& args, const QString& xscre
         if (letter == QLatin1Char('s')) {
             o.mode = RunMode::FullScreen;
         } else if (letter == QLatin1Char('c')) {
-            // "/c:HWND" names the dialog's parent; a dialog of our own needs none.
+            // "/c:HWND" or "/c HWND" names the dialog's parent; a dialog of
+            // our own needs none, but the ID is no container name.
+            quint64 parent = 0;
+            if (rest.isEmpty() && i + 1 < args.size() && parseWindowId(args[i + 1], &parent))
+                ++i;
             o.mode = RunMode::Config;
         } else if (letter == QLatin1Char('p')) {
             QString id = rest;

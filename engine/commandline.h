@@ -41,7 +41,7 @@ struct ParsedCommandLine {
 };
 
 // Both conventions: the Windows screensaver arguments ("/s", "/c", "/p ID";
-// any case, "-" for "/", the ID after ":" or as the next argument) and
+// any case, "-" for "/", an ID after ":" or as the next argument) and
 // XScreenSaver's ("--root", "--window-id ID", "--window"). `args` excludes
 // the program name; `xscreensaverWindow` is the value of XSCREENSAVER_WINDOW.
 ParsedCommandLine parseCommandLine(const QStringList& args,

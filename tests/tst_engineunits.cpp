@@ -52,6 +52,10 @@ void TestEngineUnits::commandLine_data()
                         << QString();
     QTest::addRow("/c:4711") << QStringList{"/c:4711"} << QString() << RunMode::Config << quint64(0)
                              << QString();
+    QTest::addRow("/c ID") << QStringList{"/c", "4711"} << QString() << RunMode::Config
+                           << quint64(0) << QString();
+    QTest::addRow("/C ID, container after") << QStringList{"/C", "0x4711", "s.scr"} << QString()
+                                            << RunMode::Config << quint64(0) << QString("s.scr");
     QTest::addRow("/p ID") << QStringList{"/p", "1234"} << QString() << RunMode::Embedded
                            << quint64(1234) << QString();
     QTest::addRow("/P:ID") << QStringList{"/P:1234"} << QString() << RunMode::Embedded
