@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace tlm {
 
@@ -52,9 +53,37 @@ int QtDialogs::showMessage(const MessageRequest& request)
                                                  : MsgButton::Ok;
 }
 
-QString QtDialogs::runFileDialog(const FileDialogRequest& request)
+namespace {
+// The patterns of a Qt name filter list, "Bmp Image (*.bmp);;Other (*.x *.y)".
+QStringList filterPatterns(const QStringList& nameFilters)
 {
-    QFileDialog dialog(QApplication::activeWindow(), request.title);
+    QStringList patterns;
+    for (const QString& filter : nameFilters) {
+        const int open = filter.lastIndexOf(QLatin1Char('('));
+        const int close = filter.lastIndexOf(QLatin1Char(')'));
+        const QString inner =
+            (open >= 0 && close > open) ? filter.mid(open + 1, close - open - 1) : filter;
+        patterns += inner.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+    return patterns;
+}
+
+bool matchesAny(const QStringList& patterns, const QString& name)
+{
+    for (const QString& pattern : patterns) {
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
+                                    QRegularExpression::CaseInsensitiveOption);
+        if (re.match(name).hasMatch())
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+void configureFileDialog(QFileDialog& dialog, const FileDialogRequest& request)
+{
+    if (!request.title.isEmpty())
+        dialog.setWindowTitle(request.title);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setAcceptMode(request.kind == FileDialogKind::Save ? QFileDialog::AcceptSave
                                                               : QFileDialog::AcceptOpen);
@@ -68,8 +97,20 @@ QString QtDialogs::runFileDialog(const FileDialogRequest& request)
     else if (!request.fileName.isEmpty() && start.dir().exists())
         dialog.setDirectory(start.absolutePath());
     // A wildcard name such as "*.scr" only narrows the listing.
-    if (!start.fileName().isEmpty() && !start.fileName().contains(QLatin1Char('*')))
-        dialog.selectFile(start.fileName());
+    const QString name = start.fileName();
+    if (name.isEmpty() || name.contains(QLatin1Char('*')))
+        return;
+    dialog.selectFile(name);
+    // Looking the name up lists its file whatever the filter; applying the
+    // filter again hides it, the name field keeps it.
+    if (!matchesAny(filterPatterns(dialog.nameFilters()), name))
+        dialog.setNameFilters(dialog.nameFilters());
+}
+
+QString QtDialogs::runFileDialog(const FileDialogRequest& request)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    configureFileDialog(dialog, request);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

@@ -2,6 +2,8 @@
 
 #include "platform/dialogs.h"
 
+class QFileDialog;
+
 namespace tlm {
 
 // QMessageBox and QFileDialog: what a user at a desktop sees.
@@ -10,5 +12,14 @@ public:
     int showMessage(const MessageRequest& request) override;
     QString runFileDialog(const FileDialogRequest& request) override;
 };
+
+// Sets up a file dialog for a request: kind, filter, no default extension, no
+// overwrite prompt, the starting folder and the name the name field starts
+// with. A remembered name that the filter does not match (the last sound file
+// when a picture is chosen) is not listed among the files the filter offers;
+// a save dialog gives such a name the filter's extension, as when the user
+// picks a filter, so that saving a design does not offer to replace the
+// screensaver just built.
+void configureFileDialog(QFileDialog& dialog, const FileDialogRequest& request);
 
 } // namespace tlm

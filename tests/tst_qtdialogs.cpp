@@ -1,0 +1,182 @@
+// The desktop's file dialog as the shared open and save dialogs set it up:
+// the real QFileDialog (its own widgets), not the scripted one.
+#include "platform/qtdialogs.h"
+#include "tests/testsupport.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace tlm;
+
+namespace {
+void touch(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+}
+
+QLineEdit* nameField(QFileDialog& dialog)
+{
+    return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+// The names the dialog's list offers in its folder.
+QStringList listedNames(QFileDialog& dialog)
+{
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!model)
+        return {};
+    const QModelIndex root = model->index(dialog.directory().absolutePath());
+    QStringList names;
+    for (int row = 0; row < model->rowCount(root); ++row)
+        names << model->index(row, 0, root).data().toString();
+    names.sort();
+    return names;
+}
+} // namespace
+
+class TestQtDialogs : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void startingNameAndListing_data();
+    void startingNameAndListing();
+    void typedNameIsTakenAsItIs_data();
+    void typedNameIsTakenAsItIs();
+
+private:
+    std::unique_ptr<test::TestEnvironment> m_env;
+    QString m_dir;
+};
+
+void TestQtDialogs::init()
+{
+    m_env = std::make_unique<test::TestEnvironment>();
+    m_dir = m_env->path() + QStringLiteral("/media");
+    QVERIFY(QDir().mkpath(m_dir));
+    for (const char* name : {"a.bmp", "b.bmp", "tone.wav", "design.tlm", "Saver.scr", "plain"})
+        touch(m_dir + QLatin1Char('/') + QLatin1String(name));
+}
+
+void TestQtDialogs::startingNameAndListing_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("lastName"); // in the media folder
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QStringList>("listed");
+
+    const QStringList bmps{QStringLiteral("a.bmp"), QStringLiteral("b.bmp")};
+    QTest::newRow("open, last name of the filter's kind") << false << "Bmp Image *.bmp|*.bmp"
+                                                          << "b.bmp"
+                                                          << "b.bmp" << bmps;
+    // The last sound file stays in the name field but is not listed with the pictures.
+    QTest::newRow("open, last name of another kind") << false << "Bmp Image *.bmp|*.bmp"
+                                                     << "tone.wav"
+                                                     << "tone.wav" << bmps;
+    QTest::newRow("open, two filters")
+        << false << "Wav Audio File *.wav|*.wav|Midi Audio File *.mid|*.mid"
+        << "a.bmp"
+        << "a.bmp" << QStringList{QStringLiteral("tone.wav")};
+    QTest::newRow("save, wildcard name only narrows the listing")
+        << true << "ScreenSaver *.scr|*.scr"
+        << "*.scr"
+        << "" << QStringList{"Saver.scr"};
+    QTest::newRow("save, last name without extension") << true << "ScreenSaver *.tlm|*.tlm"
+                                                       << "plain"
+                                                       << "plain" << QStringList{"design.tlm"};
+    // The screensaver just built is not offered as the name to save the design
+    // under: the field takes the filter's extension, as when the user picks a filter.
+    QTest::newRow("save design after a screensaver") << true << "ScreenSaver *.tlm|*.tlm"
+                                                     << "Saver.scr"
+                                                     << "Saver.tlm" << QStringList{"design.tlm"};
+}
+
+void TestQtDialogs::startingNameAndListing()
+{
+    QFETCH(bool, save);
+    QFETCH(QString, filter);
+    QFETCH(QString, lastName);
+    QFETCH(QString, field);
+    QFETCH(QStringList, listed);
+
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    configureFileDialog(dialog, {save ? FileDialogKind::Save : FileDialogKind::Open, filter,
+                                 m_dir + QLatin1Char('/') + lastName, QString(), QString()});
+
+    QCOMPARE(dialog.directory().absolutePath(), QDir(m_dir).absolutePath());
+    QCOMPARE(dialog.acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    QCOMPARE(dialog.fileMode(), save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QVERIFY(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+    QCOMPARE(dialog.defaultSuffix(), QString());
+    QCOMPARE(dialog.nameFilters(), qtFilterFromPlatform(filter).split(QStringLiteral(";;")));
+    QLineEdit* edit = nameField(dialog);
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), field);
+
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // The folder is read in the background; wait until the filter's files are in.
+    QTRY_VERIFY_WITH_TIMEOUT(listedNames(dialog).size() >= listed.size(), 20000);
+    QTest::qWait(200); // let any later batch arrive before looking at what is not listed
+    QCOMPARE(listedNames(dialog), listed);
+    QCOMPARE(edit->text(), field);
+    auto* accept = dialog.findChild<QDialogButtonBox*>()->button(save ? QDialogButtonBox::Save
+                                                                      : QDialogButtonBox::Open);
+    QVERIFY(accept);
+    QCOMPARE(accept->isEnabled(), !field.isEmpty());
+}
+
+void TestQtDialogs::typedNameIsTakenAsItIs_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("new name without extension") << "mine";
+    QTest::newRow("existing name without extension") << "plain";
+    QTest::newRow("existing file of another kind") << "Saver.scr";
+    QTest::newRow("existing design") << "design.tlm";
+}
+
+void TestQtDialogs::typedNameIsTakenAsItIs()
+{
+    QFETCH(QString, typed);
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    configureFileDialog(dialog, {FileDialogKind::Save, QStringLiteral("ScreenSaver *.tlm|*.tlm"),
+                                 m_dir + QStringLiteral("/design.tlm"), QString(), QString()});
+    // An overwrite question would be a modal box over the dialog: count and close it.
+    int questions = 0;
+    QTimer guard;
+    connect(&guard, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != &dialog) {
+            ++questions;
+            modal->close();
+        }
+    });
+    guard.start(50);
+    dialog.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QLineEdit* edit = nameField(dialog);
+    QVERIFY(edit);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTRY_VERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.selectedFiles(), QStringList{QDir(m_dir).absoluteFilePath(typed)});
+    QCOMPARE(questions, 0);
+}
+
+QTEST_MAIN(TestQtDialogs)
+#include "tst_qtdialogs.moc"
