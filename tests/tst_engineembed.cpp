@@ -141,14 +141,19 @@ private Q_SLOTS:
 void TestEngineEmbed::hostWindow_data()
 {
     QTest::addColumn<QString>("convention");
-    QTest::addRow("--window-id") << "--window-id";
-    QTest::addRow("/p") << "/p";
-    QTest::addRow("--root with XSCREENSAVER_WINDOW") << "--root";
+    // How the run is ended: the host window goes, or the manager sends SIGTERM.
+    QTest::addColumn<bool>("terminate");
+    QTest::addRow("--window-id") << "--window-id" << false;
+    QTest::addRow("/p") << "/p" << false;
+    QTest::addRow("--root with XSCREENSAVER_WINDOW") << "--root" << false;
+    QTest::addRow("--root, SIGTERM") << "--root" << true;
+    QTest::addRow("/p, SIGTERM") << "/p" << true;
 }
 
 void TestEngineEmbed::hostWindow()
 {
     QFETCH(QString, convention);
+    QFETCH(bool, terminate);
     TXServer x;
     const QString problem = x.start();
     if (!problem.isEmpty())
@@ -195,9 +200,12 @@ void TestEngineEmbed::hostWindow()
     QTRY_COMPARE_WITH_TIMEOUT(x.childSize(host), QSize(400, 250), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(x.pixel(QPoint(20 + 390, 30 + 240)), qRgb(255, 0, 0), 20000);
 
-    // And it ends when the host goes.
+    // And it ends when the host goes, or when asked to, normally either way.
     QVERIFY(engine.state() == QProcess::Running);
-    x.destroy(host);
+    if (terminate)
+        engine.terminate();
+    else
+        x.destroy(host);
     QVERIFY2(engine.waitForFinished(20000), engine.readAllStandardError().constData());
     QCOMPARE(engine.exitStatus(), QProcess::NormalExit);
     QCOMPARE(engine.exitCode(), 0);
