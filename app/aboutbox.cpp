@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 
 namespace tlm {
 
@@ -61,6 +62,16 @@ TAboutBox::~TAboutBox()
 {
     if (s_instance == this)
         s_instance = nullptr;
+}
+
+void TAboutBox::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen* shown = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(shown->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 TAboutBox& TAboutBox::instance()

@@ -19,6 +19,10 @@ public:
     static QString contactLines();
 
     QPushButton* OKButton = nullptr;
+
+protected:
+    // Centred on the screen, not over the main window.
+    void showEvent(QShowEvent* event) override;
 };
 
 // The program's own picture: a small screen with a coloured pattern.
