@@ -77,6 +77,17 @@ bool openDesignArgument(TConfigForm& form, const QString& path)
     }
 }
 
+void setApplicationIdentity()
+{
+    QApplication::setApplicationName(QStringLiteral("tessaloom"));
+    // No display name: the desktop would append it to every window title
+    // ("Tessaloom Error — Tessaloom 1.3"); the main window's title is the
+    // application title, and the boxes keep the titles they are given.
+    QApplication::setApplicationVersion(QStringLiteral(TESSALOOM_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tessaloom"));
+    QApplication::setWindowIcon(programIcon());
+}
+
 int runTessaloom(int argc, char** argv, const WindowlessCommand& command)
 {
     const bool windowless = bool(command);
@@ -95,11 +106,7 @@ int runTessaloom(int argc, char** argv, const WindowlessCommand& command)
         QString design;
         if (!windowless && !designerArguments(design))
             return 2;
-        QApplication::setApplicationName(QStringLiteral("tessaloom"));
-        QApplication::setApplicationDisplayName(QString::fromLatin1(kAppTitle));
-        QApplication::setApplicationVersion(QStringLiteral(TESSALOOM_VERSION));
-        QGuiApplication::setDesktopFileName(QStringLiteral("tessaloom"));
-        QApplication::setWindowIcon(programIcon());
+        setApplicationIdentity();
         // A fresh install has no engine template or unzip library in the
         // system directory yet; ones that are there are the user's and stay.
         installBundledFiles();

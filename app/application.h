@@ -19,6 +19,10 @@ using WindowlessCommand = std::function<int(TConfigForm& form, ConsoleDialogs& d
 // error and the working copy is neither read nor written.
 int runTessaloom(int argc, char** argv, const WindowlessCommand& command = {});
 
+// The program's name, version, desktop file and icon, set once the
+// application object exists. Window titles stay exactly as the windows set them.
+void setApplicationIdentity();
+
 // True when a window can be shown here; prints the reason otherwise.
 bool displayAvailable();
 
