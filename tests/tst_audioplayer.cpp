@@ -23,6 +23,7 @@ private Q_SLOTS:
     void measuresAdpcm_data();
     void measuresAdpcm();
     void measuresCutOffWav();
+    void nameIsOnlyEverALocalFile();
     void measuresMidi_data();
     void measuresMidi();
     void rejects_data();
@@ -272,6 +273,23 @@ void TestAudioPlayer::failedOpenLeavesItClosed()
     QCOMPARE(player.fileName(), QString());
     player.open(good);
     QCOMPARE(player.length(), qint64(1000));
+}
+
+void TestAudioPlayer::nameIsOnlyEverALocalFile()
+{
+    // A relative name that reads like another protocol of the library
+    // ("concat:" joins files) is the file of that name and nothing else.
+    const QString dir = m_env.file(QStringLiteral("protocols"));
+    QVERIFY(QDir().mkpath(dir));
+    writeWav(dir + QStringLiteral("/a.wav"), 1000);
+    writeWav(dir + QStringLiteral("/b.wav"), 1000);
+    const QString tricky = QStringLiteral("concat:a.wav|b.wav");
+    writeWav(dir + QLatin1Char('/') + tricky, 100);
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir));
+    const qint64 length = measureWav(tricky);
+    QDir::setCurrent(previous);
+    QCOMPARE(length, qint64(100));
 }
 
 QTEST_MAIN(TestAudioPlayer)

@@ -1,6 +1,7 @@
 #include "platform/audio/wavinfo.h"
 
 #include "platform/errors.h"
+#include "platform/ffmpeginput.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,13 +16,6 @@ extern "C" {
 namespace tlm {
 
 namespace {
-
-QString avError(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromLocal8Bit(text);
-}
 
 [[noreturn]] void fail(const QString& path, const QString& cause)
 {
@@ -47,10 +41,9 @@ qint64 measureWav(const QString& path)
         fail(path, QStringLiteral("not a file"));
 
     AVFormatContext* raw = nullptr;
-    const QByteArray name = QFile::encodeName(path);
-    const int rc = avformat_open_input(&raw, name.constData(), nullptr, nullptr);
+    const int rc = openLocalInput(&raw, info);
     if (rc < 0)
-        fail(path, avError(rc));
+        fail(path, avErrorText(rc));
     std::unique_ptr<AVFormatContext, InputCloser> ctx(raw);
     if (qstrcmp(ctx->iformat->name, "wav") != 0)
         fail(path, QStringLiteral("not a WAV file"));
@@ -76,7 +69,7 @@ qint64 measureWav(const QString& path)
         if (read == AVERROR_EOF)
             break;
         if (read < 0)
-            fail(path, avError(read));
+            fail(path, avErrorText(read));
         if (packet->stream_index == index) {
             qint64 frames = packet->duration > 0
                                 ? av_rescale_q(packet->duration, stream->time_base,

@@ -1,6 +1,7 @@
 #include "platform/video/videodecoder.h"
 
 #include "platform/errors.h"
+#include "platform/ffmpeginput.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,13 +19,6 @@ extern "C" {
 namespace tlm {
 
 namespace {
-
-QString avMessage(int code)
-{
-    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buffer, sizeof buffer);
-    return QString::fromLocal8Bit(buffer);
-}
 
 [[noreturn]] void raise(const QString& path, const QString& message)
 {
@@ -196,13 +190,13 @@ void TVideoDecoder::open(const QString& path)
     close();
     const QFileInfo info(path);
     if (info.isDir())
-        raise(path, avMessage(AVERROR(EISDIR)));
+        raise(path, avErrorText(AVERROR(EISDIR)));
     if (!info.exists())
-        raise(path, avMessage(AVERROR(ENOENT)));
+        raise(path, avErrorText(AVERROR(ENOENT)));
     // Only a plain file: opening a named pipe would wait for a writer that may
     // never come, and a design can name any path.
     if (!info.isFile())
-        raise(path, avMessage(AVERROR(EINVAL)));
+        raise(path, avErrorText(AVERROR(EINVAL)));
 
     // Failures reach the caller as errors; the library need not print them.
     static const bool quiet = [] {
@@ -211,43 +205,37 @@ void TVideoDecoder::open(const QString& path)
     }();
     Q_UNUSED(quiet);
 
-    // Only the local file is read: a name such as "http://..." or "concat:..."
-    // must not reach another protocol.
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const QByteArray url = "file:" + QFile::encodeName(info.absoluteFilePath());
-    int r = avformat_open_input(&d->format, url.constData(), nullptr, &options);
-    av_dict_free(&options);
+    int r = openLocalInput(&d->format, info);
     if (r < 0) {
         d->format = nullptr;
-        raise(path, avMessage(r));
+        raise(path, avErrorText(r));
     }
     try {
         r = avformat_find_stream_info(d->format, nullptr);
         if (r < 0)
-            raise(path, avMessage(r));
+            raise(path, avErrorText(r));
         const AVCodec* decoder = nullptr;
         r = av_find_best_stream(d->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
         if (r < 0)
-            raise(path, avMessage(r));
+            raise(path, avErrorText(r));
         d->stream = r;
         AVStream* st = d->format->streams[r];
         if (!decoder)
-            raise(path, avMessage(AVERROR_DECODER_NOT_FOUND));
+            raise(path, avErrorText(AVERROR_DECODER_NOT_FOUND));
         d->codec = avcodec_alloc_context3(decoder);
         if (!d->codec)
-            raise(path, avMessage(AVERROR(ENOMEM)));
+            raise(path, avErrorText(AVERROR(ENOMEM)));
         r = avcodec_parameters_to_context(d->codec, st->codecpar);
         if (r < 0)
-            raise(path, avMessage(r));
+            raise(path, avErrorText(r));
         d->codec->thread_count = 1;
         r = avcodec_open2(d->codec, decoder, nullptr);
         if (r < 0)
-            raise(path, avMessage(r));
+            raise(path, avErrorText(r));
         d->packet = av_packet_alloc();
         d->frame = av_frame_alloc();
         if (!d->packet || !d->frame)
-            raise(path, avMessage(AVERROR(ENOMEM)));
+            raise(path, avErrorText(AVERROR(ENOMEM)));
 
         d->timeBase = st->time_base;
         d->startPts = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
@@ -265,7 +253,7 @@ void TVideoDecoder::open(const QString& path)
             d->length = 0;
 
         if (!d->decodeOne() || !d->convert(d->first, {}))
-            raise(path, avMessage(AVERROR_INVALIDDATA));
+            raise(path, avErrorText(AVERROR_INVALIDDATA));
         d->haveFirst = true;
         d->firstIsNext = true;
         d->firstTarget = d->first.image.size();
