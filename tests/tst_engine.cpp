@@ -89,6 +89,8 @@ private Q_SLOTS:
     void circlingFarOff();
     void videoPosition_data();
     void videoPosition();
+    void videoLoops_data();
+    void videoLoops();
     void steppedClockMatchesJump_data();
     void steppedClockMatchesJump();
     void personalisedConfigListsTexts();
@@ -486,6 +488,39 @@ void TestEngine::videoPosition()
         if (QRect(QPoint(0, 0), kScreen).contains(p))
             CHECK_PIXEL(frame, p, kBlack, 0);
     }
+}
+
+void TestEngine::videoLoops_data()
+{
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<QColor>("colour");
+    // Ten frames at 25 per second: red for the first 40 ms of each 400 ms
+    // round, green after.
+    QTest::addRow("first frame") << qint64(20) << kRed;
+    QTest::addRow("later frame") << qint64(200) << kGreen;
+    QTest::addRow("first frame again") << qint64(420) << kRed;
+    QTest::addRow("round three, later frame") << qint64(1000) << kGreen;
+    QTest::addRow("round four, first frame") << qint64(1210) << kRed;
+}
+
+void TestEngine::videoLoops()
+{
+    QFETCH(qint64, ms);
+    QFETCH(QColor, colour);
+    TestEnvironment env;
+    TDesignModel m;
+    m.NoneScr = false;
+    m.VideoScr = true;
+    m.VideoFile = writeAvi(env.file(QStringLiteral("clip.avi")), 80, 60, 10, 25, AviCodec::Rgb24,
+                           [](int frame, int, int) { return frame == 0 ? kRed : kGreen; });
+    m.HSize = 80;
+    m.VSize = 60;
+    m.Pos = 1;
+    const QString scr = env.file(QStringLiteral("Saver.scr"));
+    buildScr(env, m, scr);
+    const QImage frame = snapshot(env, scr, ms, kScreen);
+    QVERIFY(!frame.isNull());
+    CHECK_PIXEL(frame, QPoint(40, 30), colour, 8);
 }
 
 void TestEngine::steppedClockMatchesJump_data()
