@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QRegularExpression>
 
@@ -27,10 +28,23 @@ QMessageBox::Icon qtIcon(MsgIcon icon)
 }
 } // namespace
 
+QWidget* dialogParent()
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    // Nothing of ours is active (the user was in another program while a
+    // build ran): the box still belongs to the program's window.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows)
+        if (window->isVisible() && qobject_cast<QMainWindow*>(window))
+            return window;
+    return nullptr;
+}
+
 int QtDialogs::showMessage(const MessageRequest& request)
 {
     QMessageBox box(qtIcon(request.icon), request.title, request.text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+                    dialogParent());
     struct Map {
         int ours;
         QMessageBox::StandardButton qt;
@@ -109,7 +123,7 @@ void configureFileDialog(QFileDialog& dialog, const FileDialogRequest& request)
 
 QString QtDialogs::runFileDialog(const FileDialogRequest& request)
 {
-    QFileDialog dialog(QApplication::activeWindow());
+    QFileDialog dialog(dialogParent());
     configureFileDialog(dialog, request);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 
 class QFileDialog;
+class QWidget;
 
 namespace tlm {
 
@@ -12,6 +13,11 @@ public:
     int showMessage(const MessageRequest& request) override;
     QString runFileDialog(const FileDialogRequest& request) override;
 };
+
+// The window a box or file dialog is shown over: the active one, else the
+// program's visible main window, so that a box raised while another program
+// was in front still opens over ours and not as a window of its own.
+QWidget* dialogParent();
 
 // Sets up a file dialog for a request: kind, filter, no default extension, no
 // overwrite prompt, the starting folder and the name the name field starts

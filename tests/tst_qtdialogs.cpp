@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void startingNameAndListing();
     void typedNameIsTakenAsItIs_data();
     void typedNameIsTakenAsItIs();
+    void boxesBelongToTheMainWindowWhenNothingIsActive();
 
 private:
     std::unique_ptr<test::TestEnvironment> m_env;
@@ -176,6 +178,23 @@ void TestQtDialogs::typedNameIsTakenAsItIs()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.selectedFiles(), QStringList{QDir(m_dir).absoluteFilePath(typed)});
     QCOMPARE(questions, 0);
+}
+
+void TestQtDialogs::boxesBelongToTheMainWindowWhenNothingIsActive()
+{
+    QVERIFY(!QApplication::activeWindow());
+    QCOMPARE(dialogParent(), nullptr);
+    QWidget other; // a visible window that is not the program's main window
+    other.show();
+    QMainWindow main;
+    main.setAttribute(Qt::WA_ShowWithoutActivating);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QApplication::setActiveWindow(nullptr);
+    QVERIFY(!QApplication::activeWindow());
+    QCOMPARE(dialogParent(), &main);
+    QApplication::setActiveWindow(&other);
+    QCOMPARE(dialogParent(), &other);
 }
 
 QTEST_MAIN(TestQtDialogs)
