@@ -117,7 +117,7 @@ void configureFileDialog(QFileDialog& dialog, const FileDialogRequest& request)
     dialog.selectFile(name);
     // Looking the name up lists its file whatever the filter; applying the
     // filter again hides it, the name field keeps it.
-    if (!matchesAny(filterPatterns(dialog.nameFilters()), name))
+    if (!matchesAny(filterPatterns({dialog.selectedNameFilter()}), name))
         dialog.setNameFilters(dialog.nameFilters());
 }
 

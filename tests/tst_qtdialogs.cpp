@@ -65,7 +65,8 @@ void TestQtDialogs::init()
     m_env = std::make_unique<test::TestEnvironment>();
     m_dir = m_env->path() + QStringLiteral("/media");
     QVERIFY(QDir().mkpath(m_dir));
-    for (const char* name : {"a.bmp", "b.bmp", "tone.wav", "design.tlm", "Saver.scr", "plain"})
+    for (const char* name :
+         {"a.bmp", "b.bmp", "tone.wav", "design.tlm", "Saver.scr", "plain", "song.mid"})
         touch(m_dir + QLatin1Char('/') + QLatin1String(name));
 }
 
@@ -89,6 +90,11 @@ void TestQtDialogs::startingNameAndListing_data()
         << false << "Wav Audio File *.wav|*.wav|Midi Audio File *.mid|*.mid"
         << "a.bmp"
         << "a.bmp" << QStringList{QStringLiteral("tone.wav")};
+    // Only the filter in force counts: a MIDI file is not listed with the WAV files.
+    QTest::newRow("open, last name of the second filter")
+        << false << "Wav Audio File *.wav|*.wav|Midi Audio File *.mid|*.mid"
+        << "song.mid"
+        << "song.mid" << QStringList{QStringLiteral("tone.wav")};
     QTest::newRow("save, wildcard name only narrows the listing")
         << true << "ScreenSaver *.scr|*.scr"
         << "*.scr"
