@@ -6,6 +6,7 @@
 //
 //   bench_container [--video-mb N] [--zip-video-mb N] [--runs N] [--no-zip]
 #include "app/configform.h"
+#include "distribute/containerwriter.h"
 #include "distribute/zipmaster.h"
 #include "platform/systemdir.h"
 
@@ -21,8 +22,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 using namespace tlm;
@@ -239,29 +238,36 @@ int main(int argc, char** argv)
             largest = std::max(largest, QFileInfo(f).size());
     }
 
-    // Memory the kernel has not handed out for a while can be much dearer to
-    // touch than memory just given back (in a virtual machine the host may
-    // have reclaimed it). `cat` reuses the pages freed by the step before it,
-    // the build needs about three times as many. With `warm`, every timed
-    // step starts right after touching and freeing more memory than either
-    // needs, so both pay the same per page, as on a machine without that.
-    const qint64 warmBytes = 3 * mediaTotal;
-    auto warmUp = [&](bool warm) {
-        if (!warm)
+    // On this kind of machine (a virtual machine whose host takes back memory
+    // the guest has left free for a while) a page that has not been used for
+    // some seconds costs far more to touch than one just given back, and the
+    // figures then depend on what ran before each step: `cat` needs about
+    // 330 MiB of pages, the build about three times as many (its buffer,
+    // the scratch copies, the output). Primed, every timed step starts right
+    // after a file of `primeBytes` was written and deleted, so that both find
+    // recently used pages, as on a machine without that cost.
+    const qint64 primeBytes = qint64(3) * mediaTotal;
+    const QString primeOut = dir.filePath(QStringLiteral("prime.out"));
+    auto prime = [&](bool on) {
+        if (!on)
             return;
-        void* p = std::malloc(size_t(warmBytes));
-        if (p)
-            std::memset(p, 1, size_t(warmBytes));
-        std::free(p);
+        QFile f(primeOut);
+        if (f.open(QIODevice::WriteOnly)) {
+            const QByteArray chunk(16 << 20, '\x33');
+            for (qint64 done = 0; done < primeBytes; done += chunk.size())
+                f.write(chunk);
+        }
+        f.close();
+        QFile::remove(primeOut);
     };
     const QString catOut = dir.filePath(QStringLiteral("cat.out"));
     // Every timed step starts with no dirty pages of an earlier one pending.
     auto settle = [] { QProcess::execute(QStringLiteral("sync"), {}); };
     // `cat` alone, and `cat` followed by an fsync of its output (QSaveFile
     // syncs before it renames, so this is the like-for-like figure).
-    auto runCat = [&](bool fsync, bool warm) {
+    auto runCat = [&](bool fsync, bool primed) {
         settle();
-        warmUp(warm);
+        prime(primed);
         QProcess cat;
         cat.setStandardOutputFile(catOut);
         QElapsedTimer t;
@@ -277,13 +283,13 @@ int main(int argc, char** argv)
     const QString target = dir.filePath(QStringLiteral("bench.scr"));
     qint64 peak = 0;
     qint64 base = 0;
-    auto runBuild = [&](bool warm) {
+    auto runBuild = [&](bool primed) {
         // As `cat` writes a new file, so does the build: replacing the last
         // build's output would add that file's removal to the timed step.
         QFile::remove(target);
         settle();
         form.CreateFileList();
-        warmUp(warm);
+        prime(primed);
         resetPeakRss();
         const qint64 before = peakRss();
         QElapsedTimer t;
@@ -295,39 +301,61 @@ int main(int argc, char** argv)
         return s;
     };
 
+    // The build's last step alone: one write of a buffer of the container's
+    // size through QSaveFile (with its fsync) to a new file. The build can
+    // be no faster than this; what it takes beyond it is the reading.
+    const QString writeOut = dir.filePath(QStringLiteral("write.out"));
+    auto runWrite = [&](qint64 size, bool primed) {
+        QFile::remove(writeOut);
+        settle();
+        prime(primed);
+        QByteArray bytes(size, '\x5a');
+        QElapsedTimer t;
+        t.start();
+        writeFileAtomically(writeOut, bytes);
+        const double s = seconds(t);
+        QFile::remove(writeOut);
+        return s;
+    };
+
     runCat(false, false); // the media into the page cache for both
-    auto report = [&](bool warm) {
+    auto report = [&](bool primed) {
         std::vector<double> catTimes;
         std::vector<double> catSyncTimes;
         std::vector<double> buildTimes;
+        std::vector<double> writeTimes;
         peak = 0;
         for (int r = 0; r < runs; ++r) {
-            catTimes.push_back(runCat(false, warm));
-            catSyncTimes.push_back(runCat(true, warm));
-            buildTimes.push_back(runBuild(warm));
+            catTimes.push_back(runCat(false, primed));
+            catSyncTimes.push_back(runCat(true, primed));
+            buildTimes.push_back(runBuild(primed));
+            writeTimes.push_back(runWrite(QFileInfo(target).size(), primed));
         }
         const qint64 size = QFileInfo(target).size();
         const double catS = median(catTimes);
         const double catSyncS = median(catSyncTimes);
         const double buildS = median(buildTimes);
+        const double writeS = median(writeTimes);
         const double limit = mib(size) + mib(largest) + 64;
-        if (warm)
-            std::printf("-- memory warm: each step starts right after touching and freeing "
-                        "%.0f MiB\n",
-                        mib(warmBytes));
+        if (primed)
+            std::printf("-- primed: each timed step right after writing and deleting %.0f MiB\n",
+                        mib(primeBytes));
         else
-            std::printf("-- memory as the step before left it\n");
+            std::printf("-- not primed: memory as the step before left it\n");
         std::printf("media: %d files, %.1f MiB (largest %.1f MiB); container %.1f MiB\n",
                     int(files.size()), mib(mediaTotal), mib(largest), mib(size));
-        std::printf("cat of the same files: %.3f s (median of %d; cat copies in the kernel, "
-                    "copy_file_range)\n",
+        std::printf("cat of the same files: %.3f s (median of %d; cat copies file to file in the "
+                    "kernel, copy_file_range, and does not sync)\n",
                     catS, runs);
-        std::printf("cat, then fsync:       %.3f s (median of %d; the build's QSaveFile also "
-                    "fsyncs)\n",
+        std::printf("cat, then fsync:       %.3f s (median of %d; the build's QSaveFile fsyncs "
+                    "too)\n",
                     catSyncS, runs);
         std::printf("container build:       %.3f s (median of %d), %.2fx cat (target <= 2.5x), "
                     "%.2fx cat+fsync\n",
                     buildS, runs, buildS / catS, buildS / catSyncS);
+        std::printf("  of which at least:   %.3f s (median of %d) for its one write of the "
+                    "container from memory through QSaveFile, with fsync (%.2fx cat+fsync)\n",
+                    writeS, runs, writeS / catSyncS);
         std::printf("build peak memory:     %.1f MiB above a resident %.1f MiB "
                     "(target <= container + largest + 64 = %.1f MiB)\n",
                     mib(peak), mib(base), limit);
