@@ -41,25 +41,38 @@ QWidget* dialogParent()
     return nullptr;
 }
 
-int QtDialogs::showMessage(const MessageRequest& request)
+namespace {
+struct ButtonMap {
+    int ours;
+    QMessageBox::StandardButton qt;
+};
+const ButtonMap kButtons[] = {{MsgButton::Ok, QMessageBox::Ok},
+                              {MsgButton::Yes, QMessageBox::Yes},
+                              {MsgButton::No, QMessageBox::No},
+                              {MsgButton::Cancel, QMessageBox::Cancel}};
+} // namespace
+
+void configureMessageBox(QMessageBox& box, const MessageRequest& request)
 {
-    QMessageBox box(qtIcon(request.icon), request.title, request.text, QMessageBox::NoButton,
-                    dialogParent());
-    struct Map {
-        int ours;
-        QMessageBox::StandardButton qt;
-    };
-    const Map map[] = {{MsgButton::Ok, QMessageBox::Ok},
-                       {MsgButton::Yes, QMessageBox::Yes},
-                       {MsgButton::No, QMessageBox::No},
-                       {MsgButton::Cancel, QMessageBox::Cancel}};
-    for (const Map& m : map)
+    box.setIcon(qtIcon(request.icon));
+    box.setWindowTitle(request.title);
+    // Messages carry paths and file names: a name such as "<b>x</b>.bmp" is
+    // shown as it is, never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(request.text);
+    for (const ButtonMap& m : kButtons)
         if (request.buttons & m.ours)
             box.addButton(m.qt);
     if (!request.detail.isEmpty())
         box.setDetailedText(request.detail);
+}
+
+int QtDialogs::showMessage(const MessageRequest& request)
+{
+    QMessageBox box(dialogParent());
+    configureMessageBox(box, request);
     const int answer = box.exec();
-    for (const Map& m : map)
+    for (const ButtonMap& m : kButtons)
         if (answer == m.qt)
             return m.ours;
     return (request.buttons & MsgButton::Cancel) ? MsgButton::Cancel

@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 
 class QFileDialog;
+class QMessageBox;
 class QWidget;
 
 namespace tlm {
@@ -18,6 +19,10 @@ public:
 // program's visible main window, so that a box raised while another program
 // was in front still opens over ours and not as a window of its own.
 QWidget* dialogParent();
+
+// Sets up a message box for a request: icon, title, plain text, buttons and
+// the detail behind "Show Details...".
+void configureMessageBox(QMessageBox& box, const MessageRequest& request);
 
 // Sets up a file dialog for a request: kind, filter, no default extension, no
 // overwrite prompt, the starting folder and the name the name field starts

@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -54,6 +56,8 @@ private Q_SLOTS:
     void typedNameIsTakenAsItIs_data();
     void typedNameIsTakenAsItIs();
     void boxesBelongToTheMainWindowWhenNothingIsActive();
+    void messageBoxShowsTheRequestAsItIs_data();
+    void messageBoxShowsTheRequestAsItIs();
 
 private:
     std::unique_ptr<test::TestEnvironment> m_env;
@@ -201,6 +205,44 @@ void TestQtDialogs::boxesBelongToTheMainWindowWhenNothingIsActive()
     QCOMPARE(dialogParent(), &main);
     QApplication::setActiveWindow(&other);
     QCOMPARE(dialogParent(), &other);
+}
+
+void TestQtDialogs::messageBoxShowsTheRequestAsItIs_data()
+{
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("qtIcon");
+    QTest::addColumn<int>("qtButtons");
+    QTest::newRow("error") << int(MsgIcon::Stop) << int(MsgButton::Ok) << int(QMessageBox::Critical)
+                           << int(QMessageBox::Ok);
+    QTest::newRow("question") << int(MsgIcon::Exclamation) << (MsgButton::Yes | MsgButton::No)
+                              << int(QMessageBox::Warning)
+                              << int(QMessageBox::Yes | QMessageBox::No);
+    QTest::newRow("no icon") << int(MsgIcon::None) << (MsgButton::Ok | MsgButton::Cancel)
+                             << int(QMessageBox::NoIcon)
+                             << int(QMessageBox::Ok | QMessageBox::Cancel);
+}
+
+void TestQtDialogs::messageBoxShowsTheRequestAsItIs()
+{
+    QFETCH(int, icon);
+    QFETCH(int, buttons);
+    QFETCH(int, qtIcon);
+    QFETCH(int, qtButtons);
+    // A file name that looks like markup is shown as typed.
+    const QString text = QStringLiteral("Cannot open file /tmp/<b>bold</b><img src=x>.tlm");
+    QMessageBox box;
+    configureMessageBox(box, {text, QStringLiteral("Tessaloom Error"), MsgIcon(icon), buttons,
+                              QStringLiteral("the cause")});
+    QCOMPARE(box.windowTitle(), QStringLiteral("Tessaloom Error"));
+    QCOMPARE(box.text(), text);
+    QCOMPARE(box.textFormat(), Qt::PlainText);
+    QCOMPARE(int(box.icon()), qtIcon);
+    QCOMPARE(int(box.standardButtons()), qtButtons);
+    QCOMPARE(box.detailedText(), QStringLiteral("the cause"));
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QVERIFY(label);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
 }
 
 QTEST_MAIN(TestQtDialogs)
