@@ -30,6 +30,18 @@
 namespace tlm {
 
 namespace {
+
+// The container inside an archive takes the archive's name with ".scr" for
+// ".zip". Cutting four characters off whatever was typed would turn "Pk"
+// into a nameless ".scr" and "Fireworks" into "Firew.scr", so only a real
+// ".zip" ending is replaced.
+QString zipEntryName(const QString& archive)
+{
+    QString name = QFileInfo(archive).fileName();
+    if (name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name + QStringLiteral(".scr");
+}
 const QString kUnableToWrite = QStringLiteral("Unable to write file, choose other name !!");
 const QString kChooseConfigBitmap = QStringLiteral("Please choose a 'Config' bitmap !!");
 constexpr int kConfigImageWidth = 279;
@@ -265,9 +277,7 @@ void TConfigForm::SaveZipBtnClick()
             return;
         }
         const QString archive = SaveDialog.FileName;
-        const QString entry = QFileInfo(archive).fileName().chopped(
-                                  qMin<qsizetype>(4, QFileInfo(archive).fileName().size())) +
-                              QStringLiteral(".scr");
+        const QString entry = zipEntryName(archive);
         ScratchFile container(scratchFilePath(entry));
         WizardBuild = true;
         CreateFileA(container.path(), WizardBuild);

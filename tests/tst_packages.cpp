@@ -253,12 +253,15 @@ void TestPackages::zipEntryNameFromArchiveName_data()
                          << "Saver.scr";
     QTest::addRow("spaces") << "My Saver.zip"
                             << "My Saver.scr";
-    QTest::addRow("no extension: last four characters go") << "Fireworks"
-                                                           << "Firew.scr";
-    QTest::addRow("other extension") << "saver.ZIP"
-                                     << "saver.scr";
-    QTest::addRow("short name") << "abc"
-                                << ".scr";
+    // Only a ".zip" ending is replaced; a name typed without one is kept whole.
+    QTest::addRow("no extension") << "Fireworks"
+                                  << "Fireworks.scr";
+    QTest::addRow("capital extension") << "saver.ZIP"
+                                       << "saver.scr";
+    QTest::addRow("short name") << "Pk"
+                                << "Pk.scr";
+    QTest::addRow("other extension") << "saver.arc"
+                                     << "saver.arc.scr";
 }
 
 void TestPackages::zipEntryNameFromArchiveName()
