@@ -338,6 +338,12 @@ int runSnapshot(const TContainer& container, const TEngineDesign& design,
             scene.advanceTo(t);
     }
     scene.advanceTo(ms);
+    if (scene.outOfMemory()) {
+        warn(QStringLiteral("not enough memory to draw a frame of %1 x %2")
+                 .arg(options.size.width())
+                 .arg(options.size.height()));
+        return 1;
+    }
     if (!scene.frame().save(options.snapshotFile, "PNG")) {
         warn(QStringLiteral("cannot write %1").arg(options.snapshotFile));
         return 1;

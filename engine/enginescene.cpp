@@ -131,6 +131,10 @@ QImage TEngineScene::layout(int index)
     TLayout l;
     l.index = index;
     l.image = QImage(m_size, QImage::Format_RGB32);
+    if (l.image.isNull()) {
+        m_outOfMemory = true;
+        return {};
+    }
     renderBackgroundLayout(l.image, m_design.backgrounds[size_t(index)],
                            m_design.model.Bg[size_t(index)]);
     m_layouts.push_back(std::move(l));
@@ -145,7 +149,8 @@ void TEngineScene::drawBackground(const QRect& area)
     const TBackgroundState& st = m_state;
     const int x0 = r.left();
     const int x1 = r.right() + 1;
-    if (st.to < 0) {
+    const QImage to = st.to >= 0 ? layout(st.to) : QImage();
+    if (to.isNull()) {
         for (int y = r.top(); y <= r.bottom(); ++y)
             fillSpan(frameRow(y), x0, x1);
         return;
@@ -153,7 +158,6 @@ void TEngineScene::drawBackground(const QRect& area)
     const int w = m_size.width();
     const int h = m_size.height();
     const int type = m_design.model.Bg[size_t(st.to)].BgTranstype;
-    const QImage to = layout(st.to);
     const QImage from = st.from >= 0 ? layout(st.from) : QImage();
     if (type == kFade) {
         // from + (to - from) x a / 256, two channels at a time; the first
@@ -236,6 +240,8 @@ QRegion TEngineScene::updateBackground(qint64 ms)
     }
     // Continuing the same transition: only the strip the front crossed.
     const QImage to = layout(st.to);
+    if (to.isNull())
+        return {};
     QRegion dirty;
     std::vector<QRect> bands;
     for (int top = 0; top < h; top += kBandRows) {
@@ -365,6 +371,10 @@ void TEngineScene::setVideoFrame(const QImage& frame)
 QRegion TEngineScene::advanceTo(qint64 ms)
 {
     const QRect all(QPoint(0, 0), m_size);
+    if (m_frame.image().isNull()) {
+        m_outOfMemory = true;
+        return {};
+    }
     // The background goes straight into the frame: all of it, or the strip
     // a wipe's front crossed.
     QRegion dirty = updateBackground(ms);

@@ -54,6 +54,9 @@ public:
     // wholly off the screen).
     QRect logoRect() const;
     TBackgroundState backgroundState() const { return m_state; }
+    // The frame or a picture's screen-sized layout could not be allocated:
+    // what was drawn lacks it (black there).
+    bool outOfMemory() const { return m_outOfMemory; }
 
 private:
     QImage layout(int index);
@@ -68,6 +71,7 @@ private:
     QSize m_size;
     std::vector<TSlot> m_slots;
     bool m_full = true;
+    bool m_outOfMemory = false;
 
     // The screen-sized layouts of the pictures that the current transition
     // needs; the background is drawn from them straight into the frame.

@@ -8,6 +8,8 @@
 
 #include <climits>
 
+#include <sys/resource.h>
+
 using namespace tlm;
 using namespace tlm::test;
 
@@ -93,6 +95,7 @@ private Q_SLOTS:
     void videoLoops();
     void steppedClockMatchesJump_data();
     void steppedClockMatchesJump();
+    void snapshotBeyondMemory();
     void personalisedConfigListsTexts();
     void plainConfigShowsNameAndVersion();
 };
@@ -572,6 +575,40 @@ void TestEngine::steppedClockMatchesJump()
         QVERIFY(!jumped.isNull());
         QVERIFY(jumped == stepped);
     }
+}
+
+void TestEngine::snapshotBeyondMemory()
+{
+#if defined(TESSALOOM_SANITIZED_BUILD)
+    QSKIP("A sanitizer reserves more address space than the limit this test sets");
+#endif
+    // A frame of 16384 x 16384 needs 1 GiB, and the picture laid out over
+    // it as much again; with 1.5 GB of address space there is not room for
+    // both. The engine says so rather than drawing from memory it lacks.
+    TestEnvironment env;
+    TDesignModel m = backgroundsDesign();
+    addBackground(m, solidBmp(env, QStringLiteral("red.bmp"), 40, 30, kRed), 0, 100, 5000);
+    const QString scr = env.file(QStringLiteral("Saver.scr"));
+    buildScr(env, m, scr);
+    const QString png = env.file(QStringLiteral("big.png"));
+    QProcess p;
+    QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
+    penv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(penv);
+    p.setChildProcessModifier([] {
+        const rlimit limit{rlim_t(1500) << 20, rlim_t(1500) << 20};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    p.start(scr, {QStringLiteral("--snapshot"), QStringLiteral("1500"), png,
+                  QStringLiteral("--size"), QStringLiteral("16384x16384")});
+    QVERIFY(p.waitForStarted(10000));
+    if (!p.waitForFinished(60000))
+        p.kill();
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    const QByteArray err = p.readAllStandardError();
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(err.contains("not enough memory"), err.constData());
+    QVERIFY(!QFileInfo::exists(png));
 }
 
 void TestEngine::personalisedConfigListsTexts()
