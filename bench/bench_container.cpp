@@ -1,6 +1,10 @@
 // Builds a container from generated media (25 backgrounds of about 1 MB, a
 // 200 MB video, 10 sound files of 10 MB) and prints the build time next to
-// `cat` of the same files in the same run, and the build's peak memory.
+// `cat` of the same files in the same run (alone, and followed by an fsync
+// of its output, since the build's QSaveFile syncs), the time of the build's
+// final write alone, and the build's peak memory; once with memory as each
+// step leaves it and once with every timed step primed by recently used
+// memory (see `prime`).
 // Then archives a container of about 250 MB of the same kind of media with
 // the zip component and with `zip -9` (Info-ZIP), printing time and size.
 //
