@@ -1,6 +1,7 @@
 #include "design/bmpfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <limits>
@@ -167,8 +168,9 @@ bool TBmpFile::load(const QString& path)
 {
     *this = TBmpFile();
     m_source = path;
+    // Only a plain file: a named pipe from a design would wait for a writer.
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return fail(BmpError::CannotOpen, QStringLiteral("cannot open the file"));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)

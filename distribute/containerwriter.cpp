@@ -145,7 +145,7 @@ qint64 appendThroughScratch(TContainerBuffer& buffer, const QString& source, con
     if (source.isEmpty())
         throw TError(QStringLiteral("%1: no file chosen").arg(what));
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly))
         throw TError(QStringLiteral("%1: cannot open file %2").arg(what, source));
     in.close();
     ScratchCopy copy(scratch);
@@ -267,7 +267,7 @@ QByteArray textBlock(const QStringList& lines)
 QByteArray readWholeFile(const QString& path)
 {
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         throwCannotOpen(path);
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)

@@ -6,7 +6,9 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QTest>
+
 #include <QtEndian>
+#include <sys/stat.h>
 
 using namespace tlm;
 using namespace tlm::test;
@@ -373,6 +375,14 @@ void TestBmpFile::missingFileCannotOpen()
     QVERIFY(!bmp.load(env.file(QStringLiteral("nothing.bmp"))));
     QCOMPARE(bmp.error(), BmpError::CannotOpen);
     QVERIFY(!bmp.load(QString()));
+    QCOMPARE(bmp.error(), BmpError::CannotOpen);
+    // Neither a folder nor a named pipe is a picture; the pipe must not make
+    // the load wait for a writer.
+    QVERIFY(!bmp.load(env.path()));
+    QCOMPARE(bmp.error(), BmpError::CannotOpen);
+    const QString pipe = env.file(QStringLiteral("pipe.bmp"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QVERIFY(!bmp.load(pipe));
     QCOMPARE(bmp.error(), BmpError::CannotOpen);
 }
 
