@@ -10,7 +10,8 @@ namespace tlm {
 
 TMediaPlayer::TMediaPlayer(QWidget* parent)
     : QWidget(parent)
-    , m_player(this) {
+    , m_player(this)
+{
     struct Face {
         const char* name;
         const char* tip;
@@ -36,11 +37,13 @@ TMediaPlayer::TMediaPlayer(QWidget* parent)
     }
 }
 
-QToolButton* TMediaPlayer::button(TMPBtnType type) const {
+QToolButton* TMediaPlayer::button(TMPBtnType type) const
+{
     return m_buttons[static_cast<int>(type)];
 }
 
-void TMediaPlayer::press(TMPBtnType type) {
+void TMediaPlayer::press(TMPBtnType type)
+{
     if (!isEnabled())
         return;
     if (m_onClick)

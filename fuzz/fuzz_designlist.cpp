@@ -10,10 +10,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const auto list = tlm::TDesignList::fromBytes(
-        QByteArray(reinterpret_cast<const char*>(data), int(size)));
-    static const char* const keys[] = {"NoneScr", "HSize", "BgImgCount", "BgFileName0",
-                                       "AudioNo", "TimeBetweenTracks9", "Effect"};
+    const auto list =
+        tlm::TDesignList::fromBytes(QByteArray(reinterpret_cast<const char*>(data), int(size)));
+    static const char* const keys[] = {
+        "NoneScr", "HSize", "BgImgCount", "BgFileName0", "AudioNo", "TimeBetweenTracks9", "Effect"};
     for (const char* key : keys) {
         (void)tlm::readBool(list, QLatin1String(key));
         (void)tlm::readText(list, QLatin1String(key));

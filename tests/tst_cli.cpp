@@ -23,7 +23,6 @@ using namespace tlm;
 namespace {
 using test::kStartDesign;
 
-
 using Run = test::ProcessRun;
 
 Run runProgram(const QStringList& args,

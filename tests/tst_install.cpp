@@ -16,7 +16,6 @@
 namespace {
 using tlm::test::kStartDesign;
 
-
 using Run = tlm::test::ProcessRun;
 
 Run run(const QString& program, const QStringList& args,

@@ -11,7 +11,8 @@
 
 namespace tlm {
 
-bool isMidiFile(const QString& path) {
+bool isMidiFile(const QString& path)
+{
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
@@ -23,13 +24,17 @@ bool isMidiFile(const QString& path) {
 }
 
 TAudioPlayer::TAudioPlayer(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent)
+{
+}
 
-TAudioPlayer::~TAudioPlayer() {
+TAudioPlayer::~TAudioPlayer()
+{
     close();
 }
 
-void TAudioPlayer::ensurePlayer() {
+void TAudioPlayer::ensurePlayer()
+{
     if (m_player)
         return;
     // Created on first use, so windows that never play sound never start the
@@ -52,13 +57,15 @@ void TAudioPlayer::ensurePlayer() {
             });
 }
 
-void TAudioPlayer::finish() {
+void TAudioPlayer::finish()
+{
     m_atEnd = true;
     m_state = State::Stopped;
     Q_EMIT completed();
 }
 
-void TAudioPlayer::open(const QString& fileName) {
+void TAudioPlayer::open(const QString& fileName)
+{
     close();
     const bool midi = isMidiFile(fileName) ||
                       fileName.endsWith(QLatin1String(".mid"), Qt::CaseInsensitive) ||
@@ -85,7 +92,8 @@ void TAudioPlayer::open(const QString& fileName) {
     m_state = State::Stopped;
 }
 
-void TAudioPlayer::close() {
+void TAudioPlayer::close()
+{
     if (m_state == State::Closed)
         return;
     m_state = State::Closed;
@@ -100,7 +108,8 @@ void TAudioPlayer::close() {
     m_atEnd = false;
 }
 
-void TAudioPlayer::play() {
+void TAudioPlayer::play()
+{
     if (m_state == State::Closed)
         throw TError(QStringLiteral("No audio file is open"));
     if (m_state == State::Playing)
@@ -114,7 +123,8 @@ void TAudioPlayer::play() {
     m_player->play();
 }
 
-void TAudioPlayer::pause() {
+void TAudioPlayer::pause()
+{
     if (m_state == State::Closed)
         throw TError(QStringLiteral("No audio file is open"));
     if (m_state != State::Playing)
@@ -123,7 +133,8 @@ void TAudioPlayer::pause() {
     m_player->pause();
 }
 
-void TAudioPlayer::stop() {
+void TAudioPlayer::stop()
+{
     if (m_state == State::Closed)
         return;
     m_state = State::Stopped;
@@ -131,7 +142,8 @@ void TAudioPlayer::stop() {
     m_player->stop();
 }
 
-qint64 TAudioPlayer::position() const {
+qint64 TAudioPlayer::position() const
+{
     if (m_state == State::Closed)
         return 0;
     if (m_atEnd)

@@ -5,7 +5,8 @@
 
 namespace tlm {
 
-void chooseMediaBackend() {
+void chooseMediaBackend()
+{
     // Qt 6.4's FFmpeg backend needs a sound device; GStreamer falls back to a
     // silent sink whose clock still runs.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))

@@ -16,7 +16,8 @@ namespace {
 
 constexpr qint64 kChunkFrames = 4096;
 
-QString wildMidiError() {
+QString wildMidiError()
+{
     const char* text = WildMidi_GetError();
     QString message = text ? QString::fromLocal8Bit(text).trimmed() : QString();
     WildMidi_ClearError();
@@ -25,7 +26,8 @@ QString wildMidiError() {
 
 // WildMIDI keeps one global synthesiser; it is set up on first use and stays
 // for the rest of the run (its patches take a moment to load).
-void ensureSynthesiser(const QString& path) {
+void ensureSynthesiser(const QString& path)
+{
     static bool ready = false;
     if (ready)
         return;
@@ -39,7 +41,8 @@ void ensureSynthesiser(const QString& path) {
     ready = true;
 }
 
-QByteArray wavHeader(qint64 frames) {
+QByteArray wavHeader(qint64 frames)
+{
     const auto dataSize = quint32(frames * TMidiRender::kBytesPerFrame);
     QByteArray h(int(TMidiRender::kHeaderSize), '\0');
     char* p = h.data();
@@ -61,7 +64,8 @@ QByteArray wavHeader(qint64 frames) {
 } // namespace
 
 TMidiRender::TMidiRender(const QString& path, QObject* parent)
-    : QIODevice(parent) {
+    : QIODevice(parent)
+{
     const QFileInfo info(path);
     if (!info.exists())
         throw TError(QStringLiteral("Cannot play MIDI file %1: the file does not exist").arg(path));
@@ -86,17 +90,20 @@ TMidiRender::TMidiRender(const QString& path, QObject* parent)
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
-TMidiRender::~TMidiRender() {
+TMidiRender::~TMidiRender()
+{
     if (m_midi)
         WildMidi_Close(static_cast<midi*>(m_midi));
 }
 
-void* TMidiRender::openPiece() {
+void* TMidiRender::openPiece()
+{
     return WildMidi_OpenBuffer(reinterpret_cast<uint8_t*>(m_bytes.data()),
                                uint32_t(m_bytes.size()));
 }
 
-void TMidiRender::moveTo(qint64 frame) {
+void TMidiRender::moveTo(qint64 frame)
+{
     auto* handle = static_cast<midi*>(m_midi);
     if (frame == 0) {
         // WildMIDI's seek drops the notes that start at the target, so the
@@ -115,13 +122,15 @@ void TMidiRender::moveTo(qint64 frame) {
     m_nextFrame = frame;
 }
 
-bool TMidiRender::seek(qint64 pos) {
+bool TMidiRender::seek(qint64 pos)
+{
     if (pos < 0 || pos > size())
         return false;
     return QIODevice::seek(pos);
 }
 
-void TMidiRender::renderChunk() {
+void TMidiRender::renderChunk()
+{
     auto* handle = static_cast<midi*>(m_midi);
     const qint64 count = qMin(kChunkFrames, m_frames - m_nextFrame);
     m_chunk.resize(int(count * kBytesPerFrame));
@@ -139,7 +148,8 @@ void TMidiRender::renderChunk() {
     m_nextFrame += count;
 }
 
-qint64 TMidiRender::readData(char* data, qint64 maxSize) {
+qint64 TMidiRender::readData(char* data, qint64 maxSize)
+{
     qint64 pos = this->pos();
     qint64 done = 0;
     if (pos < kHeaderSize) {
