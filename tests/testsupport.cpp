@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+#include <zip.h>
+
 namespace tlm::test {
 
 const QByteArray kStartDesign = "NoneScr=true\r\nVideoPosX=0\r\nVideoPosY=0\r\nHSize=320\r\n"
@@ -43,6 +45,39 @@ ProcessRun runProcess(const QString& program, const QStringList& args,
 ProcessRun runProcess(const QString& program, const QStringList& args)
 {
     return runProcess(program, args, QProcessEnvironment::systemEnvironment());
+}
+
+QList<ZipEntryRead> zipEntries(const QByteArray& archive)
+{
+    QList<ZipEntryRead> out;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* src =
+        zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
+    zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!za) {
+        if (src)
+            zip_source_free(src);
+        return out;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(za, zip_uint64_t(i), 0, &st);
+        ZipEntryRead e;
+        e.name = QString::fromUtf8(st.name);
+        e.method = st.comp_method;
+        e.compressedSize = qint64(st.comp_size);
+        e.bytes.resize(qsizetype(st.size));
+        zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), 0);
+        if (!f || zip_fread(f, e.bytes.data(), st.size) != zip_int64_t(st.size))
+            e.bytes.clear();
+        if (f)
+            zip_fclose(f);
+        out << e;
+    }
+    zip_close(za);
+    return out;
 }
 
 TestEnvironment::TestEnvironment()

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -41,6 +42,21 @@ private:
 
 QByteArray readFile(const QString& path);
 bool writeFile(const QString& path, const QByteArray& bytes);
+
+// One entry of a zip archive as read back by a test.
+struct ZipEntryRead {
+    QString name;
+    int method = -1;
+    qint64 compressedSize = -1;
+    QByteArray bytes; // empty when the entry cannot be read (a wrong CRC, say)
+    // Same name, method and contents; the compressed size may differ.
+    bool operator==(const ZipEntryRead& o) const
+    {
+        return name == o.name && method == o.method && bytes == o.bytes;
+    }
+};
+// Every entry of a zip archive held in memory; empty when it is not one.
+QList<ZipEntryRead> zipEntries(const QByteArray& archive);
 
 // A BMP file of the given size and bit depth (1, 4, 8, 24 or 32), pixel (x,y)
 // coloured by `colour` (palette depths map colours to the nearest entry of a

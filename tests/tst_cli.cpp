@@ -41,48 +41,8 @@ QList<QByteArray> boxLines(const QByteArray& err)
     return lines;
 }
 
-struct ZipEntry {
-    QString name;
-    int method = -1;
-    QByteArray bytes;
-    bool operator==(const ZipEntry& o) const
-    {
-        return name == o.name && method == o.method && bytes == o.bytes;
-    }
-};
-
-// Every entry of a zip archive held in memory; empty when it is not one.
-QList<ZipEntry> zipEntries(const QByteArray& archive)
-{
-    QList<ZipEntry> out;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* src =
-        zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
-    zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
-    zip_error_fini(&error);
-    if (!za) {
-        if (src)
-            zip_source_free(src);
-        return out;
-    }
-    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(za, zip_uint64_t(i), 0, &st);
-        ZipEntry e;
-        e.name = QString::fromUtf8(st.name);
-        e.method = st.comp_method;
-        e.bytes.resize(qsizetype(st.size));
-        if (zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), 0)) {
-            if (zip_fread(f, e.bytes.data(), st.size) != zip_int64_t(st.size))
-                e.bytes.clear();
-            zip_fclose(f);
-        }
-        out << e;
-    }
-    zip_close(za);
-    return out;
-}
+using ZipEntry = test::ZipEntryRead;
+using test::zipEntries;
 
 // A design with a logo, a background picture and a sound, its files beside it.
 QByteArray richDesign(const test::TestEnvironment& env)

@@ -41,47 +41,7 @@ QStringList filesIn(const QString& dir)
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-struct Entry {
-    QString name;
-    int method = -1;
-    qint64 compressedSize = -1;
-    QByteArray bytes;
-};
-
-// Every entry of a zip archive held in memory.
-QList<Entry> entriesOf(const QByteArray& archive)
-{
-    QList<Entry> out;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* src =
-        zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
-    zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
-    zip_error_fini(&error);
-    if (!za) {
-        if (src)
-            zip_source_free(src);
-        return out;
-    }
-    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(za, zip_uint64_t(i), 0, &st);
-        Entry e;
-        e.name = QString::fromUtf8(st.name);
-        e.method = st.comp_method;
-        e.compressedSize = qint64(st.comp_size);
-        e.bytes.resize(qsizetype(st.size));
-        zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), 0);
-        // A wrong CRC makes the read fail: the entry then reads as empty.
-        if (!f || zip_fread(f, e.bytes.data(), st.size) != zip_int64_t(st.size))
-            e.bytes.clear();
-        if (f)
-            zip_fclose(f);
-        out << e;
-    }
-    zip_close(za);
-    return out;
-}
+using Entry = ZipEntryRead;
 
 // Records what the shared dialogs are asked and whether the progress bar
 // showed at that moment; answers from queues like the scripted dialogs.
@@ -212,7 +172,7 @@ void TestPackages::zipHoldsTheContainer()
     QCOMPARE(r.filter, QStringLiteral("Zipped ScreenSaver *.zip|*.zip"));
     QCOMPARE(r.fileName, systemFilePath(QStringLiteral("*.zip")));
 
-    const QList<Entry> entries = entriesOf(readFile(b.out("Saver.zip")));
+    const QList<Entry> entries = zipEntries(readFile(b.out("Saver.zip")));
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0].name, QStringLiteral("Saver.scr"));
     QCOMPARE(entries[0].method, int(ZIP_CM_DEFLATE));
@@ -237,10 +197,10 @@ void TestPackages::zipReplacesExistingArchive()
         zip_file_add(za, "old.txt", zip_source_buffer(za, text, sizeof text, 0), 0);
         QCOMPARE(zip_close(za), 0);
     }
-    QCOMPARE(entriesOf(readFile(b.out("Saver.zip"))).size(), 1);
+    QCOMPARE(zipEntries(readFile(b.out("Saver.zip"))).size(), 1);
     b.dialogs->queueFile(b.out("Saver.zip"));
     b.form.SaveZipBtn->click();
-    const QList<Entry> entries = entriesOf(readFile(b.out("Saver.zip")));
+    const QList<Entry> entries = zipEntries(readFile(b.out("Saver.zip")));
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0].name, QStringLiteral("Saver.scr"));
 }
@@ -273,7 +233,7 @@ void TestPackages::zipEntryNameFromArchiveName()
     b.dialogs->queueFile(b.out(archive));
     b.form.SaveZipBtn->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
-    const QList<Entry> entries = entriesOf(readFile(b.out(archive)));
+    const QList<Entry> entries = zipEntries(readFile(b.out(archive)));
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0].name, entry);
     QCOMPARE(filesIn(scratchDirectory()), QStringList());
@@ -411,7 +371,7 @@ void TestPackages::setupLayout()
     QCOMPARE(package.mid(350000, b.library.size()), b.library);
     QCOMPARE(package.mid(350000 + b.library.size(), 90000 - b.library.size()),
              QByteArray(90000 - b.library.size(), '\0'));
-    const QList<Entry> entries = entriesOf(package.mid(440000));
+    const QList<Entry> entries = zipEntries(package.mid(440000));
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0].name, QStringLiteral("Night Sky.scr"));
     QCOMPARE(entries[0].method, int(ZIP_CM_DEFLATE));
@@ -436,7 +396,7 @@ void TestPackages::setupProgramFillingItsRoom()
     const QByteArray package = readFile(b.out("Setup.exe"));
     QCOMPARE(package.left(350000), b.setup);
     QCOMPARE(package.mid(350000, 90000), b.library);
-    QCOMPARE(entriesOf(package.mid(440000)).size(), 1);
+    QCOMPARE(zipEntries(package.mid(440000)).size(), 1);
 }
 
 void TestPackages::setupPartsOverTheirRoom_data()
@@ -648,7 +608,7 @@ void TestPackages::componentStepsBySize()
     QCOMPARE(kinds, expected);
     QCOMPARE(names.first(), QFileInfo(file).absoluteFilePath());
     QCOMPARE(dialogs->messages().size(), 0);
-    const QList<Entry> entries = entriesOf(readFile(zip.ZipFilename));
+    const QList<Entry> entries = zipEntries(readFile(zip.ZipFilename));
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0].name, QStringLiteral("data.bin"));
     QCOMPARE(entries[0].bytes, readFile(file));
