@@ -13,8 +13,10 @@
 #include "distribute/containerwriter.h"
 #include "distribute/zipmaster.h"
 #include "platform/systemdir.h"
+#include "tests/testsupport.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -43,37 +45,6 @@ void put32(QByteArray& b, quint32 v)
     char c[4];
     qToLittleEndian(v, c);
     b.append(c, 4);
-}
-
-bool writeBmp(const QString& path, int w, int h, int seed)
-{
-    const int stride = ((w * 24 + 31) / 32) * 4;
-    QByteArray b("BM");
-    put32(b, quint32(54 + stride * h));
-    put32(b, 0);
-    put32(b, 54);
-    put32(b, 40);
-    put32(b, quint32(w));
-    put32(b, quint32(h));
-    put16(b, 1);
-    put16(b, 24);
-    put32(b, 0);
-    put32(b, quint32(stride * h));
-    put32(b, 2835);
-    put32(b, 2835);
-    put32(b, 0);
-    put32(b, 0);
-    QByteArray row(stride, '\0');
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            row[x * 3] = char((x + seed * 13) & 0xff);
-            row[x * 3 + 1] = char((y * 2 + seed) & 0xff);
-            row[x * 3 + 2] = char(((x ^ y) + seed * 7) & 0xff);
-        }
-        b.append(row);
-    }
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(b) == b.size();
 }
 
 // Video-like bytes: mostly incompressible blocks with some redundant ones,
@@ -214,7 +185,10 @@ int main(int argc, char** argv)
     m.BgImgCount = 25;
     for (int i = 0; i < 25; ++i) {
         const QString p = dir.filePath(QStringLiteral("bg%1.bmp").arg(i));
-        if (!writeBmp(p, 591, 591, i))
+        const auto colour = [i](int x, int y) {
+            return QColor(((x ^ y) + i * 7) & 0xff, (y * 2 + i) & 0xff, (x + i * 13) & 0xff);
+        };
+        if (QFileInfo(test::writeBmp(p, 591, 591, 24, colour)).size() == 0)
             return 1;
         m.Bg[size_t(i)].BgFileName = p;
         files << p;
