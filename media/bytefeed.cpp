@@ -16,8 +16,8 @@
 namespace tlm {
 
 namespace {
-// Requests larger than this are answered in parts.
-constexpr qint64 kMaxChunk = 256 * 1024;
+// The size of a read when the request names none.
+constexpr qint64 kDefaultChunk = 64 * 1024;
 } // namespace
 
 QString TMediaSource::describe() const
@@ -107,7 +107,9 @@ void TByteFeed::needData(GstElement* appsrc, unsigned length, void* self)
 {
     auto* feed = static_cast<TByteFeed*>(self);
     auto* src = GST_APP_SRC(appsrc);
-    const qint64 want = std::min<qint64>(std::max<unsigned>(length, 4096), kMaxChunk);
+    // Exactly what was asked for: a demuxer reading in pull mode takes the
+    // whole buffer as the chunk it asked for.
+    const qint64 want = length > 0 ? qint64(length) : kDefaultChunk;
     const qint64 left = feed->m_length - feed->m_position;
     if (left <= 0) {
         gst_app_src_end_of_stream(src);

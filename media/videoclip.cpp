@@ -85,6 +85,8 @@ void TVideoClip::open(const TMediaSource& source, QSize frameSize)
                          .arg(source.describe()));
     }
     d->pipeline = pipeline;
+    // The frame fills the rectangle it is drawn in, whatever its shape.
+    g_object_set(scale, "add-borders", FALSE, nullptr);
     gst_bin_add_many(GST_BIN(pipeline), src, decode, convert, scale, sink, nullptr);
     gst_element_link(src, decode);
     gst_element_link_many(convert, scale, sink, nullptr);
