@@ -4,6 +4,7 @@
 
 #include "tests/enginefixture.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QtTest>
 
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void initTestCase();
     void videoWithoutDecoder();
     void midiWithoutSynthesiser();
+    void mediaPlayedInPlace();
 };
 
 void TestEngineMedia::initTestCase()
@@ -112,6 +114,50 @@ void TestEngineMedia::midiWithoutSynthesiser()
     QCOMPARE(occurrences(err, "sound file 1 cannot be played"), 1);
     QCOMPARE(occurrences(err, "cannot be played"), 1);
     QVERIFY2(err.contains("audio/x-midi-event"), err.constData());
+}
+
+void TestEngineMedia::mediaPlayedInPlace()
+{
+    // The clip and the sounds are read inside the container: a running
+    // saver writes no copy of them anywhere in its temporary folder.
+    TestEnvironment env;
+    TDesignModel m;
+    m.NoneScr = false;
+    m.VideoScr = true;
+    m.VideoFile = writeAvi(env.file(QStringLiteral("clip.avi")), 40, 30, 5, 25, AviCodec::Rgb24);
+    m.HSize = 40;
+    m.VSize = 30;
+    m.AudioEnabled = true;
+    m.AudioNo = 1;
+    m.Audio[0].AudioFile = writeWav(env.file(QStringLiteral("a.wav")), 100);
+    const QString scr = env.file(QStringLiteral("Saver.scr"));
+    buildScr(env, m, scr);
+    const QString temp = env.file(QStringLiteral("temp"));
+    QVERIFY(QDir().mkpath(temp));
+
+    QProcess engine;
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    pe.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    pe.insert(QStringLiteral("TMPDIR"), temp);
+    // Qt's runtime folder would otherwise be made in the temporary one.
+    const QString runtime = env.file(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    pe.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    engine.setProcessEnvironment(pe);
+    engine.setProcessChannelMode(QProcess::MergedChannels);
+    engine.start(scr, {QStringLiteral("--window")});
+    QVERIFY(engine.waitForStarted());
+    // The media start before the first frame; by now they have played.
+    QTest::qWait(1500);
+    QCOMPARE(engine.state(), QProcess::Running);
+    const QStringList written =
+        QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    engine.terminate();
+    QVERIFY(engine.waitForFinished(30000));
+    QVERIFY2(written.isEmpty(), qPrintable(written.join(QLatin1Char(' '))));
+    const QByteArray out = engine.readAll();
+    QVERIFY2(!out.contains("cannot be played"), out.constData());
 }
 
 QTEST_MAIN(TestEngineMedia)
