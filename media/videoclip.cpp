@@ -1,5 +1,6 @@
 #include "media/videoclip.h"
 
+#include "media/avipalette.h"
 #include "media/bytefeed.h"
 #include "media/gstsupport.h"
 #include "platform/errors.h"
@@ -8,7 +9,9 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace tlm {
 
@@ -21,9 +24,49 @@ qint64 toMs(GstClockTime t)
 {
     return GST_CLOCK_TIME_IS_VALID(t) ? qint64((t + GST_MSECOND / 2) / GST_MSECOND) : -1;
 }
+
+// Puts the palette an 8-bit frame is due to have into its palette plane,
+// for clips whose palette changes while they play.
+GstPadProbeReturn applyPalette(GstPad* pad, GstPadProbeInfo* info, gpointer data)
+{
+    const auto* changes = static_cast<const std::vector<TPaletteChange>*>(data);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    GstVideoInfo vinfo;
+    const bool ok = caps && gst_video_info_from_caps(&vinfo, caps) &&
+                    GST_VIDEO_INFO_FORMAT(&vinfo) == GST_VIDEO_FORMAT_RGB8P;
+    if (caps)
+        gst_caps_unref(caps);
+    GstBuffer* buffer = gst_pad_probe_info_get_buffer(info);
+    if (!ok || !buffer || !GST_BUFFER_PTS_IS_VALID(buffer))
+        return GST_PAD_PROBE_OK;
+    const int n = GST_VIDEO_INFO_FPS_N(&vinfo);
+    const int d = GST_VIDEO_INFO_FPS_D(&vinfo);
+    if (n <= 0 || d <= 0)
+        return GST_PAD_PROBE_OK;
+    const qint64 frame =
+        std::llround(double(GST_BUFFER_PTS(buffer)) * n / (double(d) * double(GST_SECOND)));
+    const TPaletteChange* due = nullptr;
+    for (const TPaletteChange& c : *changes) {
+        if (c.frame > frame)
+            break;
+        due = &c;
+    }
+    if (!due)
+        return GST_PAD_PROBE_OK;
+    buffer = gst_buffer_make_writable(buffer);
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    GstVideoFrame mapped;
+    if (gst_video_frame_map(&mapped, &vinfo, buffer, GST_MAP_WRITE)) {
+        std::memcpy(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 1), due->palette.data(),
+                    sizeof(due->palette));
+        gst_video_frame_unmap(&mapped);
+    }
+    return GST_PAD_PROBE_OK;
+}
 } // namespace
 
 struct TVideoClip::Private {
+    std::vector<TPaletteChange> palettes;
     std::unique_ptr<TByteFeed> feed;
     GstElement* pipeline = nullptr;
     GstElement* sink = nullptr;
@@ -47,6 +90,7 @@ struct TVideoClip::Private {
         pipeline = nullptr;
         sink = nullptr;
         feed.reset();
+        palettes.clear();
         lastPts = -1;
         length = 0;
         videoSize = frameSize = QSize();
@@ -92,6 +136,12 @@ void TVideoClip::open(const TMediaSource& source, QSize frameSize)
     gst_element_link_many(convert, scale, sink, nullptr);
     d->feed->attach(src);
     linkDecodedPad(decode, convert, "video/");
+    d->palettes = readAviPaletteChanges(*d->feed);
+    if (!d->palettes.empty()) {
+        GstPad* in = gst_element_get_static_pad(convert, "sink");
+        gst_pad_add_probe(in, GST_PAD_PROBE_TYPE_BUFFER, applyPalette, &d->palettes, nullptr);
+        gst_object_unref(in);
+    }
 
     // BGRA from an opaque clip is 0xffRRGGBB in memory order: RGB32 as is.
     GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRA", nullptr);

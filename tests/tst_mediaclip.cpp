@@ -62,6 +62,7 @@ void TestMediaClip::frameDueAtTime_data()
     QTest::addColumn<int>("tolerance");
     QTest::addRow("24-bit") << int(AviCodec::Rgb24) << 2;
     QTest::addRow("8-bit palette") << int(AviCodec::Pal8) << 2;
+    QTest::addRow("8-bit, palette changing") << int(AviCodec::Pal8Changing) << 2;
     QTest::addRow("run-length 8-bit") << int(AviCodec::Rle8) << 2;
     QTest::addRow("motion JPEG") << int(AviCodec::Mjpeg) << 24;
 }
