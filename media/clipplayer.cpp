@@ -8,6 +8,8 @@ namespace tlm {
 namespace {
 // How soon to look again when the decoder has not yet delivered a due frame.
 constexpr int kRetryMs = 4;
+// How long a running clip waits for its first frame again when it loops.
+constexpr int kRestartWaitMs = 500;
 // The largest frame decoded: sizes reach us unchecked from design files, and
 // a 40000 x 30000 rectangle must not mean frames of gigabytes.
 constexpr int kMaxFrameExtent = 4096;
@@ -127,7 +129,9 @@ void TClipPlayer::restartFromFirstFrame()
     m_base = 0;
     m_wall.restart();
     qint64 pts = 0;
-    if (m_clip.peek(-1, &pts)) {
+    // A running clip does not hold the window for long: its first frame
+    // shows when it comes if not at once.
+    if (m_clip.peek(m_manual ? -1 : kRestartWaitMs, &pts)) {
         m_currentPts = pts;
         showFrame(m_clip.take());
     }

@@ -73,6 +73,8 @@ struct TVideoClip::Private {
     GstSample* pending = nullptr;
     qint64 pendingPts = 0;
     qint64 lastPts = -1;
+    // Decoding stopped on an error after the clip opened: it ends there.
+    bool failed = false;
     QSize videoSize;
     QSize frameSize;
     double rate = 25.0;
@@ -289,7 +291,19 @@ void TVideoClip::skip()
 
 bool TVideoClip::atEnd() const
 {
-    return !d->pipeline || (!d->pending && gst_app_sink_is_eos(GST_APP_SINK(d->sink)));
+    if (!d->pipeline)
+        return true;
+    if (d->pending)
+        return false;
+    if (!d->failed) {
+        GstBus* bus = gst_element_get_bus(d->pipeline);
+        if (GstMessage* m = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+            d->failed = true;
+            gst_message_unref(m);
+        }
+        gst_object_unref(bus);
+    }
+    return d->failed || gst_app_sink_is_eos(GST_APP_SINK(d->sink));
 }
 
 void TVideoClip::rewind()
@@ -298,6 +312,7 @@ void TVideoClip::rewind()
         return;
     skip();
     d->lastPts = -1;
+    d->failed = false;
     gst_element_seek_simple(d->pipeline, GST_FORMAT_TIME,
                             GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 0);
 }

@@ -41,7 +41,7 @@ public:
     // the frames due before it dropped unconverted (counted in `dropped`);
     // false when no frame is due.
     bool takeDue(qint64 nowMs, int waitMs, QImage* image, qint64* ptsMs, int* dropped);
-    // Every frame has been taken.
+    // Every frame has been taken, or decoding stopped on an error.
     bool atEnd() const;
     // Back to the first frame.
     void rewind();

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void fromMemory();
     void unplayableSourceRaises_data();
     void unplayableSourceRaises();
+    void loopsWhilePlaying_data();
     void loopsWhilePlaying();
     void soundPlaysToItsEnd_data();
     void soundPlaysToItsEnd();
@@ -154,19 +155,32 @@ void TestMediaClip::unplayableSourceRaises()
     QVERIFY(player.currentFrame().isNull());
 }
 
+void TestMediaClip::loopsWhilePlaying_data()
+{
+    QTest::addColumn<QByteArray>("clip");
+    QTest::addColumn<int>("last");
+    const QByteArray whole =
+        makeAvi(16, 16, 4, 25, AviCodec::Rgb24, [](int f, int, int) { return frameColour(f); });
+    QTest::addRow("whole") << whole << 3;
+    // Cut in its third frame, without an index: it plays what it has.
+    const qsizetype frameBytes = 16 * 3 * 16 + 8;
+    QTest::addRow("cut in its frames")
+        << whole.left(whole.indexOf("00db") + 2 * frameBytes + frameBytes / 2) << 1;
+}
+
 void TestMediaClip::loopsWhilePlaying()
 {
     // On the wall clock the clip starts again after its last frame: its
     // first frame comes back, more than once.
+    QFETCH(QByteArray, clip);
+    QFETCH(int, last);
     TClipPlayer player;
-    player.open({QString(), 0, -1, makeAvi(16, 16, 4, 25, AviCodec::Rgb24, [](int f, int, int) {
-                     return frameColour(f);
-                 })});
+    player.open({QString(), 0, -1, clip});
     int firstShown = 0;
     bool sawLast = false;
     connect(&player, &TClipPlayer::frameChanged, this, [&] {
         const QColor c = player.currentFrame().pixelColor(8, 8);
-        if (near(c, frameColour(3), 2))
+        if (near(c, frameColour(last), 2))
             sawLast = true;
         else if (sawLast && near(c, frameColour(0), 2)) {
             ++firstShown;
