@@ -39,6 +39,7 @@ class TestEngineMedia : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void videoWithoutDecoder();
+    void videoWithoutAnyPlugin();
     void midiWithoutSynthesiser();
     void mediaPlayedInPlace();
 };
@@ -76,6 +77,57 @@ void TestEngineMedia::videoWithoutDecoder()
     QVERIFY2(r.err.contains("missing plugin"), r.err.constData());
     QVERIFY2(r.err.toLower().contains("jpeg"), r.err.constData());
     // The background is drawn all the same.
+    const QImage frame = QImage(png).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(frame.size(), kScreen);
+    QVERIFY(near(frame.pixel(30, 20), kBlue, 8));
+}
+
+void TestEngineMedia::videoWithoutAnyPlugin()
+{
+    // GStreamer itself but none of its plugins: not even the pipeline's own
+    // parts can be made.
+    TestEnvironment env;
+    TDesignModel m;
+    m.NoneScr = false;
+    m.BgEnabled = true;
+    m.BgImgCount = 1;
+    m.Bg[0].BgFileName = solidBmp(env, QStringLiteral("blue.bmp"), 60, 40, kBlue);
+    m.Bg[0].BgImgSpeed = 100;
+    m.Bg[0].BgImgTrnTime = 5000;
+    m.VideoScr = true;
+    m.VideoFile = writeAvi(env.file(QStringLiteral("clip.avi")), 40, 30, 5, 25, AviCodec::Rgb24);
+    m.HSize = 40;
+    m.VSize = 30;
+    m.Pos = 5;
+    const QString scr = env.file(QStringLiteral("Saver.scr"));
+    buildScr(env, m, scr);
+    const QString png = env.file(QStringLiteral("frame.png"));
+    const QString empty = env.file(QStringLiteral("no-plugins"));
+    QVERIFY(QDir().mkpath(empty));
+    // Every place GStreamer looks for plugins is the empty folder, with a
+    // registry of its own.
+    const std::pair<const char*, QString> hidden[] = {
+        {"GST_PLUGIN_SYSTEM_PATH_1_0", empty},
+        {"GST_PLUGIN_PATH_1_0", empty},
+        {"GST_PLUGIN_PATH", empty},
+        {"GST_REGISTRY_1_0", env.file(QStringLiteral("registry.bin"))}};
+    std::vector<QByteArray> kept;
+    for (const auto& [name, value] : hidden) {
+        kept.push_back(qgetenv(name));
+        qputenv(name, QFile::encodeName(value));
+    }
+    const EngineResult r = runEngine(scr, {QStringLiteral("--snapshot"), QStringLiteral("100"), png,
+                                           QStringLiteral("--size"), QStringLiteral("200x150")});
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i].isNull())
+            qunsetenv(hidden[i].first);
+        else
+            qputenv(hidden[i].first, kept[i]);
+    }
+    QVERIFY(!r.crashed);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(occurrences(r.err, "the video cannot be played"), 1);
+    QVERIFY2(r.err.contains("not installed"), r.err.constData());
     const QImage frame = QImage(png).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(frame.size(), kScreen);
     QVERIFY(near(frame.pixel(30, 20), kBlue, 8));
