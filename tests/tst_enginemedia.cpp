@@ -8,6 +8,9 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <utility>
+#include <vector>
+
 using namespace tlm;
 using namespace tlm::test;
 
