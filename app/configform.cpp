@@ -210,7 +210,8 @@ void TConfigForm::buildInfoPage()
     contact->setFrameShadow(QFrame::Sunken);
     contact->setAlignment(Qt::AlignCenter);
     contact->setWordWrap(true);
-    contact->setText(QStringLiteral("<b>Tessaloom 1.3</b><br>%1").arg(TAboutBox::contactLines()));
+    contact->setText(
+        QStringLiteral("<b>%1</b><br>%2").arg(QLatin1String(kAppTitle), TAboutBox::contactLines()));
     contact->setGeometry(16, 208, 273, 85);
 }
 
