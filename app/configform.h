@@ -90,21 +90,14 @@ public:
     void OnVideoDisable();
     void CalcVideoPreview();
     void SetSizeMenu();
-    void Btn160Click();
-    void Btn240Click();
-    void Btn320Click();
-    void Btn400Click();
-    void Btn640Click();
-    void BtnTopLeftClick();
-    void BtnBotLeftClick();
-    void BtnCenterClick();
-    void BtnTopRightClick();
-    void BtnBotRightClick();
+    // The size buttons 160x120 .. 640x480 (preset 0 to 4) and their menu items.
+    void SizePresetClick(int preset);
+    // The position buttons and their menu items.
+    void PositionClick(VideoPosition position);
     void VideoVSizeUpDownClick();
     void VideoHSizeUpDownClick();
-    void NoneScrBtnClick();
-    void VideoScrBtnClick();
-    void ImageScrBtnClick();
+    // The "Screensaver Type" radio buttons.
+    void ScreensaverTypeClick(ScreensaverType type);
     // The video preview while a video is enabled, else null.
     TVideoFloat* videoPreview() const { return m_videoFloat; }
 

@@ -149,7 +149,7 @@ void TConfigForm::NoEffectBtnClick()
         NoEffectBtn->setChecked(true);
         return;
     }
-    m_model.Effect = 0;
+    m_model.Effect = LogoEffect::None;
     ImageFloatEffect->hide();
     FloatEffectPanel->hide();
     ImageCircleEffect->hide();
@@ -163,7 +163,7 @@ void TConfigForm::FloatingLogoBtnClick()
         return;
     }
     TDesignModel& m = m_model;
-    m.Effect = 1;
+    m.Effect = LogoEffect::Floating;
     ImageFloatEffect->show();
     FloatEffectPanel->show();
     ImageCircleEffect->hide();
@@ -184,7 +184,7 @@ void TConfigForm::CircleLogoBtnClick()
         return;
     }
     TDesignModel& m = m_model;
-    m.Effect = 3;
+    m.Effect = LogoEffect::Circle;
     ImageFloatEffect->hide();
     FloatEffectPanel->hide();
     ImageCircleEffect->show();

@@ -168,9 +168,9 @@ void TConfigForm::buildImagePage()
     ImageScrBtn->setObjectName(QStringLiteral("ImageScrBtn"));
     ImageScrBtn->setToolTip(QStringLiteral("Logo and background visible"));
     ImageScrBtn->setGeometry(232, 21, 90, 20);
-    onRadioClick(NoneScrBtn, this, [this] { NoneScrBtnClick(); });
-    onRadioClick(VideoScrBtn, this, [this] { VideoScrBtnClick(); });
-    onRadioClick(ImageScrBtn, this, [this] { ImageScrBtnClick(); });
+    onRadioClick(NoneScrBtn, this, [this] { ScreensaverTypeClick(ScreensaverType::None); });
+    onRadioClick(VideoScrBtn, this, [this] { ScreensaverTypeClick(ScreensaverType::Video); });
+    onRadioClick(ImageScrBtn, this, [this] { ScreensaverTypeClick(ScreensaverType::Image); });
 }
 
 void TConfigForm::ImageLoadBtnClick()

@@ -45,15 +45,19 @@ struct PositionPreset {
     const char* hint;
     const char* menuName;
     const char* menuCaption;
+    VideoPosition position;
 };
 
-// In the order of the position codes 1 to 5.
 constexpr PositionPreset kPositions[] = {
-    {"BtnTopLeft", "TopLeft", "Top Left position", "TopLeftMenu", "Top Left"},
-    {"BtnBotLeft", "BotLeft", "Bottom Left position", "BottomLeftMenu", "Bottom Left"},
-    {"BtnCenter", "Center", "Center position", "CenterMenu", "Center"},
-    {"BtnTopRight", "TopRight", "Top Right position", "TopRightMenu", "Top Right"},
-    {"BtnBotRight", "BotRight", "Bottom Right position", "BottomRightMenu", "Bottom Right"},
+    {"BtnTopLeft", "TopLeft", "Top Left position", "TopLeftMenu", "Top Left",
+     VideoPosition::TopLeft},
+    {"BtnBotLeft", "BotLeft", "Bottom Left position", "BottomLeftMenu", "Bottom Left",
+     VideoPosition::BottomLeft},
+    {"BtnCenter", "Center", "Center position", "CenterMenu", "Center", VideoPosition::Center},
+    {"BtnTopRight", "TopRight", "Top Right position", "TopRightMenu", "Top Right",
+     VideoPosition::TopRight},
+    {"BtnBotRight", "BotRight", "Bottom Right position", "BottomRightMenu", "Bottom Right",
+     VideoPosition::BottomRight},
 };
 
 const QString kVideoLoadFailed = QStringLiteral("Video file is missing or off wrong type");
@@ -79,17 +83,13 @@ void TConfigForm::buildVideoPage()
     VideoSizeGroup->setObjectName(QStringLiteral("VideoSizeGroup"));
     VideoSizeGroup->setGeometry(8, 184, 341, 97);
     QPushButton** sizeButtons[] = {&Btn160, &Btn240, &Btn320, &Btn400, &Btn640};
-    void (TConfigForm::*sizeHandlers[])() = {&TConfigForm::Btn160Click, &TConfigForm::Btn240Click,
-                                             &TConfigForm::Btn320Click, &TConfigForm::Btn400Click,
-                                             &TConfigForm::Btn640Click};
     for (int i = 0; i < 5; ++i) {
         auto* button = new QPushButton(QLatin1String(kSizes[i].caption), VideoSizeGroup);
         button->setObjectName(QLatin1String(kSizes[i].name));
         button->setToolTip(QLatin1String(kSizes[i].hint));
         button->setGeometry(8 + i * 66, 22, 60, 25);
         button->setEnabled(false);
-        const auto handlerOf = sizeHandlers[i];
-        onButtonClick(button, this, [this, handlerOf] { (this->*handlerOf)(); });
+        onButtonClick(button, this, [this, i] { SizePresetClick(i); });
         *sizeButtons[i] = button;
     }
     QFont bold = font();
@@ -126,17 +126,14 @@ void TConfigForm::buildVideoPage()
     VideoPosGroup->setObjectName(QStringLiteral("VideoPosGroup"));
     VideoPosGroup->setGeometry(8, 288, 341, 59);
     QPushButton** posButtons[] = {&BtnTopLeft, &BtnBotLeft, &BtnCenter, &BtnTopRight, &BtnBotRight};
-    void (TConfigForm::*posHandlers[])() = {
-        &TConfigForm::BtnTopLeftClick, &TConfigForm::BtnBotLeftClick, &TConfigForm::BtnCenterClick,
-        &TConfigForm::BtnTopRightClick, &TConfigForm::BtnBotRightClick};
     for (int i = 0; i < 5; ++i) {
         auto* button = new QPushButton(QLatin1String(kPositions[i].caption), VideoPosGroup);
         button->setObjectName(QLatin1String(kPositions[i].name));
         button->setToolTip(QLatin1String(kPositions[i].hint));
         button->setGeometry(8 + i * 66, 22, 60, 25);
         button->setEnabled(false);
-        const auto handlerOf = posHandlers[i];
-        onButtonClick(button, this, [this, handlerOf] { (this->*handlerOf)(); });
+        const VideoPosition pos = kPositions[i].position;
+        onButtonClick(button, this, [this, pos] { PositionClick(pos); });
         *posButtons[i] = button;
     }
 
@@ -147,10 +144,8 @@ void TConfigForm::buildVideoPage()
     VideoMenu->addSeparator();
     QAction** sizeMenus[] = {&Menu160, &Menu240, &Menu320, &Menu400, &Menu640};
     for (int i = 0; i < 5; ++i) {
-        const auto handlerOf = sizeHandlers[i];
-        QAction* action =
-            VideoMenu->addAction(QLatin1String(kSizes[i].menuCaption), this,
-                                 handler([this, handlerOf] { (this->*handlerOf)(); }));
+        QAction* action = VideoMenu->addAction(QLatin1String(kSizes[i].menuCaption), this,
+                                               handler([this, i] { SizePresetClick(i); }));
         action->setObjectName(QLatin1String(kSizes[i].menuName));
         action->setCheckable(true);
         *sizeMenus[i] = action;
@@ -159,10 +154,9 @@ void TConfigForm::buildVideoPage()
     QAction** posMenus[] = {&TopLeftMenu, &BottomLeftMenu, &CenterMenu, &TopRightMenu,
                             &BottomRightMenu};
     for (int i = 0; i < 5; ++i) {
-        const auto handlerOf = posHandlers[i];
-        QAction* action =
-            VideoMenu->addAction(QLatin1String(kPositions[i].menuCaption), this,
-                                 handler([this, handlerOf] { (this->*handlerOf)(); }));
+        const VideoPosition pos = kPositions[i].position;
+        QAction* action = VideoMenu->addAction(QLatin1String(kPositions[i].menuCaption), this,
+                                               handler([this, pos] { PositionClick(pos); }));
         action->setObjectName(QLatin1String(kPositions[i].menuName));
         action->setCheckable(true);
         *posMenus[i] = action;
@@ -246,7 +240,7 @@ void TConfigForm::CalcVideoPreview()
     const int sy = videoPreviewScale(kVideoScreenHeight, m.VideoPanelHeight);
     m.VideoPreviewWidth = m.HSize / sx;
     m.VideoPreviewHeight = m.VSize / sy;
-    videoPreviewPosition(m.Pos, m.VideoPanelWidth, m.VideoPanelHeight, m.VideoPreviewWidth,
+    videoPreviewPosition(int(m.Pos), m.VideoPanelWidth, m.VideoPanelHeight, m.VideoPreviewWidth,
                          m.VideoPreviewHeight, m.VideoPosX, m.VideoPosY);
 }
 
@@ -267,84 +261,21 @@ void TConfigForm::SetSizeMenu()
     QAction* posMenus[] = {TopLeftMenu, BottomLeftMenu, CenterMenu, TopRightMenu, BottomRightMenu};
     for (int i = 0; i < 5; ++i) {
         sizeMenus[i]->setChecked(m.HSize == kSizes[i].width && m.VSize == kSizes[i].height);
-        posMenus[i]->setChecked(m.Pos == i + 1);
+        posMenus[i]->setChecked(m.Pos == kPositions[i].position);
     }
 }
 
-namespace {
-void setPreset(TDesignModel& m, int index)
+void TConfigForm::SizePresetClick(int preset)
 {
-    m.HSize = kSizes[index].width;
-    m.VSize = kSizes[index].height;
-}
-} // namespace
-
-void TConfigForm::Btn160Click()
-{
-    setPreset(m_model, 0);
+    m_model.HSize = kSizes[preset].width;
+    m_model.VSize = kSizes[preset].height;
     CalcVideoPreview();
     SetSizeMenu();
 }
 
-void TConfigForm::Btn240Click()
+void TConfigForm::PositionClick(VideoPosition position)
 {
-    setPreset(m_model, 1);
-    CalcVideoPreview();
-    SetSizeMenu();
-}
-
-void TConfigForm::Btn320Click()
-{
-    setPreset(m_model, 2);
-    CalcVideoPreview();
-    SetSizeMenu();
-}
-
-void TConfigForm::Btn400Click()
-{
-    setPreset(m_model, 3);
-    CalcVideoPreview();
-    SetSizeMenu();
-}
-
-void TConfigForm::Btn640Click()
-{
-    setPreset(m_model, 4);
-    CalcVideoPreview();
-    SetSizeMenu();
-}
-
-void TConfigForm::BtnTopLeftClick()
-{
-    m_model.Pos = 1;
-    CalcVideoPreview();
-    SetSizeMenu();
-}
-
-void TConfigForm::BtnBotLeftClick()
-{
-    m_model.Pos = 2;
-    CalcVideoPreview();
-    SetSizeMenu();
-}
-
-void TConfigForm::BtnCenterClick()
-{
-    m_model.Pos = 3;
-    CalcVideoPreview();
-    SetSizeMenu();
-}
-
-void TConfigForm::BtnTopRightClick()
-{
-    m_model.Pos = 4;
-    CalcVideoPreview();
-    SetSizeMenu();
-}
-
-void TConfigForm::BtnBotRightClick()
-{
-    m_model.Pos = 5;
+    m_model.Pos = position;
     CalcVideoPreview();
     SetSizeMenu();
 }
@@ -365,25 +296,9 @@ void TConfigForm::VideoHSizeUpDownClick()
     SetSizeMenu();
 }
 
-void TConfigForm::NoneScrBtnClick()
+void TConfigForm::ScreensaverTypeClick(ScreensaverType type)
 {
-    m_model.NoneScr = true;
-    m_model.VideoScr = false;
-    m_model.ImageScr = false;
-}
-
-void TConfigForm::VideoScrBtnClick()
-{
-    m_model.NoneScr = false;
-    m_model.VideoScr = true;
-    m_model.ImageScr = false;
-}
-
-void TConfigForm::ImageScrBtnClick()
-{
-    m_model.NoneScr = false;
-    m_model.VideoScr = false;
-    m_model.ImageScr = true;
+    m_model.setScreensaverType(type);
 }
 
 } // namespace tlm

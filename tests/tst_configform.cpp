@@ -185,9 +185,9 @@ void TestConfigForm::readerEdgeCases()
     dialogs->queueFile(path);
     form.LoadFileBtnClick();
     const TDesignModel& m = form.model();
-    QVERIFY(!m.NoneScr);  // case-insensitive key
-    QVERIFY(!m.VideoScr); // "True" is not "true"
-    QCOMPARE(m.Pos, 1);   // first line counts
+    QVERIFY(!m.NoneScr);                     // case-insensitive key
+    QVERIFY(!m.VideoScr);                    // "True" is not "true"
+    QCOMPARE(m.Pos, VideoPosition::TopLeft); // first line counts
     QCOMPARE(m.ImageFile, QStringLiteral("/no/such/a=b/logo.bmp"));
     QCOMPARE(m.BgImgCount, 3);
     QCOMPARE(form.BgListBox->count(), 0);
@@ -229,7 +229,7 @@ void TestConfigForm::readerStopsAtBadInteger()
     QCOMPARE(m.VideoPosX, 7);
     QCOMPARE(m.HSize, 320);
     QCOMPARE(m.VSize, 240);
-    QCOMPARE(m.Effect, 0);
+    QCOMPARE(m.Effect, LogoEffect::None);
     QVERIFY(form.NoneScrBtn->isChecked());
 }
 

@@ -92,7 +92,7 @@ void TestEffectsPage::startState()
     QCOMPARE(form.NoEffectPanel->text(), QStringLiteral("No Effects Selected....."));
     QCOMPARE(form.NoEffectPanel->size(), QSize(281, 193));
     verifyShows(form, Shows::None);
-    QCOMPARE(form.model().Effect, 0);
+    QCOMPARE(form.model().Effect, LogoEffect::None);
     QCOMPARE(form.ChooseEffectGroup->title(), QStringLiteral("Choose an Effect"));
     const QList<QRadioButton*> radios{form.NoEffectBtn, form.FloatingLogoBtn, form.BouncingLogoBtn,
                                       form.CircleLogoBtn, form.LissaJousLogoBtn};
@@ -156,7 +156,7 @@ void TestEffectsPage::circleAtStartTakesModelValues()
     TConfigForm form;
     form.CircleLogoBtn->click();
     const TDesignModel& m = form.model();
-    QCOMPARE(m.Effect, 3);
+    QCOMPARE(m.Effect, LogoEffect::Circle);
     verifyShows(form, Shows::Circling);
     QCOMPARE(form.CircleNoBar->value(), 1);
     QVERIFY(!form.CircleNoBar->isEnabled());
@@ -181,7 +181,7 @@ void TestEffectsPage::floatingWritesPreview()
     m.HStepFg = 3;
     m.VStepFg = 12; // beyond the bar: the bar clamps and writes back 10
     form.FloatingLogoBtnClick();
-    QCOMPARE(m.Effect, 1);
+    QCOMPARE(m.Effect, LogoEffect::Floating);
     verifyShows(form, Shows::Floating);
     QCOMPARE(form.FloatSpeedBar->value(), 640);
     QCOMPARE(form.FloatStepXBar->value(), 3);
@@ -211,7 +211,7 @@ void TestEffectsPage::selectingSwitchesPreviews()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     run(form, steps);
-    QCOMPARE(form.model().Effect, effect);
+    QCOMPARE(int(form.model().Effect), effect);
     verifyShows(form, effect == 1 ? Shows::Floating : effect == 3 ? Shows::Circling : Shows::None);
     // Hiding never stops a preview's movement.
     QVERIFY(form.ImageFloatEffect->motionEnabled());
@@ -293,8 +293,9 @@ void TestEffectsPage::sharedSpeedIsClampedByTheBars()
     QCOMPARE(form.FloatSpeedBar->value(), floatBar);
     QCOMPARE(form.CircleSpeedBar->value(), circleBar);
     // The preview shown runs at the model's speed.
-    TLogoLayer* shown = form.model().Effect == 1 ? static_cast<TLogoLayer*>(form.ImageFloatEffect)
-                                                 : static_cast<TLogoLayer*>(form.ImageCircleEffect);
+    TLogoLayer* shown = form.model().Effect == LogoEffect::Floating
+                            ? static_cast<TLogoLayer*>(form.ImageFloatEffect)
+                            : static_cast<TLogoLayer*>(form.ImageCircleEffect);
     QCOMPARE(shown->LogoSpeed(), speed);
 }
 
@@ -344,7 +345,7 @@ void TestEffectsPage::disabledEffectsCannotBeSelected()
     QTest::keyClick(form.FloatingLogoBtn, Qt::Key_Down);
     QVERIFY(!form.BouncingLogoBtn->isChecked());
     QVERIFY(!form.LissaJousLogoBtn->isChecked());
-    QVERIFY(form.model().Effect != 2);
+    QVERIFY(form.model().Effect != LogoEffect(2));
 }
 
 void TestEffectsPage::readingUnknownEffectLeavesPage_data()
@@ -363,8 +364,8 @@ void TestEffectsPage::readingUnknownEffectLeavesPage()
     TConfigForm form;
     form.FormShow();
     run(form, {before});
-    const int shownEffect = form.model().Effect;
-    form.model().Effect = 2;
+    const LogoEffect shownEffect = form.model().Effect;
+    form.model().Effect = LogoEffect(2);
     form.model().SpeedFg = 700;
     const QString design = env.file("effect2.tlm");
     form.CreateFileList();
@@ -372,7 +373,7 @@ void TestEffectsPage::readingUnknownEffectLeavesPage()
     form.model().Effect = shownEffect;
     form.model().SpeedFg = 100;
     form.openDesignFile(design);
-    QCOMPARE(form.model().Effect, 2);
+    QCOMPARE(form.model().Effect, LogoEffect(2));
     QCOMPARE(form.model().SpeedFg, 700);
     verifyShows(form, before == "F"   ? Shows::Floating
                       : before == "C" ? Shows::Circling
@@ -421,13 +422,13 @@ void TestEffectsPage::openingSavedDesignRestoresPage()
     QCOMPARE(m.ElipseEnabled, saved.ElipseEnabled);
     QCOMPARE(m.CircleCenterEnabled, saved.CircleCenterEnabled);
     QCOMPARE(m.CircleCenterNo, saved.CircleCenterNo);
-    if (saved.Effect == 1) {
+    if (saved.Effect == LogoEffect::Floating) {
         verifyShows(form, Shows::Floating);
         QCOMPARE(form.FloatSpeedBar->value(), saved.SpeedFg);
         QCOMPARE(form.FloatStepXBar->value(), 5);
         QCOMPARE(form.ImageFloatEffect->LogoSpeed(), saved.SpeedFg);
         QCOMPARE(form.ImageFloatEffect->LogoStepX(), 5);
-    } else if (saved.Effect == 3) {
+    } else if (saved.Effect == LogoEffect::Circle) {
         verifyShows(form, Shows::Circling);
         QCOMPARE(form.CircleSpeedBar->value(), saved.SpeedFg);
         QCOMPARE(form.CircleDiameterXBar->value(), saved.DiaMeterX);

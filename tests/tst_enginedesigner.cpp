@@ -55,7 +55,7 @@ void TestEngineDesigner::savedScreensaverRuns()
                            [](int, int) { return QColor(255, 0, 0); });
     m.ImageWidth = 20;
     m.ImageHeight = 20;
-    m.Effect = 0;
+    m.Effect = LogoEffect::None;
     const QString scr = env.file(QStringLiteral("Saver.scr"));
     dialogs->clear();
     dialogs->queueFile(scr);

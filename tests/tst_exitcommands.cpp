@@ -217,7 +217,7 @@ void TestExitCommands::exitThenNewStartRestoresDesign()
             p.BgPosY = 9;
             p.BgTiled = i == 1;
         }
-        m.Effect = 1;
+        m.Effect = LogoEffect::Floating;
         m.SpeedFg = 55;
         m.HStepFg = 3;
         m.VStepFg = 2;
@@ -259,7 +259,7 @@ void TestExitCommands::closingTheWindowWritesNothing()
     writeFile(workingCopy(), "NoneScr=true\r\n");
     b.form.show();
     QCoreApplication::processEvents();
-    b.form.model().Effect = 2;
+    b.form.model().Effect = LogoEffect(2);
     QVERIFY(b.form.close());
     QCOMPARE(readFile(workingCopy()), QByteArray("NoneScr=true\r\n"));
     QVERIFY(b.dialogs->messages().isEmpty());

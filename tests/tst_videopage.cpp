@@ -301,7 +301,7 @@ void TestVideoPage::positionTable()
     positionButtons(form)[pos - 1]->click();
     sizeButtons(form)[size]->click();
     const TDesignModel& m = form.model();
-    QCOMPARE(m.Pos, pos);
+    QCOMPARE(int(m.Pos), pos);
     QCOMPARE(QRect(m.VideoPosX, m.VideoPosY, m.VideoPreviewWidth, m.VideoPreviewHeight), expected);
     TVideoFloat* preview = form.videoPreview();
     QVERIFY(preview);
@@ -327,12 +327,12 @@ void TestVideoPage::otherPositionCodesLeaveThePositionAlone()
     TestEnvironment env;
     TConfigForm form;
     TDesignModel& m = form.model();
-    m.Pos = 7;
+    m.Pos = VideoPosition(7);
     m.VideoPosX = 33;
     m.VideoPosY = 44;
     form.Btn320->click(); // disabled: nothing happens
     QCOMPARE(m.VideoPosX, 33);
-    form.Btn320Click();
+    form.SizePresetClick(2);
     QCOMPARE(m.VideoPreviewWidth, 80);
     QCOMPARE(m.VideoPosX, 33);
     QCOMPARE(m.VideoPosY, 44);
@@ -493,7 +493,7 @@ void TestVideoPage::readerRestoresTheVideo()
     QVERIFY(m.VideoLoaded);
     QCOMPARE(m.HSize, 640);
     QCOMPARE(m.VSize, 480);
-    QCOMPARE(m.Pos, 5);
+    QCOMPARE(m.Pos, VideoPosition::BottomRight);
     QVERIFY(m.VideoScr);
     QVERIFY(!m.NoneScr);
     QVERIFY(form.VideoScrBtn->isChecked());
