@@ -25,6 +25,9 @@ class QTabWidget;
 
 namespace tlm {
 
+struct BuildRequest;
+struct BuildResult;
+enum class PackageKind;
 class THelpWindow;
 class TNameForm;
 class TZipMaster;
@@ -226,11 +229,11 @@ public:
 
     // ---- Distribute page (distribute/distributepage.cpp) ----
     // Builds the container for the current design and the current design
-    // list (callers rebuild it first) at `fileName`. The build is
-    // personalised when `personalised` or WizardBuild is set; WizardBuild is
-    // cleared first, whatever happens later. Raises on failure and then
-    // leaves no file behind (an existing target stays as it was). Sets
-    // PayloadEnd.
+    // list (callers rebuild it first) at `fileName` through the build
+    // service. The build is personalised when `personalised` or WizardBuild
+    // is set; WizardBuild is cleared first, whatever happens later. Raises on
+    // failure and then leaves no file behind (an existing target stays as it
+    // was). Sets PayloadEnd.
     void CreateFileA(const QString& fileName, bool personalised);
     void ConfigBitmapLoadClick();
     void SaveScrBtnClick();
@@ -337,8 +340,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Exit steps 5 to 7: working copy, video preview, quit request.
+    // Writes the working copy, closes the video preview and asks the event
+    // loop to end.
     void leaveProgram();
+    // A build of the current design with the Distribute page's texts.
+    BuildRequest buildRequest(PackageKind kind, const QString& target) const;
+    // Runs the build service with the page's zip component and progress bar;
+    // clears WizardBuild and sets PayloadEnd.
+    BuildResult runBuild(const BuildRequest& request);
+    void reportPackageFailure(const BuildResult& result);
     void buildMenus();
     void buildFrame();
     void buildFilePage();

@@ -1,6 +1,7 @@
 // Leaving the program through its two exit commands.
 #include "app/configform.h"
 
+#include "distribute/buildservice.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/systemdir.h"
@@ -16,11 +17,12 @@ void TConfigForm::BtnSaveExitClick()
     SaveDialog.Filter = QStringLiteral("ScreenSaver *.scr|*.scr");
     SaveDialog.FileName = systemFilePath(QStringLiteral("*.scr"));
     if (SaveDialog.Execute()) {
-        try {
-            CreateFileA(SaveDialog.FileName, false);
-        } catch (const std::exception& e) {
+        BuildRequest request = buildRequest(PackageKind::Screensaver, SaveDialog.FileName);
+        request.personalised = false;
+        const BuildResult result = runBuild(request);
+        if (!result.ok()) {
             warningBox(QStringLiteral("Unable to write file, choose other name !!"),
-                       errorMessage(e));
+                       result.message);
             return;
         }
     } else if (!askYesNo(QStringLiteral("Really want to quit without saving changes !?"))) {

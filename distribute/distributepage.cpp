@@ -2,11 +2,8 @@
 // the screensaver files.
 #include "app/configform.h"
 
-#include "design/bmpfile.h"
-#include "distribute/containerwriter.h"
+#include "distribute/buildservice.h"
 #include "distribute/nameform.h"
-#include "distribute/scratchfolder.h"
-#include "distribute/setuppackage.h"
 #include "distribute/zipmaster.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -31,39 +28,11 @@ namespace tlm {
 
 namespace {
 
-// The container inside an archive takes the archive's name with ".scr" for
-// ".zip". Cutting four characters off whatever was typed would turn "Pk"
-// into a nameless ".scr" and "Fireworks" into "Firew.scr", so only a real
-// ".zip" ending is replaced.
-QString zipEntryName(const QString& archive)
-{
-    QString name = QFileInfo(archive).fileName();
-    if (name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
-        name.chop(4);
-    return name + QStringLiteral(".scr");
-}
 const QString kUnableToWrite = QStringLiteral("Unable to write file, choose other name !!");
 const QString kChooseConfigBitmap = QStringLiteral("Please choose a 'Config' bitmap !!");
 constexpr int kConfigImageWidth = 279;
 constexpr int kConfigImageHeight = 63;
 
-// Removes an intermediate file when the operation that made it ends,
-// however it ends.
-class ScratchFile {
-public:
-    explicit ScratchFile(QString path)
-        : m_path(std::move(path))
-    {
-        QFile::remove(m_path);
-    }
-    ~ScratchFile() { QFile::remove(m_path); }
-    ScratchFile(const ScratchFile&) = delete;
-    ScratchFile& operator=(const ScratchFile&) = delete;
-    const QString& path() const { return m_path; }
-
-private:
-    QString m_path;
-};
 } // namespace
 
 void TConfigForm::buildDistributePage()
@@ -197,18 +166,36 @@ void TConfigForm::ConfigBitmapLoadClick()
     if (!OpenDialog.Execute())
         return;
     const QString path = OpenDialog.FileName;
-    TBmpFile bmp;
-    const QImage image = bmp.load(path) ? bmp.toImage() : QImage();
-    if (image.isNull()) {
-        errorBox(QStringLiteral("ImageFile of wrong type"),
-                 bmp.isValid() ? QStringLiteral("%1: too large to show").arg(path)
-                               : bmp.errorMessage());
+    const ConfigBitmap bitmap = loadConfigBitmap(path);
+    if (bitmap.image.isNull()) {
+        errorBox(QStringLiteral("ImageFile of wrong type"), bitmap.problem);
         return;
     }
-    ConfigImage->setPixmap(QPixmap::fromImage(image.scaled(
+    ConfigImage->setPixmap(QPixmap::fromImage(bitmap.image.scaled(
         kConfigImageWidth, kConfigImageHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     ConfigImage->show();
     m_model.ConfigBitmapFile = path;
+}
+
+BuildRequest TConfigForm::buildRequest(PackageKind kind, const QString& target) const
+{
+    BuildRequest request;
+    request.kind = kind;
+    request.target = target;
+    request.texts = {TextUnderBitmap->text(), TextRow1->text(), TextRow2->text(), TextRow3->text(),
+                     TextRow4->text()};
+    return request;
+}
+
+BuildResult TConfigForm::runBuild(const BuildRequest& request)
+{
+    TBuildService service(*ZipMaster);
+    service.onArchiveStarted = [this](int steps) { ZipProgressBar->setMaximum(steps); };
+    WizardBuild = false;
+    const BuildResult result = service.build(m_model, m_designList, request);
+    if (result.payloadEnd > 0)
+        PayloadEnd = int(result.payloadEnd);
+    return result;
 }
 
 void TConfigForm::SaveScrBtnClick()
@@ -222,12 +209,10 @@ void TConfigForm::SaveScrBtnClick()
     SaveDialog.FileName = systemFilePath(QStringLiteral("*.scr"));
     if (!SaveDialog.Execute())
         return;
-    WizardBuild = true;
-    try {
-        CreateFileA(SaveDialog.FileName, WizardBuild);
-    } catch (const std::exception& e) {
-        warningBox(kUnableToWrite, errorMessage(e));
-    }
+    const BuildResult result =
+        runBuild(buildRequest(PackageKind::Screensaver, SaveDialog.FileName));
+    if (!result.ok())
+        warningBox(kUnableToWrite, result.message);
 }
 
 void TConfigForm::ZipMasterProgress(QObject* Sender, int ProgrType, const QString& Filename,
@@ -242,23 +227,15 @@ void TConfigForm::ZipMasterProgress(QObject* Sender, int ProgrType, const QStrin
         ZipProgressBar->hide();
 }
 
-namespace {
-// Archives one intermediate container the way both packages do; the
-// component shows its own failures.
-void archiveContainer(TZipMaster& zip, QProgressBar& bar, const QString& container,
-                      const QString& archive, int payloadEnd)
+void TConfigForm::reportPackageFailure(const BuildResult& result)
 {
-    zip.Load_Zip_Dll();
-    zip.FSpecArgs.clear();
-    zip.FSpecArgs << container;
-    zip.ZipFilename = archive;
-    zip.Verbose = true;
-    zip.AddOptions |= TZipMaster::AddZipTime | TZipMaster::AddHiddenFiles;
-    bar.setMaximum(qMax(0, int(payloadEnd / TZipMaster::kStepBytes)));
-    zip.Add();
-    zip.Unload_Zip_Dll();
+    // The bar is hidden first: left showing it would suggest work going on.
+    // The zip component has shown its own failure already.
+    if (!result.ok())
+        ZipProgressBar->hide();
+    if (result.error == BuildError::Failed || result.error == BuildError::BadName)
+        showErrorReport(result.message);
 }
-} // namespace
 
 void TConfigForm::SaveZipBtnClick()
 {
@@ -268,25 +245,14 @@ void TConfigForm::SaveZipBtnClick()
     }
     ZipProgressBar->setValue(0);
     ZipProgressBar->show();
-    try {
-        CreateFileList();
-        SaveDialog.Filter = QStringLiteral("Zipped ScreenSaver *.zip|*.zip");
-        SaveDialog.FileName = systemFilePath(QStringLiteral("*.zip"));
-        if (!SaveDialog.Execute()) {
-            ZipProgressBar->hide();
-            return;
-        }
-        const QString archive = SaveDialog.FileName;
-        const QString entry = zipEntryName(archive);
-        ScratchFile container(scratchFilePath(entry));
-        WizardBuild = true;
-        CreateFileA(container.path(), WizardBuild);
-        archiveContainer(*ZipMaster, *ZipProgressBar, container.path(), archive, PayloadEnd);
-    } catch (...) {
-        // The error report follows; a bar left showing would suggest work going on.
+    CreateFileList();
+    SaveDialog.Filter = QStringLiteral("Zipped ScreenSaver *.zip|*.zip");
+    SaveDialog.FileName = systemFilePath(QStringLiteral("*.zip"));
+    if (!SaveDialog.Execute()) {
         ZipProgressBar->hide();
-        throw;
+        return;
     }
+    reportPackageFailure(runBuild(buildRequest(PackageKind::Zip, SaveDialog.FileName)));
 }
 
 void TConfigForm::SaveSetupBtnClick()
@@ -298,70 +264,32 @@ void TConfigForm::SaveSetupBtnClick()
     if (!NameForm->ShowModal())
         return;
     const QString name = NameForm->ScreenSaverName->text();
-    if (const QString problem = fileNameProblem(name); !problem.isEmpty())
-        throw TError(problem);
+    if (const BuildResult checked = TBuildService::checkSetupName(name); !checked.ok()) {
+        showErrorReport(checked.message);
+        return;
+    }
 
     ZipProgressBar->setValue(0);
     ZipProgressBar->show();
-    try {
-        CreateFileList();
-        SaveDialog.Filter = QStringLiteral("ScreenSaver Setup Setup.exe|*.exe");
-        SaveDialog.FileName = systemFilePath(QStringLiteral("Setup.exe"));
-        if (!SaveDialog.Execute()) {
-            ZipProgressBar->hide();
-            return;
-        }
-        const QString target = SaveDialog.FileName;
-        // Parts that cannot fit are refused before the long work, not after.
-        const QString folder = installationFolder();
-        const QString setupPath = folder + QStringLiteral("/setup.exe");
-        const QString libraryPath = systemFilePath(QStringLiteral("Unzdll.dll"));
-        if (!folder.isEmpty())
-            checkSetupParts(QFileInfo(setupPath).size(), setupPath, QFileInfo(libraryPath).size(),
-                            libraryPath);
-        // Both scratch files are removed first: an archive left by an
-        // earlier failed operation must never reach this package.
-        ScratchFile archive(scratchFilePath(QStringLiteral("temp.zip")));
-        {
-            ScratchFile container(scratchFilePath(name + QStringLiteral(".scr")));
-            WizardBuild = true;
-            CreateFileA(container.path(), WizardBuild);
-            archiveContainer(*ZipMaster, *ZipProgressBar, container.path(), archive.path(),
-                             PayloadEnd);
-        }
-        if (folder.isEmpty())
-            return; // no installation recorded: no package, as when its key is missing
-        const QByteArray setup = readWholeFile(setupPath);
-        const QByteArray library = readWholeFile(libraryPath);
-        QByteArray zipped = readWholeFile(archive.path());
-        QFile::remove(archive.path());
-        const QByteArray package =
-            buildSetupPackage(setup, setupPath, library, libraryPath, zipped);
-        zipped.clear();
-        QFile setupFile(setupPath);
-        writeFileAtomically(target, package, setupFile.permissions());
-    } catch (...) {
+    CreateFileList();
+    SaveDialog.Filter = QStringLiteral("ScreenSaver Setup Setup.exe|*.exe");
+    SaveDialog.FileName = systemFilePath(QStringLiteral("Setup.exe"));
+    if (!SaveDialog.Execute()) {
         ZipProgressBar->hide();
-        throw;
+        return;
     }
+    BuildRequest request = buildRequest(PackageKind::Setup, SaveDialog.FileName);
+    request.setupName = name;
+    reportPackageFailure(runBuild(request));
 }
 
 void TConfigForm::CreateFileA(const QString& fileName, bool personalised)
 {
-    const bool wizard = personalised || WizardBuild;
-    WizardBuild = false;
-
-    ContainerSources sources;
-    sources.templatePath = systemFilePath(QStringLiteral("entlm.dll"));
-    sources.scratchDirectory = scratchDirectory();
-    sources.designList = m_designList;
-    sources.personalised = wizard;
-    sources.configBitmapFile = m_model.ConfigBitmapFile;
-    sources.texts = {TextUnderBitmap->text(), TextRow1->text(), TextRow2->text(), TextRow3->text(),
-                     TextRow4->text()};
-    ContainerImage image = buildContainer(m_model, sources);
-    PayloadEnd = int(image.payloadEnd);
-    writeFileAtomically(fileName, image.bytes, image.templatePermissions);
+    BuildRequest request = buildRequest(PackageKind::Screensaver, fileName);
+    request.personalised = personalised || WizardBuild;
+    const BuildResult result = runBuild(request);
+    if (!result.ok())
+        throw TError(result.message);
 }
 
 } // namespace tlm
