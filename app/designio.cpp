@@ -1,9 +1,15 @@
 // The design list writer and reader of the main window.
 #include "app/configform.h"
 
+#include "app/filepage.h"
 #include "design/designlistreader.h"
 #include "design/designlistwriter.h"
+#include "editor/audiopage.h"
+#include "editor/backgroundpage.h"
+#include "editor/effectspage.h"
+#include "editor/imagepage.h"
 #include "editor/tsimplecombobox.h"
+#include "editor/videopage.h"
 
 #include <QListWidget>
 #include <QRadioButton>
@@ -15,59 +21,69 @@ void TConfigForm::CreateFileList()
     writeDesignList(m_model, m_designList);
 }
 
+void TConfigForm::openDesignFile(const QString& path)
+{
+    // A file that cannot be read leaves the list empty and the design as it was.
+    m_designList.clear();
+    m_designList.loadFromFile(path);
+    if (m_model.VideoLoaded)
+        m_videoPage->OnVideoDisable();
+    OnInitialize();
+}
+
 void TConfigForm::OnInitialize()
 {
     TDesignModel& m = m_model;
     readDesignList(m_designList, m);
 
-    SetSizeMenu();
-    BgListBox->clear();
+    m_videoPage->SetSizeMenu();
+    m_backgroundPage->BgListBox->clear();
     if (m.BgEnabled) {
         for (int i = 0; i < m.BgImgCount; ++i)
-            BgListBox->addItem(m.Bg[size_t(i)].BgFileName);
+            m_backgroundPage->BgListBox->addItem(m.Bg[size_t(i)].BgFileName);
     }
-    AudioBox->clear();
+    m_audioPage->AudioBox->clear();
     if (m.AudioEnabled) {
         for (int j = 0; j < m.AudioNo; ++j)
-            AudioBox->addItem(m.Audio[size_t(j)].AudioFile);
-        AudioBox->setCurrentRow(0);
-        AudioBoxChange();
+            m_audioPage->AudioBox->addItem(m.Audio[size_t(j)].AudioFile);
+        m_audioPage->AudioBox->setCurrentRow(0);
+        m_audioPage->AudioBoxChange();
     }
     // From here on the list holds the normalised design.
-    FileTabEnter();
+    m_filePage->FileTabEnter();
 
-    OnVideoEnable();
-    restoreLogo();
+    m_videoPage->OnVideoEnable();
+    m_imagePage->restoreLogo();
     if (m.MaskLoaded)
-        OnMaskLoad();
+        m_imagePage->OnMaskLoad();
     switch (m.Effect) {
     case LogoEffect::None:
-        NoEffectBtnClick();
+        m_effectsPage->NoEffectBtnClick();
         break;
     case LogoEffect::Floating:
-        FloatingLogoBtnClick();
+        m_effectsPage->FloatingLogoBtnClick();
         break;
     case LogoEffect::Circle:
-        CircleLogoBtnClick();
+        m_effectsPage->CircleLogoBtnClick();
         break;
     }
     if (m.BgEnabled) {
-        BgEnable();
+        m_backgroundPage->BgEnable();
         m.BgCurrent = 0;
-        BgListBox->setCurrentRow(0);
-        BgListBoxClick();
+        m_backgroundPage->BgListBox->setCurrentRow(0);
+        m_backgroundPage->BgListBoxClick();
     } else {
-        BgDisable();
+        m_backgroundPage->BgDisable();
     }
 
     // Each button's handler sets the flags the next test reads, so a design
     // with more than one flag set ends on the last one.
     if (m.NoneScr)
-        NoneScrBtn->setChecked(true);
+        m_imagePage->NoneScrBtn->setChecked(true);
     if (m.ImageScr)
-        ImageScrBtn->setChecked(true);
+        m_imagePage->ImageScrBtn->setChecked(true);
     if (m.VideoScr)
-        VideoScrBtn->setChecked(true);
+        m_imagePage->VideoScrBtn->setChecked(true);
 }
 
 } // namespace tlm

@@ -2,6 +2,8 @@
 #include "app/configform.h"
 
 #include "distribute/buildservice.h"
+#include "distribute/distributepage.h"
+#include "editor/videopage.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/systemdir.h"
@@ -17,9 +19,10 @@ void TConfigForm::BtnSaveExitClick()
     SaveDialog.Filter = QStringLiteral("ScreenSaver *.scr|*.scr");
     SaveDialog.FileName = systemFilePath(QStringLiteral("*.scr"));
     if (SaveDialog.Execute()) {
-        BuildRequest request = buildRequest(PackageKind::Screensaver, SaveDialog.FileName);
+        BuildRequest request =
+            m_distributePage->buildRequest(PackageKind::Screensaver, SaveDialog.FileName);
         request.personalised = false;
-        const BuildResult result = runBuild(request);
+        const BuildResult result = m_distributePage->runBuild(request);
         if (!result.ok()) {
             warningBox(QStringLiteral("Unable to write file, choose other name !!"),
                        result.message);
@@ -41,7 +44,7 @@ void TConfigForm::leaveProgram()
 {
     m_designList.saveToFile(systemFilePath(QStringLiteral("tlm2.ini")));
     if (m_model.VideoLoaded)
-        OnVideoDisable();
+        m_videoPage->OnVideoDisable();
     m_quitRequested = true;
     // Only a request: this handler finishes before the window goes.
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);

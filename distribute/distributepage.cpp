@@ -1,7 +1,8 @@
 // The Distribute page: the "Config" menu personalisation and the builds of
 // the screensaver files.
-#include "app/configform.h"
+#include "distribute/distributepage.h"
 
+#include "design/designlistwriter.h"
 #include "distribute/buildservice.h"
 #include "distribute/nameform.h"
 #include "distribute/zipmaster.h"
@@ -35,9 +36,24 @@ constexpr int kConfigImageHeight = 63;
 
 } // namespace
 
-void TConfigForm::buildDistributePage()
+TDistributePage::TDistributePage(TDesignModel& model, TDesignList& designList,
+                                 TFileDialog& openDialog, TFileDialog& saveDialog, QMenu* menu,
+                                 QProgressBar* progressBar, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_designList(designList)
+    , m_openDialog(openDialog)
+    , m_saveDialog(saveDialog)
+    , m_menu(menu)
+    , ZipProgressBar(progressBar)
 {
-    ConfigGroup = new QGroupBox(QStringLiteral("Personalyze the \"Config\" menu"), DistributeTab);
+    setObjectName(QStringLiteral("DistributeTab"));
+    buildPage();
+}
+
+void TDistributePage::buildPage()
+{
+    ConfigGroup = new QGroupBox(QStringLiteral("Personalyze the \"Config\" menu"), this);
     ConfigGroup->setObjectName(QStringLiteral("ConfigGroup"));
     ConfigGroup->setGeometry(8, 8, 345, 262);
 
@@ -113,7 +129,7 @@ void TConfigForm::buildDistributePage()
         y += 26;
     }
 
-    CreateFilesGroup = new QGroupBox(QStringLiteral("Create distributable files"), DistributeTab);
+    CreateFilesGroup = new QGroupBox(QStringLiteral("Create distributable files"), this);
     CreateFilesGroup->setObjectName(QStringLiteral("CreateFilesGroup"));
     CreateFilesGroup->setGeometry(8, 278, 345, 64);
     struct BuildButton {
@@ -149,23 +165,23 @@ void TConfigForm::buildDistributePage()
     };
     NameForm = new TNameForm(this);
 
-    LoadConfigBitmapItem = DistributeMenu->addAction(QStringLiteral("Load ConfigBitmap"), this,
-                                                     handler([this] { ConfigBitmapLoadClick(); }));
-    DistributeMenu->addSeparator();
-    SaveScrItem = DistributeMenu->addAction(QStringLiteral("Save as .scr"), this,
-                                            handler([this] { SaveScrBtnClick(); }));
-    SaveZipItem = DistributeMenu->addAction(QStringLiteral("Save as .zip"), this,
-                                            handler([this] { SaveZipBtnClick(); }));
-    SaveSetupItem = DistributeMenu->addAction(QStringLiteral("Save as Setup"), this,
-                                              handler([this] { SaveSetupBtnClick(); }));
+    LoadConfigBitmapItem = m_menu->addAction(QStringLiteral("Load ConfigBitmap"), this,
+                                             handler([this] { ConfigBitmapLoadClick(); }));
+    m_menu->addSeparator();
+    SaveScrItem = m_menu->addAction(QStringLiteral("Save as .scr"), this,
+                                    handler([this] { SaveScrBtnClick(); }));
+    SaveZipItem = m_menu->addAction(QStringLiteral("Save as .zip"), this,
+                                    handler([this] { SaveZipBtnClick(); }));
+    SaveSetupItem = m_menu->addAction(QStringLiteral("Save as Setup"), this,
+                                      handler([this] { SaveSetupBtnClick(); }));
 }
 
-void TConfigForm::ConfigBitmapLoadClick()
+void TDistributePage::ConfigBitmapLoadClick()
 {
-    OpenDialog.Filter = QStringLiteral("Bmp Image *.bmp|*.bmp");
-    if (!OpenDialog.Execute())
+    m_openDialog.Filter = QStringLiteral("Bmp Image *.bmp|*.bmp");
+    if (!m_openDialog.Execute())
         return;
-    const QString path = OpenDialog.FileName;
+    const QString path = m_openDialog.FileName;
     const ConfigBitmap bitmap = loadConfigBitmap(path);
     if (bitmap.image.isNull()) {
         errorBox(QStringLiteral("ImageFile of wrong type"), bitmap.problem);
@@ -177,7 +193,7 @@ void TConfigForm::ConfigBitmapLoadClick()
     m_model.ConfigBitmapFile = path;
 }
 
-BuildRequest TConfigForm::buildRequest(PackageKind kind, const QString& target) const
+BuildRequest TDistributePage::buildRequest(PackageKind kind, const QString& target) const
 {
     BuildRequest request;
     request.kind = kind;
@@ -187,7 +203,7 @@ BuildRequest TConfigForm::buildRequest(PackageKind kind, const QString& target) 
     return request;
 }
 
-BuildResult TConfigForm::runBuild(const BuildRequest& request)
+BuildResult TDistributePage::runBuild(const BuildRequest& request)
 {
     TBuildService service(*ZipMaster);
     service.onArchiveStarted = [this](int steps) { ZipProgressBar->setMaximum(steps); };
@@ -198,25 +214,25 @@ BuildResult TConfigForm::runBuild(const BuildRequest& request)
     return result;
 }
 
-void TConfigForm::SaveScrBtnClick()
+void TDistributePage::SaveScrBtnClick()
 {
     if (m_model.ConfigBitmapFile.isEmpty()) {
         warningBox(kChooseConfigBitmap);
         return;
     }
-    CreateFileList();
-    SaveDialog.Filter = QStringLiteral("ScreenSaver *.scr|*.scr");
-    SaveDialog.FileName = systemFilePath(QStringLiteral("*.scr"));
-    if (!SaveDialog.Execute())
+    writeDesignList(m_model, m_designList);
+    m_saveDialog.Filter = QStringLiteral("ScreenSaver *.scr|*.scr");
+    m_saveDialog.FileName = systemFilePath(QStringLiteral("*.scr"));
+    if (!m_saveDialog.Execute())
         return;
     const BuildResult result =
-        runBuild(buildRequest(PackageKind::Screensaver, SaveDialog.FileName));
+        runBuild(buildRequest(PackageKind::Screensaver, m_saveDialog.FileName));
     if (!result.ok())
         warningBox(kUnableToWrite, result.message);
 }
 
-void TConfigForm::ZipMasterProgress(QObject* Sender, int ProgrType, const QString& Filename,
-                                    qint64 FileSize)
+void TDistributePage::ZipMasterProgress(QObject* Sender, int ProgrType, const QString& Filename,
+                                        qint64 FileSize)
 {
     Q_UNUSED(Sender);
     Q_UNUSED(Filename);
@@ -227,7 +243,7 @@ void TConfigForm::ZipMasterProgress(QObject* Sender, int ProgrType, const QStrin
         ZipProgressBar->hide();
 }
 
-void TConfigForm::reportPackageFailure(const BuildResult& result)
+void TDistributePage::reportPackageFailure(const BuildResult& result)
 {
     // The bar is hidden first: left showing it would suggest work going on.
     // The zip component has shown its own failure already.
@@ -237,7 +253,7 @@ void TConfigForm::reportPackageFailure(const BuildResult& result)
         showErrorReport(result.message);
 }
 
-void TConfigForm::SaveZipBtnClick()
+void TDistributePage::SaveZipBtnClick()
 {
     if (m_model.ConfigBitmapFile.isEmpty()) {
         warningBox(kChooseConfigBitmap);
@@ -245,17 +261,17 @@ void TConfigForm::SaveZipBtnClick()
     }
     ZipProgressBar->setValue(0);
     ZipProgressBar->show();
-    CreateFileList();
-    SaveDialog.Filter = QStringLiteral("Zipped ScreenSaver *.zip|*.zip");
-    SaveDialog.FileName = systemFilePath(QStringLiteral("*.zip"));
-    if (!SaveDialog.Execute()) {
+    writeDesignList(m_model, m_designList);
+    m_saveDialog.Filter = QStringLiteral("Zipped ScreenSaver *.zip|*.zip");
+    m_saveDialog.FileName = systemFilePath(QStringLiteral("*.zip"));
+    if (!m_saveDialog.Execute()) {
         ZipProgressBar->hide();
         return;
     }
-    reportPackageFailure(runBuild(buildRequest(PackageKind::Zip, SaveDialog.FileName)));
+    reportPackageFailure(runBuild(buildRequest(PackageKind::Zip, m_saveDialog.FileName)));
 }
 
-void TConfigForm::SaveSetupBtnClick()
+void TDistributePage::SaveSetupBtnClick()
 {
     if (m_model.ConfigBitmapFile.isEmpty()) {
         warningBox(kChooseConfigBitmap);
@@ -271,19 +287,19 @@ void TConfigForm::SaveSetupBtnClick()
 
     ZipProgressBar->setValue(0);
     ZipProgressBar->show();
-    CreateFileList();
-    SaveDialog.Filter = QStringLiteral("ScreenSaver Setup Setup.exe|*.exe");
-    SaveDialog.FileName = systemFilePath(QStringLiteral("Setup.exe"));
-    if (!SaveDialog.Execute()) {
+    writeDesignList(m_model, m_designList);
+    m_saveDialog.Filter = QStringLiteral("ScreenSaver Setup Setup.exe|*.exe");
+    m_saveDialog.FileName = systemFilePath(QStringLiteral("Setup.exe"));
+    if (!m_saveDialog.Execute()) {
         ZipProgressBar->hide();
         return;
     }
-    BuildRequest request = buildRequest(PackageKind::Setup, SaveDialog.FileName);
+    BuildRequest request = buildRequest(PackageKind::Setup, m_saveDialog.FileName);
     request.setupName = name;
     reportPackageFailure(runBuild(request));
 }
 
-void TConfigForm::CreateFileA(const QString& fileName, bool personalised)
+void TDistributePage::CreateFileA(const QString& fileName, bool personalised)
 {
     BuildRequest request = buildRequest(PackageKind::Screensaver, fileName);
     request.personalised = personalised || WizardBuild;

@@ -1,5 +1,5 @@
-// The Video page and the "Screensaver Type" radio buttons' handlers.
-#include "app/configform.h"
+// The Video page: the clip, its preview, its size and position.
+#include "editor/videopage.h"
 
 #include "editor/tpanel.h"
 #include "editor/tupdown.h"
@@ -64,22 +64,31 @@ const QString kVideoLoadFailed = QStringLiteral("Video file is missing or off wr
 
 } // namespace
 
-void TConfigForm::buildVideoPage()
+TVideoPage::TVideoPage(TDesignModel& model, TFileDialog& openDialog, QMenu* menu, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_openDialog(openDialog)
+    , m_menu(menu)
 {
-    VideoShowPanel = new TPanel(QStringLiteral("No Video Selected....."), VideoTab);
+    setObjectName(QStringLiteral("VideoTab"));
+    buildPage();
+}
+
+void TVideoPage::buildPage()
+{
+    VideoShowPanel = new TPanel(QStringLiteral("No Video Selected....."), this);
     VideoShowPanel->setObjectName(QStringLiteral("VideoShowPanel"));
     VideoShowPanel->setToolTip(QStringLiteral("Video Preview"));
     VideoShowPanel->setGeometry(8, 8, 241, 169);
 
-    VideoLoadBtn = new QPushButton(QStringLiteral("&Choose a Video"), VideoTab);
+    VideoLoadBtn = new QPushButton(QStringLiteral("&Choose a Video"), this);
     VideoLoadBtn->setObjectName(QStringLiteral("VideoLoadBtn"));
     VideoLoadBtn->setToolTip(QStringLiteral("Load a video file"));
     VideoLoadBtn->setGeometry(256, 8, 95, 25);
     onButtonClick(VideoLoadBtn, this, [this] { VideoLoadBtnClick(); });
 
     // Sizes: five presets and the two free up-downs.
-    VideoSizeGroup =
-        new QGroupBox(QStringLiteral("Choose the size your video is shown at"), VideoTab);
+    VideoSizeGroup = new QGroupBox(QStringLiteral("Choose the size your video is shown at"), this);
     VideoSizeGroup->setObjectName(QStringLiteral("VideoSizeGroup"));
     VideoSizeGroup->setGeometry(8, 184, 341, 97);
     QPushButton** sizeButtons[] = {&Btn160, &Btn240, &Btn320, &Btn400, &Btn640};
@@ -122,7 +131,7 @@ void TConfigForm::buildVideoPage()
     VideoHSizeUpDown->setOnClick([this](TUpDown::Button) { VideoHSizeUpDownClick(); });
 
     // Positions.
-    VideoPosGroup = new QGroupBox(QStringLiteral("Choose the position of your video"), VideoTab);
+    VideoPosGroup = new QGroupBox(QStringLiteral("Choose the position of your video"), this);
     VideoPosGroup->setObjectName(QStringLiteral("VideoPosGroup"));
     VideoPosGroup->setGeometry(8, 288, 341, 59);
     QPushButton** posButtons[] = {&BtnTopLeft, &BtnBotLeft, &BtnCenter, &BtnTopRight, &BtnBotRight};
@@ -138,25 +147,25 @@ void TConfigForm::buildVideoPage()
     }
 
     // The "Video" menu: the same commands, always enabled, with check marks.
-    ChooseVideoMenu = VideoMenu->addAction(QStringLiteral("Choose Video"), this,
-                                           handler([this] { VideoLoadBtnClick(); }));
+    ChooseVideoMenu = m_menu->addAction(QStringLiteral("Choose Video"), this,
+                                        handler([this] { VideoLoadBtnClick(); }));
     ChooseVideoMenu->setObjectName(QStringLiteral("ChooseVideoMenu"));
-    VideoMenu->addSeparator();
+    m_menu->addSeparator();
     QAction** sizeMenus[] = {&Menu160, &Menu240, &Menu320, &Menu400, &Menu640};
     for (int i = 0; i < 5; ++i) {
-        QAction* action = VideoMenu->addAction(QLatin1String(kSizes[i].menuCaption), this,
-                                               handler([this, i] { SizePresetClick(i); }));
+        QAction* action = m_menu->addAction(QLatin1String(kSizes[i].menuCaption), this,
+                                            handler([this, i] { SizePresetClick(i); }));
         action->setObjectName(QLatin1String(kSizes[i].menuName));
         action->setCheckable(true);
         *sizeMenus[i] = action;
     }
-    VideoMenu->addSeparator();
+    m_menu->addSeparator();
     QAction** posMenus[] = {&TopLeftMenu, &BottomLeftMenu, &CenterMenu, &TopRightMenu,
                             &BottomRightMenu};
     for (int i = 0; i < 5; ++i) {
         const VideoPosition pos = kPositions[i].position;
-        QAction* action = VideoMenu->addAction(QLatin1String(kPositions[i].menuCaption), this,
-                                               handler([this, pos] { PositionClick(pos); }));
+        QAction* action = m_menu->addAction(QLatin1String(kPositions[i].menuCaption), this,
+                                            handler([this, pos] { PositionClick(pos); }));
         action->setObjectName(QLatin1String(kPositions[i].menuName));
         action->setCheckable(true);
         *posMenus[i] = action;
@@ -165,7 +174,7 @@ void TConfigForm::buildVideoPage()
     CenterMenu->setChecked(true);
 }
 
-void TConfigForm::setVideoControlsEnabled(bool enabled)
+void TVideoPage::setVideoControlsEnabled(bool enabled)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{
              Btn160, Btn240, Btn320, Btn400, Btn640, VideoVSizeUpDown, VideoHSizeUpDown,
@@ -174,19 +183,19 @@ void TConfigForm::setVideoControlsEnabled(bool enabled)
         w->setEnabled(enabled);
 }
 
-void TConfigForm::VideoLoadBtnClick()
+void TVideoPage::VideoLoadBtnClick()
 {
     // The current video goes before the dialog opens, so a cancel leaves none.
     if (m_model.VideoLoaded)
         OnVideoDisable();
-    OpenDialog.Filter = QStringLiteral("Avi Video *.avi|*.avi");
-    if (!OpenDialog.Execute())
+    m_openDialog.Filter = QStringLiteral("Avi Video *.avi|*.avi");
+    if (!m_openDialog.Execute())
         return;
-    m_model.VideoFile = OpenDialog.FileName;
+    m_model.VideoFile = m_openDialog.FileName;
     OnVideoEnable();
 }
 
-void TConfigForm::OnVideoDisable()
+void TVideoPage::OnVideoDisable()
 {
     setVideoControlsEnabled(false);
     delete m_videoFloat;
@@ -198,7 +207,7 @@ void TConfigForm::OnVideoDisable()
     m_model.VideoLoaded = false;
 }
 
-void TConfigForm::OnVideoEnable()
+void TVideoPage::OnVideoEnable()
 {
     TDesignModel& m = m_model;
     if (m.VideoFile.isEmpty())
@@ -233,7 +242,7 @@ void TConfigForm::OnVideoEnable()
     }
 }
 
-void TConfigForm::CalcVideoPreview()
+void TVideoPage::CalcVideoPreview()
 {
     TDesignModel& m = m_model;
     const int sx = videoPreviewScale(kVideoScreenWidth, m.VideoPanelWidth);
@@ -244,7 +253,7 @@ void TConfigForm::CalcVideoPreview()
                          m.VideoPreviewHeight, m.VideoPosX, m.VideoPosY);
 }
 
-void TConfigForm::SetSizeMenu()
+void TVideoPage::SetSizeMenu()
 {
     const TDesignModel& m = m_model;
     if (m_videoFloat) {
@@ -265,7 +274,7 @@ void TConfigForm::SetSizeMenu()
     }
 }
 
-void TConfigForm::SizePresetClick(int preset)
+void TVideoPage::SizePresetClick(int preset)
 {
     m_model.HSize = kSizes[preset].width;
     m_model.VSize = kSizes[preset].height;
@@ -273,14 +282,14 @@ void TConfigForm::SizePresetClick(int preset)
     SetSizeMenu();
 }
 
-void TConfigForm::PositionClick(VideoPosition position)
+void TVideoPage::PositionClick(VideoPosition position)
 {
     m_model.Pos = position;
     CalcVideoPreview();
     SetSizeMenu();
 }
 
-void TConfigForm::VideoVSizeUpDownClick()
+void TVideoPage::VideoVSizeUpDownClick()
 {
     m_model.VSize = VideoVSizeUpDown->position();
     VideoVSizeEdit->setText(QString::number(m_model.VSize));
@@ -288,17 +297,12 @@ void TConfigForm::VideoVSizeUpDownClick()
     SetSizeMenu();
 }
 
-void TConfigForm::VideoHSizeUpDownClick()
+void TVideoPage::VideoHSizeUpDownClick()
 {
     m_model.HSize = VideoHSizeUpDown->position();
     VideoHSizeEdit->setText(QString::number(m_model.HSize));
     CalcVideoPreview();
     SetSizeMenu();
-}
-
-void TConfigForm::ScreensaverTypeClick(ScreensaverType type)
-{
-    m_model.setScreensaverType(type);
 }
 
 } // namespace tlm
