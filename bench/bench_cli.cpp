@@ -3,8 +3,8 @@
 #include "app/configform.h"
 #include "app/filepage.h"
 #include "distribute/distributepage.h"
-#include "platform/scripteddialogs.h"
 #include "platform/systemdir.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QApplication>

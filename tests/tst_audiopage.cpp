@@ -6,8 +6,8 @@
 #include "editor/audiopage.h"
 #include "editor/tmediaplayer.h"
 #include "editor/tsimplecombobox.h"
-#include "platform/scripteddialogs.h"
 #include "platform/ttimer.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 #include "editor/backgroundpage.h"
 #include "editor/timage.h"
 #include "editor/tpanel.h"
-#include "platform/scripteddialogs.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QAction>

@@ -4,8 +4,8 @@
 #include "design/designlist.h"
 #include "distribute/distributepage.h"
 #include "distribute/nameform.h"
-#include "platform/scripteddialogs.h"
 #include "platform/systemdir.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QDir>

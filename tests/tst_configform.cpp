@@ -8,7 +8,7 @@
 #include "editor/backgroundpage.h"
 #include "editor/imagepage.h"
 #include "editor/tsimplecombobox.h"
-#include "platform/scripteddialogs.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QLabel>

@@ -5,8 +5,8 @@
 #include "design/designlistwriter.h"
 #include "distribute/distributepage.h"
 #include "distribute/scratchfolder.h"
-#include "platform/scripteddialogs.h"
 #include "platform/systemdir.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QAction>

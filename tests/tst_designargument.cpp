@@ -3,7 +3,7 @@
 #include "app/application.h"
 #include "app/configform.h"
 #include "app/filepage.h"
-#include "platform/scripteddialogs.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QDir>

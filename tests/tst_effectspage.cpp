@@ -4,9 +4,9 @@
 #include "app/filepage.h"
 #include "editor/effectspage.h"
 #include "editor/tpanel.h"
-#include "platform/scripteddialogs.h"
 #include "preview/imagecircle.h"
 #include "preview/imagefloat.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QCheckBox>

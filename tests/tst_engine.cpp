@@ -42,13 +42,6 @@ void addBackground(TDesignModel& m, const QString& file, int type, int speed, in
     b.BgPosY = posY;
 }
 
-bool near(QRgb a, QColor b, int tolerance)
-{
-    return std::abs(qRed(a) - b.red()) <= tolerance &&
-           std::abs(qGreen(a) - b.green()) <= tolerance &&
-           std::abs(qBlue(a) - b.blue()) <= tolerance;
-}
-
 QString describe(QRgb c)
 {
     return QStringLiteral("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
@@ -57,7 +50,7 @@ QString describe(QRgb c)
 #define CHECK_PIXEL(image, point, colour, tolerance)                                               \
     do {                                                                                           \
         const QRgb px_ = (image).pixel(point);                                                     \
-        QVERIFY2(near(px_, colour, tolerance),                                                     \
+        QVERIFY2(test::colourNear(px_, colour, tolerance),                                         \
                  qPrintable(QStringLiteral("pixel (%1, %2) is %3, expected %4")                    \
                                 .arg((point).x())                                                  \
                                 .arg((point).y())                                                  \

@@ -5,9 +5,9 @@
 #include "app/configform.h"
 #include "distribute/distributepage.h"
 #include "platform/bundledfiles.h"
-#include "platform/scripteddialogs.h"
 #include "platform/systemdir.h"
 #include "tests/enginefixture.h"
+#include "tests/scripteddialogs.h"
 
 #include <QLineEdit>
 #include <QPushButton>

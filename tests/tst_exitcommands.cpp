@@ -4,8 +4,8 @@
 #include "design/designlistwriter.h"
 #include "distribute/distributepage.h"
 #include "editor/videopage.h"
-#include "platform/scripteddialogs.h"
 #include "platform/systemdir.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "editor/imagepage.h"
 #include "editor/timage.h"
 #include "editor/tpanel.h"
-#include "platform/scripteddialogs.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QAction>

@@ -6,8 +6,8 @@
 #include "distribute/paralleldeflate.h"
 #include "distribute/scratchfolder.h"
 #include "distribute/zipmaster.h"
-#include "platform/scripteddialogs.h"
 #include "platform/systemdir.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 #include "platform/dialogs.h"
 #include "platform/errorreport.h"
 #include "platform/installdir.h"
-#include "platform/scripteddialogs.h"
 #include "platform/systemdir.h"
 #include "platform/ttimer.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QCheckBox>

@@ -8,9 +8,9 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/installdir.h"
-#include "platform/scripteddialogs.h"
 #include "setup/setupform.h"
 #include "setup/setuppackage.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QCheckBox>

@@ -6,8 +6,8 @@
 #include "editor/tpanel.h"
 #include "editor/tupdown.h"
 #include "editor/videopage.h"
-#include "platform/scripteddialogs.h"
 #include "preview/videofloat.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QAction>
@@ -35,30 +35,28 @@ QString writeClip(const QString& path, int frames = 5)
     });
 }
 
-bool near(QRgb c, const QColor& e, int tol = 10)
-{
-    return qAbs(qRed(c) - e.red()) <= tol && qAbs(qGreen(c) - e.green()) <= tol &&
-           qAbs(qBlue(c) - e.blue()) <= tol;
-}
-
 QList<QAction*> sizeMenus(const TConfigForm& f)
 {
-    return {f.videoPage()->Menu160, f.videoPage()->Menu240, f.videoPage()->Menu320, f.videoPage()->Menu400, f.videoPage()->Menu640};
+    return {f.videoPage()->Menu160, f.videoPage()->Menu240, f.videoPage()->Menu320,
+            f.videoPage()->Menu400, f.videoPage()->Menu640};
 }
 
 QList<QAction*> positionMenus(const TConfigForm& f)
 {
-    return {f.videoPage()->TopLeftMenu, f.videoPage()->BottomLeftMenu, f.videoPage()->CenterMenu, f.videoPage()->TopRightMenu, f.videoPage()->BottomRightMenu};
+    return {f.videoPage()->TopLeftMenu, f.videoPage()->BottomLeftMenu, f.videoPage()->CenterMenu,
+            f.videoPage()->TopRightMenu, f.videoPage()->BottomRightMenu};
 }
 
 QList<QPushButton*> sizeButtons(const TConfigForm& f)
 {
-    return {f.videoPage()->Btn160, f.videoPage()->Btn240, f.videoPage()->Btn320, f.videoPage()->Btn400, f.videoPage()->Btn640};
+    return {f.videoPage()->Btn160, f.videoPage()->Btn240, f.videoPage()->Btn320,
+            f.videoPage()->Btn400, f.videoPage()->Btn640};
 }
 
 QList<QPushButton*> positionButtons(const TConfigForm& f)
 {
-    return {f.videoPage()->BtnTopLeft, f.videoPage()->BtnBotLeft, f.videoPage()->BtnCenter, f.videoPage()->BtnTopRight, f.videoPage()->BtnBotRight};
+    return {f.videoPage()->BtnTopLeft, f.videoPage()->BtnBotLeft, f.videoPage()->BtnCenter,
+            f.videoPage()->BtnTopRight, f.videoPage()->BtnBotRight};
 }
 
 // Every control that follows the video's presence.
@@ -69,7 +67,8 @@ QList<QWidget*> videoControls(const TConfigForm& f)
         all << b;
     for (QPushButton* b : positionButtons(f))
         all << b;
-    all << f.videoPage()->VideoVSizeUpDown << f.videoPage()->VideoHSizeUpDown << f.videoPage()->VideoVSizeEdit << f.videoPage()->VideoHSizeEdit;
+    all << f.videoPage()->VideoVSizeUpDown << f.videoPage()->VideoHSizeUpDown
+        << f.videoPage()->VideoVSizeEdit << f.videoPage()->VideoHSizeEdit;
     return all;
 }
 
@@ -230,10 +229,10 @@ void TestVideoPage::choosingAClipShowsItAtTheChosenPlace()
 
     const QImage shot =
         form.videoPage()->VideoShowPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QVERIFY(near(shot.pixel(80 + 20, 54 + 30), QColor(255, 102, 0)));
-    QVERIFY(near(shot.pixel(80 + 60, 54 + 30), QColor(51, 0, 255)));
-    QVERIFY(near(shot.pixel(80, 54), QColor(255, 102, 0), 30));
-    QVERIFY(near(shot.pixel(159, 113), QColor(51, 0, 255), 30));
+    QVERIFY(test::colourNear(shot.pixel(80 + 20, 54 + 30), QColor(255, 102, 0), 10));
+    QVERIFY(test::colourNear(shot.pixel(80 + 60, 54 + 30), QColor(51, 0, 255), 10));
+    QVERIFY(test::colourNear(shot.pixel(80, 54), QColor(255, 102, 0), 30));
+    QVERIFY(test::colourNear(shot.pixel(159, 113), QColor(51, 0, 255), 30));
     // Around the video the preview shows its black background.
     QCOMPARE(shot.pixelColor(79, 80), QColor(Qt::black));
     QCOMPARE(shot.pixelColor(160, 80), QColor(Qt::black));
