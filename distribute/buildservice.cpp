@@ -150,8 +150,8 @@ BuildResult TBuildService::build(const TDesignModel& model, const TDesignList& d
             {
                 ScratchFile container(scratchFilePath(request.setupName + QStringLiteral(".scr")));
                 buildContainerFile(model, designList, request, container.path(), result);
-                // As with a zip, the package goes on after the component's
-                // own report; its archive part is then whatever was written.
+                // As with a zip, the package goes on after the zip master's
+                // own report; reading the archive then fails with a message.
                 archive(container.path(), zipped.path(), result.payloadEnd, result);
             }
             // No installation recorded: no package, as when its key is missing.

@@ -616,7 +616,7 @@ void TestPackages::componentStepsBySize()
     QCOMPARE(entries[0].name, QStringLiteral("data.bin"));
     QCOMPARE(entries[0].bytes, readFile(file));
 
-    // A file that is not there: the component's own box, then the batch end.
+    // A file that is not there: the zip master's own box, then the batch end.
     kinds.clear();
     zip.FSpecArgs = QStringList{env.file("nothing.bin")};
     QCOMPARE(zip.Add(), 0);

@@ -1,4 +1,4 @@
-// Our layer over the OS and the component library's control rules.
+// Our layer over the OS and the rules of when the controls' handlers run.
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/errorreport.h"
