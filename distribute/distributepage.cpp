@@ -10,12 +10,9 @@
 #include "platform/dialogs.h"
 #include "platform/errorreport.h"
 #include "platform/errors.h"
-#include "platform/installdir.h"
 #include "platform/systemdir.h"
 
 #include <QAction>
-#include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
