@@ -5,6 +5,7 @@
 #include "app/helpwindow.h"
 #include "app/informationpage.h"
 #include "app/pagecontrol.h"
+#include "design/designlistreader.h"
 #include "distribute/distributepage.h"
 #include "editor/audiopage.h"
 #include "editor/backgroundpage.h"
@@ -203,8 +204,7 @@ void TConfigForm::FormShow()
         return;
     probe.close();
     m_designList.loadFromFile(workingCopy);
-    const QString type = m_designList.value(QStringLiteral("NoneScr"));
-    if (type != QLatin1String("true") && type != QLatin1String("false"))
+    if (!hasScreensaverTypeLine(m_designList))
         return;
     if (m_model.VideoLoaded)
         m_videoPage->OnVideoDisable();

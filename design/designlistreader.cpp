@@ -66,6 +66,12 @@ void readDesignList(const TDesignList& list, TDesignModel& m)
     m.MaskFile = readText(list, QStringLiteral("MaskFile"));
 }
 
+bool hasScreensaverTypeLine(const TDesignList& list)
+{
+    const QString type = list.value(QStringLiteral("NoneScr"));
+    return type == QLatin1String("true") || type == QLatin1String("false");
+}
+
 bool readBool(const TDesignList& list, const QString& key)
 {
     return list.value(key) == QLatin1String("true");

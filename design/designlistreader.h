@@ -14,6 +14,10 @@ namespace tlm {
 // read, the later ones their old values.
 void readDesignList(const TDesignList& list, TDesignModel& model);
 
+// Whether the list's screensaver type line reads exactly "true" or "false",
+// as in every list the writer made: a working copy without it is not read.
+bool hasScreensaverTypeLine(const TDesignList& list);
+
 // What the reader takes from a line: booleans are true only for exactly
 // "true"; integers raise on anything that is not one.
 bool readBool(const TDesignList& list, const QString& key);
