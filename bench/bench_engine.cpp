@@ -226,7 +226,7 @@ TDesignModel benchDesign(const QString& bg0, const QString& bg1, const QString& 
     m.MaskFile = mask;
     m.ImageWidth = 200;
     m.ImageHeight = 200;
-    m.Effect = 1;
+    m.Effect = LogoEffect::Floating;
     m.SpeedFg = 25;
     m.HStepFg = 3;
     m.VStepFg = 2;
@@ -281,7 +281,7 @@ int main(int argc, char** argv)
         m.VideoFile = clip;
         m.HSize = 640;
         m.VSize = 480;
-        m.Pos = 3;
+        m.Pos = VideoPosition::Center;
         return m;
     };
 

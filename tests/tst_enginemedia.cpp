@@ -67,7 +67,7 @@ void TestEngineMedia::videoWithoutDecoder()
     m.VideoFile = writeAvi(env.file(QStringLiteral("clip.avi")), 40, 30, 5, 25, AviCodec::Mjpeg);
     m.HSize = 40;
     m.VSize = 30;
-    m.Pos = 5;
+    m.Pos = VideoPosition::BottomRight;
     const QString scr = env.file(QStringLiteral("Saver.scr"));
     buildScr(env, m, scr);
     const QString png = env.file(QStringLiteral("frame.png"));
@@ -101,7 +101,7 @@ void TestEngineMedia::videoWithoutAnyPlugin()
     m.VideoFile = writeAvi(env.file(QStringLiteral("clip.avi")), 40, 30, 5, 25, AviCodec::Rgb24);
     m.HSize = 40;
     m.VSize = 30;
-    m.Pos = 5;
+    m.Pos = VideoPosition::BottomRight;
     const QString scr = env.file(QStringLiteral("Saver.scr"));
     buildScr(env, m, scr);
     const QString png = env.file(QStringLiteral("frame.png"));
