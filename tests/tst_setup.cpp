@@ -324,6 +324,44 @@ private Q_SLOTS:
         QVERIFY(readFile(m_env->systemDir() + QStringLiteral("/Saver.scr")) == screensaver);
     }
 
+    void namedPackageNeverSuppliesCode()
+    {
+        // A package only read brings a library of its own at 350000: the
+        // setup program reads it with its own library and never loads that one.
+        const QByteArray foreign = readFile(QStringLiteral(TESSALOOM_FOREIGN_UNZIP));
+        QVERIFY(!foreign.isEmpty() && foreign.size() <= kSetupLibraryRoom);
+        const QByteArray screensaver = makeScreensaver(12);
+        QByteArray bytes = makePackage(makeZip({{"Saver.scr", screensaver}}));
+        bytes.replace(kSetupLibraryOffset, kSetupLibraryRoom,
+                      foreign.leftJustified(kSetupLibraryRoom, '\0'));
+        const QString package = m_env->file(QStringLiteral("foreign.bin"));
+        QVERIFY(writeFile(package, bytes));
+        const QString mark = m_env->file(QStringLiteral("loaded"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TESSALOOM_SYSTEM_DIR"), m_env->systemDir());
+        environment.insert(QStringLiteral("TESSALOOM_FOREIGN_MARK"), mark);
+        const ProcessRun run =
+            runProcess(bundledDataDirectory() + QStringLiteral("/setup.exe"),
+                       {QStringLiteral("--package"), package, QStringLiteral("/q")}, environment);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY(!QFileInfo::exists(mark));
+        QVERIFY(readFile(m_env->systemDir() + QStringLiteral("/Saver.scr")) == screensaver);
+    }
+
+    void packageOptionNeedsAFile()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TESSALOOM_SYSTEM_DIR"), m_env->systemDir());
+        const ProcessRun run =
+            runProcess(bundledDataDirectory() + QStringLiteral("/setup.exe"),
+                       {QStringLiteral("/q"), QStringLiteral("--package")}, environment);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("--package needs the file of a setup package"),
+                 run.err.constData());
+        QVERIFY(!run.err.contains("unknown option"));
+        QVERIFY(entriesOf(m_env->systemDir()).isEmpty());
+    }
+
     void refusesBadPackages_data()
     {
         QTest::addColumn<QByteArray>("package");
