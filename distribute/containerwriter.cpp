@@ -236,9 +236,11 @@ void TContainerBuffer::writeFrom(QFileDevice& file, qint64 length, const QString
         throw TError(QStringLiteral("%1: the container would be larger than %2 bytes")
                          .arg(what)
                          .arg(container::kMaxSize));
+    // An entry of no bytes still starts within the file: its pointer is read
+    // back against the file's end.
+    extendTo(m_position);
     if (length <= 0)
         return;
-    extendTo(m_position);
     const qint64 old = m_bytes.size();
     if (end > old)
         m_bytes.resize(end);

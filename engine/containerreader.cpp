@@ -119,11 +119,18 @@ bool TContainer::readPicture(const QString& key, const QString& what, TEntry* en
         return false;
     const QByteArray head = offset < kPayloadOffset ? QByteArray() : read(offset, kMinPictureSize);
     if (head.size() != kMinPictureSize)
-        return damaged(QStringLiteral("%1 at %2 lies outside the payload (%3 to %4)")
-                           .arg(what)
-                           .arg(offset)
-                           .arg(kPayloadOffset)
-                           .arg(m_size));
+        return damaged(m_size <= kPayloadOffset
+                           ? QStringLiteral("%1 at %2 lies outside the payload (the file ends "
+                                            "at %3, before the payload at %4)")
+                                 .arg(what)
+                                 .arg(offset)
+                                 .arg(m_size)
+                                 .arg(kPayloadOffset)
+                           : QStringLiteral("%1 at %2 lies outside the payload (%3 to %4)")
+                                 .arg(what)
+                                 .arg(offset)
+                                 .arg(kPayloadOffset)
+                                 .arg(m_size));
     if (!head.startsWith("BM"))
         return damaged(QStringLiteral("%1 at %2 is not a BMP picture").arg(what).arg(offset));
     const qint64 size = qFromLittleEndian<quint32>(head.constData() + 2);

@@ -21,6 +21,8 @@ namespace tlm {
 
 namespace {
 const QString kDamaged = QStringLiteral("This setup package is damaged: %1");
+const QString kUnsupported =
+    QStringLiteral("This setup package uses a method this setup program does not support: %1");
 } // namespace
 
 // ---- The package ----
@@ -138,6 +140,12 @@ QString messageOf(const UnzRequest& r, int status)
     return text.isEmpty() ? QStringLiteral("the unzip library failed (status %1).").arg(status)
                           : text;
 }
+
+// Damaged data and a method we do not read are different faults.
+TError refusal(const UnzRequest& r, int status)
+{
+    return TError((status == UNZ_UNSUPPORTED ? kUnsupported : kDamaged).arg(messageOf(r, status)));
+}
 } // namespace
 
 QList<TZipEntryInfo> TUnzipLibrary::list(QByteArrayView archive) const
@@ -152,7 +160,7 @@ QList<TZipEntryInfo> TUnzipLibrary::list(QByteArrayView archive) const
     };
     const int status = run(r);
     if (status != UNZ_OK)
-        throw TError(kDamaged.arg(messageOf(r, status)));
+        throw refusal(r, status);
     return entries;
 }
 
@@ -163,7 +171,7 @@ void TUnzipLibrary::verify(QByteArrayView archive, long index) const
     r.flags = UNZ_TEST;
     const int status = run(r);
     if (status != UNZ_OK)
-        throw TError(kDamaged.arg(messageOf(r, status)));
+        throw refusal(r, status);
 }
 
 void TUnzipLibrary::extract(QByteArrayView archive, long index, const QString& folder,
@@ -181,7 +189,7 @@ void TUnzipLibrary::extract(QByteArrayView archive, long index, const QString& f
     if (status == UNZ_OK)
         return;
     if (status == UNZ_DAMAGED || status == UNZ_UNSUPPORTED)
-        throw TError(kDamaged.arg(messageOf(r, status)));
+        throw refusal(r, status);
     throw TError(
         QStringLiteral("The screensaver could not be installed: %1").arg(messageOf(r, status)));
 }

@@ -43,6 +43,27 @@ uint32_t get32(const unsigned char* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// The common methods this library does not read, named for the message.
+const char* methodName(unsigned method)
+{
+    switch (method) {
+    case 9:
+        return " (Deflate64)";
+    case 12:
+        return " (BZip2)";
+    case 14:
+        return " (LZMA)";
+    case 93:
+        return " (Zstandard)";
+    case 95:
+        return " (XZ)";
+    case 98:
+        return " (PPMd)";
+    default:
+        return "";
+    }
+}
+
 int fail(UnzRequest* r, int status, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int fail(UnzRequest* r, int status, const char* format, ...)
 {
@@ -267,8 +288,8 @@ int extract(UnzRequest* r, const Archive& a, const UnzEntry& entry, size_t local
     if (entry.flags & 1)
         return fail(r, UNZ_UNSUPPORTED, "The entry \"%s\" is encrypted.", shown);
     if (entry.method != 0 && entry.method != 8)
-        return fail(r, UNZ_UNSUPPORTED, "The entry \"%s\" uses compression method %u.", shown,
-                    unsigned(entry.method));
+        return fail(r, UNZ_UNSUPPORTED, "The entry \"%s\" uses compression method %u%s.", shown,
+                    unsigned(entry.method), methodName(entry.method));
     if (a.centralOffset - local < kLocalSize || get32(a.data + local) != kLocalSignature)
         return fail(r, UNZ_DAMAGED, "The entry \"%s\" is damaged (no local header).", shown);
     const unsigned char* h = a.data + local;

@@ -4,6 +4,7 @@
 #include "app/configform.h"
 #include "design/designlistwriter.h"
 #include "distribute/scratchfolder.h"
+#include "engine/containerreader.h"
 #include "platform/scripteddialogs.h"
 #include "platform/systemdir.h"
 #include "tests/testsupport.h"
@@ -19,6 +20,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <QtEndian>
+
+#include <utility>
 
 using namespace tlm;
 using namespace tlm::test;
@@ -85,6 +88,14 @@ QStringList filesIn(const QString& dir)
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// Containers the engine's reader refused, as "file: message"; every test
+// checks afterwards that there are none.
+QStringList& unreadableContainers()
+{
+    static QStringList list;
+    return list;
+}
+
 // One isolated main window with its own engine template.
 struct Bench {
     TestEnvironment env;
@@ -97,6 +108,20 @@ struct Bench {
     {
         writeFile(systemFilePath(QStringLiteral("entlm.dll")), engine);
         form.prepareDesignList();
+    }
+    // Whatever the writer wrote, the engine's own reader must accept: every
+    // file in the output folder that starts with this template is read back.
+    ~Bench()
+    {
+        const QDir folder(env.file(QStringLiteral("out")));
+        for (const QString& name : folder.entryList(QDir::Files)) {
+            const QByteArray bytes = readFile(folder.filePath(name));
+            if (!bytes.startsWith(engine))
+                continue;
+            engine::TContainer container;
+            if (!container.openData(bytes))
+                unreadableContainers() << name + QStringLiteral(": ") + container.errorMessage();
+        }
     }
     QString out(const QString& name = QStringLiteral("out.scr")) const
     {
@@ -135,6 +160,12 @@ const QString kUnable = QStringLiteral("Unable to write file, choose other name 
 class TestContainer : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void cleanup()
+    {
+        const QStringList refused = std::exchange(unreadableContainers(), {});
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
+    }
+    void emptySoundFile();
     void pageControls_data();
     void pageControls();
     void menuItems();
@@ -761,3 +792,21 @@ void TestContainer::textsNeverSaved()
 
 QTEST_MAIN(TestContainer)
 #include "tst_container.moc"
+
+void TestContainer::emptySoundFile()
+{
+    // A zero-length sound file gives an entry of no bytes whose pointer
+    // still lies within the file.
+    Bench b;
+    TDesignModel& m = b.form.model();
+    writeFile(b.media("empty.wav"), QByteArray());
+    m.AudioEnabled = true;
+    m.AudioNo = 1;
+    m.Audio[0].AudioFile = b.media("empty.wav");
+    const QByteArray file = b.buildPlain(b.out());
+    engine::TContainer container;
+    QVERIFY2(container.openData(file), qPrintable(container.errorMessage()));
+    QCOMPARE(container.tracks().size(), size_t(1));
+    QCOMPARE(container.tracks()[0].length, qint64(0));
+    QVERIFY(container.tracks()[0].offset <= file.size());
+}

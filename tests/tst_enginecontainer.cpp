@@ -145,6 +145,9 @@ void TestEngineContainer::refused_data()
                                                  << "damaged";
     QTest::addRow("pointer past the end") << "pointer-end"
                                           << "outside the payload";
+    QTest::addRow("cut before the payload") << "truncate-before-payload"
+                                            << "the file ends at 549000, before the payload at "
+                                               "550000";
     QTest::addRow("pointer into the header") << "pointer-low"
                                              << "outside the payload";
     QTest::addRow("pointer not a number") << "pointer-text"
@@ -181,6 +184,8 @@ void TestEngineContainer::refused()
         bytes = QByteArray(600000, '\x07');
     else if (damage == QLatin1String("truncate-payload"))
         bytes = scr.left(scr.size() - 100);
+    else if (damage == QLatin1String("truncate-before-payload"))
+        bytes = scr.left(549000);
     else if (damage == QLatin1String("truncate-design"))
         bytes = scr.left(542300);
     else if (damage == QLatin1String("pointer-end"))

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QtEndian>
 #include <QtTest>
 
 #include <zip.h>
@@ -76,6 +77,24 @@ QByteArray renameEntry(QByteArray zip, const QByteArray& from, const QByteArray&
         return {};
     for (qsizetype at = zip.indexOf(from); at >= 0; at = zip.indexOf(from, at + 1))
         zip.replace(at, from.size(), to);
+    return zip;
+}
+
+// The archive's one entry marked with another compression method, in its
+// local header and its directory record.
+QByteArray withMethod(QByteArray zip, quint16 method)
+{
+    qToLittleEndian<quint16>(method, zip.data() + 8);
+    const qsizetype central = zip.indexOf(QByteArray("PK\x01\x02", 4));
+    qToLittleEndian<quint16>(method, zip.data() + central + 10);
+    return zip;
+}
+
+// The directory record's size replaced by the ZIP64 placeholder.
+QByteArray withZip64Size(QByteArray zip)
+{
+    const qsizetype central = zip.indexOf(QByteArray("PK\x01\x02", 4));
+    qToLittleEndian<quint32>(0xffffffffu, zip.data() + central + 24);
     return zip;
 }
 
@@ -389,6 +408,19 @@ private Q_SLOTS:
         QTest::addRow("no screensaver")
             << makePackage(makeZip({{"readme.txt", "hello"}})) << "0 screensaver";
         QTest::addRow("empty archive") << makePackage(makeZip({})) << "0 entries";
+        const QString unsupported =
+            QStringLiteral("uses a method this setup program does not support: ");
+        for (const auto& [method, name] :
+             {std::pair{9, "Deflate64"}, std::pair{12, "BZip2"}, std::pair{14, "LZMA"}})
+            QTest::addRow("method %s", name)
+                << makePackage(withMethod(good, quint16(method)))
+                << unsupported + QStringLiteral("The entry \"Saver.scr\" uses compression method "
+                                                "%1 (%2).")
+                                     .arg(method)
+                                     .arg(QLatin1String(name));
+        QTest::addRow("ZIP64") << makePackage(withZip64Size(good))
+                               << unsupported +
+                                      QStringLiteral("The archive uses ZIP64 extensions.");
         QTest::addRow("truncated package") << makePackage(good).left(400000) << "too short";
         QTest::addRow("truncated archive") << makePackage(good).chopped(40) << "damaged";
         QByteArray flipped = makePackage(good);
