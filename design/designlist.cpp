@@ -1,8 +1,10 @@
 #include "design/designlist.h"
 
 #include "platform/errors.h"
+#include "platform/regularfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <limits>
@@ -71,20 +73,28 @@ TDesignList TDesignList::fromBytes(const QByteArray& bytes)
 void TDesignList::loadFromFile(const QString& path)
 {
     m_lines.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString why;
+    if (!readRegularFile(path, kMaxFileSize, &bytes, &why)) {
+        // A missing or unreadable file keeps its short message; an odd or
+        // oversized one says what it is.
+        if (QFileInfo::exists(path) && QFileInfo(path).isReadable() && !why.isEmpty())
+            throw TError(QStringLiteral("Cannot open file %1: %2").arg(path, why));
         throwCannotOpen(path);
-    *this = fromBytes(file.readAll());
+    }
+    *this = fromBytes(bytes);
 }
 
 void TDesignList::saveToFile(const QString& path) const
 {
+    if (const QString problem = targetProblem(path); !problem.isEmpty())
+        throwCannotCreate(path, problem);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throwCannotCreate(path);
+        throwCannotCreate(path, file.errorString());
     const QByteArray bytes = toBytes();
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throwCannotCreate(path);
+        throwCannotCreate(path, file.errorString());
 }
 
 int toInteger(const QString& text)

@@ -27,8 +27,11 @@ public:
     static TDesignList fromBytes(const QByteArray& bytes);
 
     // Replaces the lines with the file's; raises "Cannot open file %s" (and
-    // leaves the list empty) when it cannot be read.
+    // leaves the list empty) when it cannot be read, with the reason added
+    // when it is no regular file or larger than kMaxFileSize.
     void loadFromFile(const QString& path);
+    // A design list is a few kilobytes; anything near this is no design.
+    static constexpr qint64 kMaxFileSize = qint64(16) << 20;
     // Writes atomically; raises "Cannot create file %s" when it cannot.
     void saveToFile(const QString& path) const;
 

@@ -13,6 +13,7 @@
 #include "platform/errorreport.h"
 #include "platform/errors.h"
 #include "platform/installdir.h"
+#include "platform/regularfile.h"
 #include "platform/systemdir.h"
 
 #include <QAction>
@@ -277,6 +278,8 @@ void TConfigForm::SaveZipBtnClick()
             return;
         }
         const QString archive = SaveDialog.FileName;
+        if (const QString problem = targetProblem(archive); !problem.isEmpty())
+            throwCannotCreate(archive, problem);
         const QString entry = zipEntryName(archive);
         ScratchFile container(scratchFilePath(entry));
         WizardBuild = true;

@@ -2,6 +2,7 @@
 
 #include "design/designlistwriter.h"
 #include "platform/errors.h"
+#include "platform/regularfile.h"
 
 #include <QFileInfo>
 #include <QtEndian>
@@ -52,12 +53,13 @@ bool TContainer::open(const QString& path)
     m_path = path;
     // Only a plain file: opening a named pipe would wait for a writer, and
     // a directory or device holds no container.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return fail(QStringLiteral("not a screensaver container (not a plain file)"));
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot open: %1").arg(m_file.errorString()));
+    QString why;
+    if (!openRegularFile(m_file, path, &why)) {
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile())
+            return fail(QStringLiteral("not a screensaver container (%1)").arg(why));
+        return fail(QStringLiteral("cannot open: %1").arg(why));
+    }
     m_size = m_file.size();
     return start();
 }

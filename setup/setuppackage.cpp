@@ -1,6 +1,7 @@
 #include "setup/setuppackage.h"
 
 #include "platform/errors.h"
+#include "platform/regularfile.h"
 #include "setup/unzdll.h"
 
 #include <QDir>
@@ -32,9 +33,9 @@ TSetupPackage::TSetupPackage(const QString& path)
 {
     // "/proc/self/exe" is named by the file it stands for.
     const QString shown = QFileInfo(path).isSymLink() ? QFileInfo(path).symLinkTarget() : path;
-    if (!m_file.open(QIODevice::ReadOnly))
-        throw TError(QStringLiteral("The setup package %1 can't be read: %2")
-                         .arg(shown, m_file.errorString()));
+    QString why;
+    if (!openRegularFile(m_file, path, &why))
+        throw TError(QStringLiteral("The setup package %1 can't be read: %2").arg(shown, why));
     const qint64 size = m_file.size();
     // The smallest archive is its 22-byte end record.
     if (size < kSetupArchiveOffset + 22)

@@ -182,7 +182,8 @@ void TestDesignList::saveIsAtomicAndReportsFailure()
         list.saveToFile(blocked);
         QFAIL("saving into a missing folder must fail");
     } catch (const TError& e) {
-        QCOMPARE(e.message(), QStringLiteral("Cannot create file %1").arg(blocked));
+        QCOMPARE(e.message(),
+                 QStringLiteral("Cannot create file %1: No such file or directory").arg(blocked));
     }
     QVERIFY(!QFile::exists(blocked));
     list.saveToFile(path);
