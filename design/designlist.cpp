@@ -93,7 +93,7 @@ void TDesignList::saveToFile(const QString& path) const
     if (!file.open(QIODevice::WriteOnly))
         throwCannotCreate(path, file.errorString());
     const QByteArray bytes = toBytes();
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (!writeFully(file, bytes) || !file.commit())
         throwCannotCreate(path, file.errorString());
 }
 

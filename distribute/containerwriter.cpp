@@ -331,11 +331,11 @@ void writeFileAtomically(const QString& target, const QByteArray& bytes,
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         throwCannotCreate(target, file.errorString());
-    const qint64 written = file.write(bytes);
+    const bool written = writeFully(file, bytes);
     const QFileDevice::Permissions exe = executableFrom & kExecutableBits;
     if (exe)
         file.setPermissions(file.permissions() | exe);
-    if (written != bytes.size() || !file.commit()) {
+    if (!written || !file.commit()) {
         const QString cause = file.errorString();
         file.cancelWriting();
         throwCannotCreate(target, cause);

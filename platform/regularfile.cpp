@@ -103,6 +103,18 @@ bool readRegularFile(const QString& path, qint64 limit, QByteArray* bytes, QStri
     return true;
 }
 
+bool writeFully(QFileDevice& file, const QByteArray& bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 QString targetProblem(const QString& path)
 {
     struct stat st;

@@ -25,6 +25,11 @@ bool openRegularFile(QFile& file, const QString& path, QString* why = nullptr);
 // `limit` or a read fails.
 bool readRegularFile(const QString& path, qint64 limit, QByteArray* bytes, QString* why = nullptr);
 
+// Writes all of `bytes`, again after a short write, so that a failure is
+// one the system reported and file.errorString() gives its cause ("No space
+// left on device") instead of "Unknown error". False when not all was written.
+bool writeFully(QFileDevice& file, const QByteArray& bytes);
+
 // Why `path` must not be written as a target: it names (or a symbolic link
 // names) something that exists and is not a regular file, such as a device
 // or a named pipe, which a build would replace by a regular file. Empty when

@@ -18,6 +18,9 @@
 
 #include <functional>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -312,6 +315,54 @@ private Q_SLOTS:
         QVERIFY(readFile(target) == readFile(source));
         // An existing target is never overwritten.
         QVERIFY(!copyFileKeepingHoles(source, target));
+    }
+
+    void writeFailuresGiveTheCause_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("cause");
+        QTest::addRow("missing folder") << "folder"
+                                        << "No such file or directory";
+        QTest::addRow("no room for the file") << "full"
+                                              << "File too large";
+    }
+
+    void writeFailuresGiveTheCause()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, cause);
+        const bool full = failure == QLatin1String("full");
+        const QString target = full ? m_env->file(QStringLiteral("big.scr"))
+                                    : m_env->file(QStringLiteral("none/big.scr"));
+        // A file size limit stands in for a full disk: writes past it fail
+        // as they would on one (the signal it sends is ignored meanwhile).
+        struct rlimit before;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        auto* const oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (full) {
+            struct rlimit small = before;
+            small.rlim_cur = 64 * 1024;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        QString designMessage, containerMessage;
+        TDesignList list;
+        for (int i = 0; i < 10000; ++i)
+            list.add(QStringLiteral("BgFileName%1=/a/long/enough/path/to/a/picture.bmp").arg(i));
+        try {
+            list.saveToFile(target);
+        } catch (const TError& e) {
+            designMessage = e.message();
+        }
+        try {
+            writeFileAtomically(target, QByteArray(1 << 20, 'x'));
+        } catch (const TError& e) {
+            containerMessage = e.message();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+        for (const QString& message : {designMessage, containerMessage})
+            QCOMPARE(message, QStringLiteral("Cannot create file %1: %2").arg(target, cause));
+        QVERIFY(!QFileInfo::exists(target));
     }
 
     void linkToRegularTargetIsWrittenThrough()
