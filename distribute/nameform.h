@@ -44,8 +44,8 @@ private:
     bool m_running = false;
 };
 
-// Why `name` cannot serve as a plain file name (empty, ".", "..", a path
-// separator or a zero byte in it); empty when it can.
+// Why `name` cannot be the screensaver's name in a setup package (the rule
+// of setupNameProblem, which the setup program applies too); empty when it can.
 QString fileNameProblem(const QString& name);
 
 } // namespace tlm

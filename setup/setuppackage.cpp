@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/regularfile.h"
+#include "platform/setupname.h"
 #include "setup/unzdll.h"
 
 #include <QDir>
@@ -233,6 +234,10 @@ long chooseScreensaverEntry(const QList<TZipEntryInfo>& entries)
                 .arg(entries.size())
                 .arg(entries.size() == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
                 .arg(screensavers));
+    // The designer's rule for the name, so that what it builds installs.
+    const QString fileName = QFile::decodeName(entries.front().name);
+    if (const QString problem = setupNameProblem(screensaverTitle(fileName)); !problem.isEmpty())
+        throw TError(QStringLiteral("This setup package can't be installed: %1.").arg(problem));
     return 0;
 }
 

@@ -444,6 +444,14 @@ void TestPackages::setupNameMustBePlainFileName_data()
     QTest::addRow("dot dot") << "..";
     QTest::addRow("zero") << QString::fromUtf16(u"night\u0000sky", 9);
     QTest::addRow("climbing out") << "../../escape";
+    QTest::addRow("newline") << "night\nsky";
+    QTest::addRow("tab") << "night\tsky";
+    QTest::addRow("drive") << "C:x";
+    QTest::addRow("colon") << "x:y";
+    // ".NAME.scr.XXXXXXXX.part" must fit in 255 bytes.
+    QTest::addRow("237 bytes") << QString(237, QLatin1Char('a'));
+    QTest::addRow("241 characters") << QString(241, QLatin1Char('a'));
+    QTest::addRow("238 bytes in 119 characters") << QString(119, QChar(0xfc));
 }
 
 void TestPackages::setupNameMustBePlainFileName()

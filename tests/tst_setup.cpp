@@ -381,6 +381,44 @@ private Q_SLOTS:
         QVERIFY(entriesOf(m_env->systemDir()).isEmpty());
     }
 
+    void installsWhatTheDesignerAccepts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addRow("plain") << "Night Sky";
+        QTest::addRow("beyond Latin-1") << QStringLiteral("über ☃ 東京");
+        QTest::addRow("236 bytes") << QString(236, QLatin1Char('a'));
+        QTest::addRow("237 bytes") << QString(237, QLatin1Char('a'));
+        QTest::addRow("236 bytes in 118 characters") << QString(118, QChar(0xfc));
+        QTest::addRow("250 characters") << QString(250, QLatin1Char('a'));
+        QTest::addRow("newline") << "a\nb";
+        QTest::addRow("tab") << "a\tb";
+        QTest::addRow("drive") << "C:x";
+        QTest::addRow("colon") << "x:y";
+        QTest::addRow("later colon") << "Night: Sky";
+    }
+
+    void installsWhatTheDesignerAccepts()
+    {
+        // One rule: a name the designer's dialog accepts installs, and a name
+        // it refuses is refused by the setup program before anything is written.
+        QFETCH(QString, name);
+        const bool accepted = fileNameProblem(name).isEmpty();
+        const TUnzipLibrary library(bundled(QStringLiteral("Unzdll.dll")));
+        const QByteArray archive = makeZip({{(name + QStringLiteral(".scr")).toUtf8(), "x"}});
+        QVERIFY(!archive.isEmpty());
+        try {
+            TInstallPlan plan = planInstall(library, archive);
+            QVERIFY2(accepted, "the setup program took a name the designer refuses");
+            plan.setFolder(m_env->systemDir());
+            runInstall(library, archive, plan, false);
+            QCOMPARE(readFile(plan.target), QByteArray("x"));
+            QCOMPARE(entriesOf(m_env->systemDir()), QStringList{name + QStringLiteral(".scr")});
+        } catch (const TError& e) {
+            QVERIFY2(!accepted, qPrintable(e.message()));
+            QVERIFY(entriesOf(m_env->systemDir()).isEmpty());
+        }
+    }
+
     void refusesBadPackages_data()
     {
         QTest::addColumn<QByteArray>("package");
