@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/regularfile.h"
+#include "platform/textline.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,7 +41,7 @@ QByteArray TDesignList::toBytes() const
 {
     QByteArray out;
     for (const QString& line : m_lines) {
-        out += line.toLatin1();
+        out += encodeTextLine(line);
         out += "\r\n";
     }
     return out;
@@ -58,7 +59,8 @@ TDesignList TDesignList::fromBytes(const QByteArray& bytes)
     while (i < end) {
         const char c = bytes[i];
         if (c == '\r' || c == '\n') {
-            list.m_lines.append(QString::fromLatin1(bytes.constData() + start, i - start));
+            list.m_lines.append(
+                decodeTextLine(QByteArrayView(bytes.constData() + start, i - start)));
             if (c == '\r' && i + 1 < end && bytes[i + 1] == '\n')
                 ++i;
             start = i + 1;
@@ -66,7 +68,7 @@ TDesignList TDesignList::fromBytes(const QByteArray& bytes)
         ++i;
     }
     if (start < end)
-        list.m_lines.append(QString::fromLatin1(bytes.constData() + start, end - start));
+        list.m_lines.append(decodeTextLine(QByteArrayView(bytes.constData() + start, end - start)));
     return list;
 }
 

@@ -6,8 +6,9 @@
 
 namespace tlm {
 
-// An ordered list of key=value lines in 8-bit text. Bytes map to characters
-// one to one (Latin-1), so every byte of a path survives a round trip.
+// An ordered list of key=value lines, written in UTF-8; each line is read as
+// UTF-8 when it is valid UTF-8, else as Latin-1 (the files of earlier
+// versions), so text beyond Latin-1 survives and old files read as before.
 class TDesignList {
 public:
     void clear() { m_lines.clear(); }
@@ -21,7 +22,7 @@ public:
     QString value(const QString& key) const;
     bool hasKey(const QString& key) const;
 
-    // Every line followed by CR LF.
+    // Every line in UTF-8 followed by CR LF.
     QByteArray toBytes() const;
     // Lines end at CR LF, a lone CR or a lone LF; a zero byte ends the text.
     static TDesignList fromBytes(const QByteArray& bytes);

@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/regularfile.h"
 #include "platform/sparsecopy.h"
+#include "platform/textline.h"
 
 #include <QDir>
 #include <QFile>
@@ -171,7 +172,7 @@ QByteArray textBlock(const QStringList& lines)
 {
     QByteArray out;
     for (const QString& line : lines) {
-        out += line.toLatin1();
+        out += encodeTextLine(line);
         out += "\r\n";
     }
     return out;

@@ -166,6 +166,7 @@ private Q_SLOTS:
         QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
     }
     void emptySoundFile();
+    void textBeyondLatin1();
     void pageControls_data();
     void pageControls();
     void menuItems();
@@ -809,4 +810,25 @@ void TestContainer::emptySoundFile()
     QCOMPARE(container.tracks().size(), size_t(1));
     QCOMPARE(container.tracks()[0].length, qint64(0));
     QVERIFY(container.tracks()[0].offset <= file.size());
+}
+
+void TestContainer::textBeyondLatin1()
+{
+    // Texts and paths beyond Latin-1 reach the engine as they were typed.
+    Bench b;
+    b.loadConfigBitmap(20, 10);
+    const QString folder = b.media(QStringLiteral("Łódź"));
+    QDir().mkpath(folder);
+    TDesignModel& m = b.form.model();
+    m.ImageScr = true;
+    m.ImageFile = writeBmp(folder + QStringLiteral("/logo.bmp"), 8, 8, 24);
+    const QString text = QStringLiteral("über ☃ 東京");
+    b.form.TextUnderBitmap->setText(text);
+    QCOMPARE(b.saveScr(b.out()), QStringList());
+    const QByteArray file = readFile(b.out());
+    QVERIFY(file.mid(kDesignAt, kPayloadAt - kDesignAt).contains(text.toUtf8()));
+    engine::TContainer container;
+    QVERIFY2(container.openData(file), qPrintable(container.errorMessage()));
+    QCOMPARE(container.texts().value(0), text);
+    QCOMPARE(container.design().ImageFile, m.ImageFile);
 }
