@@ -5,6 +5,7 @@
 #include "engine/enginedesign.h"
 #include "engine/enginerun.h"
 #include "platform/audio/mediabackend.h"
+#include "platform/scratchmark.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -89,6 +90,8 @@ int runEngine(int argc, char** argv)
 #endif
     chooseMediaBackend();
     QApplication app(argc, argv);
+    // Scratch folders of engine runs that were killed.
+    removeStaleScratchFolders(QStringLiteral("tessaloom-engine"));
     QApplication::setApplicationName(QStringLiteral("tessaloom-engine"));
     QApplication::setApplicationVersion(QStringLiteral(TESSALOOM_VERSION));
 

@@ -307,7 +307,7 @@ int runSnapshot(const TContainer& container, const TEngineDesign& design,
     TEngineScene scene(design, options.size);
     const qint64 ms = options.snapshotMs;
     if (design.model.VideoScr && container.video().present()) {
-        QTemporaryDir dir;
+        QTemporaryDir dir(markedScratchTemplate(QStringLiteral("tessaloom-engine")));
         QString error;
         const QString path = dir.isValid() ? extractEntry(container, container.video().offset,
                                                           container.video().length, dir.path(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/commandline.h"
+#include "platform/scratchmark.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -59,7 +60,7 @@ private:
     TEngineWindow* m_videoWindow = nullptr;
     std::unique_ptr<TVideoPlayer> m_video;
     std::unique_ptr<TSoundtrack> m_sound;
-    QTemporaryDir m_scratch;
+    QTemporaryDir m_scratch{markedScratchTemplate(QStringLiteral("tessaloom-engine"))};
     QTimer m_frameTimer;
     QTimer m_hostTimer;
     QElapsedTimer m_clock;

@@ -6,14 +6,17 @@
 #include "design/designlist.h"
 #include "design/designlistwriter.h"
 #include "distribute/containerwriter.h"
+#include "distribute/scratchfolder.h"
 #include "engine/containerreader.h"
 #include "platform/errors.h"
 #include "platform/regularfile.h"
+#include "platform/scratchmark.h"
 #include "platform/sparsecopy.h"
 #include "setup/setuppackage.h"
 #include "tests/testsupport.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QtTest>
 
 #include <functional>
@@ -363,6 +366,68 @@ private Q_SLOTS:
         for (const QString& message : {designMessage, containerMessage})
             QCOMPARE(message, QStringLiteral("Cannot create file %1: %2").arg(target, cause));
         QVERIFY(!QFileInfo::exists(target));
+    }
+
+    void staleScratchFoldersAreRemoved()
+    {
+        // A temporary folder of this test's own.
+        const QString temp = m_env->file(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(temp));
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        QProcess gone;
+        gone.start(QStringLiteral("true"));
+        QVERIFY(gone.waitForFinished());
+        const qint64 deadPid = gone.processId() > 0 ? gone.processId() : 999999999;
+        const qint64 self = QCoreApplication::applicationPid();
+        const quint64 start = processStartTime(self);
+        QVERIFY(start > 0);
+        const auto folder = [&](const QString& name) {
+            const QString path = temp + QLatin1Char('/') + name;
+            QDir().mkpath(path);
+            writeFile(path + QStringLiteral("/temp.wav"), "sound");
+            return path;
+        };
+        const QString dead =
+            folder(QStringLiteral("tessaloom-scratch-%1-%2-aB3dE6").arg(deadPid).arg(12345));
+        const QString reused = folder(QStringLiteral("tessaloom-scratch-%1-1-xY12zz").arg(self));
+        const QString live =
+            QTemporaryDir(markedScratchTemplate(QStringLiteral("tessaloom-scratch")))
+                .path(); // removed again at once: made by hand below
+        QVERIFY(live.startsWith(temp));
+        folder(QFileInfo(live).fileName());
+        const QString unmarked = folder(QStringLiteral("tessaloom-scratch-aB3dE6"));
+        const QString otherPrefix =
+            folder(QStringLiteral("other-scratch-%1-5-aB3dE6").arg(deadPid));
+        const QString target = folder(QStringLiteral("kept-target"));
+        const QString link = temp + QStringLiteral("/tessaloom-scratch-%1-7-qwErty").arg(deadPid);
+        QVERIFY(QFile::link(target, link));
+        QString foreign;
+        if (::geteuid() == 0) {
+            foreign = folder(QStringLiteral("tessaloom-scratch-%1-9-fOreig").arg(deadPid));
+            QCOMPARE(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+        }
+
+        const int removed = removeStaleScratchFolders(QStringLiteral("tessaloom-scratch"));
+        if (oldTemp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTemp);
+        QCOMPARE(removed, 2);
+        QVERIFY(!QFileInfo::exists(dead));
+        QVERIFY(!QFileInfo::exists(reused));
+        QVERIFY(QFileInfo(live).isDir());
+        QVERIFY(QFileInfo(unmarked).isDir());
+        QVERIFY(QFileInfo(otherPrefix).isDir());
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(readFile(target + QStringLiteral("/temp.wav")), QByteArray("sound"));
+        if (!foreign.isEmpty())
+            QVERIFY(QFileInfo(foreign).isDir());
+        // The builder's own folder carries this run's mark.
+        QVERIFY2(QFileInfo(scratchDirectory())
+                     .fileName()
+                     .startsWith(QStringLiteral("tessaloom-scratch-%1-%2-").arg(self).arg(start)),
+                 qPrintable(scratchDirectory()));
     }
 
     void linkToRegularTargetIsWrittenThrough()

@@ -26,6 +26,8 @@
 
 #include <zip.h>
 
+#include <sys/file.h>
+
 #include <utility>
 
 using namespace tlm;
@@ -302,6 +304,45 @@ private Q_SLOTS:
         QCOMPARE(QColor(frame.pixel(20, 10)), QColor(Qt::red));
         QCOMPARE(QColor(frame.pixel(59, 39)), QColor(Qt::red));
         QCOMPARE(QColor(frame.pixel(60, 40)), QColor(Qt::black));
+    }
+
+    void installRemovesItsStaleParts()
+    {
+        // What killed installs left: old, unlocked parts of this name go;
+        // a part another install holds, a fresh one and other names stay.
+        QDir().mkpath(m_env->systemDir());
+        const auto part = [&](const QString& name, bool old) {
+            const QString path = m_env->systemDir() + QLatin1Char('/') + name;
+            writeFile(path, "partial");
+            if (old) {
+                const QDateTime past = QDateTime::currentDateTime().addSecs(-600);
+                QFile file(path);
+                file.open(QIODevice::ReadWrite);
+                file.setFileTime(past, QFileDevice::FileModificationTime);
+            }
+            return path;
+        };
+        part(QStringLiteral(".Saver.scr.0000abcd.part"), true);
+        part(QStringLiteral(".Saver.scr.1234abcd.part"), true);
+        const QString held = part(QStringLiteral(".Saver.scr.0000abce.part"), true);
+        part(QStringLiteral(".Saver.scr.0000abcf.part"), false);
+        part(QStringLiteral(".Other.scr.0000abcd.part"), true);
+        part(QStringLiteral(".Saver.scr.notapart.part"), true);
+        QFile holder(held);
+        QVERIFY(holder.open(QIODevice::ReadOnly));
+        QCOMPARE(::flock(holder.handle(), LOCK_EX | LOCK_NB), 0);
+
+        const QByteArray screensaver = makeScreensaver(13);
+        const Run run =
+            runPackage(makePackage(makeZip({{"Saver.scr", screensaver}})), {QStringLiteral("/q")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(
+            entriesOf(m_env->systemDir()),
+            QStringList({QStringLiteral(".Other.scr.0000abcd.part"),
+                         QStringLiteral(".Saver.scr.0000abce.part"),
+                         QStringLiteral(".Saver.scr.0000abcf.part"),
+                         QStringLiteral(".Saver.scr.notapart.part"), QStringLiteral("Saver.scr")}));
+        QVERIFY(readFile(m_env->systemDir() + QStringLiteral("/Saver.scr")) == screensaver);
     }
 
     void installsWhereTheDesignerLooks()
