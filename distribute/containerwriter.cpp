@@ -1,6 +1,7 @@
 #include "distribute/containerwriter.h"
 
 #include "design/bmpfile.h"
+#include "design/picturebudget.h"
 #include "platform/errors.h"
 #include "platform/regularfile.h"
 #include "platform/sparsecopy.h"
@@ -73,12 +74,16 @@ qint64 appendThroughScratch(TContainerBuffer& buffer, const QString& source, con
 }
 
 void appendPicture(TContainerBuffer& buffer, TBmpFile& picture, const QString& path,
-                   const QString& what)
+                   const QString& what, TPictureBudget& budget)
 {
     if (path.isEmpty())
         throw TError(QStringLiteral("%1: no picture chosen").arg(what));
     if (!picture.load(path))
         throw TError(QStringLiteral("%1: %2").arg(what, picture.errorMessage()));
+    // The engine holds every picture at once: refuse what it could not show.
+    if (!budget.take(picture.width(), picture.height()))
+        throw TError(budget.refusal(QStringLiteral("%1 %2").arg(what, path), picture.width(),
+                                    picture.height()));
     buffer.write(bmpFileHeader(picture.dib().size(), picture.pixelOffsetInDib()));
     buffer.write(picture.dib());
 }
@@ -195,6 +200,7 @@ ContainerImage buildContainer(const TDesignModel& model, const ContainerSources&
     ContainerImage image;
     TContainerBuffer buffer;
     TBmpFile picture; // one picture object for every picture entry
+    TPictureBudget budget;
     QStringList design = sources.designList.lines();
     QStringList& index = image.index;
 
@@ -245,23 +251,23 @@ ContainerImage buildContainer(const TDesignModel& model, const ContainerSources&
         design << QStringLiteral("Wizard=true");
         index << QStringLiteral("ConfigBitmap=") + number(buffer.position());
         appendPicture(buffer, picture, sources.configBitmapFile,
-                      QStringLiteral("\"Config\" menu bitmap"));
+                      QStringLiteral("\"Config\" menu bitmap"), budget);
         for (int t = 0; t < 5; ++t)
             design << QStringLiteral("Text%1=").arg(t + 1) + sources.texts[size_t(t)];
     }
     if (model.ImageScr) {
         index << QStringLiteral("ImagePointer=") + number(buffer.position());
-        appendPicture(buffer, picture, model.ImageFile, QStringLiteral("Logo picture"));
+        appendPicture(buffer, picture, model.ImageFile, QStringLiteral("Logo picture"), budget);
         if (model.MaskLoaded) {
             index << QStringLiteral("MaskPointer=") + number(buffer.position());
-            appendPicture(buffer, picture, model.MaskFile, QStringLiteral("Mask picture"));
+            appendPicture(buffer, picture, model.MaskFile, QStringLiteral("Mask picture"), budget);
         }
     }
     if (model.BgEnabled) {
         for (int i = 0; i < bgCount; ++i) {
             index << QStringLiteral("BgPointer%1=").arg(i) + number(buffer.position());
             appendPicture(buffer, picture, model.Bg[size_t(i)].BgFileName,
-                          QStringLiteral("Background picture %1").arg(i));
+                          QStringLiteral("Background picture %1").arg(i), budget);
         }
     }
     const QDir scratch(sources.scratchDirectory);

@@ -2,9 +2,12 @@
 // layout computed here, the Distribute page's controls, "Save as .scr",
 // "Config" bitmap loading, failures and the scratch folder.
 #include "app/configform.h"
+#include "design/bmpfile.h"
 #include "design/designlistwriter.h"
+#include "design/picturebudget.h"
 #include "distribute/scratchfolder.h"
 #include "engine/containerreader.h"
+#include "platform/errors.h"
 #include "platform/scripteddialogs.h"
 #include "platform/systemdir.h"
 #include "tests/testsupport.h"
@@ -167,6 +170,8 @@ private Q_SLOTS:
     }
     void emptySoundFile();
     void textBeyondLatin1();
+    void picturesWithinWhatTheEngineHolds_data();
+    void picturesWithinWhatTheEngineHolds();
     void pageControls_data();
     void pageControls();
     void menuItems();
@@ -831,4 +836,78 @@ void TestContainer::textBeyondLatin1()
     QVERIFY2(container.openData(file), qPrintable(container.errorMessage()));
     QCOMPARE(container.texts().value(0), text);
     QCOMPARE(container.design().ImageFile, m.ImageFile);
+}
+
+void TestContainer::picturesWithinWhatTheEngineHolds_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("refused"); // the picture that goes over, or -1
+    QTest::addRow("eight 4K backgrounds") << 8 << 3840 << 2160 << -1;
+    QTest::addRow("nine 4K backgrounds") << 9 << 3840 << 2160 << 8;
+    QTest::addRow("one at the limit") << 1 << 8192 << 8192 << -1;
+    QTest::addRow("one over the limit") << 1 << 8193 << 8192 << 0;
+}
+
+void TestContainer::picturesWithinWhatTheEngineHolds()
+{
+    // The build refuses what the engine could not hold, naming the picture;
+    // what it builds, the engine's rule takes.
+    QFETCH(int, count);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, refused);
+    Bench b;
+    TDesignModel& m = b.form.model();
+    m.BgEnabled = true;
+    m.BgImgCount = count;
+    // A black 1-bit picture, assembled directly: large pictures in little time.
+    const qint64 row = (qint64(width) + 31) / 32 * 4;
+    QByteArray bmp(14 + 40 + 8, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    qToLittleEndian<quint32>(quint32(bmp.size() + row * height), bmp.data() + 2);
+    qToLittleEndian<quint32>(14 + 40 + 8, bmp.data() + 10);
+    qToLittleEndian<quint32>(40, bmp.data() + 14);
+    qToLittleEndian<qint32>(width, bmp.data() + 18);
+    qToLittleEndian<qint32>(height, bmp.data() + 22);
+    qToLittleEndian<quint16>(1, bmp.data() + 26);
+    qToLittleEndian<quint16>(1, bmp.data() + 28);
+    qToLittleEndian<quint32>(0x00ffffff, bmp.data() + 14 + 40 + 4); // entry 1 white
+    bmp += QByteArray(row * height, '\0');
+    for (int i = 0; i < count; ++i) {
+        const QString path = b.media(QStringLiteral("bg%1.bmp").arg(i));
+        writeFile(path, bmp);
+        m.Bg[size_t(i)].BgFileName = path;
+    }
+    QString message;
+    try {
+        b.form.CreateFileList();
+        b.form.CreateFileA(b.out(), false);
+    } catch (const TError& e) {
+        message = e.message();
+    }
+    if (refused < 0) {
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        engine::TContainer container;
+        QVERIFY2(container.openData(readFile(b.out())), qPrintable(container.errorMessage()));
+        TPictureBudget budget;
+        for (const engine::TEntry& e : container.backgrounds()) {
+            TBmpFile picture;
+            QVERIFY(picture.loadFromData(container.bytes(e)));
+            QVERIFY(budget.take(picture.width(), picture.height()));
+        }
+        QCOMPARE(int(container.backgrounds().size()), count);
+    } else {
+        const QString path = b.media(QStringLiteral("bg%1.bmp").arg(refused));
+        QVERIFY2(message.startsWith(QStringLiteral("Background picture %1 %2 (%3 x %4 pixels) is "
+                                                   "more than the screensaver can hold")
+                                        .arg(refused)
+                                        .arg(path)
+                                        .arg(width)
+                                        .arg(height)),
+                 qPrintable(message));
+        QVERIFY(!QFileInfo::exists(b.out()));
+    }
 }

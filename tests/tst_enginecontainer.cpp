@@ -5,6 +5,7 @@
 #include "engine/containerreader.h"
 #include "engine/enginedesign.h"
 #include "engine/enginerun.h"
+#include "platform/errors.h"
 #include "tests/enginefixture.h"
 
 #include <QtEndian>
@@ -227,7 +228,9 @@ void TestEngineContainer::refused()
 void TestEngineContainer::picturesBeyondMemoryRefused()
 {
     // Two 1-bit pictures of 6000 x 6000 are small files but 72 million
-    // pixels decoded: more than the engine takes on.
+    // pixels decoded: more than the engine takes on. The writer refuses to
+    // build such a design, so the container is one that names its first
+    // picture twice.
     TestEnvironment env;
     TDesignModel m;
     m.BgEnabled = true;
@@ -238,7 +241,13 @@ void TestEngineContainer::picturesBeyondMemoryRefused()
         m.Bg[size_t(i)].BgImgSpeed = 100;
     }
     const QString scr = env.file(QStringLiteral("Big.scr"));
-    buildScr(env, m, scr);
+    QVERIFY_THROWS_EXCEPTION(TError, buildScr(env, m, scr));
+    QVERIFY(!QFileInfo::exists(scr));
+    m.Bg[1].BgFileName = writeBmp(env.file(QStringLiteral("small.bmp")), 2, 2, 1);
+    const QByteArray built = buildScr(env, m, scr);
+    QVERIFY(writeFile(
+        scr, replaceIndexValue(built, QStringLiteral("BgPointer1"),
+                               QString::number(indexValue(built, QStringLiteral("BgPointer0"))))));
     const EngineResult r = runEngine(scr, {QStringLiteral("--snapshot"), QStringLiteral("0"),
                                            env.file(QStringLiteral("x.png"))});
     QVERIFY(!r.crashed);
