@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/installdir.h"
+#include "platform/regularfile.h"
 #include "setup/setuppackage.h"
 
 #include <QCoreApplication>
@@ -18,8 +19,8 @@ bool looksLikeLibrary(const QByteArray& bytes)
 namespace {
 QByteArray readLibrary(const QString& path, qint64 offset)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+    QFile file;
+    if (!openRegularFile(file, path) || !file.seek(offset))
         return {};
     const QByteArray bytes = file.read(kSetupLibraryRoom);
     return looksLikeLibrary(bytes) ? bytes : QByteArray();
@@ -28,8 +29,7 @@ QByteArray readLibrary(const QString& path, qint64 offset)
 
 QByteArray ownUnzipLibrary(const QString& selfPath)
 {
-    // A program file only; its own regular-file check comes with the package.
-    if (QFile self(selfPath); self.open(QIODevice::ReadOnly) && self.size() > kSetupArchiveOffset) {
+    if (QFile self; openRegularFile(self, selfPath) && self.size() > kSetupArchiveOffset) {
         if (QByteArray own = readLibrary(selfPath, kSetupLibraryOffset); !own.isEmpty())
             return own;
     }
