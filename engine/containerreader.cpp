@@ -57,7 +57,7 @@ bool TContainer::open(const QString& path)
     if (!openRegularFile(m_file, path, &why)) {
         const QFileInfo info(path);
         if (info.exists() && !info.isFile())
-            return fail(QStringLiteral("not a screensaver container (%1)").arg(why));
+            return fail(QStringLiteral("not a screensaver container: %1").arg(why));
         return fail(QStringLiteral("cannot open: %1").arg(why));
     }
     m_size = m_file.size();
