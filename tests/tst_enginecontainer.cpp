@@ -6,6 +6,7 @@
 #include "engine/enginedesign.h"
 #include "engine/enginerun.h"
 #include "platform/errors.h"
+#include "platform/scratchmark.h"
 #include "tests/enginefixture.h"
 
 #include <QtEndian>
@@ -86,6 +87,7 @@ class TestEngineContainer : public QObject {
 private Q_SLOTS:
     void templateFits();
     void fullContainerOpens();
+    void startRemovesScratchOfGoneRuns();
     void refused_data();
     void refused();
     void picturesBeyondMemoryRefused();
@@ -126,6 +128,37 @@ void TestEngineContainer::fullContainerOpens()
                                       QStringLiteral("64x48")});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(QImage(env.file(QStringLiteral("f.png"))).size() == QSize(64, 48));
+}
+
+void TestEngineContainer::startRemovesScratchOfGoneRuns()
+{
+    // A killed engine run left its folder; the next run removes it, and
+    // leaves the folder of a run that is still going.
+    TestEnvironment env;
+    fullContainer(env);
+    const QString temp = env.file(QStringLiteral("tmp"));
+    const qint64 self = QCoreApplication::applicationPid();
+    // Process ids stay below 2^22: 999999999 was never one.
+    const QString gone = temp + QStringLiteral("/tessaloom-engine-999999999-5-aBcDeF");
+    const QString live =
+        temp +
+        QStringLiteral("/tessaloom-engine-%1-%2-aBcDeF").arg(self).arg(processStartTime(self));
+    for (const QString& folder : {gone, live}) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeFile(folder + QStringLiteral("/video.avi"), "left behind"));
+    }
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const EngineResult r = runEngine(
+        env.file(QStringLiteral("Full.scr")),
+        {QStringLiteral("--snapshot"), QStringLiteral("0"), env.file(QStringLiteral("f.png"))});
+    if (oldTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemp);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY(!QFileInfo::exists(gone));
+    QVERIFY(QFileInfo(live).isDir());
 }
 
 void TestEngineContainer::refused_data()
