@@ -34,8 +34,7 @@ private:
     qint64 m_position = 0;
 };
 
-// Lines each followed by CR LF, one byte per character (Latin-1), as the
-// design list stores them.
+// Lines each in UTF-8 followed by CR LF, as the design list stores them.
 QByteArray textBlock(const QStringList& lines);
 
 // Everything a build reads besides the design model.

@@ -4,6 +4,7 @@
 #include "engine/containerreader.h"
 #include "engine/enginedesign.h"
 #include "engine/enginerun.h"
+#include "platform/scratchmark.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -87,6 +88,8 @@ int runEngine(int argc, char** argv)
         return complain(QStringLiteral("no display available"));
 #endif
     QApplication app(argc, argv);
+    // Scratch folders of engine runs that were killed.
+    removeStaleScratchFolders(QStringLiteral("tessaloom-engine"));
     QApplication::setApplicationName(QStringLiteral("tessaloom-engine"));
     QApplication::setApplicationVersion(QStringLiteral(TESSALOOM_VERSION));
 

@@ -23,6 +23,8 @@
 
 #include <zip.h>
 
+#include <sys/stat.h>
+
 using namespace tlm;
 using namespace tlm::test;
 
@@ -128,6 +130,8 @@ class TestPackages : public QObject {
 private Q_SLOTS:
     void zipHoldsTheContainer();
     void zipReplacesExistingArchive();
+    void packagesNeverReplaceANamedPipe_data();
+    void packagesNeverReplaceANamedPipe();
     void zipEntryNameFromArchiveName_data();
     void zipEntryNameFromArchiveName();
     void progressReachesMaximum_data();
@@ -205,6 +209,32 @@ void TestPackages::zipReplacesExistingArchive()
     const QList<Entry> entries = zipEntries(readFile(b.out("Saver.zip")));
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0].name, QStringLiteral("Saver.scr"));
+}
+
+void TestPackages::packagesNeverReplaceANamedPipe_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addRow("zip") << "SaveZipBtn";
+    QTest::addRow("setup") << "SaveSetupBtn";
+}
+
+void TestPackages::packagesNeverReplaceANamedPipe()
+{
+    QFETCH(QString, button);
+    Bench b;
+    b.loadConfigBitmap();
+    b.answerName(QStringLiteral("Night Sky"));
+    const QString pipe = b.out("Saver.pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    b.dialogs->queueFile(pipe);
+    (button == QLatin1String("SaveZipBtn") ? b.form.distributePage()->SaveZipBtn : b.form.distributePage()->SaveSetupBtn)->click();
+    QCOMPARE(b.dialogs->messages().size(), 1);
+    QVERIFY2(b.dialogs->messages().first().text.startsWith(
+                 QStringLiteral("Cannot create file %1: it is not a regular file (a named pipe)")
+                     .arg(pipe)),
+             qPrintable(b.dialogs->messages().first().text));
+    QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+    QCOMPARE(filesIn(b.env.file("out")), QStringList{QStringLiteral("Saver.pipe")});
 }
 
 void TestPackages::zipEntryNameFromArchiveName_data()
@@ -446,6 +476,14 @@ void TestPackages::setupNameMustBePlainFileName_data()
     QTest::addRow("dot dot") << "..";
     QTest::addRow("zero") << QString::fromUtf16(u"night\u0000sky", 9);
     QTest::addRow("climbing out") << "../../escape";
+    QTest::addRow("newline") << "night\nsky";
+    QTest::addRow("tab") << "night\tsky";
+    QTest::addRow("drive") << "C:x";
+    QTest::addRow("colon") << "x:y";
+    // ".NAME.scr.XXXXXXXX.part" must fit in 255 bytes.
+    QTest::addRow("237 bytes") << QString(237, QLatin1Char('a'));
+    QTest::addRow("241 characters") << QString(241, QLatin1Char('a'));
+    QTest::addRow("238 bytes in 119 characters") << QString(119, QChar(0xfc));
 }
 
 void TestPackages::setupNameMustBePlainFileName()
