@@ -227,7 +227,9 @@ void TestPackages::packagesNeverReplaceANamedPipe()
     const QString pipe = b.out("Saver.pipe");
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     b.dialogs->queueFile(pipe);
-    (button == QLatin1String("SaveZipBtn") ? b.form.distributePage()->SaveZipBtn : b.form.distributePage()->SaveSetupBtn)->click();
+    (button == QLatin1String("SaveZipBtn") ? b.form.distributePage()->SaveZipBtn
+                                           : b.form.distributePage()->SaveSetupBtn)
+        ->click();
     QCOMPARE(b.dialogs->messages().size(), 1);
     QVERIFY2(b.dialogs->messages().first().text.startsWith(
                  QStringLiteral("Cannot create file %1: it is not a regular file (a named pipe)")
