@@ -1,5 +1,7 @@
 #include "distribute/containerwriter.h"
 
+#include "distribute/containerstream.h"
+
 #include "design/bmpfile.h"
 #include "platform/errors.h"
 
@@ -8,13 +10,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cerrno>
 #include <cstring>
 
 #ifdef Q_OS_LINUX
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace tlm {
@@ -29,138 +28,25 @@ QString number(qint64 n)
     return QString::number(n);
 }
 
-// Removes a scratch copy when the step that made it ends, however it ends.
-class ScratchCopy {
-public:
-    explicit ScratchCopy(QString path)
-        : m_path(std::move(path))
-    {
-    }
-    ~ScratchCopy() { QFile::remove(m_path); }
-    ScratchCopy(const ScratchCopy&) = delete;
-    ScratchCopy& operator=(const ScratchCopy&) = delete;
-    const QString& path() const { return m_path; }
-
-private:
-    QString m_path;
-};
-
-#ifdef Q_OS_LINUX
-class FileHandle {
-public:
-    explicit FileHandle(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~FileHandle()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int fd() const { return m_fd; }
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
-// Copies `source` to `target`, which must not exist yet, inside the kernel
-// (copy_file_range, falling back to read/write). Unlike QFile::copy it does
-// not fdatasync the copy: a scratch copy is read back at once from the page
-// cache and deleted, so forcing it to the disk first only costs time (and,
-// once its blocks are allocated, makes deleting it cost more).
-bool copyToScratch(const QString& source, const QString& target)
-{
-    FileHandle in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
-    if (in.fd() < 0)
-        return false;
-    FileHandle out(::open(QFile::encodeName(target).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (out.fd() < 0)
-        return false;
-    bool inKernel = true;
-    for (;;) {
-        const ssize_t n = ::copy_file_range(in.fd(), nullptr, out.fd(), nullptr, 1 << 30, 0);
-        if (n > 0)
-            continue;
-        if (n == 0)
-            break;
-        if (errno == EINTR)
-            continue;
-        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-            errno == EBADF) {
-            inKernel = false; // the rest through a buffer, from where the kernel stopped
-            break;
-        }
-        ::unlink(QFile::encodeName(target).constData());
-        return false;
-    }
-    if (!inKernel) {
-        QByteArray chunk(1 << 20, Qt::Uninitialized);
-        for (;;) {
-            const ssize_t n = ::read(in.fd(), chunk.data(), size_t(chunk.size()));
-            if (n == 0)
-                break;
-            if (n < 0 && errno == EINTR)
-                continue;
-            bool ok = n > 0;
-            for (ssize_t done = 0; ok && done < n;) {
-                const ssize_t w = ::write(out.fd(), chunk.constData() + done, size_t(n - done));
-                if (w < 0 && errno == EINTR)
-                    continue;
-                ok = w > 0;
-                done += qMax<ssize_t>(w, 0);
-            }
-            if (!ok) {
-                ::unlink(QFile::encodeName(target).constData());
-                return false;
-            }
-        }
-    }
-    if (!out.close()) {
-        ::unlink(QFile::encodeName(target).constData());
-        return false;
-    }
-    return true;
-}
-#else
-bool copyToScratch(const QString& source, const QString& target)
-{
-    return QFile::copy(source, target);
-}
-#endif
-
-// Copies a media file to its scratch name, reads the copy into the buffer
-// and deletes it; returns the length stored.
-qint64 appendThroughScratch(TContainerBuffer& buffer, const QString& source, const QString& scratch,
-                            const QString& what)
+// Copies a media file into the container straight from where it is; a
+// scratch copy left by an earlier build is removed, as a build through a
+// scratch copy would have replaced and then removed it. Returns the length
+// stored.
+qint64 appendMedium(TContainerSink& sink, const QString& source, const QString& scratch,
+                    const QString& what)
 {
     if (source.isEmpty())
         throw TError(QStringLiteral("%1: no file chosen").arg(what));
-    QFile in(source);
-    if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly))
+    QFile file(source);
+    if (!QFileInfo(source).isFile() || !file.open(QIODevice::ReadOnly))
         throw TError(QStringLiteral("%1: cannot open file %2").arg(what, source));
-    in.close();
-    ScratchCopy copy(scratch);
-    QFile::remove(copy.path());
-    if (!copyToScratch(source, copy.path()))
-        throw TError(QStringLiteral("%1: cannot copy %2 to %3").arg(what, source, copy.path()));
-    QFile file(copy.path());
-    if (!file.open(QIODevice::ReadOnly))
-        throw TError(QStringLiteral("%1: cannot open file %2").arg(what, copy.path()));
+    QFile::remove(scratch);
     const qint64 length = file.size();
-    buffer.writeFrom(file, length, what);
+    sink.writeFrom(file, length, what);
     return length;
 }
 
-void appendPicture(TContainerBuffer& buffer, TBmpFile& picture, const QString& path,
+void appendPicture(TContainerSink& buffer, TBmpFile& picture, const QString& path,
                    const QString& what)
 {
     if (path.isEmpty())
@@ -275,11 +161,14 @@ QByteArray readWholeFile(const QString& path)
     return bytes;
 }
 
-ContainerImage buildContainer(const TDesignModel& model, const ContainerSources& sources)
+namespace {
+
+// Lays the container out into `buffer`; ContainerImage::bytes stays empty.
+ContainerImage layContainer(const TDesignModel& model, const ContainerSources& sources,
+                            TContainerSink& buffer)
 {
     using namespace container;
     ContainerImage image;
-    TContainerBuffer buffer;
     TBmpFile picture; // one picture object for every picture entry
     QStringList design = sources.designList.lines();
     QStringList& index = image.index;
@@ -352,18 +241,18 @@ ContainerImage buildContainer(const TDesignModel& model, const ContainerSources&
     const QDir scratch(sources.scratchDirectory);
     if (model.VideoScr) {
         const qint64 start = buffer.position();
-        const qint64 length = appendThroughScratch(buffer, model.VideoFile,
-                                                   scratch.filePath(QStringLiteral("temp.avi")),
-                                                   QStringLiteral("Video"));
+        const qint64 length =
+            appendMedium(buffer, model.VideoFile, scratch.filePath(QStringLiteral("temp.avi")),
+                         QStringLiteral("Video"));
         index << QStringLiteral("VideoCount=") + number(length);
         index << QStringLiteral("VideoPointer=") + number(start);
     }
     if (model.AudioEnabled) {
         for (int j = 0; j < audioCount; ++j) {
             const qint64 start = buffer.position();
-            const qint64 length = appendThroughScratch(buffer, model.Audio[size_t(j)].AudioFile,
-                                                       scratch.filePath(QStringLiteral("temp.wav")),
-                                                       QStringLiteral("Sound file %1").arg(j));
+            const qint64 length = appendMedium(buffer, model.Audio[size_t(j)].AudioFile,
+                                               scratch.filePath(QStringLiteral("temp.wav")),
+                                               QStringLiteral("Sound file %1").arg(j));
             index << QStringLiteral("AudioCount%1=").arg(j) + number(length);
             index << QStringLiteral("AudioPointer%1=").arg(j) + number(start);
         }
@@ -403,7 +292,25 @@ ContainerImage buildContainer(const TDesignModel& model, const ContainerSources&
     buffer.write(designText);
 
     image.design = design;
+    return image;
+}
+
+} // namespace
+
+ContainerImage buildContainer(const TDesignModel& model, const ContainerSources& sources)
+{
+    TContainerBuffer buffer;
+    ContainerImage image = layContainer(model, sources, buffer);
     image.bytes = buffer.take();
+    return image;
+}
+
+ContainerImage writeContainer(const TDesignModel& model, const ContainerSources& sources,
+                              const QString& target)
+{
+    TContainerStream stream(target);
+    ContainerImage image = layContainer(model, sources, stream);
+    stream.commit(image.templatePermissions);
     return image;
 }
 

@@ -359,9 +359,8 @@ void TConfigForm::CreateFileA(const QString& fileName, bool personalised)
     sources.configBitmapFile = m_model.ConfigBitmapFile;
     sources.texts = {TextUnderBitmap->text(), TextRow1->text(), TextRow2->text(), TextRow3->text(),
                      TextRow4->text()};
-    ContainerImage image = buildContainer(m_model, sources);
+    const ContainerImage image = writeContainer(m_model, sources, fileName);
     PayloadEnd = int(image.payloadEnd);
-    writeFileAtomically(fileName, image.bytes, image.templatePermissions);
 }
 
 } // namespace tlm
