@@ -29,16 +29,16 @@ constexpr qint64 kWriteBackStep = qint64(16) << 20;
 // The buffer of copies that the kernel cannot do by itself.
 constexpr qint64 kCopyBuffer = qint64(1) << 20;
 
-void throwTooLarge()
+void throwTooLarge(qint64 limit)
 {
-    throw TError(
-        QStringLiteral("The container would be larger than %1 bytes").arg(container::kMaxSize));
+    throw TError(QStringLiteral("The container would be larger than %1 bytes").arg(limit));
 }
 
 } // namespace
 
-TContainerStream::TContainerStream(const QString& target)
+TContainerStream::TContainerStream(const QString& target, qint64 limit)
     : m_target(target)
+    , m_limit(limit)
     , m_file(target)
 {
     if (target.isEmpty() || QFileInfo(target).isDir() || !m_file.open(QIODevice::WriteOnly))
@@ -98,8 +98,8 @@ void TContainerStream::write(const char* data, qint64 length)
 {
     if (length <= 0)
         return;
-    if (m_position + length > container::kMaxSize)
-        throwTooLarge();
+    if (m_position + length > m_limit)
+        throwTooLarge(m_limit);
     extendTo(m_position);
     writeAt(data, length, m_position);
     m_position += length;
@@ -108,10 +108,10 @@ void TContainerStream::write(const char* data, qint64 length)
 void TContainerStream::writeFrom(QFileDevice& file, qint64 length, const QString& what)
 {
     const qint64 end = m_position + length;
-    if (end > container::kMaxSize)
+    if (end > m_limit)
         throw TError(QStringLiteral("%1: the container would be larger than %2 bytes")
                          .arg(what)
-                         .arg(container::kMaxSize));
+                         .arg(m_limit));
     if (length <= 0)
         return;
     extendTo(m_position);

@@ -19,7 +19,8 @@ namespace tlm {
 class TContainerStream : public TContainerSink {
 public:
     // Raises "Cannot create file %s" when the target cannot be written.
-    explicit TContainerStream(const QString& target);
+    // Containers stop at container::kMaxSize; other files may pass a limit.
+    explicit TContainerStream(const QString& target, qint64 limit = container::kMaxSize);
     ~TContainerStream() override;
     TContainerStream(const TContainerStream&) = delete;
     TContainerStream& operator=(const TContainerStream&) = delete;
@@ -45,6 +46,7 @@ private:
     [[noreturn]] void fail();
 
     QString m_target;
+    qint64 m_limit;
     QSaveFile m_file;
     int m_fd = -1;
     qint64 m_position = 0;

@@ -333,13 +333,9 @@ void TConfigForm::SaveSetupBtnClick()
             return; // no installation recorded: no package, as when its key is missing
         const QByteArray setup = readWholeFile(setupPath);
         const QByteArray library = readWholeFile(libraryPath);
-        QByteArray zipped = readWholeFile(archive.path());
-        QFile::remove(archive.path());
-        const QByteArray package =
-            buildSetupPackage(setup, setupPath, library, libraryPath, zipped);
-        zipped.clear();
         QFile setupFile(setupPath);
-        writeFileAtomically(target, package, setupFile.permissions());
+        writeSetupPackage(target, setup, setupPath, library, libraryPath, archive.path(),
+                          setupFile.permissions());
     } catch (...) {
         ZipProgressBar->hide();
         throw;
