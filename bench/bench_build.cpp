@@ -9,7 +9,9 @@
 //    and one with a --big-video-mb video;
 //  - --zip builds beside `zip -9` of the container the archive holds, on
 //    all cores and pinned to two (taskset -c 0,1);
-//  - --setup builds, for their peak memory.
+//  - --setup builds, for their peak memory;
+//  - `tessaloom list` of each design: starting and opening it alone, the
+//    floor below which no build of that design can go.
 //
 //   bench_build [--baseline PATH] [--sizes 100,500,1000] [--big-video-mb 1536]
 //               [--zip-mb 250] [--runs 3] [--no-scr] [--no-zip]
@@ -238,6 +240,17 @@ void plainBuilds(const QStringList& programs, const QString& dir, const Media& m
     QFile::remove(catOut);
     std::printf("media %.0f MiB in %d files (largest picture %.1f MiB), container %.0f MiB:\n",
                 mib(media.total), int(media.files.size()), mib(media.largestPicture), mib(size));
+    // What the program costs before it builds anything: starting, opening
+    // the design (its pictures, sounds and video as the pages show them).
+    for (int p = 0; p < programs.size(); ++p) {
+        Series open;
+        for (int r = 0; r < runs; ++r)
+            open.add(spawn({programs[p], QStringLiteral("list"), media.design}));
+        std::printf("  %-28s %8.3f s  cpu %6.3f s  peak %7.1f MiB (the floor of a build)\n",
+                    qPrintable(p == 0 && programs.size() > 1 ? QStringLiteral("today's list")
+                                                             : QStringLiteral("this list")),
+                    open.w(), open.c(), open.m());
+    }
     std::printf("  %-28s %8.3f s  %6.1f MiB peak\n", "cat", cat.w(), cat.m());
     std::printf("  %-28s %8.3f s\n", "cat + fsync", catSync.w());
     for (int p = 0; p < programs.size(); ++p) {
