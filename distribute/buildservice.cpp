@@ -91,9 +91,8 @@ void TBuildService::buildContainerFile(const TDesignModel& model, const TDesignL
     sources.personalised = request.personalised;
     sources.configBitmapFile = model.ConfigBitmapFile;
     sources.texts = request.texts;
-    ContainerImage image = buildContainer(model, sources);
+    const ContainerImage image = writeContainer(model, sources, path);
     result.payloadEnd = image.payloadEnd;
-    writeFileAtomically(path, image.bytes, image.templatePermissions);
 }
 
 bool TBuildService::archive(const QString& container, const QString& archivePath, qint64 payloadEnd,
@@ -163,13 +162,9 @@ BuildResult TBuildService::build(const TDesignModel& model, const TDesignList& d
                 return result;
             const QByteArray setup = readWholeFile(setupPath);
             const QByteArray library = readWholeFile(libraryPath);
-            QByteArray archiveBytes = readWholeFile(zipped.path());
-            QFile::remove(zipped.path());
-            const QByteArray package =
-                buildSetupPackage(setup, setupPath, library, libraryPath, archiveBytes);
-            archiveBytes.clear();
             QFile setupFile(setupPath);
-            writeFileAtomically(request.target, package, setupFile.permissions());
+            writeSetupPackage(request.target, setup, setupPath, library, libraryPath,
+                              zipped.path(), setupFile.permissions());
             break;
         }
         }

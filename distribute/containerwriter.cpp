@@ -1,10 +1,11 @@
 #include "distribute/containerwriter.h"
 
+#include "distribute/containerstream.h"
+
 #include "design/bmpfile.h"
 #include "design/picturebudget.h"
 #include "platform/errors.h"
 #include "platform/regularfile.h"
-#include "platform/sparsecopy.h"
 #include "platform/textline.h"
 
 #include <QDir>
@@ -12,13 +13,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cerrno>
 #include <cstring>
 
 #ifdef Q_OS_LINUX
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace tlm {
@@ -33,47 +31,26 @@ QString number(qint64 n)
     return QString::number(n);
 }
 
-// Removes a scratch copy when the step that made it ends, however it ends.
-class ScratchCopy {
-public:
-    explicit ScratchCopy(QString path)
-        : m_path(std::move(path))
-    {
-    }
-    ~ScratchCopy() { QFile::remove(m_path); }
-    ScratchCopy(const ScratchCopy&) = delete;
-    ScratchCopy& operator=(const ScratchCopy&) = delete;
-    const QString& path() const { return m_path; }
-
-private:
-    QString m_path;
-};
-
-// Copies a media file to its scratch name, reads the copy into the buffer
-// and deletes it; returns the length stored.
-qint64 appendThroughScratch(TContainerBuffer& buffer, const QString& source, const QString& scratch,
-                            const QString& what)
+// Copies a media file into the container straight from where it is; a
+// scratch copy left by an earlier build is removed, as a build through a
+// scratch copy would have replaced and then removed it. Returns the length
+// stored.
+qint64 appendMedium(TContainerSink& sink, const QString& source, const QString& scratch,
+                    const QString& what)
 {
     if (source.isEmpty())
         throw TError(QStringLiteral("%1: no file chosen").arg(what));
-    QFile in;
+    QFile file;
     QString why;
-    if (!openRegularFile(in, source, &why))
+    if (!openRegularFile(file, source, &why))
         throw TError(QStringLiteral("%1: cannot open file %2 (%3)").arg(what, source, why));
-    in.close();
-    ScratchCopy copy(scratch);
-    QFile::remove(copy.path());
-    if (!copyFileKeepingHoles(source, copy.path()))
-        throw TError(QStringLiteral("%1: cannot copy %2 to %3").arg(what, source, copy.path()));
-    QFile file(copy.path());
-    if (!file.open(QIODevice::ReadOnly))
-        throw TError(QStringLiteral("%1: cannot open file %2").arg(what, copy.path()));
+    QFile::remove(scratch);
     const qint64 length = file.size();
-    buffer.writeFrom(file, length, what);
+    sink.writeFrom(file, length, what);
     return length;
 }
 
-void appendPicture(TContainerBuffer& buffer, TBmpFile& picture, const QString& path,
+void appendPicture(TContainerSink& buffer, TBmpFile& picture, const QString& path,
                    const QString& what, TPictureBudget& budget)
 {
     if (path.isEmpty())
@@ -194,11 +171,14 @@ QByteArray readWholeFile(const QString& path)
     return bytes;
 }
 
-ContainerImage buildContainer(const TDesignModel& model, const ContainerSources& sources)
+namespace {
+
+// Lays the container out into `buffer`; ContainerImage::bytes stays empty.
+ContainerImage layContainer(const TDesignModel& model, const ContainerSources& sources,
+                            TContainerSink& buffer)
 {
     using namespace container;
     ContainerImage image;
-    TContainerBuffer buffer;
     TBmpFile picture; // one picture object for every picture entry
     TPictureBudget budget;
     QStringList design = sources.designList.lines();
@@ -273,18 +253,18 @@ ContainerImage buildContainer(const TDesignModel& model, const ContainerSources&
     const QDir scratch(sources.scratchDirectory);
     if (model.VideoScr) {
         const qint64 start = buffer.position();
-        const qint64 length = appendThroughScratch(buffer, model.VideoFile,
-                                                   scratch.filePath(QStringLiteral("temp.avi")),
-                                                   QStringLiteral("Video"));
+        const qint64 length =
+            appendMedium(buffer, model.VideoFile, scratch.filePath(QStringLiteral("temp.avi")),
+                         QStringLiteral("Video"));
         index << QStringLiteral("VideoCount=") + number(length);
         index << QStringLiteral("VideoPointer=") + number(start);
     }
     if (model.AudioEnabled) {
         for (int j = 0; j < audioCount; ++j) {
             const qint64 start = buffer.position();
-            const qint64 length = appendThroughScratch(buffer, model.Audio[size_t(j)].AudioFile,
-                                                       scratch.filePath(QStringLiteral("temp.wav")),
-                                                       QStringLiteral("Sound file %1").arg(j));
+            const qint64 length = appendMedium(buffer, model.Audio[size_t(j)].AudioFile,
+                                               scratch.filePath(QStringLiteral("temp.wav")),
+                                               QStringLiteral("Sound file %1").arg(j));
             index << QStringLiteral("AudioCount%1=").arg(j) + number(length);
             index << QStringLiteral("AudioPointer%1=").arg(j) + number(start);
         }
@@ -324,7 +304,25 @@ ContainerImage buildContainer(const TDesignModel& model, const ContainerSources&
     buffer.write(designText);
 
     image.design = design;
+    return image;
+}
+
+} // namespace
+
+ContainerImage buildContainer(const TDesignModel& model, const ContainerSources& sources)
+{
+    TContainerBuffer buffer;
+    ContainerImage image = layContainer(model, sources, buffer);
     image.bytes = buffer.take();
+    return image;
+}
+
+ContainerImage writeContainer(const TDesignModel& model, const ContainerSources& sources,
+                              const QString& target)
+{
+    TContainerStream stream(target);
+    ContainerImage image = layContainer(model, sources, stream);
+    stream.commit(image.templatePermissions);
     return image;
 }
 

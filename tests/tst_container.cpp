@@ -516,6 +516,10 @@ void TestContainer::failures_data()
                                    << "clip.avi";
     QTest::addRow("sound missing") << "sound missing"
                                    << "gone.wav";
+    // Offsets are 32-bit: a video that would carry the container past them
+    // is refused before it is copied (a sparse file, so nothing is written).
+    QTest::addRow("container over 2147483647 bytes") << "too large"
+                                                     << "larger than 2147483647 bytes";
     QTest::addRow("target folder missing") << "no folder"
                                            << "Cannot create file";
     QTest::addRow("target is a folder") << "target folder"
@@ -575,6 +579,11 @@ void TestContainer::failures()
         writeFile(b.media("ok.wav"), makeWav(50));
         m.Audio[0].AudioFile = b.media("ok.wav");
         m.Audio[1].AudioFile = b.media("gone.wav");
+    } else if (fault == "too large") {
+        m.VideoScr = true;
+        m.VideoFile = b.media("huge.avi");
+        QFile huge(m.VideoFile);
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(2147483647) - kPayloadAt));
     } else if (fault == "no folder") {
         target = b.env.file(QStringLiteral("nowhere/out.scr"));
     } else if (fault == "target folder") {
@@ -654,6 +663,7 @@ void TestContainer::scratchFolderIsPrivateAndLeftEmpty()
     QVERIFY(!scratch.startsWith(b.env.systemDir()));
     // A stale copy from elsewhere is replaced, not read.
     writeFile(scratch + "/temp.avi", "stale");
+    writeFile(scratch + "/temp.wav", "stale");
     writeFile(b.media("clip.avi"), randomBytes(5000, 3));
     writeFile(b.media("a.wav"), makeWav(20));
     m.VideoScr = true;

@@ -19,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <zip.h>
@@ -154,6 +155,7 @@ private Q_SLOTS:
     void nameDialogKeepsNameForTheRun();
     void componentStepsBySize_data();
     void componentStepsBySize();
+    void zippingKeepsTheWindowDrawing();
 };
 
 void TestPackages::zipHoldsTheContainer()
@@ -664,6 +666,45 @@ void TestPackages::componentStepsBySize()
     QCOMPARE(dialogs->messages().size(), 1);
     QCOMPARE(dialogs->messages().first().title, QStringLiteral("Tessaloom Error"));
     QVERIFY(dialogs->messages().first().text.contains(zip.ZipFilename));
+}
+
+void TestPackages::zippingKeepsTheWindowDrawing()
+{
+    TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    const QString file = env.file("data.bin");
+    const QByteArray data = randomBytes(3 << 20, 6) + QByteArray(2 << 20, 'z');
+    writeFile(file, data);
+    TZipMaster zip;
+    zip.FSpecArgs << file;
+    zip.ZipFilename = env.file("data.zip");
+    // A timer started when the file is announced runs while the archive is
+    // written, as the window's painting and animations do; every progress
+    // call comes on this thread, in order.
+    bool timerRan = false;
+    bool timerRanBeforeEnd = false;
+    QList<int> kinds;
+    QList<bool> onThisThread;
+    zip.OnProgress = [&](QObject*, int kind, const QString&, qint64) {
+        kinds << kind;
+        onThisThread << (QThread::currentThread() == thread());
+        if (kind == TZipMaster::NewFile)
+            QTimer::singleShot(0, this, [&timerRan] { timerRan = true; });
+        if (kind == TZipMaster::EndOfBatch)
+            timerRanBeforeEnd = timerRan;
+    };
+    QCOMPARE(zip.Add(), 1);
+    QVERIFY(timerRanBeforeEnd);
+    QCOMPARE(onThisThread, QList<bool>(kinds.size(), true));
+    QList<int> expected{0};
+    for (int i = 0; i < data.size() / 32768; ++i)
+        expected << 1;
+    expected << 2;
+    QCOMPARE(kinds, expected);
+    QCOMPARE(dialogs->messages().size(), 0);
+    const QList<Entry> entries = zipEntries(readFile(zip.ZipFilename));
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].bytes, data);
 }
 
 QTEST_MAIN(TestPackages)
