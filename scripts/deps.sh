@@ -9,7 +9,8 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libwildmidi-dev libwildmidi-config freepats
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
-  xvfb xauth desktop-file-utils shared-mime-info zip
+  xvfb xauth desktop-file-utils shared-mime-info zip unzip
+  xscreensaver xscreensaver-data debootstrap binutils
 )
 
 missing=()
