@@ -42,6 +42,8 @@ public:
     bool openData(const QByteArray& bytes);
 
     QString errorMessage() const { return m_error; }
+    // The file read, empty for a container held in memory.
+    QString path() const { return m_inMemory ? QString() : m_path; }
     qint64 size() const { return m_size; }
 
     const TDesignList& indexList() const { return m_index; }

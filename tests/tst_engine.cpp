@@ -657,8 +657,8 @@ void TestEngine::stopSignalEndsAfterCleanup_data()
 }
 
 // XScreenSaver ends a hack with SIGTERM and takes any other end for a fault:
-// the engine removes its scratch folder (the sound extracted into it) and
-// then ends by the signal it was sent.
+// the engine stops its sound, leaves no temporary file behind and then ends
+// by the signal it was sent.
 void TestEngine::stopSignalEndsAfterCleanup()
 {
     QFETCH(int, signal);
@@ -682,15 +682,16 @@ void TestEngine::stopSignalEndsAfterCleanup()
     p.start(scr, {QStringLiteral("--window"), QStringLiteral("-fps"), QStringLiteral("-delay"),
                   QStringLiteral("20000")});
     QVERIFY(p.waitForStarted(10000));
-    // Running (or starting: a signal then must end it too): its scratch
-    // folder holds the extracted sound.
-    auto scratchFiles = [&tmp] {
-        QStringList files;
-        for (const QFileInfo& dir : QDir(tmp).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
-            files += QDir(dir.filePath()).entryList(QDir::Files);
-        return files;
+    // Once it catches the signal (or while it still starts: a signal then
+    // must end it too), only the engine itself can end by that signal.
+    const QString status = QStringLiteral("/proc/%1/status").arg(p.processId());
+    auto catches = [&status, signal] {
+        for (const QByteArray& line : readFile(status).split('\n'))
+            if (line.startsWith("SigCgt:"))
+                return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+        return 0ull;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(!scratchFiles().isEmpty() || p.state() == QProcess::NotRunning, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(catches() || p.state() == QProcess::NotRunning, 30000);
     QVERIFY2(p.state() == QProcess::Running, p.readAllStandardError().constData());
     QCOMPARE(::kill(pid_t(p.processId()), signal), 0);
     if (!p.waitForFinished(30000)) {
