@@ -443,7 +443,12 @@ QList<QByteArray> defaultEntries(const QByteArray& defaults)
     QList<QByteArray> entries;
     const QList<QByteArray> lines = defaults.split('\n');
     qsizetype i = 0;
-    while (i < lines.size() && !lines.at(i).trimmed().startsWith("*programs:"))
+    // "*programs:" or "XScreenSaver.programs:".
+    auto isList = [](const QByteArray& line) {
+        const QByteArray t = line.trimmed();
+        return t.startsWith("*programs:") || t.startsWith("XScreenSaver.programs:");
+    };
+    while (i < lines.size() && !isList(lines.at(i)))
         ++i;
     QByteArray value;
     for (; i < lines.size(); ++i) {
