@@ -284,22 +284,31 @@ public:
         return r;
     }
 
-    // Starts XScreenSaver and waits until it answers; empty when it does.
+    // Starts XScreenSaver; empty when it did.
     QString startSaver()
     {
         m_saver.setStandardOutputFile(base + QStringLiteral("/xscreensaver.log"));
         m_saver.setProcessChannelMode(QProcess::MergedChannels);
         prepare(m_saver, QStringLiteral("xscreensaver"),
                 {QStringLiteral("-no-splash"), QStringLiteral("-verbose")});
-        if (!m_saver.waitForStarted(10000))
-            return QStringLiteral("xscreensaver did not start");
-        for (int i = 0; i < 100; ++i) {
-            if (command({QStringLiteral("-time")}).exitCode == 0)
-                return {};
+        return m_saver.waitForStarted(10000) ? QString()
+                                             : QStringLiteral("xscreensaver did not start");
+    }
+
+    // Asks the running XScreenSaver, as soon as it answers (within 30 s
+    // on a busy machine; a fraction of a second otherwise).
+    ProcessRun ask(const QStringList& args)
+    {
+        ProcessRun r;
+        for (int i = 0; i < 300 && m_saver.state() == QProcess::Running; ++i) {
+            r = command(args);
+            if (r.exitCode == 0)
+                break;
             QTest::qWait(100);
         }
-        return QStringLiteral("xscreensaver did not answer: ") +
-               QString::fromLocal8Bit(readFile(base + QStringLiteral("/xscreensaver.log")));
+        if (r.exitCode != 0)
+            r.err += "\n" + readFile(base + QStringLiteral("/xscreensaver.log"));
+        return r;
     }
 
     ProcessRun command(const QStringList& args) const
@@ -862,10 +871,10 @@ private Q_SLOTS:
 
         const QString problem = user.startSaver();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        const ProcessRun asked =
-            hasSettings ? user.command({QStringLiteral("-activate")})
-                        : user.command({QStringLiteral("-select"),
-                                        QString::number(listed.size())}); // counts from 1
+        const ProcessRun asked = hasSettings
+                                     ? user.ask({QStringLiteral("-activate")})
+                                     : user.ask({QStringLiteral("-select"),
+                                                 QString::number(listed.size())}); // counts from 1
         QVERIFY2(asked.exitCode == 0, asked.err.constData());
         QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker),
                                   readFile(user.base + QStringLiteral("/xscreensaver.log")), 15000);
