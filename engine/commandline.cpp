@@ -184,7 +184,10 @@ QString usageText(const QString& program)
                "                     render the frame at MS milliseconds into OUT.png\n"
                "  --step MS          with --snapshot: run the clock up in steps of MS\n"
                "  --print-config     with /c: print the configuration texts\n"
-               "  --mute             no sound\n")
+               "  --mute             no sound\n"
+               "  -fps, -no-fps, -delay N, -install, -visual V\n"
+               "                     given by XScreenSaver to every hack; ignored\n"
+               "On SIGTERM or SIGINT it stops, cleans up and ends by that signal.\n")
         .arg(program);
 }
 
