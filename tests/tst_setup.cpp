@@ -747,6 +747,34 @@ private Q_SLOTS:
         QCOMPARE(readFile(settings), once);
     }
 
+    // Without settings of their own, XScreenSaver's users are offered the
+    // list, and get the system's with ours.
+    void windowStartsSettingsFromTheSystemList()
+    {
+        const QString defaults = m_env->file(QStringLiteral("XScreenSaver"));
+        QVERIFY(writeFile(defaults, "*programs:\t\\\n\t\tmaze --root \\n\\\n"
+                                    "-\t\tqix --root \\n\n"));
+        qputenv("TESSALOOM_XSCREENSAVER_DEFAULTS", QFile::encodeName(defaults));
+        const QString settings = m_home + QStringLiteral("/.xscreensaver");
+        const QByteArray archive = makeZip({{"Saver.scr", makeScreensaver(10)}});
+        const TUnzipLibrary library(bundled(QStringLiteral("Unzdll.dll")));
+        TInstallPlan plan = planInstall(library, archive);
+        plan.setFolder(m_env->systemDir());
+        ScopedScriptedDialogs dialogs;
+        TSetupForm form(library, archive, plan);
+        QVERIFY(form.ChkXScreenSaver->isEnabled());
+        QVERIFY(form.ChkXScreenSaver->isChecked());
+        form.InstallBtnClick();
+        QCOMPARE(form.exitCode(), 0);
+        QVERIFY(dialogs->messages().isEmpty());
+        const QByteArray written = readFile(settings);
+        QCOMPARE(written,
+                 newXScreenSaverSettings(readFile(defaults), QStringLiteral("Saver"), plan.target));
+        QCOMPARE(listedPrograms(written),
+                 (QList<QByteArray>{"maze --root", "- qix --root",
+                                    "\"Saver\" " + QFile::encodeName(plan.target) + " --root"}));
+    }
+
     // ---- The library on its own ----
 
     void libraryReportsNamesExactly()
