@@ -43,5 +43,9 @@ chroot "$partial" apt-get clean
 umount "$partial/proc"
 trap - EXIT
 touch "$partial/.complete"
-rm -rf --one-file-system "$root"
+# An unfinished root of an older run (a test may have left /proc in it).
+if [ -e "$root" ]; then
+  umount "$root/proc" 2>/dev/null || true
+  rm -rf --one-file-system "$root"
+fi
 mv "$partial" "$root"
