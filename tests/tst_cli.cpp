@@ -355,8 +355,9 @@ void TestCli::listIsTheDesignersSave()
     }
     QCOMPARE(expectedBoxes.size(), boxes);
 
+    // The design is listed as read; a problem shown on the way makes it a failure.
     const Run r = runProgram({QStringLiteral("list"), path});
-    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY2(r.exitCode == (boxes > 0 ? 1 : 0), r.err.constData());
     QCOMPARE(r.out, test::readFile(saved));
     QCOMPARE(boxLines(r.err), expectedBoxes);
 }
