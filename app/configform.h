@@ -49,7 +49,7 @@ public:
 
     // ---- Start-up and shell (app/configform.cpp) ----
     // Runs once, on the first showing; callable directly when the window is
-    // never shown (command line).
+    // never shown (tests).
     void FormShow();
     // FormShow's work that does not touch the working copy.
     void prepareDesignList();
