@@ -40,7 +40,6 @@ OpeningControls currentControls(const TVideoPage& video, const TAudioPage& audio
     c.circleDiameterY = effects.CircleDiameterYBar->value();
     c.circleNo = effects.CircleNoBar->value();
     c.ellipse = effects.ChkElipse->isChecked();
-    c.toCenter = effects.ChkCenter->isChecked();
     c.bgSpeed = background.BgSpeedBar->value();
     c.bgDisplayTime = background.BgTransTimeBar->value();
     c.bgPosX = background.PosXBgBar->value();

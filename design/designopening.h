@@ -50,7 +50,6 @@ struct OpeningControls {
     int circleDiameterY = 80;
     int circleNo = 2;
     bool ellipse = false;
-    bool toCenter = false;
     int bgSpeed = 100;
     int bgDisplayTime = 500;
     int bgPosX = 0;

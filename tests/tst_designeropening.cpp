@@ -35,7 +35,6 @@ void TestDesignerOpening::freshControlsAreTheCommandLines()
     QCOMPARE(shown.circleDiameterY, fresh.circleDiameterY);
     QCOMPARE(shown.circleNo, fresh.circleNo);
     QCOMPARE(shown.ellipse, fresh.ellipse);
-    QCOMPARE(shown.toCenter, fresh.toCenter);
     QCOMPARE(shown.bgSpeed, fresh.bgSpeed);
     QCOMPARE(shown.bgDisplayTime, fresh.bgDisplayTime);
     QCOMPARE(shown.bgPosX, fresh.bgPosX);
