@@ -10,6 +10,7 @@
 #include "platform/consoledialogs.h"
 #include "platform/dialogs.h"
 #include "platform/errorreport.h"
+#include "platform/errors.h"
 #include "platform/installdir.h"
 
 #include <QCoreApplication>
@@ -190,7 +191,12 @@ template <typename Command> int runWindowless(char** argv, Command command)
     // directory yet; ones that are there are the user's and stay.
     installBundledFiles();
     setDialogs(std::make_unique<ConsoleDialogs>());
-    return command();
+    try {
+        return command();
+    } catch (const std::exception& e) {
+        print(stderr, QStringLiteral("tessaloom: %1\n").arg(errorMessage(e)));
+        return 1;
+    }
 }
 
 } // namespace
