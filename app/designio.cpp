@@ -42,7 +42,7 @@ void TConfigForm::OnInitialize()
         for (int i = 0; i < m.BgImgCount; ++i)
             m_backgroundPage->BgListBox->addItem(m.Bg[size_t(i)].BgFileName);
     }
-    m_audioPage->AudioBox->clear();
+    m_audioPage->showEmptyPlaylist();
     if (m.AudioEnabled) {
         for (int j = 0; j < m.AudioNo; ++j)
             m_audioPage->AudioBox->addItem(m.Audio[size_t(j)].AudioFile);
@@ -73,7 +73,7 @@ void TConfigForm::OnInitialize()
         m_backgroundPage->BgListBox->setCurrentRow(0);
         m_backgroundPage->BgListBoxClick();
     } else {
-        m_backgroundPage->BgDisable();
+        m_backgroundPage->showNoPictures();
     }
 
     // Each button's handler sets the flags the next test reads, so a design

@@ -19,7 +19,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QWidget>
+
+#include <utility>
 
 namespace tlm {
 
@@ -38,6 +41,11 @@ const char* const kTransitions[] = {"Cut",
                                     "LeftBottom to RightTop",
                                     "RightTop to LeftBottom",
                                     "Fade"};
+
+const QString kNoValue = QStringLiteral("---");
+// The bars' positions before any picture.
+constexpr int kStartSpeed = 100;
+constexpr int kStartDisplayTime = 500;
 
 // Settings of a picture just added.
 constexpr int kNewSpeed = 100;
@@ -139,9 +147,10 @@ void TBackgroundPage::buildPage()
     };
     const BarSpec bars[] = {
         {&BgSpeedBar, &BgSpeedValue, "BgSpeedBar", "BgSpeedValue", "Transition time",
-         "Transition speed", 25, 500, 100, &TBackgroundPage::BgSpeedBarChange},
+         "Transition speed", 25, 500, kStartSpeed, &TBackgroundPage::BgSpeedBarChange},
         {&BgTransTimeBar, &BgTransTimeValue, "BgTransTimeBar", "BgTransTimeValue", "Display time",
-         "Time between transitions", 500, 10000, 500, &TBackgroundPage::BgTransTimeBarChange},
+         "Time between transitions", 500, 10000, kStartDisplayTime,
+         &TBackgroundPage::BgTransTimeBarChange},
         {&PosXBgBar, &PosXBgValue, "PosXBgBar", "PosXBgValue", "Position X",
          "Image Horizontal position", -306, 306, 0, &TBackgroundPage::PosXBgBarChange},
         {&PosYBgBar, &PosYBgValue, "PosYBgBar", "PosYBgValue", "Position Y",
@@ -151,7 +160,7 @@ void TBackgroundPage::buildPage()
     for (const BarSpec& spec : bars) {
         auto* caption = new QLabel(QLatin1String(spec.caption), this);
         caption->setGeometry(186, y, 100, 13);
-        auto* value = new QLabel(QStringLiteral("---"), this);
+        auto* value = new QLabel(kNoValue, this);
         value->setObjectName(QLatin1String(spec.valueName));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setGeometry(300, y, 53, 13);
@@ -371,9 +380,8 @@ void TBackgroundPage::BtnDeleteImgClick()
         BgListBox->setCurrentRow(s < BgListBox->count() ? s : s - 1);
         BgListBoxClick();
     } else {
-        BgListEdit->setText(kListCaption);
         m.Bg[0].BgFileName.clear();
-        BgDisable();
+        showNoPictures();
     }
     Q_EMIT designChanged();
 }
@@ -400,6 +408,34 @@ void TBackgroundPage::BgDisable()
     BgImage->hide();
     BgPanel->setText(kNoBackground);
     BgPanel->setColor(TPanel::buttonFace());
+}
+
+void TBackgroundPage::showNoPictures()
+{
+    BgDisable();
+    BgListEdit->setText(kListCaption);
+    {
+        const QSignalBlocker quiet(TransitionBox);
+        TransitionBox->setCurrentIndex(-1);
+    }
+    // No picture is current: the bars return to their start positions
+    // without storing anything.
+    const std::pair<QScrollBar*, int> starts[] = {{BgSpeedBar, kStartSpeed},
+                                                  {BgTransTimeBar, kStartDisplayTime},
+                                                  {PosXBgBar, 0},
+                                                  {PosYBgBar, 0}};
+    for (const auto& [bar, position] : starts) {
+        const QSignalBlocker quiet(bar);
+        bar->setValue(position);
+    }
+    for (QLabel* label : {BgSpeedValue, BgTransTimeValue, PosXBgValue, PosYBgValue})
+        label->setText(kNoValue);
+    TiledUpdate updating(m_model.TiledUpdating);
+    ChkTiled->setChecked(false);
+    RadStraight->setChecked(true);
+    RadH->setChecked(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{RadStraight, RadMoved, RadH, RadV})
+        w->setEnabled(false);
 }
 
 } // namespace tlm

@@ -119,6 +119,8 @@ private Q_SLOTS:
     void missingFilesRemovedOnSelection();
     void openingSavedDesignRestoresPage();
     void openingDesignWithMissingPictures();
+    void pageWithoutPicturesShowsNoneOfTheOld_data();
+    void pageWithoutPicturesShowsNoneOfTheOld();
 };
 
 void TestBackgroundPage::startState()
@@ -743,6 +745,73 @@ void TestBackgroundPage::openingDesignWithMissingPictures()
     QCOMPARE(form.model().Bg[0].BgFileName, env.file("p2.bmp"));
     QVERIFY(form.model().BgEnabled);
     QVERIFY(form.backgroundPage()->BtnDeleteImg->isEnabled());
+}
+
+void TestBackgroundPage::pageWithoutPicturesShowsNoneOfTheOld_data()
+{
+    QTest::addColumn<QString>("how"); // none, counted, gone, deleted
+    QTest::addRow("design without pictures") << "none";
+    QTest::addRow("pictures off, three counted") << "counted";
+    QTest::addRow("design whose only picture is gone") << "gone";
+    QTest::addRow("only picture deleted") << "deleted";
+}
+
+void TestBackgroundPage::pageWithoutPicturesShowsNoneOfTheOld()
+{
+    QFETCH(QString, how);
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.FormShow();
+    TBackgroundPage* page = form.backgroundPage();
+    addPicture(form, dialogs, env, "old.bmp");
+    setThroughControls(form, 250, 7000, 2, -12, 30, true, true, false);
+    QCOMPARE(page->TransitionBox->currentText(), QStringLiteral("Right to Left"));
+    QCOMPARE(page->PosXBgValue->text(), QStringLiteral("-12"));
+
+    if (how == QLatin1String("deleted")) {
+        page->BtnDeleteImg->click();
+    } else {
+        TConfigForm writer;
+        if (how == QLatin1String("counted")) {
+            writer.model().BgImgCount = 3;
+        } else if (how == QLatin1String("gone")) {
+            writer.model().BgEnabled = true;
+            writer.model().BgImgCount = 1;
+            writer.model().Bg[0].BgFileName = env.file("gone.bmp");
+        }
+        writer.CreateFileList();
+        const QString design = env.file("second.tlm");
+        writer.designList().saveToFile(design);
+        form.openDesignFile(design);
+    }
+    QCOMPARE(dialogs->messageTexts(),
+             how == QLatin1String("gone") ? QStringList{kMissing} : QStringList());
+
+    const TDesignModel& m = form.model();
+    QVERIFY(!m.BgEnabled);
+    QCOMPARE(m.BgImgCount, how == QLatin1String("counted") ? 3 : 0);
+    QCOMPARE(page->BgListBox->count(), 0);
+    QCOMPARE(page->BgListEdit->text(), QStringLiteral("BackGround Image List"));
+    QCOMPARE(page->TransitionBox->currentIndex(), -1);
+    QCOMPARE(page->BgSpeedBar->value(), 100);
+    QCOMPARE(page->BgTransTimeBar->value(), 500);
+    QCOMPARE(page->PosXBgBar->value(), 0);
+    QCOMPARE(page->PosYBgBar->value(), 0);
+    for (QLabel* label :
+         {page->BgSpeedValue, page->BgTransTimeValue, page->PosXBgValue, page->PosYBgValue})
+        QCOMPARE(label->text(), QStringLiteral("---"));
+    QVERIFY(!page->ChkTiled->isChecked());
+    QVERIFY(page->RadStraight->isChecked());
+    QVERIFY(page->RadH->isChecked());
+    for (QWidget* w : switchedControls(form))
+        QVERIFY(!w->isEnabled());
+    for (QWidget* w : {page->RadStraight, page->RadMoved, page->RadH, page->RadV})
+        QVERIFY(!w->isEnabled());
+    QCOMPARE(page->BgPanel->text(), QStringLiteral("No BackGround Selected....."));
+    // The quiet return of the bars stored nothing for the old picture's place.
+    if (how == QLatin1String("counted"))
+        QCOMPARE(m.Bg[0].BgImgSpeed, 250);
 }
 
 QTEST_MAIN(TestBackgroundPage)
