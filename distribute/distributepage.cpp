@@ -28,6 +28,7 @@ namespace {
 
 const QString kUnableToWrite = QStringLiteral("Unable to write file, choose other name !!");
 const QString kChooseConfigBitmap = QStringLiteral("Please choose a 'Config' bitmap !!");
+const QString kConfigImageHint = QStringLiteral("Config menu Bitmap");
 constexpr int kConfigImageWidth = 279;
 constexpr int kConfigImageHeight = 63;
 
@@ -61,6 +62,8 @@ void TDistributePage::buildPage()
     ConfigImagePanel->setFrameShape(QFrame::StyledPanel);
     ConfigImagePanel->setFrameShadow(QFrame::Sunken);
     ConfigImagePanel->setAlignment(Qt::AlignCenter);
+    // The picture's hint covers its place before a bitmap hides the panel.
+    ConfigImagePanel->setToolTip(kConfigImageHint);
     // The picture sits inside the frame, however wide the style draws it.
     const int frame = ConfigImagePanel->frameWidth();
     const int panelWidth = kConfigImageWidth + 2 * frame;
@@ -69,7 +72,7 @@ void TDistributePage::buildPage()
 
     ConfigImage = new QLabel(ConfigImagePanel);
     ConfigImage->setObjectName(QStringLiteral("ConfigImage"));
-    ConfigImage->setToolTip(QStringLiteral("Config menu Bitmap"));
+    ConfigImage->setToolTip(kConfigImageHint);
     ConfigImage->setScaledContents(true);
     ConfigImage->setGeometry(frame, frame, kConfigImageWidth, kConfigImageHeight);
     ConfigImage->hide(); // the panel's text shows until a bitmap is loaded
