@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <utility>
@@ -42,6 +43,8 @@ const char* const kTransitions[] = {"Cut",
                                     "RightTop to LeftBottom",
                                     "Fade"};
 
+// Height between the list's edit field and the transition box.
+constexpr int kListRoom = 54;
 const QString kNoValue = QStringLiteral("---");
 // The bars' positions before any picture.
 constexpr int kStartSpeed = 100;
@@ -57,6 +60,17 @@ BgPicture& currentPicture(TDesignModel& m)
     const int i = qBound(0, m.BgCurrent, TDesignModel::kBgPlaces - 1);
     return m.Bg[i];
 }
+
+// Entries as wide as the list, whatever their text: the view then cuts the
+// text to fit instead of laying the entries out wider than the list.
+class ListWidthDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {0, QStyledItemDelegate::sizeHint(option, index).height()};
+    }
+};
 
 struct TiledUpdate {
     explicit TiledUpdate(bool& flag)
@@ -102,8 +116,29 @@ void TBackgroundPage::buildPage()
     BgListBox = list;
     BgListBox->setObjectName(QStringLiteral("BgListBox"));
     BgListBox->setToolTip(QStringLiteral("Loaded background images"));
-    BgListBox->setGeometry(8, 242, 169, 50);
+    // Three whole rows in the room under the edit field: the paths are cut in
+    // the middle, so that the file name stays in sight, and not scrolled
+    // sideways; each entry's hint gives its whole path.
+    BgListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    BgListBox->setTextElideMode(Qt::ElideMiddle);
+    BgListBox->setUniformItemSizes(true);
+    BgListBox->setItemDelegate(new ListWidthDelegate(BgListBox));
+    // As many whole rows as the room between the edit field and the
+    // transition box holds, so that no row shows cut at the bottom.
+    BgListBox->addItem(kListCaption);
+    const int rowHeight = qMax(1, BgListBox->sizeHintForRow(0));
+    delete BgListBox->takeItem(0);
+    const int frame = 2 * BgListBox->frameWidth();
+    const int rows = qMax(1, (kListRoom - frame) / rowHeight);
+    BgListBox->setGeometry(8, 242, 169, qMin(kListRoom, frame + rows * rowHeight));
     BgListBox->setEnabled(false);
+    connect(BgListBox->model(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                for (int row = first; row <= last; ++row) {
+                    QListWidgetItem* item = BgListBox->item(row);
+                    item->setToolTip(item->text());
+                }
+            });
     connect(list, &TListBox::userSelected, this, handler([this] { BgListBoxClick(); }));
     connect(BgListBox, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
@@ -119,7 +154,7 @@ void TBackgroundPage::buildPage()
         TransitionBox->addItem(QLatin1String(name));
     TransitionBox->setPlaceholderText(QStringLiteral("Select Transition"));
     TransitionBox->setCurrentIndex(-1);
-    TransitionBox->setGeometry(8, 296, 169, 22);
+    TransitionBox->setGeometry(8, 298, 169, 22);
     TransitionBox->setEnabled(false);
     onComboChange(TransitionBox, this, [this] { TransitionBoxChange(); });
 

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,6 +122,7 @@ private Q_SLOTS:
     void openingDesignWithMissingPictures();
     void pageWithoutPicturesShowsNoneOfTheOld_data();
     void pageWithoutPicturesShowsNoneOfTheOld();
+    void listShowsWholeRows();
 };
 
 void TestBackgroundPage::startState()
@@ -812,6 +814,45 @@ void TestBackgroundPage::pageWithoutPicturesShowsNoneOfTheOld()
     // The quiet return of the bars stored nothing for the old picture's place.
     if (how == QLatin1String("counted"))
         QCOMPARE(m.Bg[0].BgImgSpeed, 250);
+}
+
+void TestBackgroundPage::listShowsWholeRows()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.show();
+    form.PageControl->setCurrentWidget(form.BackGroundTab);
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QDir().mkpath(env.file("a_rather_long_folder_of_holiday_pictures")));
+    QStringList paths;
+    for (int i = 0; i < 5; ++i)
+        paths << addPicture(
+            form, dialogs, env,
+            QStringLiteral("a_rather_long_folder_of_holiday_pictures/beach%1.bmp").arg(i));
+    QListWidget* list = form.backgroundPage()->BgListBox;
+    QCOMPARE(listTexts(form), paths);
+    list->scrollToTop();
+    // Entries are laid out on the next pass of the event loop.
+    QTRY_VERIFY(list->visualItemRect(list->item(0)).isValid());
+    const QRect room = list->viewport()->rect();
+    int whole = 0;
+    for (int row = 0; row < list->count(); ++row) {
+        const QRect entry = list->visualItemRect(list->item(row));
+        const bool inside = entry.top() >= room.top() && entry.bottom() <= room.bottom();
+        // No entry shows cut at the bottom.
+        QVERIFY(inside || !entry.intersects(room));
+        whole += inside ? 1 : 0;
+        // The text is cut to the list's width, not scrolled sideways.
+        QVERIFY(entry.right() <= room.right());
+    }
+    QVERIFY2(whole >= 3, qPrintable(QString::number(whole)));
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
+    for (int row = 0; row < list->count(); ++row)
+        QCOMPARE(list->item(row)->toolTip(), paths[row]);
+    // The list still fits above the transition box.
+    QVERIFY(list->geometry().bottom() < form.backgroundPage()->TransitionBox->geometry().top());
 }
 
 QTEST_MAIN(TestBackgroundPage)
