@@ -231,6 +231,8 @@ void TAudioPage::AudioDelBtnClick()
 
 void TAudioPage::showEmptyPlaylist()
 {
+    // Until a track has been open the length label keeps its caption.
+    const bool hadTrack = AudioBox->count() > 0 || AudioPlayer->player().isOpen();
     stopQuietly(AudioPlayer->player());
     AudioTimer->setEnabled(false);
     AudioBox->clear();
@@ -248,7 +250,8 @@ void TAudioPage::showEmptyPlaylist()
     AudioPlayer->setEnabled(false);
     AudioPlayer->player().close();
     AudioProgressBar->setValue(0);
-    LabelAudioLength->setText(QString());
+    if (hadTrack)
+        LabelAudioLength->setText(QString());
 }
 
 void TAudioPage::AudioPlayerClick(TMPBtnType button)

@@ -169,6 +169,9 @@ void TestAudioPage::startWithWorkingCopyKeepsBoxText()
     form.FormShow();
     QCOMPARE(form.audioPage()->AudioBox->count(), 0);
     QCOMPARE(form.audioPage()->AudioBox->text(), QStringLiteral("Audio File List"));
+    // No file has opened yet: the length label shows its caption.
+    QCOMPARE(form.audioPage()->LabelAudioLength->text(), QStringLiteral("LabelAudioLength"));
+    QCOMPARE(form.audioPage()->TimeBetweenLabel->text(), QStringLiteral("---"));
     QVERIFY(dialogs->messages().isEmpty());
 }
 
