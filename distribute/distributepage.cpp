@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
@@ -21,6 +22,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolTip>
 
 namespace tlm {
 
@@ -31,6 +33,34 @@ const QString kChooseConfigBitmap = QStringLiteral("Please choose a 'Config' bit
 const QString kConfigImageHint = QStringLiteral("Config menu Bitmap");
 constexpr int kConfigImageWidth = 279;
 constexpr int kConfigImageHeight = 63;
+
+// The picture's hint shows over its place while the picture is hidden and
+// the panel behind it is what the pointer rests on.
+class PictureHintOverPanel : public QObject {
+public:
+    explicit PictureHintOverPanel(QWidget* picture)
+        : QObject(picture)
+        , m_picture(picture)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ToolTip || m_picture->isVisible())
+            return false;
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QRect place = m_picture->geometry();
+        if (!place.contains(help->pos()))
+            return false;
+        QToolTip::showText(help->globalPos(), m_picture->toolTip(), qobject_cast<QWidget*>(watched),
+                           place);
+        return true;
+    }
+
+private:
+    QWidget* m_picture;
+};
 
 } // namespace
 
@@ -62,8 +92,6 @@ void TDistributePage::buildPage()
     ConfigImagePanel->setFrameShape(QFrame::StyledPanel);
     ConfigImagePanel->setFrameShadow(QFrame::Sunken);
     ConfigImagePanel->setAlignment(Qt::AlignCenter);
-    // The picture's hint covers its place before a bitmap hides the panel.
-    ConfigImagePanel->setToolTip(kConfigImageHint);
     // The picture sits inside the frame, however wide the style draws it.
     const int frame = ConfigImagePanel->frameWidth();
     const int panelWidth = kConfigImageWidth + 2 * frame;
@@ -76,6 +104,7 @@ void TDistributePage::buildPage()
     ConfigImage->setScaledContents(true);
     ConfigImage->setGeometry(frame, frame, kConfigImageWidth, kConfigImageHeight);
     ConfigImage->hide(); // the panel's text shows until a bitmap is loaded
+    ConfigImagePanel->installEventFilter(new PictureHintOverPanel(ConfigImage));
 
     ConfigBitmapLoad =
         new QPushButton(QStringLiteral("&Load BitMap Width 279, Height 63"), ConfigGroup);
