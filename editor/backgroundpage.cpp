@@ -116,9 +116,9 @@ void TBackgroundPage::buildPage()
     BgListBox = list;
     BgListBox->setObjectName(QStringLiteral("BgListBox"));
     BgListBox->setToolTip(QStringLiteral("Loaded background images"));
-    // Three whole rows in the room under the edit field: the paths are cut in
-    // the middle, so that the file name stays in sight, and not scrolled
-    // sideways; each entry's hint gives its whole path.
+    // The paths are cut in the middle, so that the file name stays in sight,
+    // instead of a sideways scroll bar taking a row's room; each entry's hint
+    // gives its whole path.
     BgListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     BgListBox->setTextElideMode(Qt::ElideMiddle);
     BgListBox->setUniformItemSizes(true);
