@@ -59,6 +59,10 @@ TConfigForm::TConfigForm(QWidget* parent)
     // 382 x 512 is the outer size, frame included; Qt places the client area,
     // so take off a classic frame (4-pixel borders and a 19-pixel caption).
     setGeometry(272, 137, 382 - 8, 512 - 27);
+    // Every page is laid out to the pixel at this size (the previews' panels
+    // and the centring of the logo depend on it): a larger window would add
+    // nothing but empty space, so it keeps its size like a dialog.
+    setFixedSize(size());
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSize(8);
     setFont(f);
@@ -76,9 +80,46 @@ TConfigForm::TConfigForm(QWidget* parent)
 
 TConfigForm::~TConfigForm() = default;
 
+namespace {
+// The client area. Should a display make the window larger all the same (one
+// that ignores the fixed size), the frame follows: bevel and page control
+// grow, the buttons keep to the lower right and the progress bar to the lower
+// left, each at its designed distance from the edges.
+class ClientArea : public QWidget {
+public:
+    using QWidget::QWidget;
+    QFrame* bevel = nullptr;
+    QWidget* pages = nullptr;
+    QWidget* progress = nullptr;
+    QWidget* saveExit = nullptr;
+    QWidget* exit = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (!bevel)
+            return;
+        // The first size is the designed one: the window starts at it.
+        if (m_designed.isEmpty())
+            m_designed = size();
+        const int grownW = qMax(0, width() - m_designed.width());
+        const int grownH = qMax(0, height() - m_designed.height());
+        bevel->setGeometry(0, 0, 382 + grownW, 2);
+        pages->setGeometry(4, 4, 365 + grownW, 405 + grownH);
+        progress->move(8, 420 + grownH);
+        saveExit->move(208 + grownW, 413 + grownH);
+        exit->move(292 + grownW, 413 + grownH);
+    }
+
+private:
+    QSize m_designed;
+};
+} // namespace
+
 void TConfigForm::buildFrame()
 {
-    auto* client = new QWidget(this);
+    auto* client = new ClientArea(this);
     client->setMinimumSize(374, 440);
     setCentralWidget(client);
 
@@ -107,10 +148,15 @@ void TConfigForm::buildFrame()
     BtnExit->setToolTip(QStringLiteral("Quit without Save"));
     BtnExit->setGeometry(292, 413, 75, 25);
     onButtonClick(BtnExit, this, [this] { BtnExitClick(); });
+    client->bevel = bevel;
+    client->pages = PageControl;
+    client->progress = ZipProgressBar;
+    client->saveExit = BtnSaveExit;
+    client->exit = BtnExit;
 
     auto* status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("StatusBar1"));
-    status->setSizeGripEnabled(true);
+    status->setSizeGripEnabled(false);
     auto* panel = new QLabel(QString::fromLatin1(kAppTitle));
     panel->setObjectName(QStringLiteral("StatusPanel"));
     status->addWidget(panel, 1);

@@ -89,12 +89,16 @@ void TConfigForm::OnInitialize()
         for (int i = 0; i < m.BgImgCount; ++i)
             m_backgroundPage->BgListBox->addItem(m.Bg[size_t(i)].BgFileName);
     }
-    m_audioPage->AudioBox->clear();
-    if (m.AudioEnabled) {
+    // A playlist keeps the time bar where the last design left it: the
+    // first track's pause is shown against that position.
+    if (m.AudioEnabled && m.AudioNo > 0) {
+        m_audioPage->AudioBox->clear();
         for (int j = 0; j < m.AudioNo; ++j)
             m_audioPage->AudioBox->addItem(m.Audio[size_t(j)].AudioFile);
         m_audioPage->AudioBox->setCurrentRow(0);
         m_audioPage->showSelectedTrack(opened.firstTrackPlayable);
+    } else {
+        m_audioPage->showEmptyPlaylist();
     }
     // From here on the list holds the normalised design.
     m_filePage->FileTabEnter();
@@ -120,7 +124,7 @@ void TConfigForm::OnInitialize()
         m_backgroundPage->BgListBox->setCurrentRow(0);
         m_backgroundPage->BgListBoxClick();
     } else {
-        m_backgroundPage->BgDisable();
+        m_backgroundPage->showNoPictures();
     }
 
     // Each button's handler sets the flags the next test reads, so a design

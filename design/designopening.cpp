@@ -66,7 +66,8 @@ void settleVideo(TDesignModel& m, const OpeningControls& before, const DesignFil
 void settleLogo(TDesignModel& m, const DesignFileChecks& checks, OpeningOutcome& out,
                 Problems& problems)
 {
-    m.LogoLoaded = false;
+    // LogoLoaded tells whether a logo was chosen or restored since the
+    // program started: a design without one leaves it as it was.
     if (!m.ImageFile.isEmpty()) {
         QSize natural;
         try {

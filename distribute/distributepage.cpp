@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
@@ -21,6 +22,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolTip>
 
 namespace tlm {
 
@@ -28,8 +30,37 @@ namespace {
 
 const QString kUnableToWrite = QStringLiteral("Unable to write file, choose other name !!");
 const QString kChooseConfigBitmap = QStringLiteral("Please choose a 'Config' bitmap !!");
+const QString kConfigImageHint = QStringLiteral("Config menu Bitmap");
 constexpr int kConfigImageWidth = 279;
 constexpr int kConfigImageHeight = 63;
+
+// The picture's hint shows over its place while the picture is hidden and
+// the panel behind it is what the pointer rests on.
+class PictureHintOverPanel : public QObject {
+public:
+    explicit PictureHintOverPanel(QWidget* picture)
+        : QObject(picture)
+        , m_picture(picture)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ToolTip || m_picture->isVisible())
+            return false;
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QRect place = m_picture->geometry();
+        if (!place.contains(help->pos()))
+            return false;
+        QToolTip::showText(help->globalPos(), m_picture->toolTip(), qobject_cast<QWidget*>(watched),
+                           place);
+        return true;
+    }
+
+private:
+    QWidget* m_picture;
+};
 
 } // namespace
 
@@ -69,10 +100,11 @@ void TDistributePage::buildPage()
 
     ConfigImage = new QLabel(ConfigImagePanel);
     ConfigImage->setObjectName(QStringLiteral("ConfigImage"));
-    ConfigImage->setToolTip(QStringLiteral("Config menu Bitmap"));
+    ConfigImage->setToolTip(kConfigImageHint);
     ConfigImage->setScaledContents(true);
     ConfigImage->setGeometry(frame, frame, kConfigImageWidth, kConfigImageHeight);
     ConfigImage->hide(); // the panel's text shows until a bitmap is loaded
+    ConfigImagePanel->installEventFilter(new PictureHintOverPanel(ConfigImage));
 
     ConfigBitmapLoad =
         new QPushButton(QStringLiteral("&Load BitMap Width 279, Height 63"), ConfigGroup);

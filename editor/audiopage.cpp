@@ -18,12 +18,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 namespace tlm {
 
 namespace {
 const QString kAudioFilter =
     QStringLiteral("Wav Audio File *.wav|*.wav|Midi Audio File *.mid|*.mid");
+const QString kListCaption = QStringLiteral("Audio File List");
 
 // Stopping the preview is a courtesy before the playlist changes; whatever
 // the player says about it does not matter.
@@ -52,7 +54,7 @@ void TAudioPage::buildPage()
     AudioBox->setObjectName(QStringLiteral("AudioBox"));
     AudioBox->setToolTip(QStringLiteral("The loaded audio files"));
     AudioBox->setGeometry(24, 16, 305, 161);
-    AudioBox->setText(QStringLiteral("Audio File List"));
+    AudioBox->setText(kListCaption);
     AudioBox->setEnabled(false);
     connect(AudioBox, &TSimpleComboBox::changed, this, handler([this] { AudioBoxChange(); }));
 
@@ -233,6 +235,31 @@ void TAudioPage::AudioDelBtnClick()
     }
     AudioBox->setCurrentRow(s < AudioBox->count() ? s : s - 1);
     AudioBoxChange();
+}
+
+void TAudioPage::showEmptyPlaylist()
+{
+    // Until a track has been open the length label keeps its caption.
+    const bool hadTrack = AudioBox->count() > 0 || AudioPlayer->player().isOpen();
+    stopQuietly(AudioPlayer->player());
+    AudioTimer->setEnabled(false);
+    AudioBox->clear();
+    AudioBox->setText(kListCaption);
+    AudioBox->setEnabled(false);
+    {
+        // No track is current: the bar stores nothing while it returns to 0.
+        const QSignalBlocker quiet(AudioTime);
+        AudioTime->setValue(0);
+    }
+    AudioTime->setEnabled(false);
+    TimeBetweenLabel->setText(QStringLiteral("---"));
+    AudioDelBtn->setEnabled(false);
+    DeleteAudioMenuItem->setEnabled(false);
+    AudioPlayer->setEnabled(false);
+    AudioPlayer->player().close();
+    AudioProgressBar->setValue(0);
+    if (hadTrack)
+        LabelAudioLength->setText(QString());
 }
 
 void TAudioPage::AudioPlayerClick(TMPBtnType button)

@@ -46,6 +46,9 @@ public:
     void AudioDelBtnClick();
     void AudioPlayerClick(TMPBtnType button);
     void AudioTimerTimer();
+    // The page of a design without tracks: an empty, disabled playlist, no
+    // file in the player, the labels as at start.
+    void showEmptyPlaylist();
     QScrollBar* AudioTime = nullptr;
     QLabel* TimeBetweenLabel = nullptr;
     TMediaPlayer* AudioPlayer = nullptr;

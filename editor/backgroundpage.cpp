@@ -20,7 +20,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QWidget>
+
+#include <utility>
 
 namespace tlm {
 
@@ -40,6 +44,13 @@ const char* const kTransitions[] = {"Cut",
                                     "RightTop to LeftBottom",
                                     "Fade"};
 
+// Height between the list's edit field and the transition box.
+constexpr int kListRoom = 54;
+const QString kNoValue = QStringLiteral("---");
+// The bars' positions before any picture.
+constexpr int kStartSpeed = 100;
+constexpr int kStartDisplayTime = 500;
+
 // Settings of a picture just added.
 constexpr int kNewSpeed = 100;
 constexpr int kNewDisplayTime = 5;
@@ -50,6 +61,17 @@ BgPicture& currentPicture(TDesignModel& m)
     const int i = qBound(0, m.BgCurrent, TDesignModel::kBgPlaces - 1);
     return m.Bg[i];
 }
+
+// Entries as wide as the list, whatever their text: the view then cuts the
+// text to fit instead of laying the entries out wider than the list.
+class ListWidthDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {0, QStyledItemDelegate::sizeHint(option, index).height()};
+    }
+};
 
 struct TiledUpdate {
     explicit TiledUpdate(bool& flag)
@@ -95,8 +117,29 @@ void TBackgroundPage::buildPage()
     BgListBox = list;
     BgListBox->setObjectName(QStringLiteral("BgListBox"));
     BgListBox->setToolTip(QStringLiteral("Loaded background images"));
-    BgListBox->setGeometry(8, 242, 169, 50);
+    // The paths are cut in the middle, so that the file name stays in sight,
+    // instead of a sideways scroll bar taking a row's room; each entry's hint
+    // gives its whole path.
+    BgListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    BgListBox->setTextElideMode(Qt::ElideMiddle);
+    BgListBox->setUniformItemSizes(true);
+    BgListBox->setItemDelegate(new ListWidthDelegate(BgListBox));
+    // As many whole rows as the room between the edit field and the
+    // transition box holds, so that no row shows cut at the bottom.
+    BgListBox->addItem(kListCaption);
+    const int rowHeight = qMax(1, BgListBox->sizeHintForRow(0));
+    delete BgListBox->takeItem(0);
+    const int frame = 2 * BgListBox->frameWidth();
+    const int rows = qMax(1, (kListRoom - frame) / rowHeight);
+    BgListBox->setGeometry(8, 242, 169, qMin(kListRoom, frame + rows * rowHeight));
     BgListBox->setEnabled(false);
+    connect(BgListBox->model(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                for (int row = first; row <= last; ++row) {
+                    QListWidgetItem* item = BgListBox->item(row);
+                    item->setToolTip(item->text());
+                }
+            });
     connect(list, &TListBox::userSelected, this, handler([this] { BgListBoxClick(); }));
     connect(BgListBox, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
@@ -112,7 +155,7 @@ void TBackgroundPage::buildPage()
         TransitionBox->addItem(QLatin1String(name));
     TransitionBox->setPlaceholderText(QStringLiteral("Select Transition"));
     TransitionBox->setCurrentIndex(-1);
-    TransitionBox->setGeometry(8, 296, 169, 22);
+    TransitionBox->setGeometry(8, 298, 169, 22);
     TransitionBox->setEnabled(false);
     onComboChange(TransitionBox, this, [this] { TransitionBoxChange(); });
 
@@ -140,9 +183,10 @@ void TBackgroundPage::buildPage()
     };
     const BarSpec bars[] = {
         {&BgSpeedBar, &BgSpeedValue, "BgSpeedBar", "BgSpeedValue", "Transition time",
-         "Transition speed", 25, 500, 100, &TBackgroundPage::BgSpeedBarChange},
+         "Transition speed", 25, 500, kStartSpeed, &TBackgroundPage::BgSpeedBarChange},
         {&BgTransTimeBar, &BgTransTimeValue, "BgTransTimeBar", "BgTransTimeValue", "Display time",
-         "Time between transitions", 500, 10000, 500, &TBackgroundPage::BgTransTimeBarChange},
+         "Time between transitions", 500, 10000, kStartDisplayTime,
+         &TBackgroundPage::BgTransTimeBarChange},
         {&PosXBgBar, &PosXBgValue, "PosXBgBar", "PosXBgValue", "Position X",
          "Image Horizontal position", -306, 306, 0, &TBackgroundPage::PosXBgBarChange},
         {&PosYBgBar, &PosYBgValue, "PosYBgBar", "PosYBgValue", "Position Y",
@@ -152,7 +196,7 @@ void TBackgroundPage::buildPage()
     for (const BarSpec& spec : bars) {
         auto* caption = new QLabel(QLatin1String(spec.caption), this);
         caption->setGeometry(186, y, 100, 13);
-        auto* value = new QLabel(QStringLiteral("---"), this);
+        auto* value = new QLabel(kNoValue, this);
         value->setObjectName(QLatin1String(spec.valueName));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setGeometry(300, y, 53, 13);
@@ -372,9 +416,8 @@ void TBackgroundPage::BtnDeleteImgClick()
         BgListBox->setCurrentRow(s < BgListBox->count() ? s : s - 1);
         BgListBoxClick();
     } else {
-        BgListEdit->setText(kListCaption);
         m.Bg[0].BgFileName.clear();
-        BgDisable();
+        showNoPictures();
     }
     Q_EMIT designChanged();
 }
@@ -401,6 +444,34 @@ void TBackgroundPage::BgDisable()
     BgImage->hide();
     BgPanel->setText(kNoBackground);
     BgPanel->setColor(TPanel::buttonFace());
+}
+
+void TBackgroundPage::showNoPictures()
+{
+    BgDisable();
+    BgListEdit->setText(kListCaption);
+    {
+        const QSignalBlocker quiet(TransitionBox);
+        TransitionBox->setCurrentIndex(-1);
+    }
+    // No picture is current: the bars return to their start positions
+    // without storing anything.
+    const std::pair<QScrollBar*, int> starts[] = {{BgSpeedBar, kStartSpeed},
+                                                  {BgTransTimeBar, kStartDisplayTime},
+                                                  {PosXBgBar, 0},
+                                                  {PosYBgBar, 0}};
+    for (const auto& [bar, position] : starts) {
+        const QSignalBlocker quiet(bar);
+        bar->setValue(position);
+    }
+    for (QLabel* label : {BgSpeedValue, BgTransTimeValue, PosXBgValue, PosYBgValue})
+        label->setText(kNoValue);
+    TiledUpdate updating(m_model.TiledUpdating);
+    ChkTiled->setChecked(false);
+    RadStraight->setChecked(true);
+    RadH->setChecked(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{RadStraight, RadMoved, RadH, RadV})
+        w->setEnabled(false);
 }
 
 } // namespace tlm

@@ -48,6 +48,9 @@ public:
     void BtnDeleteImgClick();
     void BgEnable();
     void BgDisable();
+    // BgDisable for a design without pictures: the edit field, the transition
+    // box, the bars, their labels and the tiling controls as at start.
+    void showNoPictures();
     TPanel* BgPanel = nullptr;
     TImage* BgImage = nullptr;
     QComboBox* TransitionBox = nullptr;

@@ -67,7 +67,8 @@ void TImagePage::clearLogoPage()
         RadMaskEnabled->setChecked(false);
         RadMaskEnabled->setEnabled(false);
     }
-    m_model.LogoLoaded = false;
+    // LogoLoaded stays: it tells whether a logo was chosen or restored since
+    // the program started, not whether this design has one.
 }
 
 namespace {
@@ -312,7 +313,8 @@ void TImagePage::restoreLogo(bool readable)
 {
     TDesignModel& m = m_model;
     // A design opened over another starts from an empty page, so that no logo,
-    // mask or size of the previous design shows beside the values just read.
+    // mask or size of the previous design shows beside the values just read,
+    // and no bar or "&Reset" edits a logo the design does not have.
     clearLogoPage();
     if (m.ImageFile.isEmpty() || !readable)
         return;

@@ -68,8 +68,9 @@ public:
 
 private:
     void buildPage();
-    // The page as at start, without running any handler: the model keeps
-    // the values the design list reader has just put there.
+    // The previews, bars and mask check box as at start, without running any
+    // handler: the model keeps the values the design list reader has just
+    // put there.
     void clearLogoPage();
 
     TDesignModel& m_model;

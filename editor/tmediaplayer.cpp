@@ -26,7 +26,8 @@ TMediaPlayer::TMediaPlayer(QWidget* parent)
     for (int i = 0; i < 3; ++i) {
         auto* b = new QToolButton(this);
         b->setObjectName(QLatin1String(faces[i].name));
-        b->setToolTip(QLatin1String(faces[i].tip));
+        // The control has one hint, its own, which shows over every button.
+        b->setAccessibleName(QLatin1String(faces[i].tip));
         b->setText(QLatin1String(faces[i].tip));
         b->setIcon(style()->standardIcon(faces[i].icon));
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

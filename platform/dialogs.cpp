@@ -56,12 +56,10 @@ QString qtFilterFromPlatform(const QString& filter)
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString name = parts[i].trimmed();
+        // The description stays as written ("Avi Video *.avi"): the dialog
+        // shows it without the patterns Qt reads from the parentheses.
         const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
-        // The platform's descriptions often repeat the pattern ("Bitmap *.bmp").
-        if (name.endsWith(patterns))
-            name.chop(patterns.size());
-        out << QStringLiteral("%1 (%2)").arg(name.trimmed(), patterns);
+        out << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns);
     }
     return out.join(QStringLiteral(";;"));
 }

@@ -54,7 +54,8 @@ void errorBox(const QString& text, const QString& detail = {});
 void warningBox(const QString& text, const QString& detail = {});
 bool askYesNo(const QString& text); // warning title, exclamation icon, Yes/No
 
-// "Name *.ext|*.ext|Other *.x|*.x" to Qt's "Name (*.ext);;Other (*.x)".
+// "Name *.ext|*.ext|Other *.x|*.x" to Qt's "Name *.ext (*.ext);;Other *.x (*.x)";
+// the file dialog shows the descriptions only, as written.
 QString qtFilterFromPlatform(const QString& filter);
 
 } // namespace tlm

@@ -95,6 +95,11 @@ QStringList filterPatterns(const QStringList& nameFilters)
     return patterns;
 }
 
+bool hasWildcard(const QString& name)
+{
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
 bool matchesAny(const QStringList& patterns, const QString& name)
 {
     for (const QString& pattern : patterns) {
@@ -116,6 +121,7 @@ void configureFileDialog(QFileDialog& dialog, const FileDialogRequest& request)
                                                               : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.kind == FileDialogKind::Save ? QFileDialog::AnyFile
                                                             : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     dialog.setNameFilter(qtFilterFromPlatform(request.filter));
     dialog.setDefaultSuffix(QString());
     const QFileInfo start(request.fileName);
@@ -123,20 +129,29 @@ void configureFileDialog(QFileDialog& dialog, const FileDialogRequest& request)
         dialog.setDirectory(request.initialDir);
     else if (!request.fileName.isEmpty() && start.dir().exists())
         dialog.setDirectory(start.absolutePath());
-    // A wildcard name such as "*.scr" only narrows the listing.
     const QString name = start.fileName();
-    if (name.isEmpty() || name.contains(QLatin1Char('*')))
+    if (name.isEmpty())
         return;
     dialog.selectFile(name);
+    if (hasWildcard(name))
+        return;
     // Looking the name up lists its file whatever the filter; applying the
     // filter again hides it, the name field keeps it.
     if (!matchesAny(filterPatterns({dialog.selectedNameFilter()}), name))
         dialog.setNameFilters(dialog.nameFilters());
 }
 
+void TDesktopFileDialog::accept()
+{
+    const QStringList chosen = selectedFiles();
+    if (!chosen.isEmpty() && hasWildcard(QFileInfo(chosen.constFirst()).fileName()))
+        return;
+    QFileDialog::accept();
+}
+
 QString QtDialogs::runFileDialog(const FileDialogRequest& request)
 {
-    QFileDialog dialog(dialogParent());
+    TDesktopFileDialog dialog(dialogParent());
     configureFileDialog(dialog, request);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

@@ -117,6 +117,8 @@ private Q_SLOTS:
     void stopResetsProgress();
     void trackOfNoLengthStopsTimer();
     void restoresSavedPlaylist();
+    void designWithoutSoundEmptiesThePage_data();
+    void designWithoutSoundEmptiesThePage();
 
 private:
     TestEnvironment m_env;
@@ -167,6 +169,9 @@ void TestAudioPage::startWithWorkingCopyKeepsBoxText()
     form.FormShow();
     QCOMPARE(form.audioPage()->AudioBox->count(), 0);
     QCOMPARE(form.audioPage()->AudioBox->text(), QStringLiteral("Audio File List"));
+    // No file has opened yet: the length label shows its caption.
+    QCOMPARE(form.audioPage()->LabelAudioLength->text(), QStringLiteral("LabelAudioLength"));
+    QCOMPARE(form.audioPage()->TimeBetweenLabel->text(), QStringLiteral("---"));
     QVERIFY(dialogs->messages().isEmpty());
 }
 
@@ -624,6 +629,59 @@ void TestAudioPage::restoresSavedPlaylist()
     QCOMPARE(entries(form), (QStringList{wav, mid}));
     QCOMPARE(form.audioPage()->AudioTime->value(), 7);
     QVERIFY(m.AudioEnabled);
+}
+
+void TestAudioPage::designWithoutSoundEmptiesThePage_data()
+{
+    QTest::addColumn<int>("audioNo"); // what the design's AudioNo line says
+    QTest::addRow("no tracks") << 0;
+    QTest::addRow("sound off, two tracks counted") << 2;
+}
+
+void TestAudioPage::designWithoutSoundEmptiesThePage()
+{
+    QFETCH(int, audioNo);
+    ScopedScriptedDialogs dialogs;
+    Window w;
+    TConfigForm& form = w.form;
+    loadTracks(form, dialogs, m_env, 2);
+    form.audioPage()->AudioTime->setValue(45);
+    QCOMPARE(form.audioPage()->TimeBetweenLabel->text(), QStringLiteral("45 Sec"));
+    form.audioPage()->AudioPlayer->button(TMPBtnType::btPlay)->click();
+    QVERIFY(form.audioPage()->AudioTimer->enabled());
+
+    const QString design = m_env.file(QStringLiteral("nosound%1.tlm").arg(audioNo));
+    {
+        TConfigForm writer;
+        writer.model().AudioNo = audioNo;
+        writer.CreateFileList();
+        writer.designList().saveToFile(design);
+    }
+    dialogs->queueFile(design);
+    form.filePage()->LoadFileBtnClick();
+    QVERIFY(dialogs->messages().isEmpty());
+
+    const TDesignModel& m = form.model();
+    TAudioPage* page = form.audioPage();
+    QVERIFY(!m.AudioEnabled);
+    QCOMPARE(m.AudioNo, audioNo);
+    QCOMPARE(page->AudioBox->count(), 0);
+    QCOMPARE(page->AudioBox->text(), QStringLiteral("Audio File List"));
+    QVERIFY(!page->AudioBox->isEnabled());
+    QVERIFY(!page->AudioTime->isEnabled());
+    QCOMPARE(page->AudioTime->value(), 0);
+    QCOMPARE(page->TimeBetweenLabel->text(), QStringLiteral("---"));
+    QVERIFY(!page->AudioDelBtn->isEnabled());
+    QVERIFY(!page->DeleteAudioMenuItem->isEnabled());
+    QVERIFY(!page->AudioPlayer->isEnabled());
+    QVERIFY(!page->AudioPlayer->player().isOpen());
+    QVERIFY(!page->AudioTimer->enabled());
+    QCOMPARE(page->AudioProgressBar->value(), 0);
+    QCOMPARE(page->LabelAudioLength->text(), QString());
+    // The tracks of the design before are not edited by the bar either.
+    QCOMPARE(m.Audio[1].TimeBetweenTracks, 45);
+    QVERIFY(page->BtnChooseAudio->isEnabled());
+    QVERIFY(page->ChooseAudioMenuItem->isEnabled());
 }
 
 QTEST_MAIN(TestAudioPage)

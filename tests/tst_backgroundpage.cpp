@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +120,9 @@ private Q_SLOTS:
     void missingFilesRemovedOnSelection();
     void openingSavedDesignRestoresPage();
     void openingDesignWithMissingPictures();
+    void pageWithoutPicturesShowsNoneOfTheOld_data();
+    void pageWithoutPicturesShowsNoneOfTheOld();
+    void listShowsWholeRows();
 };
 
 void TestBackgroundPage::startState()
@@ -743,6 +747,112 @@ void TestBackgroundPage::openingDesignWithMissingPictures()
     QCOMPARE(form.model().Bg[0].BgFileName, env.file("p2.bmp"));
     QVERIFY(form.model().BgEnabled);
     QVERIFY(form.backgroundPage()->BtnDeleteImg->isEnabled());
+}
+
+void TestBackgroundPage::pageWithoutPicturesShowsNoneOfTheOld_data()
+{
+    QTest::addColumn<QString>("how"); // none, counted, gone, deleted
+    QTest::addRow("design without pictures") << "none";
+    QTest::addRow("pictures off, three counted") << "counted";
+    QTest::addRow("design whose only picture is gone") << "gone";
+    QTest::addRow("only picture deleted") << "deleted";
+}
+
+void TestBackgroundPage::pageWithoutPicturesShowsNoneOfTheOld()
+{
+    QFETCH(QString, how);
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.FormShow();
+    TBackgroundPage* page = form.backgroundPage();
+    addPicture(form, dialogs, env, "old.bmp");
+    setThroughControls(form, 250, 7000, 2, -12, 30, true, true, false);
+    QCOMPARE(page->TransitionBox->currentText(), QStringLiteral("Right to Left"));
+    QCOMPARE(page->PosXBgValue->text(), QStringLiteral("-12"));
+
+    if (how == QLatin1String("deleted")) {
+        page->BtnDeleteImg->click();
+    } else {
+        TConfigForm writer;
+        if (how == QLatin1String("counted")) {
+            writer.model().BgImgCount = 3;
+        } else if (how == QLatin1String("gone")) {
+            writer.model().BgEnabled = true;
+            writer.model().BgImgCount = 1;
+            writer.model().Bg[0].BgFileName = env.file("gone.bmp");
+        }
+        writer.CreateFileList();
+        const QString design = env.file("second.tlm");
+        writer.designList().saveToFile(design);
+        form.openDesignFile(design);
+    }
+    QCOMPARE(dialogs->messageTexts(),
+             how == QLatin1String("gone") ? QStringList{kMissing} : QStringList());
+
+    const TDesignModel& m = form.model();
+    QVERIFY(!m.BgEnabled);
+    QCOMPARE(m.BgImgCount, how == QLatin1String("counted") ? 3 : 0);
+    QCOMPARE(page->BgListBox->count(), 0);
+    QCOMPARE(page->BgListEdit->text(), QStringLiteral("BackGround Image List"));
+    QCOMPARE(page->TransitionBox->currentIndex(), -1);
+    QCOMPARE(page->BgSpeedBar->value(), 100);
+    QCOMPARE(page->BgTransTimeBar->value(), 500);
+    QCOMPARE(page->PosXBgBar->value(), 0);
+    QCOMPARE(page->PosYBgBar->value(), 0);
+    for (QLabel* label :
+         {page->BgSpeedValue, page->BgTransTimeValue, page->PosXBgValue, page->PosYBgValue})
+        QCOMPARE(label->text(), QStringLiteral("---"));
+    QVERIFY(!page->ChkTiled->isChecked());
+    QVERIFY(page->RadStraight->isChecked());
+    QVERIFY(page->RadH->isChecked());
+    for (QWidget* w : switchedControls(form))
+        QVERIFY(!w->isEnabled());
+    for (QWidget* w : {page->RadStraight, page->RadMoved, page->RadH, page->RadV})
+        QVERIFY(!w->isEnabled());
+    QCOMPARE(page->BgPanel->text(), QStringLiteral("No BackGround Selected....."));
+    // The quiet return of the bars stored nothing for the old picture's place.
+    if (how == QLatin1String("counted"))
+        QCOMPARE(m.Bg[0].BgImgSpeed, 250);
+}
+
+void TestBackgroundPage::listShowsWholeRows()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.show();
+    form.PageControl->setCurrentWidget(form.BackGroundTab);
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QDir().mkpath(env.file("a_rather_long_folder_of_holiday_pictures")));
+    QStringList paths;
+    for (int i = 0; i < 5; ++i)
+        paths << addPicture(
+            form, dialogs, env,
+            QStringLiteral("a_rather_long_folder_of_holiday_pictures/beach%1.bmp").arg(i));
+    QListWidget* list = form.backgroundPage()->BgListBox;
+    QCOMPARE(listTexts(form), paths);
+    list->scrollToTop();
+    // Entries are laid out on the next pass of the event loop.
+    QTRY_VERIFY(list->visualItemRect(list->item(0)).isValid());
+    const QRect room = list->viewport()->rect();
+    int whole = 0;
+    for (int row = 0; row < list->count(); ++row) {
+        const QRect entry = list->visualItemRect(list->item(row));
+        const bool inside = entry.top() >= room.top() && entry.bottom() <= room.bottom();
+        // No entry shows cut at the bottom.
+        QVERIFY(inside || !entry.intersects(room));
+        whole += inside ? 1 : 0;
+        // The text is cut to the list's width, not scrolled sideways.
+        QVERIFY(entry.right() <= room.right());
+    }
+    QVERIFY2(whole >= 3, qPrintable(QString::number(whole)));
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
+    for (int row = 0; row < list->count(); ++row)
+        QCOMPARE(list->item(row)->toolTip(), paths[row]);
+    // The list still fits above the transition box.
+    QVERIFY(list->geometry().bottom() < form.backgroundPage()->TransitionBox->geometry().top());
 }
 
 QTEST_MAIN(TestBackgroundPage)

@@ -11,6 +11,7 @@
 #include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -58,6 +59,7 @@ class TestConfigForm : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void windowHasPagesMenusAndStatus();
+    void windowKeepsItsDesignedSize();
     void saveRightAfterStartWritesStartDesign();
     void saveCancelledWritesNothing();
     void workingCopyAtStartUp_data();
@@ -115,6 +117,46 @@ void TestConfigForm::windowHasPagesMenusAndStatus()
     auto* panel = form.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel"));
     QVERIFY(panel);
     QCOMPARE(panel->text(), QStringLiteral("Tessaloom 1.3"));
+}
+
+void TestConfigForm::windowKeepsItsDesignedSize()
+{
+    TConfigForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QSize designed(382 - 8, 512 - 27);
+    QCOMPARE(form.size(), designed);
+    QCOMPARE(form.minimumSize(), designed);
+    QCOMPARE(form.maximumSize(), designed);
+    const QRect pages = form.PageControl->geometry();
+    const QSize client = form.centralWidget()->size();
+    form.resize(600, 700);
+    QCoreApplication::processEvents();
+    QCOMPARE(form.size(), designed);
+    QCOMPARE(form.PageControl->geometry(), pages);
+    QCOMPARE(pages, QRect(4, 4, 365, 405));
+    // Everything the client area holds is inside the window.
+    for (QWidget* w :
+         {static_cast<QWidget*>(form.PageControl), static_cast<QWidget*>(form.BtnSaveExit),
+          static_cast<QWidget*>(form.BtnExit)})
+        QVERIFY(form.centralWidget()->rect().contains(w->geometry()));
+    // No grip offers a resize that would not happen.
+    QVERIFY(!form.statusBar()->isSizeGripEnabled());
+
+    // A display that makes it larger all the same: the frame follows.
+    form.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    form.resize(600, 700);
+    QTRY_COMPARE(form.centralWidget()->width(), 600);
+    const QSize grown = form.centralWidget()->size() - client;
+    QVERIFY(grown.width() > 0 && grown.height() > 0);
+    QCOMPARE(form.PageControl->geometry(), QRect(4, 4, 365 + grown.width(), 405 + grown.height()));
+    QCOMPARE(form.BtnExit->geometry(), QRect(292 + grown.width(), 413 + grown.height(), 75, 25));
+    QCOMPARE(form.BtnSaveExit->geometry(),
+             QRect(208 + grown.width(), 413 + grown.height(), 80, 25));
+    QCOMPARE(form.ZipProgressBar->pos(), QPoint(8, 420 + grown.height()));
+    auto* bevel = form.centralWidget()->findChild<QFrame*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(bevel);
+    QCOMPARE(bevel->width(), 382 + grown.width());
 }
 
 void TestConfigForm::saveRightAfterStartWritesStartDesign()

@@ -62,6 +62,8 @@ private Q_SLOTS:
     void restoringMissingLogoReports();
     void openingOverAnotherDesignStartsClean_data();
     void openingOverAnotherDesignStartsClean();
+    void designWithoutLogoAtStartRefusesMask_data();
+    void designWithoutLogoAtStartRefusesMask();
 };
 
 void TestImagePage::startState()
@@ -508,15 +510,53 @@ void TestImagePage::openingOverAnotherDesignStartsClean()
         QCOMPARE(form.imagePage()->Image->geometry(), QRect(168, 104, 25, 8));
     } else {
         QCOMPARE(dialogs->messages().size(), second == QLatin1String("missing") ? 1 : 0);
-        QVERIFY(!m.LogoLoaded);
         QVERIFY(form.imagePage()->Image->picture().isNull());
         QVERIFY(!form.imagePage()->ImgWidthBar->isEnabled());
+        QVERIFY(!form.imagePage()->ImgHeightBar->isEnabled());
         QVERIFY(!form.imagePage()->BtnSizeReset->isEnabled());
         QCOMPARE(form.imagePage()->ImgWidthBar->value(), 0);
-        // With no logo, a mask is refused again.
+        // A logo was chosen in this run: a mask may be chosen still.
+        QVERIFY(m.LogoLoaded);
+        dialogs->clear();
         chooseMask(form, dialogs, env.file("mask.bmp"));
-        QCOMPARE(dialogs->messageTexts().last(), QStringLiteral("First load the Logo !!"));
+        QVERIFY(dialogs->messages().isEmpty());
+        QVERIFY(m.MaskLoaded);
+        QCOMPARE(m.MaskFile, env.file("mask.bmp"));
+        QCOMPARE(m.ImageFile, other.ImageFile);
+        QVERIFY(form.imagePage()->RadMaskEnabled->isChecked());
     }
+}
+
+void TestImagePage::designWithoutLogoAtStartRefusesMask_data()
+{
+    QTest::addColumn<bool>("missing"); // the design names a file that is gone
+    QTest::addRow("no logo") << false;
+    QTest::addRow("logo gone") << true;
+}
+
+void TestImagePage::designWithoutLogoAtStartRefusesMask()
+{
+    QFETCH(bool, missing);
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm writer;
+    if (missing)
+        writer.model().ImageFile = env.file("gone.bmp");
+    writer.CreateFileList();
+    const QString design = env.file("nologo.tlm");
+    writer.designList().saveToFile(design);
+
+    // No logo has been chosen or restored since the start.
+    TConfigForm form;
+    form.FormShow();
+    form.openDesignFile(design);
+    QCOMPARE(dialogs->messages().size(), missing ? 1 : 0);
+    QVERIFY(!form.model().LogoLoaded);
+    QVERIFY(!form.imagePage()->BtnSizeReset->isEnabled());
+    chooseMask(form, dialogs, test::writeBmp(env.file("mask.bmp"), 20, 20));
+    QCOMPARE(dialogs->messageTexts().last(), QStringLiteral("First load the Logo !!"));
+    QVERIFY(!form.model().MaskLoaded);
+    QVERIFY(form.model().MaskFile.isEmpty());
 }
 
 QTEST_MAIN(TestImagePage)

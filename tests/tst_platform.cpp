@@ -177,11 +177,13 @@ void TestPlatform::filterTranslation_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("qt");
     QTest::addRow("one") << "ScreenSaver *.tlm|*.tlm"
-                         << "ScreenSaver (*.tlm)";
+                         << "ScreenSaver *.tlm (*.tlm)";
     QTest::addRow("two") << "Wav Audio File *.wav|*.wav|Midi Audio File *.mid|*.mid"
-                         << "Wav Audio File (*.wav);;Midi Audio File (*.mid)";
+                         << "Wav Audio File *.wav (*.wav);;Midi Audio File *.mid (*.mid)";
     QTest::addRow("several patterns") << "Pictures|*.bmp;*.dib"
                                       << "Pictures (*.bmp *.dib)";
+    QTest::addRow("description naming a file") << "ScreenSaver Setup Setup.exe|*.exe"
+                                               << "ScreenSaver Setup Setup.exe (*.exe)";
 }
 
 void TestPlatform::filterTranslation()

@@ -4,6 +4,7 @@
 #include "tests/testsupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -55,6 +56,9 @@ private Q_SLOTS:
     void startingNameAndListing();
     void typedNameIsTakenAsItIs_data();
     void typedNameIsTakenAsItIs();
+    void filterCaptionsAsWritten_data();
+    void filterCaptionsAsWritten();
+    void wildcardNameIsNotAccepted();
     void boxesBelongToTheMainWindowWhenNothingIsActive();
     void messageBoxShowsTheRequestAsItIs_data();
     void messageBoxShowsTheRequestAsItIs();
@@ -99,10 +103,9 @@ void TestQtDialogs::startingNameAndListing_data()
         << false << "Wav Audio File *.wav|*.wav|Midi Audio File *.mid|*.mid"
         << "song.mid"
         << "song.mid" << QStringList{QStringLiteral("tone.wav")};
-    QTest::newRow("save, wildcard name only narrows the listing")
-        << true << "ScreenSaver *.scr|*.scr"
-        << "*.scr"
-        << "" << QStringList{"Saver.scr"};
+    QTest::newRow("save, wildcard name narrows the listing") << true << "ScreenSaver *.scr|*.scr"
+                                                             << "*.scr"
+                                                             << "*.scr" << QStringList{"Saver.scr"};
     QTest::newRow("save, last name without extension") << true << "ScreenSaver *.tlm|*.tlm"
                                                        << "plain"
                                                        << "plain" << QStringList{"design.tlm"};
@@ -188,6 +191,64 @@ void TestQtDialogs::typedNameIsTakenAsItIs()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.selectedFiles(), QStringList{QDir(m_dir).absoluteFilePath(typed)});
     QCOMPARE(questions, 0);
+}
+
+void TestQtDialogs::filterCaptionsAsWritten_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("captions");
+    const auto row = [](const char* filter, QStringList captions) {
+        QTest::newRow(filter) << QString::fromLatin1(filter) << captions;
+    };
+    row("Avi Video *.avi|*.avi", {"Avi Video *.avi"});
+    row("Bmp Image *.bmp|*.bmp", {"Bmp Image *.bmp"});
+    row("Wav Audio File *.wav|*.wav|Midi Audio File *.mid|*.mid",
+        {"Wav Audio File *.wav", "Midi Audio File *.mid"});
+    row("ScreenSaver *.tlm|*.tlm", {"ScreenSaver *.tlm"});
+    row("ScreenSaver *.scr|*.scr", {"ScreenSaver *.scr"});
+    row("Zipped ScreenSaver *.zip|*.zip", {"Zipped ScreenSaver *.zip"});
+    row("ScreenSaver Setup Setup.exe|*.exe", {"ScreenSaver Setup Setup.exe"});
+}
+
+void TestQtDialogs::filterCaptionsAsWritten()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, captions);
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    configureFileDialog(dialog, {FileDialogKind::Open, filter, QString(), m_dir, QString()});
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    QVERIFY(types);
+    QStringList shown;
+    for (int i = 0; i < types->count(); ++i)
+        shown << types->itemText(i);
+    QCOMPARE(shown, captions);
+    // The patterns still work: startingNameAndListing lists by them.
+    QCOMPARE(dialog.nameFilters(), qtFilterFromPlatform(filter).split(QStringLiteral(";;")));
+}
+
+void TestQtDialogs::wildcardNameIsNotAccepted()
+{
+    TDesktopFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    configureFileDialog(dialog, {FileDialogKind::Save, QStringLiteral("ScreenSaver *.scr|*.scr"),
+                                 m_dir + QStringLiteral("/*.scr"), QString(), QString()});
+    dialog.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QLineEdit* edit = nameField(dialog);
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), QStringLiteral("*.scr"));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Mine.scr"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTRY_VERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.selectedFiles(), QStringList{QDir(m_dir).absoluteFilePath("Mine.scr")});
 }
 
 void TestQtDialogs::boxesBelongToTheMainWindowWhenNothingIsActive()
