@@ -47,9 +47,10 @@ const TMediaModule* loadModule(QString& failure)
             reasons << QStringLiteral("%1: not found").arg(QDir::toNativeSeparators(path));
             continue;
         }
-        // Local binding: the module's libraries stay out of the program's
-        // own symbol lookups.
-        void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        // Local, so the module's libraries stay out of the program's own
+        // symbol lookups; lazy, so of the codec libraries' functions only
+        // those called are ever bound.
+        void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_LOCAL);
         if (!handle) {
             reasons << QString::fromLocal8Bit(dlerror());
             continue;
@@ -78,6 +79,22 @@ const TMediaModule& mediaModule()
     if (!module)
         throw TError(QStringLiteral("The media module cannot be loaded (%1)").arg(failure));
     return *module;
+}
+
+TMediaModulePreload::TMediaModulePreload()
+    : m_thread([] {
+        try {
+            mediaModule();
+        } catch (const std::exception&) {
+            // Said when the module is used.
+        }
+    })
+{
+}
+
+TMediaModulePreload::~TMediaModulePreload()
+{
+    m_thread.join();
 }
 
 } // namespace tlm
