@@ -7,7 +7,6 @@
 #include "platform/consoledialogs.h"
 #include "platform/errorreport.h"
 #include "platform/installdir.h"
-#include "platform/mediamodule/mediamodule.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -17,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 
 namespace tlm {
 
@@ -123,12 +121,6 @@ int runTessaloom(int argc, char** argv, const WindowlessCommand& command)
             console = owned.get();
             setDialogs(std::move(owned));
         }
-
-        // A design named on the command line most likely has a clip or a
-        // sound: their libraries load while the window is built.
-        std::optional<TMediaModulePreload> preload;
-        if (!design.isEmpty())
-            preload.emplace();
 
         TConfigForm form;
         TAboutBox about(&form);

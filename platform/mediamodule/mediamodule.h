@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace tlm {
 
@@ -75,20 +74,6 @@ constexpr int kMediaModuleInterface = 1;
 // Loads the module on first use. Raises TError naming the module and the
 // loader's reason when it cannot be loaded.
 const TMediaModule& mediaModule();
-
-// Loads the module on a thread of its own while the caller goes on (say,
-// builds its window); mediaModule() then waits for that load rather than
-// starting another. The destructor waits for the load to end.
-class TMediaModulePreload {
-public:
-    TMediaModulePreload();
-    ~TMediaModulePreload();
-    TMediaModulePreload(const TMediaModulePreload&) = delete;
-    TMediaModulePreload& operator=(const TMediaModulePreload&) = delete;
-
-private:
-    std::thread m_thread;
-};
 
 } // namespace tlm
 

@@ -81,20 +81,4 @@ const TMediaModule& mediaModule()
     return *module;
 }
 
-TMediaModulePreload::TMediaModulePreload()
-    : m_thread([] {
-        try {
-            mediaModule();
-        } catch (const std::exception&) {
-            // Said when the module is used.
-        }
-    })
-{
-}
-
-TMediaModulePreload::~TMediaModulePreload()
-{
-    m_thread.join();
-}
-
 } // namespace tlm
