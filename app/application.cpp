@@ -109,7 +109,10 @@ int runTessaloom(int argc, char** argv, const WindowlessCommand& command)
         setApplicationIdentity();
         // A fresh install has no engine template or unzip library in the
         // system directory yet; ones that are there are the user's and stay.
-        installBundledFiles();
+        // A command needs them at once; the designer copies them once its
+        // window is up, before any handler can run.
+        if (windowless)
+            installBundledFiles();
 
         // For checks of an installation: boxes go to standard error, and the
         // designer leaves through "&Exit" as soon as it has started.
@@ -132,6 +135,7 @@ int runTessaloom(int argc, char** argv, const WindowlessCommand& command)
             return rc;
         }
         form.show();
+        QTimer::singleShot(0, &form, [] { installBundledFiles(); });
         if (!design.isEmpty() || exitAfterStart) {
             // After the start-up steps, as if "&Load" had been used.
             QTimer::singleShot(0, &form, [&form, &design, exitAfterStart] {

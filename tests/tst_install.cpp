@@ -91,6 +91,7 @@ private Q_SLOTS:
     void mediaLibrariesLoadOnlyForMedia_data();
     void mediaLibrariesLoadOnlyForMedia();
     void missingMediaModuleIsReported();
+    void designerCopiesBundledFilesAfterStart();
 
 private:
     QString share() const { return m_root + QStringLiteral("/share"); }
@@ -382,6 +383,25 @@ void TestInstall::missingMediaModuleIsReported()
     QVERIFY2(r.err.contains("tessaloom-media.so: not found"), r.err.constData());
     QCOMPARE(tlm::test::readFile(workingCopy), kStartDesign);
     QFile::remove(workingCopy);
+}
+
+void TestInstall::designerCopiesBundledFilesAfterStart()
+{
+    // A fresh system directory: the designer copies the engine template and
+    // the unzip library there once its window is up, before it leaves.
+    QTemporaryDir system;
+    QVERIFY(system.isValid());
+    QProcessEnvironment env = programEnvironment();
+    env.insert(QStringLiteral("TESSALOOM_SYSTEM_DIR"), system.path());
+    env.insert(QStringLiteral("TESSALOOM_EXIT_AFTER_START"), QStringLiteral("1"));
+    const Run r = run(installedProgram(), {}, env);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    for (const char* name : {"entlm.dll", "Unzdll.dll"}) {
+        const QString bundled = share() + QStringLiteral("/tessaloom/") + QLatin1String(name);
+        const QString copied = system.path() + QLatin1Char('/') + QLatin1String(name);
+        QVERIFY2(QFileInfo::exists(copied), name);
+        QCOMPARE(tlm::test::readFile(copied), tlm::test::readFile(bundled));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestInstall)
