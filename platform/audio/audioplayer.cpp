@@ -1,9 +1,18 @@
 #include "platform/audio/audioplayer.h"
 
+#include "platform/audio/midirender.h"
+#include "platform/audio/wavinfo.h"
 #include "platform/errors.h"
 #include "platform/mediamodule/mediamodule.h"
 
 namespace tlm {
+
+qint64 measureSound(const QString& fileName)
+{
+    if (isMidiSound(fileName))
+        return TMidiRender(fileName).lengthMs();
+    return measureWav(fileName);
+}
 
 TAudioPlayer::TAudioPlayer(QObject* parent)
     : QObject(parent)

@@ -55,4 +55,8 @@ private:
     std::unique_ptr<TSoundBackend> m_backend; // made by the first open()
 };
 
+// The check and measure that open() makes, without a player or a sound
+// device: the length in milliseconds, or TError with the cause.
+qint64 measureSound(const QString& fileName);
+
 } // namespace tlm

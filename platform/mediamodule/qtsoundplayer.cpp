@@ -54,9 +54,7 @@ void TQtSoundPlayer::finish()
 void TQtSoundPlayer::open(const QString& fileName)
 {
     close();
-    const bool midi = isMidiFile(fileName) ||
-                      fileName.endsWith(QLatin1String(".mid"), Qt::CaseInsensitive) ||
-                      fileName.endsWith(QLatin1String(".midi"), Qt::CaseInsensitive);
+    const bool midi = isMidiSound(fileName);
     std::unique_ptr<TWildMidiRender> render;
     qint64 length = 0;
     if (midi) {
