@@ -99,9 +99,6 @@ int runTessaloom(int argc, char** argv)
         if (!designerArguments(design))
             return 2;
         setApplicationIdentity();
-        // A fresh install has no engine template or unzip library in the
-        // system directory yet; ones that are there are the user's and stay.
-        installBundledFiles();
 
         // For checks of an installation: boxes go to standard error, and the
         // designer leaves through "&Exit" as soon as it has started.
@@ -112,6 +109,10 @@ int runTessaloom(int argc, char** argv)
         TConfigForm form;
         TAboutBox about(&form);
         form.show();
+        // A fresh install has no engine template or unzip library in the
+        // system directory yet; ones that are there are the user's and stay.
+        // They are copied once the window is up, before any handler runs.
+        QTimer::singleShot(0, &form, [] { installBundledFiles(); });
         if (!design.isEmpty() || exitAfterStart) {
             // After the start-up steps, as if "&Load" had been used.
             QTimer::singleShot(0, &form, [&form, &design, exitAfterStart] {

@@ -29,10 +29,18 @@ void TTimer::setEnabled(bool enabled)
     update();
 }
 
+void TTimer::setHeld(bool held)
+{
+    if (held == m_held)
+        return;
+    m_held = held;
+    update();
+}
+
 void TTimer::update()
 {
     m_timer.stop();
-    if (m_enabled && m_interval > 0)
+    if (m_enabled && m_interval > 0 && !m_held)
         m_timer.start(m_interval);
 }
 

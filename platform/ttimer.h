@@ -12,6 +12,10 @@ namespace tlm {
 // writing the same value does not. A tick never starts while the previous
 // one is still running (a message box shown from a tick runs a nested event
 // loop). Tick() runs the handler directly, for tests.
+//
+// A held timer keeps its Enabled and Interval but does not run: a control
+// that nobody can see holds its timers and releases them when it is shown,
+// the count starting afresh.
 class TTimer : public QObject {
     Q_OBJECT
 public:
@@ -22,6 +26,8 @@ public:
     void setEnabled(bool enabled);
     bool enabled() const { return m_enabled; }
     bool running() const { return m_timer.isActive(); }
+    void setHeld(bool held);
+    bool held() const { return m_held; }
     void setSingleShot(bool singleShot) { m_timer.setSingleShot(singleShot); }
 
     void setOnTimer(std::function<void()> onTimer) { m_onTimer = std::move(onTimer); }
@@ -34,6 +40,7 @@ private:
     std::function<void()> m_onTimer;
     int m_interval = 1000;
     bool m_enabled = true;
+    bool m_held = false;
     bool m_inTick = false;
 };
 

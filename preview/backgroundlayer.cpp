@@ -3,8 +3,10 @@
 #include "preview/motion.h"
 #include "preview/transition.h"
 
+#include <QHideEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QShowEvent>
 
 namespace tlm {
 
@@ -24,10 +26,16 @@ TBackgroundLayer::TBackgroundLayer(const TLayerVariant& variant, QWidget* parent
 
     m_TransitionTimer.setEnabled(false);
     m_TransitionTimer.setInterval(m_BgSpeed);
-    m_TransitionTimer.setOnTimer([this] { TransitionTick(); });
+    m_TransitionTimer.setOnTimer([this] {
+        if (!followScreen())
+            TransitionTick();
+    });
     m_MotionTimer.setEnabled(false);
     m_MotionTimer.setInterval(m_motionInterval);
-    m_MotionTimer.setOnTimer([this] { MotionTick(); });
+    m_MotionTimer.setOnTimer([this] {
+        if (!followScreen())
+            MotionTick();
+    });
     m_StartupTimer.setInterval(kStartupInterval);
     m_StartupTimer.setOnTimer([this] { StartUp(); });
     m_StartupTimer.setEnabled(true);
@@ -311,6 +319,37 @@ void TBackgroundLayer::paintEvent(QPaintEvent* event)
         return;
     QPainter painter(this);
     painter.drawImage(event->rect().topLeft(), m_ScreenSurface.image(), event->rect());
+}
+
+// ---- Holding while unseen ----
+
+bool TBackgroundLayer::followScreen(bool hiddenByWindowSystem)
+{
+    const QWidget* top = window();
+    const bool seen =
+        !top->isVisible() || (isVisible() && !hiddenByWindowSystem && !top->isMinimized());
+    if (seen == !m_held)
+        return m_held;
+    m_held = !seen;
+    m_StartupTimer.setHeld(m_held);
+    m_TransitionTimer.setHeld(m_held);
+    m_MotionTimer.setHeld(m_held);
+    heldChanged(m_held);
+    return m_held;
+}
+
+void TBackgroundLayer::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    followScreen();
+}
+
+void TBackgroundLayer::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A minimised window's widgets get a hide event from the window system
+    // but still count as visible.
+    followScreen(event->spontaneous());
 }
 
 } // namespace tlm

@@ -162,6 +162,11 @@ public:
     bool motionEnabled() const { return m_motionEnabled; }
     // Frames composed so far (each reached ScreenSurface in one copy).
     long long frameCount() const { return m_frameCount; }
+    // True while the control cannot be seen in its shown window (another
+    // page is current, or the window is minimised): its timers are held, so
+    // it draws nothing until it is shown again. A control whose window was
+    // never shown runs as usual.
+    bool held() const { return m_held; }
 
 protected:
     explicit TBackgroundLayer(const TLayerVariant& variant, QWidget* parent = nullptr);
@@ -173,6 +178,12 @@ protected:
     virtual void DrawOverlay(TSurface& frame) { Q_UNUSED(frame); }
     // Runs at the end of StartUp.
     virtual void StartUpDone() {}
+    // Runs when held() changes; the timers are held or released already.
+    virtual void heldChanged(bool held) { Q_UNUSED(held); }
+    // Holds or releases the control after its visibility changed; returns
+    // held(). Also run at each tick, since a control on a hidden page is
+    // told nothing when its window is first shown.
+    bool followScreen(bool hiddenByWindowSystem = false);
 
     // The motion timer: the interval (set at once) and, as LogoEnable and
     // VideoEnable do, interval and enabled state together.
@@ -180,6 +191,8 @@ protected:
     void enableMotion(bool enabled);
 
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // Gives the four surfaces the control's size; true when NextSurface changed.
@@ -217,6 +230,7 @@ private:
     int m_motionInterval = 100;
     bool m_motionEnabled = false;
     long long m_frameCount = 0;
+    bool m_held = false;
 
     QImage m_ColourSwatch;
     TSurface m_ScreenSurface;

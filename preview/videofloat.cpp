@@ -34,6 +34,9 @@ TVideoFloat::TVideoFloat(QWidget* parent)
     // than the start-up delay loops as well.
     connect(&m_VideoPlayer, &TVideoPlayer::notify, this,
             [this] { runHandler([this] { LoopVideo(); }); });
+    // The movement timer may be off: the clip's own frames look whether
+    // anybody can see them.
+    connect(&m_VideoPlayer, &TVideoPlayer::frameChanged, this, [this] { followScreen(); });
 }
 
 TVideoFloat::~TVideoFloat()
@@ -148,6 +151,11 @@ void TVideoFloat::LoopVideo()
         return;
     m_VideoPlayer.play();
     ++m_restartCount;
+}
+
+void TVideoFloat::heldChanged(bool held)
+{
+    m_VideoPlayer.setHeld(held);
 }
 
 void TVideoFloat::FloatStep()

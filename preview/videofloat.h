@@ -84,6 +84,8 @@ public:
 protected:
     // FloatStep, then the window follows: first its top, then its left.
     void MotionStep() override;
+    // An unseen preview holds its clip where it stands.
+    void heldChanged(bool held) override;
 
 private:
     void applyDisplayRect();

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void readingUnknownEffectLeavesPage();
     void openingSavedDesignRestoresPage_data();
     void openingSavedDesignRestoresPage();
+    void unseenPreviewsDoNotTick();
 };
 
 void TestEffectsPage::startState()
@@ -459,6 +460,51 @@ void TestEffectsPage::openingSavedDesignRestoresPage()
     } else {
         verifyShows(form, Shows::None);
     }
+}
+
+void TestEffectsPage::unseenPreviewsDoNotTick()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.PageControl->setCurrentWidget(form.effectsPage());
+    form.effectsPage()->FloatingLogoBtn->click();
+    TImageFloat* floating = form.effectsPage()->ImageFloatEffect;
+    TImageCircle* circling = form.effectsPage()->ImageCircleEffect;
+    QVERIFY(!floating->held());
+    QVERIFY(floating->MotionTimer().running());
+    // The circling preview is hidden on the page: its next tick holds it.
+    QTRY_VERIFY(circling->held());
+    QVERIFY(!circling->MotionTimer().running());
+    QVERIFY(circling->MotionTimer().enabled());
+    QTRY_VERIFY(floating->frameCount() >= 3);
+
+    form.PageControl->setCurrentWidget(form.InfoTab);
+    QVERIFY(floating->held());
+    QVERIFY(!floating->MotionTimer().running());
+    // Held, not switched off: the page's movement settings stand.
+    QVERIFY(floating->MotionTimer().enabled());
+    QVERIFY(floating->LogoEnable());
+    const long long floatFrames = floating->frameCount();
+    const long long circleFrames = circling->frameCount();
+    const int x = floating->LogoX();
+    QTest::qWait(300);
+    QCOMPARE(floating->frameCount(), floatFrames);
+    QCOMPARE(circling->frameCount(), circleFrames);
+    QCOMPARE(floating->LogoX(), x);
+
+    form.PageControl->setCurrentWidget(form.effectsPage());
+    QVERIFY(!floating->held());
+    QVERIFY(floating->MotionTimer().running());
+    QTRY_VERIFY(floating->frameCount() > floatFrames);
+    // Selecting the other effect shows the circling preview, which runs again.
+    form.effectsPage()->CircleLogoBtn->click();
+    QVERIFY(!circling->held());
+    QVERIFY(circling->MotionTimer().running());
+    QTRY_VERIFY(circling->frameCount() > circleFrames);
+    QTRY_VERIFY(floating->held());
 }
 
 QTEST_MAIN(TestEffectsPage)

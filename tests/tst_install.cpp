@@ -88,6 +88,10 @@ private Q_SLOTS:
     void installedProgramFindsItsData();
     void installedProgramOpensDesignArgument();
     void installedProgramReportsUnreadableDesign();
+    void mediaLibrariesLoadOnlyForMedia_data();
+    void mediaLibrariesLoadOnlyForMedia();
+    void missingMediaModuleIsReported();
+    void designerCopiesBundledFilesAfterStart();
 
 private:
     QString share() const { return m_root + QStringLiteral("/share"); }
@@ -305,6 +309,99 @@ void TestInstall::installedProgramReportsUnreadableDesign()
     // The design stayed the start design.
     QCOMPARE(tlm::test::readFile(workingCopy), kStartDesign);
     QFile::remove(workingCopy);
+}
+
+void TestInstall::mediaLibrariesLoadOnlyForMedia_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("designer"); // shown and left at once
+    QTest::addColumn<bool>("media");
+    const QString start = m_env.file(QStringLiteral("start.tlm"));
+    QVERIFY(tlm::test::writeFile(start, kStartDesign));
+    const QString clip = tlm::test::writeAvi(m_env.file(QStringLiteral("clip.avi")), 32, 24);
+    QByteArray design = kStartDesign;
+    design.replace("VideoFile=\r\n", "VideoFile=" + clip.toLocal8Bit() + "\r\n");
+    const QString withClip = m_env.file(QStringLiteral("clip.tlm"));
+    QVERIFY(tlm::test::writeFile(withClip, design));
+    QTest::addRow("--version") << QStringList{QStringLiteral("--version")} << false << false;
+    QTest::addRow("--help") << QStringList{QStringLiteral("--help")} << false << false;
+    QTest::addRow("list") << QStringList{QStringLiteral("list"), start} << false << false;
+    QTest::addRow("designer, no design") << QStringList{} << true << false;
+    QTest::addRow("designer, design with a clip") << QStringList{withClip} << true << true;
+}
+
+void TestInstall::mediaLibrariesLoadOnlyForMedia()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, designer);
+    QFETCH(bool, media);
+    QFile::remove(m_env.systemDir() + QStringLiteral("/tlm2.ini"));
+    QProcessEnvironment env = programEnvironment();
+    // The dynamic loader names every library it loads on standard error.
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    if (designer)
+        env.insert(QStringLiteral("TESSALOOM_EXIT_AFTER_START"), QStringLiteral("1"));
+    const Run r = run(installedProgram(), args, env);
+    QVERIFY2(r.exitCode == 0, r.err.right(2000).constData());
+    QVERIFY2(!r.err.contains("Tessaloom Error"), r.err.right(2000).constData());
+    QCOMPARE(r.err.contains("tessaloom-media.so"), media);
+    QCOMPARE(r.err.contains("libavcodec"), media);
+    QCOMPARE(r.err.contains("libQt6Multimedia"), media);
+    if (media) {
+        // Loaded from where the install put it, next to nothing else.
+        const QByteArray module =
+            QDir::cleanPath(m_root + QStringLiteral("/lib")).toLocal8Bit() + "/";
+        QVERIFY2(r.err.contains("file=" + module), r.err.right(2000).constData());
+    }
+    QFile::remove(m_env.systemDir() + QStringLiteral("/tlm2.ini"));
+}
+
+void TestInstall::missingMediaModuleIsReported()
+{
+    // An installation that lost its module still starts; the clip it cannot
+    // play is reported, with the reason, and left out of the design.
+    QDirIterator it(m_root, {QStringLiteral("tessaloom-media.so")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    QVERIFY(it.hasNext());
+    const QString module = it.next();
+    const QString aside = module + QStringLiteral(".aside");
+    QVERIFY(QFile::rename(module, aside));
+    const QString clip = tlm::test::writeAvi(m_env.file(QStringLiteral("lost.avi")), 32, 24);
+    QByteArray design = kStartDesign;
+    design.replace("VideoFile=\r\n", "VideoFile=" + clip.toLocal8Bit() + "\r\n");
+    const QString path = m_env.file(QStringLiteral("lost.tlm"));
+    QVERIFY(tlm::test::writeFile(path, design));
+    const QString workingCopy = m_env.systemDir() + QStringLiteral("/tlm2.ini");
+    QFile::remove(workingCopy);
+    QProcessEnvironment env = programEnvironment();
+    env.insert(QStringLiteral("TESSALOOM_EXIT_AFTER_START"), QStringLiteral("1"));
+    const Run r = run(installedProgram(), {path}, env);
+    QFile::rename(aside, module);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.contains("Video file is missing or off wrong type"), r.err.constData());
+    QVERIFY2(r.err.contains("The media module cannot be loaded"), r.err.constData());
+    QVERIFY2(r.err.contains("tessaloom-media.so: not found"), r.err.constData());
+    QCOMPARE(tlm::test::readFile(workingCopy), kStartDesign);
+    QFile::remove(workingCopy);
+}
+
+void TestInstall::designerCopiesBundledFilesAfterStart()
+{
+    // A fresh system directory: the designer copies the engine template and
+    // the unzip library there once its window is up, before it leaves.
+    QTemporaryDir system;
+    QVERIFY(system.isValid());
+    QProcessEnvironment env = programEnvironment();
+    env.insert(QStringLiteral("TESSALOOM_SYSTEM_DIR"), system.path());
+    env.insert(QStringLiteral("TESSALOOM_EXIT_AFTER_START"), QStringLiteral("1"));
+    const Run r = run(installedProgram(), {}, env);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    for (const char* name : {"entlm.dll", "Unzdll.dll"}) {
+        const QString bundled = share() + QStringLiteral("/tessaloom/") + QLatin1String(name);
+        const QString copied = system.path() + QLatin1Char('/') + QLatin1String(name);
+        QVERIFY2(QFileInfo::exists(copied), name);
+        QCOMPARE(tlm::test::readFile(copied), tlm::test::readFile(bundled));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestInstall)

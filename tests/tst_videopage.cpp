@@ -119,6 +119,8 @@ private Q_SLOTS:
     void typeRadioButtons();
     void readerRestoresTheVideo();
     void readerWithAMissingClip();
+    void hiddenPreviewHoldsItsClip_data();
+    void hiddenPreviewHoldsItsClip();
 };
 
 void TestVideoPage::initialControls()
@@ -538,6 +540,75 @@ void TestVideoPage::readerWithAMissingClip()
     QCOMPARE(form.videoPage()->videoPreview(), nullptr);
     QVERIFY(form.model().VideoFile.isEmpty());
     QVERIFY(allEnabled(form, false));
+}
+
+void TestVideoPage::hiddenPreviewHoldsItsClip_data()
+{
+    // Where the clip is chosen: on the Video page itself, or read from a
+    // design while the File page is current (the preview then starts on a
+    // page nobody sees).
+    QTest::addColumn<bool>("fromDesign");
+    QTest::addRow("chosen on the Video page") << false;
+    QTest::addRow("read from a design") << true;
+}
+
+void TestVideoPage::hiddenPreviewHoldsItsClip()
+{
+    QFETCH(bool, fromDesign);
+    TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    // Four seconds at 25 frames a second: it does not end during the test.
+    const QString clip = writeClip(env.file(QStringLiteral("clip.avi")), 100);
+    const QString design = env.file(QStringLiteral("video.tlm"));
+    if (fromDesign) {
+        TConfigForm writer;
+        writer.FormShow();
+        loadThroughButton(writer, dialogs, clip);
+        dialogs->queueFile(design);
+        writer.filePage()->SaveFileBtnClick();
+    }
+    TConfigForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (fromDesign) {
+        form.PageControl->setCurrentWidget(form.filePage());
+        form.openDesignFile(design);
+    } else {
+        form.PageControl->setCurrentWidget(form.videoPage());
+        loadThroughButton(form, dialogs, clip);
+    }
+    QVERIFY(dialogs->messages().isEmpty());
+    TVideoFloat* preview = form.videoPage()->videoPreview();
+    QVERIFY(preview);
+    TVideoPlayer& player = preview->VideoPlayer();
+    if (fromDesign) {
+        // Its first frames tell it that nobody sees them.
+        QTRY_VERIFY(preview->held());
+        form.PageControl->setCurrentWidget(form.videoPage());
+    }
+    QVERIFY(!preview->held());
+    QTRY_VERIFY(player.framesShown() >= 3);
+
+    form.PageControl->setCurrentWidget(form.InfoTab);
+    QVERIFY(preview->held());
+    QVERIFY(player.isHeld());
+    // Still playing in name: the page and the loop see no change.
+    QVERIFY(preview->Playing());
+    QVERIFY(player.isPlaying());
+    const int shown = player.framesShown();
+    const qint64 position = player.position();
+    const int restarts = preview->restartCount();
+    QTest::qWait(300);
+    QCOMPARE(player.framesShown(), shown);
+    QCOMPARE(player.position(), position);
+
+    form.PageControl->setCurrentWidget(form.videoPage());
+    QVERIFY(!preview->held());
+    QVERIFY(!player.isHeld());
+    QTRY_VERIFY(player.framesShown() > shown);
+    // It went on from where it stood rather than starting over.
+    QVERIFY(player.position() >= position);
+    QCOMPARE(preview->restartCount(), restarts);
 }
 
 QTEST_MAIN(TestVideoPage)

@@ -1,26 +1,27 @@
 #pragma once
 
+#include "platform/audio/midifile.h"
+
 #include <QObject>
 #include <QString>
 
 #include <memory>
 
-class QAudioOutput;
-class QMediaPlayer;
-
 namespace tlm {
 
-class TMidiRender;
+class TSoundBackend;
+enum class TSoundState { Closed, Stopped, Playing, Paused };
 
 // Plays one sound file, WAV or MIDI, told apart by content. Open is
 // synchronous: the file is checked and measured at once and a missing or
 // unplayable file raises TError with the cause. Times are in milliseconds.
 // WAV files are played by Qt Multimedia; MIDI files are synthesised while
-// they play and handed to the same player as a WAV stream.
+// they play and handed to the same player as a WAV stream. The player and
+// the synthesiser are loaded with the media module on the first open().
 class TAudioPlayer : public QObject {
     Q_OBJECT
 public:
-    enum class State { Closed, Stopped, Playing, Paused };
+    using State = TSoundState;
 
     explicit TAudioPlayer(QObject* parent = nullptr);
     ~TAudioPlayer() override;
@@ -28,9 +29,9 @@ public:
     // Closes the current file first; on failure the player stays closed.
     void open(const QString& fileName);
     void close();
-    bool isOpen() const { return m_state != State::Closed; }
-    QString fileName() const { return m_fileName; }
-    State state() const { return m_state; }
+    bool isOpen() const;
+    QString fileName() const;
+    State state() const;
 
     // Play starts from the beginning once the end was reached; Pause keeps
     // the position; Stop halts and rewinds. Play and Pause raise TError when
@@ -39,35 +40,21 @@ public:
     void pause();
     void stop();
 
-    qint64 length() const { return m_length; }
+    qint64 length() const;
     // Stands at length() once the track has ended.
     qint64 position() const;
 
     // The cause of the last playback failure (empty if none).
-    QString errorString() const { return m_error; }
+    QString errorString() const;
 
 Q_SIGNALS:
     // The track played to its end, or playback failed (see errorString()).
     void completed();
 
 private:
-    void ensurePlayer();
-    void finish();
-
-    QMediaPlayer* m_player = nullptr;
-    QAudioOutput* m_output = nullptr;
-    std::unique_ptr<TMidiRender> m_midi;
-    QString m_fileName;
-    QString m_error;
-    qint64 m_length = 0;
-    State m_state = State::Closed;
-    bool m_atEnd = false;
+    std::unique_ptr<TSoundBackend> m_backend; // made by the first open()
 };
 
-// True when the file's first bytes are those of a standard MIDI file.
-bool isMidiFile(const QString& path);
-// True when the player takes the file for MIDI: by its content or its name.
-bool isMidiSound(const QString& fileName);
 // The check and measure that open() makes, without a player or a sound
 // device: the length in milliseconds, or TError with the cause.
 qint64 measureSound(const QString& fileName);

@@ -3,11 +3,14 @@
 #include <QIODevice>
 #include <QString>
 
+#include <memory>
+
 namespace tlm {
 
 // A MIDI file synthesised by WildMIDI, read as a 16-bit stereo 44100 Hz WAV
 // stream. Samples are rendered only when read, a chunk at a time, so opening
-// a long piece costs nothing and the reader may seek anywhere.
+// a long piece costs nothing and the reader may seek anywhere. The
+// synthesiser is in the media module, loaded on first use.
 class TMidiRender : public QIODevice {
     Q_OBJECT
 public:
@@ -32,19 +35,8 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    void* openPiece();
-    // Makes the synthesiser render `frame` next.
-    void moveTo(qint64 frame);
-    // Renders the frames from m_nextFrame on into m_chunk.
-    void renderChunk();
-
-    QByteArray m_bytes; // the file, which the synthesiser reloads to rewind
-    void* m_midi = nullptr;
-    qint64 m_frames = 0;
-    QByteArray m_header;
-    QByteArray m_chunk;
-    qint64 m_chunkFrame = 0; // first frame held in m_chunk
-    qint64 m_nextFrame = 0;  // the frame the synthesiser renders next
+    qint64 m_frames = 0; // set as the stream is opened, so declared first
+    std::unique_ptr<QIODevice> m_stream;
 };
 
 } // namespace tlm

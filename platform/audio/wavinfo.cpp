@@ -1,93 +1,12 @@
 #include "platform/audio/wavinfo.h"
 
-#include "platform/errors.h"
-#include "platform/ffmpeginput.h"
-
-#include <QFile>
-#include <QFileInfo>
-
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/error.h>
-}
-
-#include <memory>
+#include "platform/mediamodule/mediamodule.h"
 
 namespace tlm {
 
-namespace {
-
-[[noreturn]] void fail(const QString& path, const QString& cause)
-{
-    throw TError(QStringLiteral("Cannot play audio file %1: %2").arg(path, cause));
-}
-
-struct InputCloser {
-    void operator()(AVFormatContext* ctx) const { avformat_close_input(&ctx); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-
-} // namespace
-
 qint64 measureWav(const QString& path)
 {
-    // libavformat would happily open a folder or a device node as a stream.
-    const QFileInfo info(path);
-    if (!info.exists())
-        fail(path, QStringLiteral("the file does not exist"));
-    if (!info.isFile())
-        fail(path, QStringLiteral("not a file"));
-
-    AVFormatContext* raw = nullptr;
-    const int rc = openLocalInput(&raw, info);
-    if (rc < 0)
-        fail(path, avErrorText(rc));
-    std::unique_ptr<AVFormatContext, InputCloser> ctx(raw);
-    if (qstrcmp(ctx->iformat->name, "wav") != 0)
-        fail(path, QStringLiteral("not a WAV file"));
-
-    const int index = av_find_best_stream(ctx.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (index < 0)
-        fail(path, QStringLiteral("no sound in the file"));
-    const AVStream* stream = ctx->streams[index];
-    const AVCodecParameters* par = stream->codecpar;
-    if (par->codec_id == AV_CODEC_ID_NONE)
-        fail(path, QStringLiteral("unsupported sound encoding"));
-    if (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0)
-        fail(path, QStringLiteral("invalid sound format"));
-
-    // Sum the samples of every packet: the header's figures are estimates for
-    // compressed encodings, and a cut-off file plays only what it holds.
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    if (!packet)
-        fail(path, QStringLiteral("out of memory"));
-    qint64 samples = 0;
-    for (;;) {
-        const int read = av_read_frame(ctx.get(), packet.get());
-        if (read == AVERROR_EOF)
-            break;
-        if (read < 0)
-            fail(path, avErrorText(read));
-        if (packet->stream_index == index) {
-            qint64 frames = packet->duration > 0
-                                ? av_rescale_q(packet->duration, stream->time_base,
-                                               AVRational{1, par->sample_rate})
-                                : av_get_audio_frame_duration2(const_cast<AVCodecParameters*>(par),
-                                                               packet->size);
-            samples += frames;
-        }
-        av_packet_unref(packet.get());
-    }
-    // A "fact" count (the stream's duration) says how much of a padded last
-    // block is sound; it never makes a file longer than what it holds.
-    if (stream->duration != AV_NOPTS_VALUE && stream->duration >= 0) {
-        const qint64 declared =
-            av_rescale_q(stream->duration, stream->time_base, AVRational{1, par->sample_rate});
-        samples = qMin(samples, declared);
-    }
-    return (samples * 1000 + par->sample_rate / 2) / par->sample_rate;
+    return mediaModule().measureWav(path);
 }
 
 } // namespace tlm

@@ -100,6 +100,23 @@ void TVideoPlayer::stop()
     postNotify(Notify::Aborted);
 }
 
+void TVideoPlayer::setHeld(bool held)
+{
+    if (held == m_held)
+        return;
+    if (held) {
+        // The clock stands where it is; the decoder stops once its few
+        // frames ahead are queued.
+        m_base = clock();
+        m_held = true;
+        m_tickTimer.stop();
+        return;
+    }
+    m_held = false;
+    m_wall.restart();
+    tick();
+}
+
 qint64 TVideoPlayer::length() const
 {
     return m_decoder.lengthMs();
@@ -191,7 +208,7 @@ void TVideoPlayer::resetCounters()
 
 qint64 TVideoPlayer::clock() const
 {
-    if (m_manual || !m_playing)
+    if (m_manual || !m_playing || m_held)
         return m_base;
     return m_base + m_wall.elapsed();
 }
@@ -279,7 +296,7 @@ void TVideoPlayer::restartFromFirstFrame()
 
 void TVideoPlayer::tick()
 {
-    if (!m_playing)
+    if (!m_playing || m_held)
         return;
     const qint64 now = clock();
     if (showDue(now)) {

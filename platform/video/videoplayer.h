@@ -54,6 +54,13 @@ public:
     void stop();
     bool isPlaying() const { return m_playing; }
 
+    // A held player keeps playing in name (isPlaying() stays true, no notice
+    // is raised) but its clock stands and no frame is decoded or shown;
+    // released, it goes on from the frame where it stood. For a display
+    // that nobody can see.
+    void setHeld(bool held);
+    bool isHeld() const { return m_held; }
+
     qint64 length() const; // milliseconds
     qint64 position() const;
     QSize videoSize() const;
@@ -114,6 +121,7 @@ private:
     bool m_playing = false;
     bool m_atEnd = false;
     bool m_manual = false;
+    bool m_held = false;
 
     QPointer<QWidget> m_display;
     QRect m_rect;

@@ -1,0 +1,125 @@
+// Start-up of the whole program, timed from outside as whole processes:
+// the designer shown and left at once (TESSALOOM_EXIT_AFTER_START), with no
+// design and with 25 pictures and a video, and the command line's
+// --version, --help, list and build, each beside a bare Qt Widgets window
+// (bench_bare_window) and, given its folder, another build of the program
+// (say, the one before a change). The runs alternate between the programs,
+// so a drifting machine moves all of them alike.
+//
+//   bench_startup [RUNS] [OTHER_BUILD_DIR]   (QT_QPA_PLATFORM: offscreen
+//                                             unless set, so xvfb-run works)
+#include "benchdesigns.h"
+#include "tests/testsupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Program {
+    QString label;
+    QString path;
+};
+
+struct Case {
+    const char* what;
+    QStringList args;
+    bool designer; // shown and left at once; compared with the bare window
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Wall milliseconds of one run; negative when it failed.
+double timeRun(const QString& program, const QStringList& args, bool designer,
+               const QString& systemDir)
+{
+    // Each start finds the bundled files installed and no working copy, as
+    // a second start after installing would.
+    QFile::remove(systemDir + QStringLiteral("/tlm2.ini"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TESSALOOM_SYSTEM_DIR"), systemDir);
+    if (designer)
+        env.insert(QStringLiteral("TESSALOOM_EXIT_AFTER_START"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
+                     p.readAll().left(400).constData());
+        return -1;
+    }
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 11;
+    std::vector<Program> programs{
+        {QStringLiteral("this build"), QStringLiteral(TESSALOOM_EXECUTABLE)}};
+    if (argc > 2)
+        programs.push_back({QStringLiteral("other build"),
+                            QDir(QString::fromLocal8Bit(argv[2])).filePath("tessaloom")});
+    const QString bare = QStringLiteral(BARE_WINDOW_EXECUTABLE);
+
+    tlm::test::TestEnvironment env;
+    const tlm::bench::BenchDesigns designs = tlm::bench::writeBenchDesigns(env.path());
+    const QString out = env.file(QStringLiteral("out.scr"));
+    // The first start installs the bundled files; the timed ones find them.
+    for (const Program& p : programs)
+        timeRun(p.path, {}, true, env.systemDir());
+
+    const std::vector<Case> cases{
+        {"designer, no design", {}, true},
+        {"designer, 25 pictures and a video", {designs.pictures}, true},
+        {"--version", {QStringLiteral("--version")}, false},
+        {"--help", {QStringLiteral("--help")}, false},
+        {"list (start design)", {QStringLiteral("list"), designs.start}, false},
+        {"build --scr --plain (25 pictures, video)",
+         {QStringLiteral("build"), designs.pictures, QStringLiteral("--scr"), out,
+          QStringLiteral("--plain")},
+         false},
+    };
+    std::printf("platform %s, %d runs each, medians in ms; x = to the bare window\n",
+                qgetenv("QT_QPA_PLATFORM").constData(), runs);
+    std::printf("%-42s %10s", "case", "bare");
+    for (const Program& p : programs)
+        std::printf(" %12s %6s", qPrintable(p.label), "x");
+    std::printf("\n");
+    for (const Case& c : cases) {
+        std::vector<double> bareTimes;
+        std::vector<std::vector<double>> times(programs.size());
+        for (int i = 0; i < runs; ++i) {
+            bareTimes.push_back(timeRun(bare, {}, false, env.systemDir()));
+            for (std::size_t k = 0; k < programs.size(); ++k)
+                times[k].push_back(timeRun(programs[k].path, c.args, c.designer, env.systemDir()));
+        }
+        const double b = median(bareTimes);
+        std::printf("%-42s %10.1f", c.what, b);
+        for (const auto& t : times) {
+            const double m = median(t);
+            std::printf(" %12.1f %5.2fx", m, m / b);
+        }
+        std::printf("\n");
+    }
+    return 0;
+}

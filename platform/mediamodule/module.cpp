@@ -1,0 +1,37 @@
+// The module's entry point: the back ends behind the program's media classes.
+#include "platform/mediamodule/ffmpegdecoder.h"
+#include "platform/mediamodule/mediamodule.h"
+#include "platform/mediamodule/qtsoundplayer.h"
+#include "platform/mediamodule/wavmeasure.h"
+#include "platform/mediamodule/wildmidirender.h"
+
+namespace tlm {
+namespace {
+
+class TBackends final : public TMediaModule {
+public:
+    std::unique_ptr<TVideoDecoderBackend> createVideoDecoder() const override
+    {
+        return std::make_unique<TFfmpegDecoder>();
+    }
+    std::unique_ptr<TSoundBackend> createSoundPlayer() const override
+    {
+        return std::make_unique<TQtSoundPlayer>();
+    }
+    std::unique_ptr<QIODevice> openMidi(const QString& path, qint64& frames) const override
+    {
+        auto render = std::make_unique<TWildMidiRender>(path);
+        frames = render->frames();
+        return render;
+    }
+    qint64 measureWav(const QString& path) const override { return ffmpegMeasureWav(path); }
+};
+
+} // namespace
+} // namespace tlm
+
+extern "C" Q_DECL_EXPORT const tlm::TMediaModule* tessaloom_media_module(int interfaceVersion)
+{
+    static const tlm::TBackends backends;
+    return interfaceVersion == tlm::kMediaModuleInterface ? &backends : nullptr;
+}
