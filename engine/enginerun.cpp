@@ -16,28 +16,35 @@
 #include <QLineF>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <csignal>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace tlm::engine {
 
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
+// The handler writes a byte here to wake the event loop.
+int g_stopPipe[2] = {-1, -1};
 
 extern "C" void onStopSignal(int)
 {
     g_stop = 1;
+    if (g_stopPipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(g_stopPipe[1], &byte, 1);
+    }
 }
 
 // Full screen ends on a mouse move of more than this many pixels.
 constexpr double kMouseSlack = 10.0;
-// At most 60 frames per second (a 16 ms timer would give 62.5).
-constexpr int kFrameMs = 17;
-
 void warn(const QString& message)
 {
     std::fprintf(stderr, "tessaloom-engine: %s\n", qPrintable(message));
@@ -47,6 +54,12 @@ void warn(const QString& message)
 
 void installStopSignals()
 {
+    if (g_stopPipe[0] < 0 && ::pipe(g_stopPipe) == 0) {
+        for (int fd : g_stopPipe) {
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+            ::fcntl(fd, F_SETFL, O_NONBLOCK);
+        }
+    }
     std::signal(SIGTERM, onStopSignal);
     std::signal(SIGINT, onStopSignal);
 }
@@ -86,8 +99,10 @@ TEngineRun::TEngineRun(const TContainer& container, const TEngineDesign& design,
     , m_design(design)
     , m_options(options)
 {
-    m_frameTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_frameTimer, &QTimer::timeout, this, &TEngineRun::frame);
+    if (g_stopPipe[0] >= 0) {
+        auto* stop = new QSocketNotifier(g_stopPipe[0], QSocketNotifier::Read, this);
+        connect(stop, &QSocketNotifier::activated, this, &TEngineRun::finish);
+    }
     connect(&m_hostTimer, &QTimer::timeout, this, &TEngineRun::watchHost);
 }
 
@@ -102,6 +117,7 @@ TEngineRun::~TEngineRun()
 TEngineWindow* TEngineRun::addWindow()
 {
     m_windows.push_back(std::make_unique<TEngineWindow>(m_design));
+    m_pacer.addWindow(m_windows.back().get());
     return m_windows.back().get();
 }
 
@@ -171,9 +187,7 @@ bool TEngineRun::start(QString* error)
         return false;
     }
     startMedia();
-    m_clock.start();
-    frame();
-    m_frameTimer.start(kFrameMs);
+    m_pacer.start();
     return true;
 }
 
@@ -238,17 +252,6 @@ void TEngineRun::startMedia()
     }
 }
 
-void TEngineRun::frame()
-{
-    if (stopRequested()) {
-        finish();
-        return;
-    }
-    const qint64 ms = m_clock.elapsed();
-    for (const auto& w : m_windows)
-        w->advanceTo(ms);
-}
-
 void TEngineRun::watchHost()
 {
     const THostState state = queryHostWindow(m_options.windowId);
@@ -266,7 +269,7 @@ void TEngineRun::finish()
     if (m_finished)
         return;
     m_finished = true;
-    m_frameTimer.stop();
+    m_pacer.stop();
     m_hostTimer.stop();
     if (m_sound)
         m_sound->stop();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/commandline.h"
+#include "engine/framepacer.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -48,7 +49,6 @@ protected:
 private:
     TEngineWindow* addWindow();
     void startMedia();
-    void frame();
     void watchHost();
     void finish();
 
@@ -60,9 +60,8 @@ private:
     std::unique_ptr<TVideoPlayer> m_video;
     std::unique_ptr<TSoundtrack> m_sound;
     QTemporaryDir m_scratch;
-    QTimer m_frameTimer;
+    TFramePacer m_pacer;
     QTimer m_hostTimer;
-    QElapsedTimer m_clock;
     bool m_finished = false;
     bool m_haveMousePos = false;
     QPointF m_mousePos;
@@ -82,7 +81,8 @@ int runSnapshot(const TContainer& container, const TEngineDesign& design,
 QStringList configTexts(const TEngineDesign& design);
 int runConfig(const TEngineDesign& design, const EngineOptions& options);
 
-// Installed for SIGTERM and SIGINT: the run ends at its next frame.
+// Installed for SIGTERM and SIGINT: a running run ends at once, even while
+// it sleeps between frames.
 void installStopSignals();
 bool stopRequested();
 

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace tlm::engine {
 
@@ -40,6 +42,69 @@ int truncSaturated(long double v)
 inline const quint32* row(const QImage& image, int y)
 {
     return reinterpret_cast<const quint32*>(image.constScanLine(y));
+}
+
+// The fade's step at `progress`: 128 steps, each moves a channel by at most
+// 2 of 255, too little to see.
+inline int fadeLevel(double progress)
+{
+    return int(progress * kFadeSteps + 0.5);
+}
+
+// The first millisecond after `elapsed` of a `length` ms fade whose step
+// differs from the one at `elapsed`, by the same arithmetic as the drawing.
+qint64 nextFadeStepMs(qint64 elapsed, qint64 length)
+{
+    auto levelAt = [length](qint64 t) {
+        return t >= length ? kFadeSteps : fadeLevel(double(t) / double(length));
+    };
+    const int level = levelAt(elapsed);
+    if (level >= kFadeSteps)
+        return length;
+    qint64 t = std::max<qint64>(
+        elapsed + 1, qint64(std::ceil((level + 0.5) / double(kFadeSteps) * double(length))));
+    while (t > elapsed + 1 && levelAt(t - 1) > level)
+        --t;
+    while (t < length && levelAt(t) <= level)
+        ++t;
+    return std::min(t, length);
+}
+
+// Runs fn(top, bottom) over rows [top, bottom) split into bands, on several
+// threads when there are enough pixels to be worth it: a full-screen fade
+// step then stays well inside a frame.
+template <typename F> void forRowBands(int top, int bottom, int width, F fn)
+{
+    constexpr qint64 kPixelsPerThread = 256 * 1024;
+    constexpr unsigned kMaxThreads = 4;
+    const int rows = bottom - top;
+    const qint64 pixels = qint64(rows) * width;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int bands = int(std::min<qint64>(
+        {qint64(std::min(cores, kMaxThreads)), pixels / kPixelsPerThread, qint64(rows)}));
+    if (bands <= 1) {
+        fn(top, bottom);
+        return;
+    }
+    std::vector<std::thread> helpers;
+    helpers.reserve(size_t(bands - 1));
+    const int per = (rows + bands - 1) / bands;
+    try {
+        for (int b = 1; b < bands; ++b) {
+            const int t = top + b * per;
+            const int e = std::min(bottom, t + per);
+            if (t < e)
+                helpers.emplace_back(fn, t, e);
+        }
+    } catch (const std::system_error&) {
+        // No more threads: this one draws the rest.
+        const int t = top + int(helpers.size() + 1) * per;
+        if (t < bottom)
+            fn(t, bottom);
+    }
+    fn(top, std::min(bottom, top + per));
+    for (std::thread& h : helpers)
+        h.join();
 }
 
 } // namespace
@@ -164,27 +229,31 @@ void TEngineScene::drawBackground(const QRect& area)
         // picture fades in over black.
         const quint32 a = m_fadeAlpha;
         const quint32 na = 256 - a;
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            quint32* __restrict out = frameRow(y);
-            const quint32* __restrict in = row(to, y);
-            const quint32* __restrict under = from.isNull() ? nullptr : row(from, y);
-            if (!under) {
-                for (int x = x0; x < x1; ++x) {
-                    const quint32 s1 = in[x];
-                    out[x] = 0xff000000u | ((((s1 & 0xff00ffu) * a) >> 8) & 0xff00ffu) |
-                             ((((s1 & 0x00ff00u) * a) >> 8) & 0x00ff00u);
+        auto blend = [&](int top, int bottom) {
+            for (int y = top; y < bottom; ++y) {
+                quint32* __restrict out = frameRow(y);
+                const quint32* __restrict in = row(to, y);
+                const quint32* __restrict under = from.isNull() ? nullptr : row(from, y);
+                if (!under) {
+                    for (int x = x0; x < x1; ++x) {
+                        const quint32 s1 = in[x];
+                        out[x] = 0xff000000u | ((((s1 & 0xff00ffu) * a) >> 8) & 0xff00ffu) |
+                                 ((((s1 & 0x00ff00u) * a) >> 8) & 0x00ff00u);
+                    }
+                    continue;
                 }
-                continue;
+                for (int x = x0; x < x1; ++x) {
+                    const quint32 s0 = under[x];
+                    const quint32 s1 = in[x];
+                    const quint32 rb =
+                        (((s0 & 0xff00ffu) * na + (s1 & 0xff00ffu) * a) >> 8) & 0xff00ffu;
+                    const quint32 g =
+                        (((s0 & 0x00ff00u) * na + (s1 & 0x00ff00u) * a) >> 8) & 0x00ff00u;
+                    out[x] = 0xff000000u | rb | g;
+                }
             }
-            for (int x = x0; x < x1; ++x) {
-                const quint32 s0 = under[x];
-                const quint32 s1 = in[x];
-                const quint32 rb =
-                    (((s0 & 0xff00ffu) * na + (s1 & 0xff00ffu) * a) >> 8) & 0xff00ffu;
-                const quint32 g = (((s0 & 0x00ff00u) * na + (s1 & 0x00ff00u) * a) >> 8) & 0x00ff00u;
-                out[x] = 0xff000000u | rb | g;
-            }
-        }
+        };
+        forRowBands(r.top(), r.bottom() + 1, x1 - x0, blend);
         return;
     }
     for (int y = r.top(); y <= r.bottom(); ++y) {
@@ -224,9 +293,8 @@ QRegion TEngineScene::updateBackground(qint64 ms)
     const int h = m_size.height();
     const int type = m_design.model.Bg[size_t(st.to)].BgTranstype;
     if (type == kFade) {
-        // 128 steps: each moves a channel by at most 2 of 255, too little to
-        // see, and a full-screen blend is only done when the step changes.
-        const int level = int(st.progress * kFadeSteps + 0.5);
+        // A full-screen blend is only done when the step changes.
+        const int level = fadeLevel(st.progress);
         if (same && level == m_fadeLevel)
             return {};
         m_fadeLevel = level;
@@ -366,6 +434,63 @@ void TEngineScene::setVideoFrame(const QImage& frame)
     m_video = frame.size() == size ? frame : frame.scaled(size);
     m_video = m_video.convertToFormat(QImage::Format_RGB32);
     m_videoDirty = true;
+    if (m_videoListener)
+        m_videoListener();
+}
+
+bool TEngineScene::logoMoves() const
+{
+    const TDesignModel& m = m_design.model;
+    return m.ImageScr && !m_design.logo.isEmpty() && m.SpeedFg > 0 &&
+           (m.Effect == kEffectFloating || m.Effect == kEffectCircling);
+}
+
+qint64 TEngineScene::nextBackgroundChangeMs() const
+{
+    const TBackgroundState& st = m_state;
+    if (!m_haveState || st.to < 0)
+        return kNoChange;
+    const TSlot& slot = m_slots[size_t(st.to)];
+    const qint64 begun = m_lastMs - st.elapsedMs;
+    if (st.progress >= 1.0) {
+        // A single picture stays once its first round is over; otherwise
+        // the next picture's transition begins after this one's display time.
+        qint64 period = 0;
+        for (const TSlot& s : m_slots)
+            period += s.transitionMs + s.holdMs;
+        if (m_slots.size() == 1 && m_lastMs >= period)
+            return kNoChange;
+        return begun + slot.transitionMs + slot.holdMs;
+    }
+    switch (m_design.model.Bg[size_t(st.to)].BgTranstype) {
+    case kFade:
+        return begun + nextFadeStepMs(st.elapsedMs, slot.transitionMs);
+    case kLeftToRight:
+    case kRightToLeft:
+    case kTopToBottom:
+    case kBottomToTop:
+    case kLeftTopToRightBottom:
+    case kRightBottomToLeftTop:
+    case kLeftBottomToRightTop:
+    case kRightTopToLeftBottom:
+        // A wipe's front moves smoothly: every frame may show more of it.
+        return m_lastMs + 1;
+    default:
+        // A cut shows the picture all at once when its one tick is over.
+        return begun + slot.transitionMs;
+    }
+}
+
+qint64 TEngineScene::nextChangeMs() const
+{
+    if (m_full || m_videoDirty)
+        return m_lastMs;
+    qint64 next = nextBackgroundChangeMs();
+    if (logoMoves()) {
+        const qint64 step = (m_ticksDone + 1) * m_design.model.SpeedFg;
+        next = next == kNoChange ? step : std::min(next, step);
+    }
+    return next;
 }
 
 QRegion TEngineScene::advanceTo(qint64 ms)
@@ -377,6 +502,7 @@ QRegion TEngineScene::advanceTo(qint64 ms)
     }
     // The background goes straight into the frame: all of it, or the strip
     // a wipe's front crossed.
+    m_lastMs = ms;
     QRegion dirty = updateBackground(ms);
     const bool full = m_full;
     m_full = false;

@@ -15,13 +15,16 @@ TEngineWindow::TEngineWindow(const TEngineDesign& design, QWidget* parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
+    // Video frames come from the player, whenever they are due.
+    m_scene.setVideoFrameListener([this] { Q_EMIT frameWanted(); });
 }
 
-void TEngineWindow::advanceTo(qint64 ms)
+QRegion TEngineWindow::advanceTo(qint64 ms)
 {
     const QRegion dirty = m_scene.advanceTo(ms);
     if (!dirty.isEmpty())
-        update(dirty);
+        repaint(dirty);
+    return dirty;
 }
 
 void TEngineWindow::paintEvent(QPaintEvent* event)
@@ -36,7 +39,10 @@ void TEngineWindow::paintEvent(QPaintEvent* event)
 void TEngineWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    const QSize before = m_scene.size();
     m_scene.resize(size());
+    if (m_scene.size() != before)
+        Q_EMIT frameWanted();
 }
 
 } // namespace tlm::engine
