@@ -52,7 +52,8 @@ inline int fadeLevel(double progress)
 }
 
 // The first millisecond after `elapsed` of a `length` ms fade whose step
-// differs from the one at `elapsed`, by the same arithmetic as the drawing.
+// differs from the one at `elapsed`, by the same arithmetic as the drawing;
+// -1 once the last step is shown (the rest of the fade looks the same).
 qint64 nextFadeStepMs(qint64 elapsed, qint64 length)
 {
     auto levelAt = [length](qint64 t) {
@@ -60,7 +61,7 @@ qint64 nextFadeStepMs(qint64 elapsed, qint64 length)
     };
     const int level = levelAt(elapsed);
     if (level >= kFadeSteps)
-        return length;
+        return -1;
     qint64 t = std::max<qint64>(
         elapsed + 1, qint64(std::ceil((level + 0.5) / double(kFadeSteps) * double(length))));
     while (t > elapsed + 1 && levelAt(t - 1) > level)
@@ -452,7 +453,10 @@ qint64 TEngineScene::nextBackgroundChangeMs() const
         return kNoChange;
     const TSlot& slot = m_slots[size_t(st.to)];
     const qint64 begun = m_lastMs - st.elapsedMs;
-    if (st.progress >= 1.0) {
+    const int type = m_design.model.Bg[size_t(st.to)].BgTranstype;
+    const qint64 fadeStep =
+        type == kFade && st.progress < 1.0 ? nextFadeStepMs(st.elapsedMs, slot.transitionMs) : -1;
+    if (st.progress >= 1.0 || (type == kFade && fadeStep < 0)) {
         // A single picture stays once its first round is over; otherwise
         // the next picture's transition begins after this one's display time.
         qint64 period = 0;
@@ -462,9 +466,9 @@ qint64 TEngineScene::nextBackgroundChangeMs() const
             return kNoChange;
         return begun + slot.transitionMs + slot.holdMs;
     }
-    switch (m_design.model.Bg[size_t(st.to)].BgTranstype) {
+    switch (type) {
     case kFade:
-        return begun + nextFadeStepMs(st.elapsedMs, slot.transitionMs);
+        return begun + fadeStep;
     case kLeftToRight:
     case kRightToLeft:
     case kTopToBottom:
