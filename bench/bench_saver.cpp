@@ -8,9 +8,11 @@
 // process until the X server maps its window.
 //
 //   bench_saver [--before DIR] [--seconds N] [--warmup N] [--runs N] [--only NAME]
+//               [--keep DIR]
 //
-// DIR holds the other build's tessaloom-engine (default /work/baseline-bin).
-// NAME picks the cases whose name contains it.
+// --before names the folder of the other build's tessaloom-engine (default
+// /work/baseline-bin); --only picks the cases whose name contains NAME;
+// --keep leaves each case's container in DIR (case1.scr, ...) for profiling.
 
 #include "tests/enginefixture.h"
 
@@ -56,10 +58,11 @@ public:
         if (m_pid == 0) {
             ::close(fds[0]);
             const QByteArray fd = QByteArray::number(fds[1]);
-            const QByteArray screen = QByteArray::number(kScreenW) + 'x' +
-                                      QByteArray::number(kScreenH) + "x24";
+            const QByteArray screen =
+                QByteArray::number(kScreenW) + 'x' + QByteArray::number(kScreenH) + "x24";
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0",
-                     screen.constData(), "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+                     screen.constData(), "-nolisten", "tcp", "-noreset",
+                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
@@ -256,12 +259,10 @@ void addLogo(TDesignModel& m, const TestEnvironment& env, bool masked, int speed
     });
     if (masked) {
         m.MaskLoaded = true;
-        m.MaskFile =
-            writeBmp(env.file(QStringLiteral("mask.bmp")), 200, 200, 24, [](int x, int y) {
-                return (x - 100) * (x - 100) + (y - 100) * (y - 100) < 90 * 90
-                           ? QColor(0, 0, 0)
-                           : QColor(255, 255, 255);
-            });
+        m.MaskFile = writeBmp(env.file(QStringLiteral("mask.bmp")), 200, 200, 24, [](int x, int y) {
+            return (x - 100) * (x - 100) + (y - 100) * (y - 100) < 90 * 90 ? QColor(0, 0, 0)
+                                                                           : QColor(255, 255, 255);
+        });
     }
     m.ImageWidth = 200;
     m.ImageHeight = 200;
@@ -283,10 +284,9 @@ void addVideo(TDesignModel& m, const TestEnvironment& env)
 {
     m.VideoScr = true;
     // Two seconds that loop, Motion JPEG as a camera writes it.
-    m.VideoFile = writeAvi(env.file(QStringLiteral("clip.avi")), 640, 480, 50, 25,
-                           AviCodec::Mjpeg, [](int f, int x, int y) {
-                               return QColor((x + 5 * f) % 256, (y + 3 * f) % 256, 128);
-                           });
+    m.VideoFile = writeAvi(
+        env.file(QStringLiteral("clip.avi")), 640, 480, 50, 25, AviCodec::Mjpeg,
+        [](int f, int x, int y) { return QColor((x + 5 * f) % 256, (y + 3 * f) % 256, 128); });
     m.HSize = 640;
     m.VSize = 480;
     m.Pos = 3;
@@ -303,6 +303,7 @@ int main(int argc, char** argv)
     int warmup = 4;
     int runs = 1;
     QString only;
+    QString keep;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--before"))
@@ -315,6 +316,8 @@ int main(int argc, char** argv)
             runs = args[++i].toInt();
         else if (args[i] == QLatin1String("--only"))
             only = args[++i];
+        else if (args[i] == QLatin1String("--keep"))
+            keep = args[++i];
     }
     const QString before = beforeDir + QStringLiteral("/tessaloom-engine");
     const QString after = QStringLiteral(TESSALOOM_ENGINE_EXECUTABLE);
@@ -325,12 +328,14 @@ int main(int argc, char** argv)
     TestEnvironment env;
 
     const Case cases[] = {
-        {"still picture", [](TDesignModel& m, const TestEnvironment& e) {
+        {"still picture",
+         [](TDesignModel& m, const TestEnvironment& e) {
              // One picture cut in at once, then shown for an hour.
              m.BgEnabled = true;
              addPicture(m, picture(e, 0), 0, 25, 3600000);
          }},
-        {"pictures with transitions", [](TDesignModel& m, const TestEnvironment& e) {
+        {"pictures with transitions",
+         [](TDesignModel& m, const TestEnvironment& e) {
              // Three pictures, each wiped in (141 ticks of 25 ms, 3.5 s, for
              // a straight wipe; 238, 6 s, for a diagonal) and shown for 4 s.
              m.BgEnabled = true;
@@ -338,10 +343,10 @@ int main(int argc, char** argv)
              addPicture(m, picture(e, 1), 5, 25, 4000);
              addPicture(m, picture(e, 2), 3, 25, 4000);
          }},
-        {"floating logo, SpeedFg 100", [](TDesignModel& m, const TestEnvironment& e) {
-             addLogo(m, e, false, 100);
-         }},
-        {"wipe + masked floating logo", [](TDesignModel& m, const TestEnvironment& e) {
+        {"floating logo, SpeedFg 100",
+         [](TDesignModel& m, const TestEnvironment& e) { addLogo(m, e, false, 100); }},
+        {"wipe + masked floating logo",
+         [](TDesignModel& m, const TestEnvironment& e) {
              // A left-to-right wipe of 141 ticks of 250 ms: 35 s, longer
              // than warm-up and measuring time together.
              m.BgEnabled = true;
@@ -349,12 +354,14 @@ int main(int argc, char** argv)
              addPicture(m, picture(e, 1), 1, 250, 1000);
              addLogo(m, e, true, 25);
          }},
-        {"background + 640x480 25 fps video", [](TDesignModel& m, const TestEnvironment& e) {
+        {"background + 640x480 25 fps video",
+         [](TDesignModel& m, const TestEnvironment& e) {
              m.BgEnabled = true;
              addPicture(m, picture(e, 0), 0, 25, 3600000);
              addVideo(m, e);
          }},
-        {"25 pictures + fade + video", [](TDesignModel& m, const TestEnvironment& e) {
+        {"25 pictures + fade + video",
+         [](TDesignModel& m, const TestEnvironment& e) {
              // Fades of 3.5 s with 1 s between them.
              m.BgEnabled = true;
              for (int i = 0; i < 25; ++i)
@@ -369,8 +376,9 @@ int main(int argc, char** argv)
     std::printf("before: %s\nafter:  %s\n", qPrintable(before), qPrintable(after));
     std::printf("%-36s %-7s %11s %11s %9s %9s\n", "design", "engine", "engine CPU%", "Xvfb CPU%",
                 "RSS MiB", "peak MiB");
-    QString lastScr;
+    int number = 0;
     for (const Case& c : cases) {
+        ++number;
         if (!only.isEmpty() && !QString::fromLatin1(c.name).contains(only))
             continue;
         TDesignModel m;
@@ -378,6 +386,11 @@ int main(int argc, char** argv)
         c.design(m, env);
         const QString scr = env.file(QStringLiteral("Bench.scr"));
         buildScr(env, m, scr);
+        if (!keep.isEmpty()) {
+            const QString kept = keep + QStringLiteral("/case%1.scr").arg(number);
+            QFile::remove(kept);
+            QFile::copy(scr, kept);
+        }
         std::vector<Sample> results[2];
         for (int r = 0; r < runs; ++r) {
             for (int which = 0; which < 2; ++which) {
@@ -398,7 +411,6 @@ int main(int argc, char** argv)
                         pick(&Sample::serverCpu), pick(&Sample::rssMiB), pick(&Sample::peakMiB));
         }
         std::fflush(stdout);
-        lastScr = scr;
     }
 
     // Start-up of "/c" beside a bare window, alternated, each on a fresh X server.

@@ -439,6 +439,40 @@ void TEngineScene::setVideoFrame(const QImage& frame)
         m_videoListener();
 }
 
+void TEngineScene::overlayLogo(const QRect& logo)
+{
+    const QImage& picture = m_design.logo.bitmap();
+    const QImage& mask = m_design.mask.bitmap();
+    const bool masked = m_design.hasMask && !m_design.mask.isEmpty();
+    if (picture.format() != QImage::Format_RGB32 ||
+        (masked && mask.format() != QImage::Format_RGB32)) {
+        drawLogoOverlay(m_frame, m_design.logo, m_design.mask, m_design.hasMask, logo.x(), logo.y(),
+                        logo.width(), logo.height());
+        return;
+    }
+    // The overlay's raster operations straight on the rows, as the painter
+    // would do them ((frame AND mask) OR logo, or a copy of the logo), but
+    // without its handing small rectangles out to helper threads at every
+    // step of the logo.
+    const QRect screen(QPoint(0, 0), m_size);
+    auto pass = [&](const QImage& source, auto op) {
+        const QRect area =
+            QRect(logo.topLeft(), source.size()).intersected(logo).intersected(screen);
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            quint32* out = frameRow(y);
+            const quint32* in = row(source, y - logo.y());
+            for (int x = area.left(); x <= area.right(); ++x)
+                out[x] = op(out[x], in[x - logo.x()]);
+        }
+    };
+    if (masked) {
+        pass(mask, [](quint32 d, quint32 s) { return d & s; });
+        pass(picture, [](quint32 d, quint32 s) { return d | s; });
+    } else {
+        pass(picture, [](quint32, quint32 s) { return s; });
+    }
+}
+
 bool TEngineScene::logoMoves() const
 {
     const TDesignModel& m = m_design.model;
@@ -528,8 +562,7 @@ QRegion TEngineScene::advanceTo(qint64 ms)
     if (drawLogo) {
         if (!full)
             drawBackground(logo);
-        drawLogoOverlay(m_frame, m_design.logo, m_design.mask, m_design.hasMask, logo.x(), logo.y(),
-                        logo.width(), logo.height());
+        overlayLogo(logo);
         dirty += logo;
     }
     m_drawnLogo = logo;

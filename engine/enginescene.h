@@ -81,6 +81,7 @@ private:
     QRegion updateBackground(qint64 ms);
     void placeLogo();
     void stepLogo(qint64 ms);
+    void overlayLogo(const QRect& logo);
     bool logoMoves() const;
     qint64 nextBackgroundChangeMs() const;
 

@@ -3,6 +3,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace tlm::engine {
 
 TEngineWindow::TEngineWindow(const TEngineDesign& design, QWidget* parent)
@@ -32,8 +34,15 @@ void TEngineWindow::paintEvent(QPaintEvent* event)
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     const QImage& frame = m_scene.frame();
-    for (const QRect& r : event->region())
-        p.drawImage(r.topLeft(), frame, r);
+    // In strips of fewer rows than the painter hands out to helper threads:
+    // waking them costs more than the copy.
+    constexpr int kStripRows = 64;
+    for (const QRect& r : event->region()) {
+        for (int top = r.top(); top <= r.bottom(); top += kStripRows) {
+            const QRect strip(r.left(), top, r.width(), std::min(kStripRows, r.bottom() + 1 - top));
+            p.drawImage(strip.topLeft(), frame, strip);
+        }
+    }
 }
 
 void TEngineWindow::resizeEvent(QResizeEvent* event)
