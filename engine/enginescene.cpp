@@ -11,6 +11,10 @@
 #include <cstring>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tlm::engine {
 
 namespace {
@@ -69,6 +73,44 @@ qint64 nextFadeStepMs(qint64 elapsed, qint64 length)
     while (t < length && levelAt(t) <= level)
         ++t;
     return std::min(t, length);
+}
+
+// Columns [x0, x1) of out = under + (in - under) x a / 256 channel by
+// channel (a from 0 to 256; no `under`: black). Every product fits in 16
+// bits, so sixteen-bit lanes give the same bytes as whole pixels would.
+void blendRow(quint32* __restrict out, const quint32* __restrict in,
+              const quint32* __restrict under, int x0, int x1, quint32 a)
+{
+    const quint32 na = 256 - a;
+    int x = x0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i va = _mm_set1_epi16(short(a));
+    const __m128i vna = _mm_set1_epi16(short(na));
+    const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
+    for (; x + 4 <= x1; x += 4) {
+        const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        const __m128i p0 =
+            under ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + x)) : zero;
+        const __m128i lo =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p0, zero), vna),
+                                         _mm_mullo_epi16(_mm_unpacklo_epi8(p1, zero), va)),
+                           8);
+        const __m128i hi =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p0, zero), vna),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(p1, zero), va)),
+                           8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+    }
+#endif
+    for (; x < x1; ++x) {
+        const quint32 s0 = under ? under[x] : 0u;
+        const quint32 s1 = in[x];
+        const quint32 rb = (((s0 & 0xff00ffu) * na + (s1 & 0xff00ffu) * a) >> 8) & 0xff00ffu;
+        const quint32 g = (((s0 & 0x00ff00u) * na + (s1 & 0x00ff00u) * a) >> 8) & 0x00ff00u;
+        out[x] = 0xff000000u | rb | g;
+    }
 }
 
 // Runs fn(top, bottom) over rows [top, bottom) split into bands, on several
@@ -226,33 +268,12 @@ void TEngineScene::drawBackground(const QRect& area)
     const int type = m_design.model.Bg[size_t(st.to)].BgTranstype;
     const QImage from = st.from >= 0 ? layout(st.from) : QImage();
     if (type == kFade) {
-        // from + (to - from) x a / 256, two channels at a time; the first
-        // picture fades in over black.
+        // The first picture fades in over black.
         const quint32 a = m_fadeAlpha;
-        const quint32 na = 256 - a;
-        auto blend = [&](int top, int bottom) {
-            for (int y = top; y < bottom; ++y) {
-                quint32* __restrict out = frameRow(y);
-                const quint32* __restrict in = row(to, y);
-                const quint32* __restrict under = from.isNull() ? nullptr : row(from, y);
-                if (!under) {
-                    for (int x = x0; x < x1; ++x) {
-                        const quint32 s1 = in[x];
-                        out[x] = 0xff000000u | ((((s1 & 0xff00ffu) * a) >> 8) & 0xff00ffu) |
-                                 ((((s1 & 0x00ff00u) * a) >> 8) & 0x00ff00u);
-                    }
-                    continue;
-                }
-                for (int x = x0; x < x1; ++x) {
-                    const quint32 s0 = under[x];
-                    const quint32 s1 = in[x];
-                    const quint32 rb =
-                        (((s0 & 0xff00ffu) * na + (s1 & 0xff00ffu) * a) >> 8) & 0xff00ffu;
-                    const quint32 g =
-                        (((s0 & 0x00ff00u) * na + (s1 & 0x00ff00u) * a) >> 8) & 0x00ff00u;
-                    out[x] = 0xff000000u | rb | g;
-                }
-            }
+        auto blend = [&, a](int top, int bottom) {
+            for (int y = top; y < bottom; ++y)
+                blendRow(frameRow(y), row(to, y), from.isNull() ? nullptr : row(from, y), x0, x1,
+                         a);
         };
         forRowBands(r.top(), r.bottom() + 1, x1 - x0, blend);
         return;

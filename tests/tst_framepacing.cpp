@@ -157,6 +157,8 @@ private Q_SLOTS:
     void nextChange_data();
     void nextChange();
     void fadeStepsAreFoundExactly();
+    void fadeBlendsEveryPixel_data();
+    void fadeBlendsEveryPixel();
     void pendingWorkIsDueAtOnce();
     void changedPart_data();
     void changedPart();
@@ -253,6 +255,69 @@ void TestFramePacing::fadeStepsAreFoundExactly()
     }
     QCOMPARE(steps, 128);
     QCOMPARE(scene.frame().pixel(5, 5), qRgb(255, 255, 255));
+}
+
+void TestFramePacing::fadeBlendsEveryPixel_data()
+{
+    QTest::addColumn<qint64>("elapsed");
+    QTest::addColumn<bool>("overBlack");
+    QTest::addColumn<int>("alpha");
+    // Step round(elapsed / 1410 x 128), alpha twice the step.
+    QTest::addRow("early, over the first picture") << qint64(100) << false << 18;
+    QTest::addRow("half way") << qint64(700) << false << 128;
+    QTest::addRow("last step") << qint64(1409) << false << 256;
+    QTest::addRow("over black") << qint64(300) << true << 54;
+}
+
+void TestFramePacing::fadeBlendsEveryPixel()
+{
+    QFETCH(qint64, elapsed);
+    QFETCH(bool, overBlack);
+    QFETCH(int, alpha);
+    // An odd width, so that rows end off any four-pixel boundary.
+    const QSize size(67, 5);
+    auto picture = [size](int seed) {
+        QImage image(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixel(x, y,
+                               qRgb((x * 7 + seed) % 256, (y * 53 + x * 3 * seed) % 256,
+                                    (255 - x * seed) & 255));
+        }
+        return image;
+    };
+    TEngineDesign d;
+    d.model.NoneScr = false;
+    d.model.BgEnabled = true;
+    if (!overBlack) {
+        d.model.Bg[0] = BgPicture{QString(), 1, 0, kCut, 0, 0, false, false, false};
+        d.backgrounds.push_back(picture(11));
+    }
+    d.model.Bg[d.backgrounds.size()] =
+        BgPicture{QString(), 10, 500, kFade, 0, 0, false, false, false};
+    d.backgrounds.push_back(picture(29));
+    d.model.BgImgCount = int(d.backgrounds.size());
+    const qint64 start = overBlack ? 0 : 1;
+    TEngineScene scene(d, size);
+    scene.advanceTo(0);
+    scene.advanceTo(start + elapsed);
+    const QImage under = overBlack ? solid(size, Qt::black) : d.backgrounds.front();
+    const QImage& in = d.backgrounds.back();
+    auto mix = [alpha](int c0, int c1) { return (c0 * (256 - alpha) + c1 * alpha) >> 8; };
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb u = under.pixel(x, y);
+            const QRgb i = in.pixel(x, y);
+            const QRgb expected =
+                qRgb(mix(qRed(u), qRed(i)), mix(qGreen(u), qGreen(i)), mix(qBlue(u), qBlue(i)));
+            if (scene.frame().pixel(x, y) != expected)
+                QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) is %3, expected %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(scene.frame().pixel(x, y), 8, 16)
+                                     .arg(expected, 8, 16)));
+        }
+    }
 }
 
 void TestFramePacing::pendingWorkIsDueAtOnce()
