@@ -1,22 +1,36 @@
-// The screensaver engine at 1920 x 1080: ten seconds of a background wipe
-// with a masked floating logo over it, paced at 60 frames per second as a
-// running screensaver is. Prints the median frame time (composing the frame
-// and repainting what changed) and the process's CPU use.
+// The screensaver engine at 1920 x 1080 in process, paced as a running
+// screensaver is: ten seconds of a background wipe with a masked floating
+// logo over it, for three kinds of wipe, and of 25 pictures that fade into
+// each other under a 640 x 480 video at 25 frames per second. Prints the
+// median, 95th percentile and longest frame (composing it and repainting
+// what changed), the frames per second, and the CPU use of this process
+// and, on an X server, of the server too.
 //
 //   bench_engine            offscreen
-//   xvfb-run -a bench_engine --platform-from-env   on an X server
-//   bench_engine --kind 1   one transition kind only (1, 5 or 9)
+//   xvfb-run -a -s "-screen 0 1920x1080x24" bench_engine --platform-from-env
+//   bench_engine --kind 1   one case only (1, 5, 9 for the wipes, 25 for the fade)
+//
+// The video's frames are handed to the scene as the player hands them over,
+// from pictures made beforehand: the decoder's share is in bench_saver.
 
 #include "engine/containerreader.h"
 #include "engine/enginedesign.h"
 #include "engine/enginewindow.h"
 #include "tests/enginefixture.h"
 
+#if __has_include("engine/framepacer.h")
+#include "engine/framepacer.h"
+#define BENCH_HAVE_PACER 1
+#endif
+
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,12 +42,46 @@ using namespace tlm::engine;
 
 namespace {
 
-double cpuSeconds()
+double ownCpuSeconds()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double cpuSecondsOf(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The Xvfb serving $DISPLAY (as xvfb-run starts it), or 0.
+qint64 xServerPid()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty())
+        return 0;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> args = f.readAll().split('\0');
+        if (!args.isEmpty() && args.first().endsWith("Xvfb") && args.contains(display))
+            return pid;
+    }
+    return 0;
 }
 
 struct Figures {
@@ -43,11 +91,10 @@ struct Figures {
     double maxMs = 0;
     double fps = 0;
     double cpuPercent = 0;
-    double composeMs = 0;
-    double paintMs = 0;
+    double serverPercent = -1;
 };
 
-Figures run(const TEngineDesign& design, qint64 offsetMs, qint64 seconds)
+Figures run(const TEngineDesign& design, qint64 seconds, const std::vector<QImage>& video)
 {
     TEngineWindow window(design);
     window.resize(1920, 1080);
@@ -55,52 +102,59 @@ Figures run(const TEngineDesign& design, qint64 offsetMs, qint64 seconds)
     QCoreApplication::processEvents();
 
     std::vector<double> times;
-    std::vector<double> composeTimes;
-    std::vector<double> paintTimes;
     QElapsedTimer clock;
+    QEventLoop loop;
+    // The video's frames at 25 per second, as the player's signal brings them.
+    QTimer videoTimer;
+    videoTimer.setTimerType(Qt::PreciseTimer);
+    int videoFrame = 0;
+    QObject::connect(&videoTimer, &QTimer::timeout, [&] {
+        window.scene().setVideoFrame(video[size_t(videoFrame++) % video.size()]);
+    });
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+#ifdef BENCH_HAVE_PACER
+    TFramePacer pacer;
+    pacer.addWindow(&window);
+    QObject::connect(&pacer, &TFramePacer::frameDrawn,
+                     [&](qint64 ns) { times.push_back(double(ns) / 1e6); });
+#else
+    // The engine's earlier clock: a frame every 17 ms.
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
-    QEventLoop loop;
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        const qint64 ms = clock.elapsed();
-        if (ms >= seconds * 1000) {
-            loop.quit();
-            return;
-        }
         QElapsedTimer frame;
         frame.start();
-        const QRegion dirty = window.scene().advanceTo(offsetMs + ms);
-        const qint64 composed = frame.nsecsElapsed();
-        if (!dirty.isEmpty())
-            window.repaint(dirty);
-        const qint64 painted = frame.nsecsElapsed();
-        times.push_back(double(painted) / 1e6);
-        composeTimes.push_back(double(composed) / 1e6);
-        paintTimes.push_back(double(painted - composed) / 1e6);
+        window.advanceTo(clock.elapsed());
+        times.push_back(double(frame.nsecsElapsed()) / 1e6);
     });
-    const double cpu0 = cpuSeconds();
+#endif
+    const qint64 server = xServerPid();
+    const double cpu0 = ownCpuSeconds();
+    const double server0 = cpuSecondsOf(server);
     clock.start();
-    timer.start(17); // the engine's frame interval
+#ifdef BENCH_HAVE_PACER
+    pacer.start();
+#else
+    timer.start(17);
+#endif
+    if (!video.empty())
+        videoTimer.start(40);
     loop.exec();
     const double wall = double(clock.elapsed()) / 1000.0;
-    const double cpu = cpuSeconds() - cpu0;
+    const double cpu = ownCpuSeconds() - cpu0;
 
     Figures f;
     f.frames = int(times.size());
-    auto median = [](std::vector<double>& v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    f.composeMs = median(composeTimes);
-    f.paintMs = median(paintTimes);
     std::sort(times.begin(), times.end());
     if (!times.empty()) {
         f.medianMs = times[times.size() / 2];
-        f.p95Ms = times[times.size() * 95 / 100];
+        f.p95Ms = times[std::min(times.size() - 1, times.size() * 95 / 100)];
         f.maxMs = times.back();
     }
     f.fps = f.frames / wall;
     f.cpuPercent = 100.0 * cpu / wall;
+    if (server > 0)
+        f.serverPercent = 100.0 * (cpuSecondsOf(server) - server0) / wall;
     return f;
 }
 
@@ -135,34 +189,67 @@ int main(int argc, char** argv)
                                                                            : QColor(255, 255, 255);
         });
 
-    std::printf("engine at 1920 x 1080, 10 s per case, platform %s\n",
-                qPrintable(QGuiApplication::platformName()));
-    std::printf("%-24s %7s %6s %10s %8s %8s %8s %8s %6s\n", "transition", "frames", "fps",
-                "median ms", "compose", "paint", "p95 ms", "max ms", "CPU %");
+    std::printf("engine at 1920 x 1080, 10 s per case, platform %s, %s\n",
+                qPrintable(QGuiApplication::platformName()),
+#ifdef BENCH_HAVE_PACER
+                "frames when the picture changes"
+#else
+                "a frame every 17 ms"
+#endif
+    );
+    std::printf("%-26s %7s %6s %10s %8s %8s %7s %7s\n", "case", "frames", "fps", "median ms",
+                "p95 ms", "max ms", "CPU %", "X CPU %");
     const struct {
         int type;
         const char* name;
-    } kinds[] = {{1, "Left to Right"}, {5, "LeftTop to RightBottom"}, {9, "Fade"}};
+    } kinds[] = {{1, "Left to Right + logo"},
+                 {5, "LeftTop to RightBottom + logo"},
+                 {9, "Fade + logo"},
+                 {25, "25 pictures, fade, video"}};
     for (const auto& kind : kinds) {
         if (onlyKind >= 0 && kind.type != onlyKind)
             continue;
         TDesignModel m;
         m.NoneScr = false;
         m.BgEnabled = true;
-        m.BgImgCount = 2;
-        m.Bg[0] = BgPicture{bg0, 25, 0, 0, 0, 0, false, false, false};
-        // 100 ms per preview tick: every wipe here lasts longer than 10 s.
-        m.Bg[1] = BgPicture{bg1, 100, 1000, kind.type, 0, 0, true, true, true};
-        m.ImageScr = true;
-        m.ImageFile = logo;
-        m.MaskLoaded = true;
-        m.MaskFile = mask;
-        m.ImageWidth = 200;
-        m.ImageHeight = 200;
-        m.Effect = 1;
-        m.SpeedFg = 25;
-        m.HStepFg = 3;
-        m.VStepFg = 2;
+        std::vector<QImage> video;
+        if (kind.type == 25) {
+            // Fades of 141 ticks of 25 ms (3.5 s) with 1 s between them.
+            m.BgImgCount = 25;
+            for (int i = 0; i < 25; ++i) {
+                const QString file = writeBmp(env.file(QStringLiteral("full%1.bmp").arg(i)), 1920,
+                                              1080, 24, [i](int x, int y) {
+                                                  return QColor((x + 31 * i) % 256,
+                                                                (y + 17 * i) % 256, (7 * i) % 256);
+                                              });
+                m.Bg[size_t(i)] = BgPicture{file, 25, 1000, 9, 0, 0, false, false, false};
+            }
+            m.VideoScr = true;
+            m.VideoFile = writeAvi(env.file(QStringLiteral("clip.avi")), 640, 480, 2);
+            m.HSize = 640;
+            m.VSize = 480;
+            m.Pos = 3;
+            for (int f = 0; f < 25; ++f) {
+                QImage frame(640, 480, QImage::Format_RGB32);
+                frame.fill(QColor(10 * f, 255 - 10 * f, 128));
+                video.push_back(frame);
+            }
+        } else {
+            m.BgImgCount = 2;
+            m.Bg[0] = BgPicture{bg0, 25, 0, 0, 0, 0, false, false, false};
+            // 100 ms per preview tick: every wipe here lasts longer than 10 s.
+            m.Bg[1] = BgPicture{bg1, 100, 1000, kind.type, 0, 0, true, true, true};
+            m.ImageScr = true;
+            m.ImageFile = logo;
+            m.MaskLoaded = true;
+            m.MaskFile = mask;
+            m.ImageWidth = 200;
+            m.ImageHeight = 200;
+            m.Effect = 1;
+            m.SpeedFg = 25;
+            m.HStepFg = 3;
+            m.VStepFg = 2;
+        }
         const QString scr = env.file(QStringLiteral("Bench.scr"));
         buildScr(env, m, scr);
         TContainer container;
@@ -173,12 +260,11 @@ int main(int argc, char** argv)
                          qPrintable(error));
             return 1;
         }
-        // The second picture's transition begins after the first's "Cut".
-        const Figures f = run(design, 25, 10);
-        std::printf("%-24s %7d %6.1f %10.3f %8.3f %8.3f %8.3f %8.3f %6.1f\n", kind.name, f.frames,
-                    f.fps, f.medianMs, f.composeMs, f.paintMs, f.p95Ms, f.maxMs, f.cpuPercent);
+        const Figures f = run(design, 10, video);
+        std::printf("%-26s %7d %6.1f %10.3f %8.3f %8.3f %7.1f %7.1f\n", kind.name, f.frames, f.fps,
+                    f.medianMs, f.p95Ms, f.maxMs, f.cpuPercent, f.serverPercent);
+        std::fflush(stdout);
     }
-    std::printf("targets: median at most 8 ms, at most 60 frames per second, under 15 %% of one "
-                "core\n");
+    std::printf("targets: p95 at most 8 ms, at most 60 frames per second\n");
     return 0;
 }

@@ -34,10 +34,17 @@ void TEngineWindow::paintEvent(QPaintEvent* event)
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     const QImage& frame = m_scene.frame();
-    // In strips of fewer rows than the painter hands out to helper threads:
-    // waking them costs more than the copy.
+    // A large part (a fade's whole screen) is worth the painter's helper
+    // threads; smaller ones (a logo's step, a wipe's band) go in strips of
+    // fewer rows than it hands out to them, as waking them costs more than
+    // the copy.
     constexpr int kStripRows = 64;
+    constexpr qint64 kSharedPixels = 512 * 1024;
     for (const QRect& r : event->region()) {
+        if (qint64(r.width()) * r.height() >= kSharedPixels) {
+            p.drawImage(r.topLeft(), frame, r);
+            continue;
+        }
         for (int top = r.top(); top <= r.bottom(); top += kStripRows) {
             const QRect strip(r.left(), top, r.width(), std::min(kStripRows, r.bottom() + 1 - top));
             p.drawImage(strip.topLeft(), frame, strip);
