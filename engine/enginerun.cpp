@@ -1,5 +1,6 @@
 #include "engine/enginerun.h"
 
+#include "design/bmpfile.h"
 #include "engine/containerreader.h"
 #include "engine/enginedesign.h"
 #include "engine/enginewindow.h"
@@ -352,6 +353,34 @@ int runSnapshot(const TContainer& container, const TEngineDesign& design,
         return 1;
     }
     return 0;
+}
+
+bool configDesign(const TContainer& container, TEngineDesign* design, QString* error)
+{
+    design->model = container.design();
+    design->wizard = container.wizard();
+    design->texts = container.texts();
+    const TEntry& entry = container.configBitmap();
+    if (!entry.present())
+        return true;
+    TBmpFile bmp;
+    if (!bmp.loadFromData(container.bytes(entry))) {
+        *error = QStringLiteral("damaged screensaver container: the Config bitmap at %1 is not a "
+                                "readable BMP picture (%2)")
+                     .arg(entry.offset)
+                     .arg(bmp.errorMessage());
+        return false;
+    }
+    design->configBitmap = bmp.toImage().convertToFormat(QImage::Format_RGB32);
+    if (design->configBitmap.isNull()) {
+        *error = QStringLiteral("damaged screensaver container: the Config bitmap at %1 cannot be "
+                                "decoded (%2 x %3 pixels)")
+                     .arg(entry.offset)
+                     .arg(bmp.width())
+                     .arg(bmp.height());
+        return false;
+    }
+    return true;
 }
 
 QStringList configTexts(const TEngineDesign& design)

@@ -78,6 +78,10 @@ int runSnapshot(const TContainer& container, const TEngineDesign& design,
                 const EngineOptions& options);
 
 // "/c": the personalised texts and "Config" bitmap, or the program's name.
+// The dialog needs no more of the design than that: configDesign() reads
+// only those, leaving the pictures the screen shows undecoded, so that the
+// dialog opens as fast for a design of 25 pictures as for one of none.
+bool configDesign(const TContainer& container, TEngineDesign* design, QString* error);
 QStringList configTexts(const TEngineDesign& design);
 int runConfig(const TEngineDesign& design, const EngineOptions& options);
 
