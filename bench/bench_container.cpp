@@ -11,6 +11,7 @@
 //   bench_container [--video-mb N] [--zip-video-mb N] [--runs N] [--no-zip]
 #include "app/configform.h"
 #include "distribute/containerwriter.h"
+#include "distribute/distributepage.h"
 #include "distribute/zipmaster.h"
 #include "platform/systemdir.h"
 #include "tests/testsupport.h"
@@ -272,7 +273,7 @@ int main(int argc, char** argv)
         const qint64 before = peakRss();
         QElapsedTimer t;
         t.start();
-        form.CreateFileA(target, false);
+        form.distributePage()->CreateFileA(target, false);
         const double s = seconds(t);
         peak = std::max(peak, peakRss() - before);
         base = before;
@@ -348,7 +349,7 @@ int main(int argc, char** argv)
     if (!writeVideo(m.VideoFile, qint64(zipVideoMb) << 20))
         return 1;
     form.CreateFileList();
-    form.CreateFileA(target, false);
+    form.distributePage()->CreateFileA(target, false);
     const qint64 containerSize = QFileInfo(target).size();
     const QString ours = dir.filePath(QStringLiteral("ours.zip"));
     const QString theirs = dir.filePath(QStringLiteral("infozip.zip"));

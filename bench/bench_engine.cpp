@@ -1,36 +1,43 @@
-// The screensaver engine at 1920 x 1080 in process, paced as a running
-// screensaver is: ten seconds of a background wipe with a masked floating
-// logo over it, for three kinds of wipe, and of 25 pictures that fade into
-// each other under a 640 x 480 video at 25 frames per second. Prints the
+// The screensaver engine at 1920 x 1080, its frames paced as a running
+// screensaver paces them (a frame only when the picture changes, at most 60
+// per second): ten seconds of a background wipe with a masked floating logo
+// over it, the same with a 640 x 480 clip playing, once through the FFmpeg
+// player the engine used to have and once through its GStreamer one, and 25
+// full-screen pictures fading into each other under the clip. Prints the
 // median, 95th percentile and longest frame (composing it and repainting
-// what changed), the frames per second, and the CPU use of this process
-// and, on an X server, of the server too.
+// what changed), the frames per second, and the CPU use of this process and,
+// on an X server, of the server too.
 //
 //   bench_engine            offscreen
-//   xvfb-run -a -s "-screen 0 1920x1080x24" bench_engine --platform-from-env
-//   bench_engine --kind 1   one case only (1, 5, 9 for the wipes, 25 for the fade)
-//
-// The video's frames are handed to the scene as the player hands them over,
-// from pictures made beforehand: the decoder's share is in bench_saver.
+//   xvfb-run -a -s '-screen 0 1920x1080x24' bench_engine --platform-from-env
+//   bench_engine --kind 1   one transition kind only (1, 5, 9; 25 for the fade case)
+//   xvfb-run -a -s '-screen 0 1920x1080x24' bench_engine --process OLD NEW [SECONDS]
+//       whole engines, OLD and NEW (tessaloom-engine programs), each playing
+//       the video case's container full screen, taken in turns three times;
+//       prints each one's CPU share read from /proc.
 
 #include "engine/containerreader.h"
 #include "engine/enginedesign.h"
+#include "engine/enginerun.h"
 #include "engine/enginewindow.h"
-#include "tests/enginefixture.h"
-
-#if __has_include("engine/framepacer.h")
 #include "engine/framepacer.h"
-#define BENCH_HAVE_PACER 1
-#endif
+#include "media/clipplayer.h"
+#include "platform/errors.h"
+#include "platform/video/videoplayer.h"
+#include "tests/enginefixture.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <memory>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,7 +49,7 @@ using namespace tlm::engine;
 
 namespace {
 
-double ownCpuSeconds()
+double cpuSeconds()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -50,16 +57,28 @@ double ownCpuSeconds()
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-double cpuSecondsOf(qint64 pid)
+struct Figures {
+    int frames = 0;
+    double medianMs = 0;
+    double p95Ms = 0;
+    double maxMs = 0;
+    double fps = 0;
+    double cpuPercent = 0;
+    double serverPercent = -1;
+};
+
+double processCpuSeconds(qint64 pid)
 {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray stat = f.readAll();
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // Fields after the command's closing parenthesis; utime and stime are
+    // the 14th and 15th of the whole line.
+    const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (f.size() < 13)
+        return -1;
+    return double(f[11].toLongLong() + f[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 // The Xvfb serving $DISPLAY (as xvfb-run starts it), or 0.
@@ -84,64 +103,81 @@ qint64 xServerPid()
     return 0;
 }
 
-struct Figures {
-    int frames = 0;
-    double medianMs = 0;
-    double p95Ms = 0;
-    double maxMs = 0;
-    double fps = 0;
-    double cpuPercent = 0;
-    double serverPercent = -1;
+enum class Player { None, FFmpeg, GStreamer };
+
+// Plays the container's clip into the window's scene as the engine does.
+struct ClipFeed {
+    std::unique_ptr<TVideoPlayer> ffmpeg;
+    std::unique_ptr<TClipPlayer> gstreamer;
+
+    bool start(Player kind, const TContainer& container, TEngineWindow& window,
+               const QString& extracted)
+    {
+        const QSize size = window.scene().videoRect().size();
+        try {
+            if (kind == Player::FFmpeg) {
+                ffmpeg = std::make_unique<TVideoPlayer>();
+                ffmpeg->open(extracted);
+                ffmpeg->setDisplayRect(QRect(QPoint(0, 0), size));
+                TVideoPlayer* p = ffmpeg.get();
+                QObject::connect(p, &TVideoPlayer::frameChanged, p,
+                                 [p, &window] { window.scene().setVideoFrame(p->currentFrame()); });
+                QObject::connect(p, &TVideoPlayer::notify, p, [p](TVideoPlayer::Notify n) {
+                    if (n == TVideoPlayer::Notify::Successful)
+                        p->play();
+                });
+                p->play();
+            } else if (kind == Player::GStreamer) {
+                gstreamer = std::make_unique<TClipPlayer>();
+                gstreamer->setFrameSize(size);
+                gstreamer->open(mediaSource(container, container.video()));
+                TClipPlayer* p = gstreamer.get();
+                QObject::connect(p, &TClipPlayer::frameChanged, p,
+                                 [p, &window] { window.scene().setVideoFrame(p->currentFrame()); });
+                p->play();
+            }
+        } catch (const TError& e) {
+            std::fprintf(stderr, "bench_engine: %s\n", qPrintable(e.message()));
+            return false;
+        }
+        return true;
+    }
+    int shown() const
+    {
+        return ffmpeg ? ffmpeg->framesShown() : gstreamer ? gstreamer->framesShown() : 0;
+    }
 };
 
-Figures run(const TEngineDesign& design, qint64 seconds, const std::vector<QImage>& video)
+Figures run(const TEngineDesign& design, qint64 seconds, const TContainer* container = nullptr,
+            Player player = Player::None, const QString& extracted = {}, int* videoFrames = nullptr)
 {
     TEngineWindow window(design);
     window.resize(1920, 1080);
     window.show();
     QCoreApplication::processEvents();
+    ClipFeed feed;
+    if (container && !feed.start(player, *container, window, extracted))
+        return {};
 
     std::vector<double> times;
-    QElapsedTimer clock;
     QEventLoop loop;
-    // The video's frames at 25 per second, as the player's signal brings them.
-    QTimer videoTimer;
-    videoTimer.setTimerType(Qt::PreciseTimer);
-    int videoFrame = 0;
-    QObject::connect(&videoTimer, &QTimer::timeout, [&] {
-        window.scene().setVideoFrame(video[size_t(videoFrame++) % video.size()]);
-    });
     QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-#ifdef BENCH_HAVE_PACER
     TFramePacer pacer;
     pacer.addWindow(&window);
     QObject::connect(&pacer, &TFramePacer::frameDrawn,
                      [&](qint64 ns) { times.push_back(double(ns) / 1e6); });
-#else
-    // The engine's earlier clock: a frame every 17 ms.
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        QElapsedTimer frame;
-        frame.start();
-        window.advanceTo(clock.elapsed());
-        times.push_back(double(frame.nsecsElapsed()) / 1e6);
-    });
-#endif
     const qint64 server = xServerPid();
-    const double cpu0 = ownCpuSeconds();
-    const double server0 = cpuSecondsOf(server);
+    const double cpu0 = cpuSeconds();
+    const double server0 = processCpuSeconds(server);
+    QElapsedTimer clock;
     clock.start();
-#ifdef BENCH_HAVE_PACER
     pacer.start();
-#else
-    timer.start(17);
-#endif
-    if (!video.empty())
-        videoTimer.start(40);
     loop.exec();
     const double wall = double(clock.elapsed()) / 1000.0;
-    const double cpu = ownCpuSeconds() - cpu0;
+    const double cpu = cpuSeconds() - cpu0;
+    const double server1 = processCpuSeconds(server);
+    if (videoFrames)
+        *videoFrames = feed.shown();
 
     Figures f;
     f.frames = int(times.size());
@@ -153,9 +189,56 @@ Figures run(const TEngineDesign& design, qint64 seconds, const std::vector<QImag
     }
     f.fps = f.frames / wall;
     f.cpuPercent = 100.0 * cpu / wall;
-    if (server > 0)
-        f.serverPercent = 100.0 * (cpuSecondsOf(server) - server0) / wall;
+    if (server > 0 && server0 >= 0 && server1 >= 0)
+        f.serverPercent = 100.0 * (server1 - server0) / wall;
     return f;
+}
+
+// One whole engine playing `scr` full screen: its CPU share over `seconds`
+// after a second to start.
+double processCpuShare(const QString& engine, const QString& scr, int seconds)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(engine, {scr, QStringLiteral("/s")});
+    if (!p.waitForStarted())
+        return -1;
+    QThread::sleep(1);
+    const double c0 = processCpuSeconds(p.processId());
+    QElapsedTimer wall;
+    wall.start();
+    QThread::sleep(unsigned(seconds));
+    const double c1 = processCpuSeconds(p.processId());
+    const double elapsed = double(wall.elapsed()) / 1000.0;
+    p.terminate();
+    if (!p.waitForFinished(10000))
+        p.kill();
+    if (c0 < 0 || c1 < 0)
+        return -1;
+    return 100.0 * (c1 - c0) / elapsed;
+}
+
+TDesignModel benchDesign(const QString& bg0, const QString& bg1, const QString& logo,
+                         const QString& mask, int type)
+{
+    TDesignModel m;
+    m.NoneScr = false;
+    m.BgEnabled = true;
+    m.BgImgCount = 2;
+    m.Bg[0] = BgPicture{bg0, 25, 0, 0, 0, 0, false, false, false};
+    // 100 ms per preview tick: every wipe here lasts longer than 10 s.
+    m.Bg[1] = BgPicture{bg1, 100, 1000, type, 0, 0, true, true, true};
+    m.ImageScr = true;
+    m.ImageFile = logo;
+    m.MaskLoaded = true;
+    m.MaskFile = mask;
+    m.ImageWidth = 200;
+    m.ImageHeight = 200;
+    m.Effect = LogoEffect::Floating;
+    m.SpeedFg = 25;
+    m.HStepFg = 3;
+    m.VStepFg = 2;
+    return m;
 }
 
 } // namespace
@@ -164,12 +247,20 @@ int main(int argc, char** argv)
 {
     bool fromEnv = false;
     int onlyKind = -1;
+    QStringList engines;
+    int processSeconds = 10;
     for (int i = 1; i < argc; ++i) {
         fromEnv = fromEnv || qstrcmp(argv[i], "--platform-from-env") == 0;
         if (qstrcmp(argv[i], "--kind") == 0 && i + 1 < argc)
             onlyKind = atoi(argv[++i]);
+        if (qstrcmp(argv[i], "--process") == 0 && i + 2 < argc) {
+            engines = {QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2])};
+            i += 2;
+            if (i + 1 < argc && argv[i + 1][0] != '-')
+                processSeconds = atoi(argv[++i]);
+        }
     }
-    if (!fromEnv)
+    if (!fromEnv && engines.isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TestEnvironment env;
@@ -189,67 +280,52 @@ int main(int argc, char** argv)
                                                                            : QColor(255, 255, 255);
         });
 
-    std::printf("engine at 1920 x 1080, 10 s per case, platform %s, %s\n",
-                qPrintable(QGuiApplication::platformName()),
-#ifdef BENCH_HAVE_PACER
-                "frames when the picture changes"
-#else
-                "a frame every 17 ms"
-#endif
-    );
+    const QString clip = writeAvi(
+        env.file(QStringLiteral("clip.avi")), 640, 480, 50, 25, AviCodec::Mjpeg,
+        [](int f, int x, int y) { return QColor((x + 4 * f) % 256, (y + 2 * f) % 256, 128); });
+    auto videoDesign = [&] {
+        TDesignModel m = benchDesign(bg0, bg1, logo, mask, 1);
+        m.VideoScr = true;
+        m.VideoFile = clip;
+        m.HSize = 640;
+        m.VSize = 480;
+        m.Pos = VideoPosition::Center;
+        return m;
+    };
+
+    if (!engines.isEmpty()) {
+        const QString scr = env.file(QStringLiteral("Video.scr"));
+        buildScr(env, videoDesign(), scr);
+        std::printf("whole engines, full screen on %s, wipe + masked floating logo + 640 x 480 "
+                    "MJPEG clip, %d s each\n",
+                    qPrintable(QGuiApplication::platformName()), processSeconds);
+        std::printf("%-6s %-50s %6s\n", "round", "engine", "CPU %");
+        for (int round = 1; round <= 3; ++round) {
+            for (const QString& engine : engines)
+                std::printf("%-6d %-50s %6.1f\n", round, qPrintable(engine),
+                            processCpuShare(engine, scr, processSeconds));
+            std::fflush(stdout);
+        }
+        return 0;
+    }
+
+    std::printf("engine at 1920 x 1080, 10 s per case, platform %s, frames when the picture "
+                "changes\n",
+                qPrintable(QGuiApplication::platformName()));
     std::printf("%-26s %7s %6s %10s %8s %8s %7s %7s\n", "case", "frames", "fps", "median ms",
                 "p95 ms", "max ms", "CPU %", "X CPU %");
+    auto print = [](const char* name, const Figures& f) {
+        std::printf("%-26s %7d %6.1f %10.3f %8.3f %8.3f %7.1f %7.1f", name, f.frames, f.fps,
+                    f.medianMs, f.p95Ms, f.maxMs, f.cpuPercent, f.serverPercent);
+    };
     const struct {
         int type;
         const char* name;
-    } kinds[] = {{1, "Left to Right + logo"},
-                 {5, "LeftTop to RightBottom + logo"},
-                 {9, "Fade + logo"},
-                 {25, "25 pictures, fade, video"}};
+    } kinds[] = {{1, "Left to Right"}, {5, "LeftTop to RightBottom"}, {9, "Fade"}};
     for (const auto& kind : kinds) {
         if (onlyKind >= 0 && kind.type != onlyKind)
             continue;
-        TDesignModel m;
-        m.NoneScr = false;
-        m.BgEnabled = true;
-        std::vector<QImage> video;
-        if (kind.type == 25) {
-            // Fades of 141 ticks of 25 ms (3.5 s) with 1 s between them.
-            m.BgImgCount = 25;
-            for (int i = 0; i < 25; ++i) {
-                const QString file = writeBmp(env.file(QStringLiteral("full%1.bmp").arg(i)), 1920,
-                                              1080, 24, [i](int x, int y) {
-                                                  return QColor((x + 31 * i) % 256,
-                                                                (y + 17 * i) % 256, (7 * i) % 256);
-                                              });
-                m.Bg[size_t(i)] = BgPicture{file, 25, 1000, 9, 0, 0, false, false, false};
-            }
-            m.VideoScr = true;
-            m.VideoFile = writeAvi(env.file(QStringLiteral("clip.avi")), 640, 480, 2);
-            m.HSize = 640;
-            m.VSize = 480;
-            m.Pos = 3;
-            for (int f = 0; f < 25; ++f) {
-                QImage frame(640, 480, QImage::Format_RGB32);
-                frame.fill(QColor(10 * f, 255 - 10 * f, 128));
-                video.push_back(frame);
-            }
-        } else {
-            m.BgImgCount = 2;
-            m.Bg[0] = BgPicture{bg0, 25, 0, 0, 0, 0, false, false, false};
-            // 100 ms per preview tick: every wipe here lasts longer than 10 s.
-            m.Bg[1] = BgPicture{bg1, 100, 1000, kind.type, 0, 0, true, true, true};
-            m.ImageScr = true;
-            m.ImageFile = logo;
-            m.MaskLoaded = true;
-            m.MaskFile = mask;
-            m.ImageWidth = 200;
-            m.ImageHeight = 200;
-            m.Effect = 1;
-            m.SpeedFg = 25;
-            m.HStepFg = 3;
-            m.VStepFg = 2;
-        }
+        const TDesignModel m = benchDesign(bg0, bg1, logo, mask, kind.type);
         const QString scr = env.file(QStringLiteral("Bench.scr"));
         buildScr(env, m, scr);
         TContainer container;
@@ -260,10 +336,71 @@ int main(int argc, char** argv)
                          qPrintable(error));
             return 1;
         }
-        const Figures f = run(design, 10, video);
-        std::printf("%-26s %7d %6.1f %10.3f %8.3f %8.3f %7.1f %7.1f\n", kind.name, f.frames, f.fps,
-                    f.medianMs, f.p95Ms, f.maxMs, f.cpuPercent, f.serverPercent);
+        print(kind.name, run(design, 10));
+        std::printf("\n");
         std::fflush(stdout);
+    }
+    if (onlyKind < 0 || onlyKind == 1) {
+        const QString scr = env.file(QStringLiteral("Video.scr"));
+        buildScr(env, videoDesign(), scr);
+        TContainer container;
+        TEngineDesign design;
+        QString error;
+        if (!container.open(scr) || !loadEngineDesign(container, &design, &error)) {
+            std::fprintf(stderr, "bench_engine: %s%s\n", qPrintable(container.errorMessage()),
+                         qPrintable(error));
+            return 1;
+        }
+        // The old engine played a copy of the clip; the new one reads it in place.
+        const QString extracted =
+            extractEntry(container, container.video().offset, container.video().length, env.path(),
+                         QStringLiteral("extracted.avi"), &error);
+        const struct {
+            Player player;
+            const char* name;
+        } players[] = {{Player::FFmpeg, "LtoR + clip, FFmpeg"},
+                       {Player::GStreamer, "LtoR + clip, GStreamer"}};
+        for (const auto& p : players) {
+            int videoFrames = 0;
+            const Figures f = run(design, 10, &container, p.player, extracted, &videoFrames);
+            print(p.name, f);
+            std::printf("  (%d clip frames)\n", videoFrames);
+            std::fflush(stdout);
+        }
+    }
+    if (onlyKind < 0 || onlyKind == 25) {
+        // 25 pictures of the screen's size fading into each other (141 ticks
+        // of 25 ms, 3.5 s, with 1 s between fades) under the clip.
+        TDesignModel m;
+        m.NoneScr = false;
+        m.BgEnabled = true;
+        m.BgImgCount = 25;
+        for (int i = 0; i < 25; ++i) {
+            const QString file = writeBmp(
+                env.file(QStringLiteral("full%1.bmp").arg(i)), 1920, 1080, 24, [i](int x, int y) {
+                    return QColor((x + 31 * i) % 256, (y + 17 * i) % 256, (7 * i) % 256);
+                });
+            m.Bg[size_t(i)] = BgPicture{file, 25, 1000, 9, 0, 0, false, false, false};
+        }
+        m.VideoScr = true;
+        m.VideoFile = clip;
+        m.HSize = 640;
+        m.VSize = 480;
+        m.Pos = VideoPosition::Center;
+        const QString scr = env.file(QStringLiteral("Fade.scr"));
+        buildScr(env, m, scr);
+        TContainer container;
+        TEngineDesign design;
+        QString error;
+        if (!container.open(scr) || !loadEngineDesign(container, &design, &error)) {
+            std::fprintf(stderr, "bench_engine: %s%s\n", qPrintable(container.errorMessage()),
+                         qPrintable(error));
+            return 1;
+        }
+        int videoFrames = 0;
+        const Figures f = run(design, 10, &container, Player::GStreamer, {}, &videoFrames);
+        print("25 pictures, fade, clip", f);
+        std::printf("  (%d clip frames)\n", videoFrames);
     }
     std::printf("targets: p95 at most 8 ms, at most 60 frames per second\n");
     return 0;

@@ -266,7 +266,7 @@ void addLogo(TDesignModel& m, const TestEnvironment& env, bool masked, int speed
     }
     m.ImageWidth = 200;
     m.ImageHeight = 200;
-    m.Effect = 1;
+    m.Effect = LogoEffect::Floating;
     m.SpeedFg = speed;
     m.HStepFg = 3;
     m.VStepFg = 2;
@@ -289,7 +289,7 @@ void addVideo(TDesignModel& m, const TestEnvironment& env)
         [](int f, int x, int y) { return QColor((x + 5 * f) % 256, (y + 3 * f) % 256, 128); });
     m.HSize = 640;
     m.VSize = 480;
-    m.Pos = 3;
+    m.Pos = VideoPosition::Center;
 }
 
 } // namespace

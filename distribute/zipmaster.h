@@ -8,15 +8,14 @@
 
 namespace tlm {
 
-// The main window's zip component: adds the listed files to the archive at
+// The zip writer of the builds: adds the listed files to the archive at
 // ZipFilename, each under its bare file name, deflated at AddCompLevel, and
 // reports progress through OnProgress. Written on libzip. An existing
 // archive at ZipFilename is replaced, never extended; the new one is put in
 // place only once it is complete.
 //
-// Like the component it stands for, it reports its own failures in its own
-// message box (title "Tessaloom Error", naming the archive and the cause) and
-// never raises: the caller goes on as if the archive had been written.
+// It reports its own failures in its own message box (title "Tessaloom Error", naming the archive
+// and the cause) and never raises: the caller goes on as if the archive had been written.
 class TZipMaster : public QObject {
     Q_OBJECT
 public:

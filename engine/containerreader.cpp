@@ -1,6 +1,6 @@
 #include "engine/containerreader.h"
 
-#include "design/designlistwriter.h"
+#include "design/designlistreader.h"
 #include "platform/errors.h"
 
 #include <QFileInfo>
@@ -184,56 +184,7 @@ bool TContainer::parse()
     TDesignModel& m = m_model;
     const TDesignList& d = m_design;
     try {
-        m.NoneScr = readBool(d, QStringLiteral("NoneScr"));
-        m.VideoPosX = readInt(d, QStringLiteral("VideoPosX"));
-        m.VideoPosY = readInt(d, QStringLiteral("VideoPosY"));
-        m.HSize = readInt(d, QStringLiteral("HSize"));
-        m.VSize = readInt(d, QStringLiteral("VSize"));
-        m.Pos = readInt(d, QStringLiteral("Pos"));
-        m.VideoFile = readText(d, QStringLiteral("VideoFile"));
-        m.VideoScr = readBool(d, QStringLiteral("VideoScr"));
-        m.ImageWidth = readInt(d, QStringLiteral("ImageWidth"));
-        m.ImageHeight = readInt(d, QStringLiteral("ImageHeight"));
-        m.ImageFile = readText(d, QStringLiteral("ImageFile"));
-        m.ImageScr = readBool(d, QStringLiteral("ImageScr"));
-        m.BgEnabled = readBool(d, QStringLiteral("BgEnabled"));
-        m.BgImgCount = clampCount(readInt(d, QStringLiteral("BgImgCount")), TDesignModel::kBgLimit);
-        if (m.BgEnabled) {
-            for (int i = 0; i < m.BgImgCount; ++i) {
-                const QString n = QString::number(i);
-                BgPicture& b = m.Bg[size_t(i)];
-                b.BgImgSpeed = readInt(d, QStringLiteral("BgImgSpeed") + n);
-                b.BgImgTrnTime = readInt(d, QStringLiteral("BgImgTrnTime") + n);
-                b.BgTranstype = readInt(d, QStringLiteral("BgTranstype") + n);
-                b.BgPosX = readInt(d, QStringLiteral("BgPosX") + n);
-                b.BgPosY = readInt(d, QStringLiteral("BgPosY") + n);
-                b.BgFileName = readText(d, QStringLiteral("BgFileName") + n);
-                b.BgTiled = readBool(d, QStringLiteral("BgTiled") + n);
-                b.BgMoved = readBool(d, QStringLiteral("BgMoved") + n);
-                b.BgHV = readBool(d, QStringLiteral("BgHV") + n);
-            }
-        }
-        m.Effect = readInt(d, QStringLiteral("Effect"));
-        m.SpeedFg = readInt(d, QStringLiteral("SpeedFg"));
-        m.HStepFg = readInt(d, QStringLiteral("HStepFg"));
-        m.VStepFg = readInt(d, QStringLiteral("VStepFg"));
-        m.DiaMeterX = readInt(d, QStringLiteral("DiaMeterX"));
-        m.DiaMeterY = readInt(d, QStringLiteral("DiaMeterY"));
-        m.CircleCenterNo = readInt(d, QStringLiteral("CircleCenterNo"));
-        m.CircleCenterEnabled = readBool(d, QStringLiteral("CircleCenterEnabled"));
-        m.ElipseEnabled = readBool(d, QStringLiteral("ElipseEnabled"));
-        m.AudioEnabled = readBool(d, QStringLiteral("AudioEnabled"));
-        m.AudioNo = clampCount(readInt(d, QStringLiteral("AudioNo")), TDesignModel::kAudioLimit);
-        if (m.AudioEnabled) {
-            for (int j = 0; j < m.AudioNo; ++j) {
-                const QString n = QString::number(j);
-                AudioTrack& t = m.Audio[size_t(j)];
-                t.AudioFile = readText(d, QStringLiteral("AudioFile") + n);
-                t.TimeBetweenTracks = readInt(d, QStringLiteral("TimeBetweenTracks") + n);
-            }
-        }
-        m.MaskLoaded = readBool(d, QStringLiteral("MaskLoaded"));
-        m.MaskFile = readText(d, QStringLiteral("MaskFile"));
+        readDesignList(d, m);
     } catch (const TError& e) {
         return damaged(QStringLiteral("the design block holds a bad value: %1").arg(e.message()));
     }

@@ -2,6 +2,7 @@
 
 #include "design/designlist.h"
 #include "design/designmodel.h"
+#include "formats/containerlayout.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -12,12 +13,12 @@
 
 namespace tlm::engine {
 
-// The fixed places of the container layout.
-inline constexpr qint64 kIndexOffset = 540000;
-inline constexpr qint64 kIndexRoom = 2000;
-inline constexpr qint64 kDesignOffset = 542000;
-inline constexpr qint64 kDesignRoom = 8000;
-inline constexpr qint64 kPayloadOffset = 550000;
+// The fixed places of the container layout, as its writer defines them.
+using container::kDesignOffset;
+using container::kDesignRoom;
+using container::kIndexOffset;
+using container::kIndexRoom;
+using container::kPayloadOffset;
 
 // Where one payload entry lies in the file.
 struct TEntry {
@@ -42,6 +43,8 @@ public:
     bool openData(const QByteArray& bytes);
 
     QString errorMessage() const { return m_error; }
+    // The file read, empty for a container held in memory.
+    QString path() const { return m_inMemory ? QString() : m_path; }
     qint64 size() const { return m_size; }
 
     const TDesignList& indexList() const { return m_index; }

@@ -4,7 +4,6 @@
 #include "engine/containerreader.h"
 #include "engine/enginedesign.h"
 #include "engine/enginerun.h"
-#include "platform/audio/mediabackend.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -90,7 +89,6 @@ int runEngine(int argc, char** argv)
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return complain(QStringLiteral("no display available"));
 #endif
-    chooseMediaBackend();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tessaloom-engine"));
     QApplication::setApplicationVersion(QStringLiteral(TESSALOOM_VERSION));

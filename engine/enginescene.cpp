@@ -21,8 +21,6 @@ namespace {
 
 constexpr int kBandRows = 16;
 constexpr int kFadeSteps = 128;
-constexpr int kEffectFloating = 1;
-constexpr int kEffectCircling = 3;
 
 // Copies columns [x0, x1) of a row.
 inline void copySpan(quint32* to, const quint32* from, int x0, int x1)
@@ -372,13 +370,13 @@ void TEngineScene::placeLogo()
     const int H = m_size.height();
     m_ticksDone = 0;
     m_logoPlaced = true;
-    if (m.Effect == kEffectFloating) {
+    if (m.Effect == LogoEffect::Floating) {
         // The preview's start: the top-left corner, moving right and down.
         m_logoX = 0;
         m_logoY = 0;
         m_velocityX = normalisedStep(m.HStepFg);
         m_velocityY = normalisedStep(m.VStepFg);
-    } else if (m.Effect == kEffectCircling) {
+    } else if (m.Effect == LogoEffect::Circle) {
         m_circle = TCircleState{0, float(m.DiaMeterX), float(m.DiaMeterY)};
         // The path's first point (0 degrees on the outer ring), rather than
         // the corner a preview shows before its first tick.
@@ -395,7 +393,7 @@ void TEngineScene::stepLogo(qint64 ms)
     const TDesignModel& m = m_design.model;
     if (!m_logoPlaced)
         placeLogo();
-    if (m.Effect != kEffectFloating && m.Effect != kEffectCircling)
+    if (m.Effect != LogoEffect::Floating && m.Effect != LogoEffect::Circle)
         return;
     // A speed of 0 keeps a timer from running: the logo stays.
     const qint64 ticks = m.SpeedFg > 0 ? std::max<qint64>(0, ms) / m.SpeedFg : 0;
@@ -407,7 +405,7 @@ void TEngineScene::stepLogo(qint64 ms)
     const int H = m_size.height();
     const TCircleParams params{m.DiaMeterX, m.DiaMeterY, m.CircleCenterEnabled, m.CircleCenterNo};
     for (; m_ticksDone < ticks; ++m_ticksDone) {
-        if (m.Effect == kEffectFloating) {
+        if (m.Effect == LogoEffect::Floating) {
             floatAxisStep(m_logoX, m_velocityX, W - w);
             floatAxisStep(m_logoY, m_velocityY, H - h);
         } else {
@@ -447,7 +445,7 @@ QRect TEngineScene::videoRect() const
     // held to a size whose frames still fit in memory.
     constexpr int kMaxVideoSide = 4096;
     const QSize size(std::clamp(m.HSize, 1, kMaxVideoSide), std::clamp(m.VSize, 1, kMaxVideoSide));
-    return QRect(videoPosition(m.Pos, m_size, size), size);
+    return QRect(videoPosition(int(m.Pos), m_size, size), size);
 }
 
 void TEngineScene::setVideoFrame(const QImage& frame)
@@ -498,7 +496,7 @@ bool TEngineScene::logoMoves() const
 {
     const TDesignModel& m = m_design.model;
     return m.ImageScr && !m_design.logo.isEmpty() && m.SpeedFg > 0 &&
-           (m.Effect == kEffectFloating || m.Effect == kEffectCircling);
+           (m.Effect == LogoEffect::Floating || m.Effect == LogoEffect::Circle);
 }
 
 qint64 TEngineScene::nextBackgroundChangeMs() const

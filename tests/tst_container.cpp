@@ -3,9 +3,10 @@
 // "Config" bitmap loading, failures and the scratch folder.
 #include "app/configform.h"
 #include "design/designlistwriter.h"
+#include "distribute/distributepage.h"
 #include "distribute/scratchfolder.h"
-#include "platform/scripteddialogs.h"
 #include "platform/systemdir.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QAction>
@@ -109,7 +110,7 @@ struct Bench {
     {
         const QString path = writeBmp(media(QStringLiteral("config.bmp")), w, h, 24);
         dialogs->queueFile(path);
-        form.ConfigBitmapLoad->click();
+        form.distributePage()->ConfigBitmapLoad->click();
         return readFile(path);
     }
     // "Save as .scr" answered with `target`; the boxes shown.
@@ -117,13 +118,13 @@ struct Bench {
     {
         dialogs->clear();
         dialogs->queueFile(target);
-        form.SaveScrBtn->click();
+        form.distributePage()->SaveScrBtn->click();
         return dialogs->messageTexts();
     }
     QByteArray buildPlain(const QString& target)
     {
         form.CreateFileList();
-        form.CreateFileA(target, false);
+        form.distributePage()->CreateFileA(target, false);
         return readFile(target);
     }
 };
@@ -229,7 +230,7 @@ void TestContainer::pageControls()
     QCOMPARE(w->toolTip(), hint);
     QCOMPARE(b.form.PageControl->tabText(b.form.PageControl->indexOf(b.form.DistributeTab)),
              QStringLiteral("Distribute"));
-    QCOMPARE(b.form.ConfigImage->size(), QSize(279, 63));
+    QCOMPARE(b.form.distributePage()->ConfigImage->size(), QSize(279, 63));
 }
 
 void TestContainer::menuItems()
@@ -246,10 +247,10 @@ void TestContainer::menuItems()
     b.loadConfigBitmap();
     b.dialogs->clear();
     b.dialogs->queueFile(b.out());
-    b.form.SaveScrItem->trigger();
+    b.form.distributePage()->SaveScrItem->trigger();
     QVERIFY(QFile::exists(b.out()));
     b.dialogs->queueCancel();
-    b.form.LoadConfigBitmapItem->trigger();
+    b.form.distributePage()->LoadConfigBitmapItem->trigger();
     QCOMPARE(b.dialogs->fileDialogs().last().filter, QStringLiteral("Bmp Image *.bmp|*.bmp"));
 }
 
@@ -260,16 +261,16 @@ void TestContainer::emptyPlainDesign()
     const QStringList design = designLines(b.form.model());
     QCOMPARE(file, expectedContainer(b.engine, {}, design, {}));
     QCOMPARE(file.size(), kDesignAt + crlf(design).size());
-    QCOMPARE(b.form.PayloadEnd, kPayloadAt);
+    QCOMPARE(b.form.distributePage()->PayloadEnd, kPayloadAt);
 }
 
 void TestContainer::emptyPersonalised()
 {
     Bench b;
     const QByteArray config = b.loadConfigBitmap();
-    b.form.TextUnderBitmap->setText(QStringLiteral("Under"));
-    b.form.TextRow1->setText(QStringLiteral("Row one"));
-    b.form.TextRow3->setText(QStringLiteral("Row three"));
+    b.form.distributePage()->TextUnderBitmap->setText(QStringLiteral("Under"));
+    b.form.distributePage()->TextRow1->setText(QStringLiteral("Row one"));
+    b.form.distributePage()->TextRow3->setText(QStringLiteral("Row three"));
     QCOMPARE(b.saveScr(b.out()), QStringList());
     QStringList design = designLines(b.form.model());
     design << "Wizard=true"
@@ -280,8 +281,8 @@ void TestContainer::emptyPersonalised()
            << "Text5=";
     QCOMPARE(readFile(b.out()),
              expectedContainer(b.engine, {"ConfigBitmap=550000"}, design, config));
-    QCOMPARE(b.form.PayloadEnd, kPayloadAt + int(config.size()));
-    QVERIFY(!b.form.WizardBuild);
+    QCOMPARE(b.form.distributePage()->PayloadEnd, kPayloadAt + int(config.size()));
+    QVERIFY(!b.form.distributePage()->WizardBuild);
 }
 
 void TestContainer::logoWithMask()
@@ -349,7 +350,7 @@ void TestContainer::backgrounds()
         }
     }
     QCOMPARE(b.buildPlain(b.out()), expectedContainer(b.engine, index, designLines(m), payload));
-    QCOMPARE(b.form.PayloadEnd, kPayloadAt + int(payload.size()));
+    QCOMPARE(b.form.distributePage()->PayloadEnd, kPayloadAt + int(payload.size()));
 }
 
 void TestContainer::videoAndSound()
@@ -387,17 +388,17 @@ void TestContainer::videoAndSound()
                             QStringLiteral("AudioCount1=%1").arg(midi.size()),
                             QStringLiteral("AudioPointer1=%1").arg(midiAt)};
     QCOMPARE(file, expectedContainer(b.engine, index, designLines(m), logo + video + wav + midi));
-    QCOMPARE(b.form.PayloadEnd, int(file.size()));
+    QCOMPARE(b.form.distributePage()->PayloadEnd, int(file.size()));
 }
 
 void TestContainer::textWithEqualsSign()
 {
     Bench b;
     const QByteArray config = b.loadConfigBitmap(20, 10);
-    b.form.TextUnderBitmap->setText(QStringLiteral("  as typed "));
-    b.form.TextRow2->setText(QStringLiteral("a=b = c"));
-    b.form.TextRow4->setText(QStringLiteral("Text1=spoof"));
-    b.form.TextRow1->setText(QStringLiteral("a\ttab"));
+    b.form.distributePage()->TextUnderBitmap->setText(QStringLiteral("  as typed "));
+    b.form.distributePage()->TextRow2->setText(QStringLiteral("a=b = c"));
+    b.form.distributePage()->TextRow4->setText(QStringLiteral("Text1=spoof"));
+    b.form.distributePage()->TextRow1->setText(QStringLiteral("a\ttab"));
     QCOMPARE(b.saveScr(b.out()), QStringList());
     QStringList design = designLines(b.form.model());
     design << "Wizard=true"
@@ -436,7 +437,7 @@ void TestContainer::twoBuildsIdentical()
     m.AudioEnabled = true;
     m.AudioNo = 1;
     m.Audio[0].AudioFile = b.media("a.wav");
-    b.form.TextRow1->setText(QStringLiteral("hello"));
+    b.form.distributePage()->TextRow1->setText(QStringLiteral("hello"));
     QCOMPARE(b.saveScr(b.out("one.scr")), QStringList());
     QCOMPARE(b.saveScr(b.out("two.scr")), QStringList());
     const QByteArray one = readFile(b.out("one.scr"));
@@ -549,13 +550,13 @@ void TestContainer::failures()
         for (auto& bg : m.Bg)
             bg.BgFileName = b.media(QStringLiteral("tiny.bmp"));
     } else if (fault == "design") {
-        b.form.TextRow1->setText(QString(8000, QLatin1Char('w')));
+        b.form.distributePage()->TextRow1->setText(QString(8000, QLatin1Char('w')));
     } else if (fault == "text CR LF") {
-        b.form.TextRow2->setText(QStringLiteral("first\r\nImagePointer=1"));
+        b.form.distributePage()->TextRow2->setText(QStringLiteral("first\r\nImagePointer=1"));
     } else if (fault == "text zero") {
-        b.form.TextUnderBitmap->setText(QString::fromUtf16(u"cut\u0000short", 9));
+        b.form.distributePage()->TextUnderBitmap->setText(QString::fromUtf16(u"cut\u0000short", 9));
     } else if (fault == "text escape") {
-        b.form.TextRow4->setText(QStringLiteral("bell\x07"));
+        b.form.distributePage()->TextRow4->setText(QStringLiteral("bell\x07"));
     }
     const QStringList before = filesIn(QFileInfo(target).absolutePath());
     const QStringList sysBefore = filesIn(sys);
@@ -570,7 +571,7 @@ void TestContainer::failures()
     QCOMPARE(filesIn(QFileInfo(target).absolutePath()), before);
     QCOMPARE(filesIn(sys), sysBefore);
     QCOMPARE(filesIn(scratchDirectory()), QStringList());
-    QVERIFY(!b.form.WizardBuild);
+    QVERIFY(!b.form.distributePage()->WizardBuild);
 }
 
 void TestContainer::failedBuildKeepsExistingTarget()
@@ -593,7 +594,7 @@ void TestContainer::wizardMarkClearedByFailedBuild()
     m.ImageScr = true;
     m.ImageFile = b.media("missing.bmp");
     QCOMPARE(b.saveScr(b.out("first.scr")), QStringList{kUnable});
-    QVERIFY(!b.form.WizardBuild);
+    QVERIFY(!b.form.distributePage()->WizardBuild);
 
     // "&Save && Exit" after it builds plainly.
     writeBmp(m.ImageFile, 6, 6, 24);
@@ -656,7 +657,7 @@ void TestContainer::saveScrNeedsConfigBitmap()
 {
     Bench b;
     b.dialogs->queueFile(b.out());
-    b.form.SaveScrBtn->click();
+    b.form.distributePage()->SaveScrBtn->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList{"Please choose a 'Config' bitmap !!"});
     QCOMPARE(b.dialogs->messages().first().title, QStringLiteral("Tessaloom Warning !!"));
     QCOMPARE(b.dialogs->messages().first().icon, MsgIcon::Exclamation);
@@ -670,7 +671,7 @@ void TestContainer::saveScrDialogAndCancel()
     b.loadConfigBitmap();
     b.dialogs->clear();
     b.dialogs->queueCancel();
-    b.form.SaveScrBtn->click();
+    b.form.distributePage()->SaveScrBtn->click();
     QCOMPARE(b.dialogs->fileDialogs().size(), 1);
     const FileDialogRequest request = b.dialogs->fileDialogs().first();
     QCOMPARE(request.kind, FileDialogKind::Save);
@@ -685,22 +686,22 @@ void TestContainer::configBitmapLoad()
 {
     Bench b;
     QVERIFY(b.form.model().ConfigBitmapFile.isEmpty());
-    QVERIFY(!b.form.ConfigImage->isVisibleTo(b.form.DistributeTab));
+    QVERIFY(!b.form.distributePage()->ConfigImage->isVisibleTo(b.form.DistributeTab));
     const QString path = writeBmp(b.media("wide.bmp"), 600, 40, 8);
     b.dialogs->queueFile(path);
-    b.form.ConfigBitmapLoad->click();
+    b.form.distributePage()->ConfigBitmapLoad->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
     QCOMPARE(b.dialogs->fileDialogs().first().filter, QStringLiteral("Bmp Image *.bmp|*.bmp"));
     QCOMPARE(b.form.model().ConfigBitmapFile, path);
-    QVERIFY(b.form.ConfigImage->isVisibleTo(b.form.DistributeTab));
-    QCOMPARE(b.form.ConfigImage->pixmap().size(), QSize(279, 63));
+    QVERIFY(b.form.distributePage()->ConfigImage->isVisibleTo(b.form.DistributeTab));
+    QCOMPARE(b.form.distributePage()->ConfigImage->pixmap().size(), QSize(279, 63));
     // The container stores the picture at its own size.
     QCOMPARE(b.saveScr(b.out()), QStringList());
     QCOMPARE(readFile(b.out()).mid(kPayloadAt), readFile(path));
 
     // Cancel keeps everything.
     b.dialogs->queueCancel();
-    b.form.ConfigBitmapLoad->click();
+    b.form.distributePage()->ConfigBitmapLoad->click();
     QCOMPARE(b.form.model().ConfigBitmapFile, path);
 }
 
@@ -724,26 +725,26 @@ void TestContainer::configBitmapWrongTypeKeepsPrevious()
     const QString good =
         writeBmp(b.media("good.bmp"), 279, 63, 24, [](int, int) { return QColor(Qt::red); });
     b.dialogs->queueFile(good);
-    b.form.ConfigBitmapLoad->click();
-    const QImage before = b.form.ConfigImage->pixmap().toImage();
+    b.form.distributePage()->ConfigBitmapLoad->click();
+    const QImage before = b.form.distributePage()->ConfigImage->pixmap().toImage();
 
     const QString bad = b.media("bad.bmp");
     writeFile(bad, bytes);
     b.dialogs->clear();
     b.dialogs->queueFile(bad);
-    b.form.ConfigBitmapLoad->click();
+    b.form.distributePage()->ConfigBitmapLoad->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList{"ImageFile of wrong type"});
     QCOMPARE(b.dialogs->messages().first().title, QStringLiteral("Tessaloom Error"));
     QCOMPARE(b.dialogs->messages().first().icon, MsgIcon::Stop);
     QCOMPARE(b.form.model().ConfigBitmapFile, good);
-    QCOMPARE(b.form.ConfigImage->pixmap().toImage(), before);
+    QCOMPARE(b.form.distributePage()->ConfigImage->pixmap().toImage(), before);
 }
 
 void TestContainer::textsNeverSaved()
 {
     Bench b;
     b.loadConfigBitmap();
-    b.form.TextUnderBitmap->setText(QStringLiteral("kept for the run"));
+    b.form.distributePage()->TextUnderBitmap->setText(QStringLiteral("kept for the run"));
     QCOMPARE(b.saveScr(b.out()), QStringList());
     // The next rebuild drops the personalisation; the working copy never has it.
     b.form.CreateFileList();
@@ -756,7 +757,7 @@ void TestContainer::textsNeverSaved()
     QVERIFY(!copy.contains("Text1"));
     QVERIFY(!copy.contains("Wizard"));
     QVERIFY(!copy.contains("config.bmp"));
-    QCOMPARE(b.form.TextUnderBitmap->text(), QStringLiteral("kept for the run"));
+    QCOMPARE(b.form.distributePage()->TextUnderBitmap->text(), QStringLiteral("kept for the run"));
 }
 
 QTEST_MAIN(TestContainer)

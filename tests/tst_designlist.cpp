@@ -1,5 +1,6 @@
 // The design list text form: line ends, lookup, integers, the writer's order.
 #include "design/designlist.h"
+#include "design/designlistreader.h"
 #include "design/designlistwriter.h"
 #include "platform/errors.h"
 #include "tests/testsupport.h"
@@ -24,6 +25,9 @@ private Q_SLOTS:
     void saveIsAtomicAndReportsFailure();
     void loadReportsMissingFile();
     void removingMovesLaterEntriesDown();
+    void readerTakesBackWhatTheWriterWrote_data();
+    void readerTakesBackWhatTheWriterWrote();
+    void readerStopsAtTheFirstBadInteger();
 };
 
 void TestDesignList::lineEnds_data()
@@ -225,6 +229,80 @@ void TestDesignList::removingMovesLaterEntriesDown()
     QCOMPARE(m.AudioNo, 1);
     QCOMPARE(m.Audio[0].AudioFile, QStringLiteral("b.mid"));
     QCOMPARE(m.Audio[0].TimeBetweenTracks, 45);
+}
+
+void TestDesignList::readerTakesBackWhatTheWriterWrote_data()
+{
+    QTest::addColumn<bool>("lists");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("effect");
+    QTest::addRow("lists enabled, known codes") << true << 5 << 3;
+    QTest::addRow("lists disabled") << false << 1 << 1;
+    QTest::addRow("codes without a name") << true << 9 << 2;
+}
+
+void TestDesignList::readerTakesBackWhatTheWriterWrote()
+{
+    QFETCH(bool, lists);
+    QFETCH(int, position);
+    QFETCH(int, effect);
+    TDesignModel written;
+    written.setScreensaverType(ScreensaverType::Image);
+    written.Pos = VideoPosition(position);
+    written.Effect = LogoEffect(effect);
+    written.ImageFile = QStringLiteral("/a/logo.bmp");
+    written.BgEnabled = lists;
+    written.BgImgCount = 2;
+    written.Bg[1].BgFileName = QStringLiteral("/b/two.bmp");
+    written.Bg[1].BgTranstype = 4;
+    written.AudioEnabled = lists;
+    written.AudioNo = 1;
+    written.Audio[0].AudioFile = QStringLiteral("/c/one.wav");
+    written.Audio[0].TimeBetweenTracks = 7;
+    TDesignList list;
+    writeDesignList(written, list);
+
+    TDesignModel read;
+    readDesignList(list, read);
+    QCOMPARE(read.ImageScr, true);
+    QCOMPARE(read.NoneScr, false);
+    QCOMPARE(int(read.Pos), position);
+    QCOMPARE(int(read.Effect), effect);
+    QCOMPARE(read.ImageFile, written.ImageFile);
+    QCOMPARE(read.BgImgCount, 2);
+    QCOMPARE(read.AudioNo, 1);
+    // Pictures and tracks are read only when their list is enabled.
+    QCOMPARE(read.Bg[1].BgFileName, lists ? written.Bg[1].BgFileName : QString());
+    QCOMPARE(read.Audio[0].TimeBetweenTracks, lists ? 7 : 0);
+    TDesignList again;
+    writeDesignList(read, again);
+    // With the lists enabled nothing is lost on the way.
+    if (lists)
+        QCOMPARE(again.lines(), list.lines());
+}
+
+void TestDesignList::readerStopsAtTheFirstBadInteger()
+{
+    TDesignModel source;
+    source.HSize = 640;
+    TDesignList list;
+    writeDesignList(source, list);
+    QStringList lines = list.lines();
+    lines.replaceInStrings(QStringLiteral("VSize=240"), QStringLiteral("VSize=tall"));
+    TDesignList bad;
+    for (const QString& line : lines)
+        bad.add(line);
+    TDesignModel m;
+    m.Effect = LogoEffect::Circle;
+    try {
+        readDesignList(bad, m);
+        QFAIL("no error raised");
+    } catch (const TError& e) {
+        QCOMPARE(e.message(), QStringLiteral("'tall' is not a valid integer value"));
+    }
+    QCOMPARE(m.HSize, 640);                 // read before the bad line
+    QCOMPARE(m.VSize, 240);                 // the bad line leaves its field
+    QCOMPARE(m.Effect, LogoEffect::Circle); // later lines are not read
 }
 
 QTEST_APPLESS_MAIN(TestDesignList)

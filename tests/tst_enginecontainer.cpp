@@ -228,8 +228,8 @@ void TestEngineContainer::picturesBeyondMemoryRefused()
     m.BgEnabled = true;
     m.BgImgCount = 2;
     for (int i = 0; i < 2; ++i) {
-        m.Bg[size_t(i)].BgFileName = writeBmp(env.file(QStringLiteral("big%1.bmp").arg(i)), 6000,
-                                              6000, 1, [](int, int) { return Qt::white; });
+        m.Bg[size_t(i)].BgFileName =
+            writeUniformBmp(env.file(QStringLiteral("big%1.bmp").arg(i)), 6000, 6000, 1, Qt::white);
         m.Bg[size_t(i)].BgImgSpeed = 100;
     }
     const QString scr = env.file(QStringLiteral("Big.scr"));

@@ -48,7 +48,7 @@ void addPicture(TEngineDesign& d, int type, int speed, int hold)
 
 // A 10 x 10 yellow logo floating from the top-left corner, 3 right and 2
 // down at each step.
-void addLogo(TEngineDesign& d, int effect, int speed)
+void addLogo(TEngineDesign& d, LogoEffect effect, int speed)
 {
     TDesignModel& m = d.model;
     m.NoneScr = false;
@@ -69,7 +69,7 @@ void addVideo(TEngineDesign& d)
     m.VideoScr = true;
     m.HSize = 16;
     m.VSize = 12;
-    m.Pos = 1;
+    m.Pos = VideoPosition::TopLeft;
 }
 
 enum class Kind { Still, Cuts, Fade, Wipe, Float, FloatStill, Circle, VideoOnly };
@@ -92,13 +92,13 @@ TEngineDesign makeDesign(Kind kind)
         addPicture(d, kLeftToRight, 10, 500);
         break;
     case Kind::Float:
-        addLogo(d, 1, 100);
+        addLogo(d, LogoEffect::Floating, 100);
         break;
     case Kind::FloatStill: // a speed of 0 keeps the logo where it starts
-        addLogo(d, 1, 0);
+        addLogo(d, LogoEffect::Floating, 0);
         break;
     case Kind::Circle: // a degree every second step, far enough apart to show
-        addLogo(d, 3, 40);
+        addLogo(d, LogoEffect::Circle, 40);
         d.model.DiaMeterY = 200;
         break;
     case Kind::VideoOnly:
@@ -403,7 +403,7 @@ void TestFramePacing::frameDue()
 void TestFramePacing::windowRepaintsOnlyTheChange()
 {
     TEngineDesign d = makeDesign(Kind::Still);
-    addLogo(d, 1, 100);
+    addLogo(d, LogoEffect::Floating, 100);
     TEngineWindow w(d);
     w.resize(kScreen);
     w.show();

@@ -2,14 +2,15 @@
 // bundled setup.exe and Unzdll.dll and run as processes into a temporary
 // system directory.
 #include "app/configform.h"
+#include "distribute/distributepage.h"
 #include "distribute/nameform.h"
 #include "platform/bundledfiles.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/installdir.h"
-#include "platform/scripteddialogs.h"
 #include "setup/setupform.h"
 #include "setup/setuppackage.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QCheckBox>
@@ -241,21 +242,21 @@ private Q_SLOTS:
         picture.BgPosX = 10;
         picture.BgPosY = 5;
         dialogs->queueFile(writeBmp(m_env->file(QStringLiteral("config.bmp")), 279, 63));
-        form.ConfigBitmapLoad->click();
+        form.distributePage()->ConfigBitmapLoad->click();
 
         // The container the writer builds, and the setup package around it.
         const QString built = m_env->file(QStringLiteral("Night Sky.scr"));
         dialogs->queueFile(built);
-        form.SaveScrBtn->click();
+        form.distributePage()->SaveScrBtn->click();
         const QByteArray container = readFile(built);
         QVERIFY(container.size() > 550000);
-        form.NameForm->setRunner([](TNameForm& name) {
+        form.distributePage()->NameForm->setRunner([](TNameForm& name) {
             name.ScreenSaverName->setText(QStringLiteral("Night Sky"));
             name.OKBtnClick();
         });
         const QString package = m_env->file(QStringLiteral("Setup.exe"));
         dialogs->queueFile(package);
-        form.SaveSetupBtn->click();
+        form.distributePage()->SaveSetupBtn->click();
         QCOMPARE(dialogs->messageTexts(), QStringList());
         QVERIFY(QFileInfo(package).isExecutable());
 
