@@ -7,6 +7,8 @@
 #include "distribute/zipmaster.h"
 #include "platform/errors.h"
 #include "platform/installdir.h"
+#include "platform/regularfile.h"
+#include "platform/setupname.h"
 #include "platform/systemdir.h"
 
 #include <QFile>
@@ -89,9 +91,8 @@ void TBuildService::buildContainerFile(const TDesignModel& model, const TDesignL
     sources.personalised = request.personalised;
     sources.configBitmapFile = model.ConfigBitmapFile;
     sources.texts = request.texts;
-    ContainerImage image = buildContainer(model, sources);
+    const ContainerImage image = writeContainer(model, sources, path);
     result.payloadEnd = image.payloadEnd;
-    writeFileAtomically(path, image.bytes, image.templatePermissions);
 }
 
 bool TBuildService::archive(const QString& container, const QString& archivePath, qint64 payloadEnd,
@@ -130,6 +131,8 @@ BuildResult TBuildService::build(const TDesignModel& model, const TDesignList& d
             buildContainerFile(model, designList, request, request.target, result);
             break;
         case PackageKind::Zip: {
+            if (const QString problem = targetProblem(request.target); !problem.isEmpty())
+                throwCannotCreate(request.target, problem);
             ScratchFile container(scratchFilePath(zipEntryName(request.target)));
             buildContainerFile(model, designList, request, container.path(), result);
             if (!archive(container.path(), request.target, result.payloadEnd, result))
@@ -159,13 +162,9 @@ BuildResult TBuildService::build(const TDesignModel& model, const TDesignList& d
                 return result;
             const QByteArray setup = readWholeFile(setupPath);
             const QByteArray library = readWholeFile(libraryPath);
-            QByteArray archiveBytes = readWholeFile(zipped.path());
-            QFile::remove(zipped.path());
-            const QByteArray package =
-                buildSetupPackage(setup, setupPath, library, libraryPath, archiveBytes);
-            archiveBytes.clear();
             QFile setupFile(setupPath);
-            writeFileAtomically(request.target, package, setupFile.permissions());
+            writeSetupPackage(request.target, setup, setupPath, library, libraryPath,
+                              zipped.path(), setupFile.permissions());
             break;
         }
         }
@@ -192,18 +191,8 @@ ConfigBitmap loadConfigBitmap(const QString& path)
 
 QString fileNameProblem(const QString& name)
 {
-    if (name.isEmpty())
-        return QStringLiteral("The screensaver name is empty");
-    if (name == QLatin1String(".") || name == QLatin1String(".."))
-        return QStringLiteral("The screensaver name \"%1\" cannot be a file name").arg(name);
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        return QStringLiteral("The screensaver name \"%1\" contains a path separator; it must be "
-                              "a plain file name")
-            .arg(name);
-    if (name.contains(QChar(0)))
-        return QStringLiteral("The screensaver name contains a zero character; it must be a "
-                              "plain file name");
-    return {};
+    // The setup program installs by the same rule.
+    return setupNameProblem(name);
 }
 
 } // namespace tlm

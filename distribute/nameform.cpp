@@ -1,6 +1,7 @@
 #include "distribute/nameform.h"
 
 #include "platform/errorreport.h"
+#include "platform/setupname.h"
 
 #include <QGuiApplication>
 #include <QLabel>

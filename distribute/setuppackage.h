@@ -3,6 +3,7 @@
 #include "formats/setuplayout.h"
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 namespace tlm {
@@ -17,5 +18,14 @@ void checkSetupParts(qint64 setupSize, const QString& setupPath, qint64 libraryS
 QByteArray buildSetupPackage(const QByteArray& setup, const QString& setupPath,
                              const QByteArray& library, const QString& libraryPath,
                              const QByteArray& archive);
+
+// The same layout written to `target` with the archive copied from the file
+// `archivePath`, not through memory, adding the executable bits of
+// `executableFrom`; only a complete package replaces the target. Raises as
+// buildSetupPackage does, "Cannot open file %s" for an archive that cannot
+// be read, or "Cannot create file %s".
+void writeSetupPackage(const QString& target, const QByteArray& setup, const QString& setupPath,
+                       const QByteArray& library, const QString& libraryPath,
+                       const QString& archivePath, QFileDevice::Permissions executableFrom);
 
 } // namespace tlm

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 #include <functional>
 
@@ -59,9 +60,16 @@ public:
 private:
     void report(const QString& cause);
     void progress(int kind, const QString& name = QStringLiteral(" "), qint64 size = 0);
+    // Runs `call` on the thread that called Add(), in order with the other
+    // calls, waiting for it when `wait` is set.
+    void toCaller(const std::function<void()>& call, bool wait);
+    // Runs `work` (writing the archive) on a thread of its own while a GUI
+    // caller keeps drawing; on any other caller, in place.
+    void runAside(const std::function<void()>& work);
 
     bool m_loaded = false;
     QString m_lastError;
+    QThread* m_caller = nullptr;
 };
 
 } // namespace tlm

@@ -2,6 +2,7 @@
 
 #include "design/designlistreader.h"
 #include "platform/errors.h"
+#include "platform/regularfile.h"
 
 #include <QFileInfo>
 #include <QtEndian>
@@ -52,12 +53,13 @@ bool TContainer::open(const QString& path)
     m_path = path;
     // Only a plain file: opening a named pipe would wait for a writer, and
     // a directory or device holds no container.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return fail(QStringLiteral("not a screensaver container (not a plain file)"));
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot open: %1").arg(m_file.errorString()));
+    QString why;
+    if (!openRegularFile(m_file, path, &why)) {
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile())
+            return fail(QStringLiteral("not a screensaver container: %1").arg(why));
+        return fail(QStringLiteral("cannot open: %1").arg(why));
+    }
     m_size = m_file.size();
     return start();
 }
@@ -119,11 +121,18 @@ bool TContainer::readPicture(const QString& key, const QString& what, TEntry* en
         return false;
     const QByteArray head = offset < kPayloadOffset ? QByteArray() : read(offset, kMinPictureSize);
     if (head.size() != kMinPictureSize)
-        return damaged(QStringLiteral("%1 at %2 lies outside the payload (%3 to %4)")
-                           .arg(what)
-                           .arg(offset)
-                           .arg(kPayloadOffset)
-                           .arg(m_size));
+        return damaged(m_size <= kPayloadOffset
+                           ? QStringLiteral("%1 at %2 lies outside the payload (the file ends "
+                                            "at %3, before the payload at %4)")
+                                 .arg(what)
+                                 .arg(offset)
+                                 .arg(m_size)
+                                 .arg(kPayloadOffset)
+                           : QStringLiteral("%1 at %2 lies outside the payload (%3 to %4)")
+                                 .arg(what)
+                                 .arg(offset)
+                                 .arg(kPayloadOffset)
+                                 .arg(m_size));
     if (!head.startsWith("BM"))
         return damaged(QStringLiteral("%1 at %2 is not a BMP picture").arg(what).arg(offset));
     const qint64 size = qFromLittleEndian<quint32>(head.constData() + 2);

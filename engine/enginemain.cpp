@@ -4,6 +4,7 @@
 #include "engine/containerreader.h"
 #include "engine/enginedesign.h"
 #include "engine/enginerun.h"
+#include "platform/scratchmark.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -90,6 +91,8 @@ int runEngine(int argc, char** argv)
         return complain(QStringLiteral("no display available"));
 #endif
     QApplication app(argc, argv);
+    // Scratch folders of engine runs that were killed.
+    removeStaleScratchFolders(QStringLiteral("tessaloom-engine"));
     QApplication::setApplicationName(QStringLiteral("tessaloom-engine"));
     QApplication::setApplicationVersion(QStringLiteral(TESSALOOM_VERSION));
 
@@ -100,10 +103,15 @@ int runEngine(int argc, char** argv)
         return runConfig(design, options);
     default: {
         installStopSignals();
-        TEngineRun run(container, design, options);
-        if (!run.start(&error))
-            return complain(error);
-        return app.exec();
+        int status = 0;
+        {
+            TEngineRun run(container, design, options);
+            if (!run.start(&error))
+                return complain(error);
+            status = app.exec();
+        } // the run's scratch folder is removed here
+        endByStopSignal();
+        return status;
     }
     }
 }

@@ -1,6 +1,7 @@
 #include "engine/enginerun.h"
 
 #include "design/bmpfile.h"
+#include "design/picturebudget.h"
 #include "engine/containerreader.h"
 #include "engine/enginedesign.h"
 #include "engine/enginewindow.h"
@@ -35,9 +36,9 @@ volatile std::sig_atomic_t g_stop = 0;
 // The handler writes a byte here to wake the event loop.
 int g_stopPipe[2] = {-1, -1};
 
-extern "C" void onStopSignal(int)
+extern "C" void onStopSignal(int signal)
 {
-    g_stop = 1;
+    g_stop = signal;
     if (g_stopPipe[1] >= 0) {
         const char byte = 1;
         [[maybe_unused]] const ssize_t n = ::write(g_stopPipe[1], &byte, 1);
@@ -68,6 +69,15 @@ void installStopSignals()
 bool stopRequested()
 {
     return g_stop != 0;
+}
+
+void endByStopSignal()
+{
+    const int signal = g_stop;
+    if (signal == 0)
+        return;
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 
 TMediaSource mediaSource(const TContainer& container, const TEntry& entry)
@@ -195,7 +205,9 @@ bool TEngineRun::start(QString* error)
         return false;
     }
     startMedia();
-    m_pacer.start();
+    // A stop signal that came before ends the run as soon as its loop runs.
+    if (!stopRequested())
+        m_pacer.start();
     return true;
 }
 
@@ -255,8 +267,11 @@ void TEngineRun::finish()
         m_video->stop();
     Q_EMIT finished();
     // exit() rather than quit(): a quit first asks every window to close,
-    // and a window whose host is gone may not get the chance.
-    QCoreApplication::exit(0);
+    // and a window whose host is gone may not get the chance. Queued, so
+    // that a stop signal that came while starting ends the loop that
+    // has yet to run.
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 bool TEngineRun::eventFilter(QObject* watched, QEvent* event)
@@ -336,6 +351,13 @@ bool configDesign(const TContainer& container, TEngineDesign* design, QString* e
                                 "readable BMP picture (%2)")
                      .arg(entry.offset)
                      .arg(bmp.errorMessage());
+        return false;
+    }
+    // The same rule as for the screen's pictures.
+    TPictureBudget budget;
+    if (!budget.take(bmp.width(), bmp.height())) {
+        *error = budget.refusal(QStringLiteral("the Config bitmap at %1").arg(entry.offset),
+                                bmp.width(), bmp.height());
         return false;
     }
     design->configBitmap = bmp.toImage().convertToFormat(QImage::Format_RGB32);

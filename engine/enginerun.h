@@ -93,5 +93,8 @@ int runConfig(const TEngineDesign& design, const EngineOptions& options);
 // it sleeps between frames.
 void installStopSignals();
 bool stopRequested();
+// After a run that a stop signal ended has cleaned up: ends the process by
+// that signal, as its sender expects of a program that did not catch it.
+void endByStopSignal();
 
 } // namespace tlm::engine

@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/systemdir.h"
+#include "setup/ownlibrary.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,12 +25,16 @@ namespace tlm {
 namespace {
 const QString kSetupTitle = QStringLiteral("Tessaloom Setup");
 
+// The installed path as a shell command: quoted when it holds more than
+// plain characters.
 QString howToRun(const TInstallPlan& plan)
 {
-    QByteArray command = xscreensaverCommand(plan.target);
-    command.chop(int(std::strlen(" --root")));
-    return command.isEmpty() ? QDir::toNativeSeparators(plan.target)
-                             : QString::fromLocal8Bit(command);
+    const QString path = QDir::toNativeSeparators(plan.target);
+    if (!xscreensaverCommand(plan.target).isEmpty())
+        return path;
+    QString quoted = path;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
 QString installedText(const TInstallPlan& plan, bool listed)
@@ -47,13 +52,17 @@ bool addToXScreenSaver(const TInstallPlan& plan)
 {
     const QString settings = xscreensaverSettingsPath();
     try {
-        switch (addToXScreenSaverFile(settings, plan.title, plan.target)) {
+        const QString command = xscreensaverCommand(plan.folder + QStringLiteral("/x")).isEmpty()
+                                    ? plan.target
+                                    : installXScreenSaverName(plan);
+        switch (addToXScreenSaverFile(settings, plan.title, command)) {
         case XScreenSaverEdit::Added:
         case XScreenSaverEdit::AlreadyListed:
             return true;
         case XScreenSaverEdit::NoProgramsList:
-            warningBox(QStringLiteral("%1 has no list of programs; start XScreenSaver's "
-                                      "settings once, then add %2 there.")
+            warningBox(QStringLiteral("%1 has no list of programs, and XScreenSaver's own list "
+                                      "was not found; start XScreenSaver's settings once, then "
+                                      "add %2 there.")
                            .arg(settings, plan.target));
             return false;
         case XScreenSaverEdit::CantQuote:
@@ -181,7 +190,12 @@ int runSetup(int argc, char** argv, const QString& packagePath)
             quiet = true;
         } else if (!std::strcmp(arg, "--xscreensaver")) {
             xscreensaver = true;
-        } else if (!std::strcmp(arg, "--package") && i + 1 < argc) {
+        } else if (!std::strcmp(arg, "--package")) {
+            if (i + 1 >= argc || !argv[i + 1][0]) {
+                std::fprintf(stderr, "setup.exe: --package needs the file of a setup package\n");
+                printUsage(stderr);
+                return 1;
+            }
             package = QFile::decodeName(argv[++i]);
         } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h") ||
                    !std::strcmp(arg, "/?")) {
@@ -216,7 +230,14 @@ int runSetup(int argc, char** argv, const QString& packagePath)
 
     try {
         const TSetupPackage setupPackage(package);
-        const TUnzipLibrary library(setupPackage.library());
+        // A package that is run brings its library; one that is only read
+        // never supplies code: this program's own library reads it.
+        if (!looksLikeLibrary(setupPackage.library().toByteArray()))
+            throw TError(QStringLiteral("This setup package is damaged: it holds no unzip "
+                                        "library at %1.")
+                             .arg(kSetupLibraryOffset));
+        const TUnzipLibrary library(package == packagePath ? setupPackage.library().toByteArray()
+                                                           : ownUnzipLibrary(packagePath));
         // Everything is checked before the system folder is even created.
         TInstallPlan plan = planInstall(library, setupPackage.archive());
         plan.setFolder(systemDirectory());

@@ -2,9 +2,13 @@
 // layout computed here, the Distribute page's controls, "Save as .scr",
 // "Config" bitmap loading, failures and the scratch folder.
 #include "app/configform.h"
+#include "design/bmpfile.h"
 #include "design/designlistwriter.h"
+#include "design/picturebudget.h"
 #include "distribute/distributepage.h"
 #include "distribute/scratchfolder.h"
+#include "engine/containerreader.h"
+#include "platform/errors.h"
 #include "platform/systemdir.h"
 #include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
@@ -20,6 +24,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <QtEndian>
+
+#include <utility>
 
 using namespace tlm;
 using namespace tlm::test;
@@ -86,6 +92,14 @@ QStringList filesIn(const QString& dir)
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// Containers the engine's reader refused, as "file: message"; every test
+// checks afterwards that there are none.
+QStringList& unreadableContainers()
+{
+    static QStringList list;
+    return list;
+}
+
 // One isolated main window with its own engine template.
 struct Bench {
     TestEnvironment env;
@@ -98,6 +112,20 @@ struct Bench {
     {
         writeFile(systemFilePath(QStringLiteral("entlm.dll")), engine);
         form.prepareDesignList();
+    }
+    // Whatever the writer wrote, the engine's own reader must accept: every
+    // file in the output folder that starts with this template is read back.
+    ~Bench()
+    {
+        const QDir folder(env.file(QStringLiteral("out")));
+        for (const QString& name : folder.entryList(QDir::Files)) {
+            const QByteArray bytes = readFile(folder.filePath(name));
+            if (!bytes.startsWith(engine))
+                continue;
+            engine::TContainer container;
+            if (!container.openData(bytes))
+                unreadableContainers() << name + QStringLiteral(": ") + container.errorMessage();
+        }
     }
     QString out(const QString& name = QStringLiteral("out.scr")) const
     {
@@ -136,6 +164,15 @@ const QString kUnable = QStringLiteral("Unable to write file, choose other name 
 class TestContainer : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void cleanup()
+    {
+        const QStringList refused = std::exchange(unreadableContainers(), {});
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
+    }
+    void emptySoundFile();
+    void textBeyondLatin1();
+    void picturesWithinWhatTheEngineHolds_data();
+    void picturesWithinWhatTheEngineHolds();
     void pageControls_data();
     void pageControls();
     void menuItems();
@@ -479,6 +516,10 @@ void TestContainer::failures_data()
                                    << "clip.avi";
     QTest::addRow("sound missing") << "sound missing"
                                    << "gone.wav";
+    // Offsets are 32-bit: a video that would carry the container past them
+    // is refused before it is copied (a sparse file, so nothing is written).
+    QTest::addRow("container over 2147483647 bytes") << "too large"
+                                                     << "larger than 2147483647 bytes";
     QTest::addRow("target folder missing") << "no folder"
                                            << "Cannot create file";
     QTest::addRow("target is a folder") << "target folder"
@@ -538,6 +579,11 @@ void TestContainer::failures()
         writeFile(b.media("ok.wav"), makeWav(50));
         m.Audio[0].AudioFile = b.media("ok.wav");
         m.Audio[1].AudioFile = b.media("gone.wav");
+    } else if (fault == "too large") {
+        m.VideoScr = true;
+        m.VideoFile = b.media("huge.avi");
+        QFile huge(m.VideoFile);
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(2147483647) - kPayloadAt));
     } else if (fault == "no folder") {
         target = b.env.file(QStringLiteral("nowhere/out.scr"));
     } else if (fault == "target folder") {
@@ -617,6 +663,7 @@ void TestContainer::scratchFolderIsPrivateAndLeftEmpty()
     QVERIFY(!scratch.startsWith(b.env.systemDir()));
     // A stale copy from elsewhere is replaced, not read.
     writeFile(scratch + "/temp.avi", "stale");
+    writeFile(scratch + "/temp.wav", "stale");
     writeFile(b.media("clip.avi"), randomBytes(5000, 3));
     writeFile(b.media("a.wav"), makeWav(20));
     m.VideoScr = true;
@@ -762,3 +809,116 @@ void TestContainer::textsNeverSaved()
 
 QTEST_MAIN(TestContainer)
 #include "tst_container.moc"
+
+void TestContainer::emptySoundFile()
+{
+    // A zero-length sound file gives an entry of no bytes whose pointer
+    // still lies within the file.
+    Bench b;
+    TDesignModel& m = b.form.model();
+    writeFile(b.media("empty.wav"), QByteArray());
+    m.AudioEnabled = true;
+    m.AudioNo = 1;
+    m.Audio[0].AudioFile = b.media("empty.wav");
+    const QByteArray file = b.buildPlain(b.out());
+    engine::TContainer container;
+    QVERIFY2(container.openData(file), qPrintable(container.errorMessage()));
+    QCOMPARE(container.tracks().size(), size_t(1));
+    QCOMPARE(container.tracks()[0].length, qint64(0));
+    QVERIFY(container.tracks()[0].offset <= file.size());
+}
+
+void TestContainer::textBeyondLatin1()
+{
+    // Texts and paths beyond Latin-1 reach the engine as they were typed.
+    Bench b;
+    b.loadConfigBitmap(20, 10);
+    const QString folder = b.media(QStringLiteral("Łódź"));
+    QDir().mkpath(folder);
+    TDesignModel& m = b.form.model();
+    m.ImageScr = true;
+    m.ImageFile = writeBmp(folder + QStringLiteral("/logo.bmp"), 8, 8, 24);
+    const QString text = QStringLiteral("über ☃ 東京");
+    b.form.distributePage()->TextUnderBitmap->setText(text);
+    QCOMPARE(b.saveScr(b.out()), QStringList());
+    const QByteArray file = readFile(b.out());
+    QVERIFY(file.mid(kDesignAt, kPayloadAt - kDesignAt).contains(text.toUtf8()));
+    engine::TContainer container;
+    QVERIFY2(container.openData(file), qPrintable(container.errorMessage()));
+    QCOMPARE(container.texts().value(0), text);
+    QCOMPARE(container.design().ImageFile, m.ImageFile);
+}
+
+void TestContainer::picturesWithinWhatTheEngineHolds_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("refused"); // the picture that goes over, or -1
+    QTest::addRow("eight 4K backgrounds") << 8 << 3840 << 2160 << -1;
+    QTest::addRow("nine 4K backgrounds") << 9 << 3840 << 2160 << 8;
+    QTest::addRow("one at the limit") << 1 << 8192 << 8192 << -1;
+    QTest::addRow("one over the limit") << 1 << 8193 << 8192 << 0;
+}
+
+void TestContainer::picturesWithinWhatTheEngineHolds()
+{
+    // The build refuses what the engine could not hold, naming the picture;
+    // what it builds, the engine's rule takes.
+    QFETCH(int, count);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, refused);
+    Bench b;
+    TDesignModel& m = b.form.model();
+    m.BgEnabled = true;
+    m.BgImgCount = count;
+    // A black 1-bit picture, assembled directly: large pictures in little time.
+    const qint64 row = (qint64(width) + 31) / 32 * 4;
+    QByteArray bmp(14 + 40 + 8, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    qToLittleEndian<quint32>(quint32(bmp.size() + row * height), bmp.data() + 2);
+    qToLittleEndian<quint32>(14 + 40 + 8, bmp.data() + 10);
+    qToLittleEndian<quint32>(40, bmp.data() + 14);
+    qToLittleEndian<qint32>(width, bmp.data() + 18);
+    qToLittleEndian<qint32>(height, bmp.data() + 22);
+    qToLittleEndian<quint16>(1, bmp.data() + 26);
+    qToLittleEndian<quint16>(1, bmp.data() + 28);
+    qToLittleEndian<quint32>(0x00ffffff, bmp.data() + 14 + 40 + 4); // entry 1 white
+    bmp += QByteArray(row * height, '\0');
+    for (int i = 0; i < count; ++i) {
+        const QString path = b.media(QStringLiteral("bg%1.bmp").arg(i));
+        writeFile(path, bmp);
+        m.Bg[size_t(i)].BgFileName = path;
+    }
+    QString message;
+    try {
+        b.form.CreateFileList();
+        b.form.distributePage()->CreateFileA(b.out(), false);
+    } catch (const TError& e) {
+        message = e.message();
+    }
+    if (refused < 0) {
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        engine::TContainer container;
+        QVERIFY2(container.openData(readFile(b.out())), qPrintable(container.errorMessage()));
+        TPictureBudget budget;
+        for (const engine::TEntry& e : container.backgrounds()) {
+            TBmpFile picture;
+            QVERIFY(picture.loadFromData(container.bytes(e)));
+            QVERIFY(budget.take(picture.width(), picture.height()));
+        }
+        QCOMPARE(int(container.backgrounds().size()), count);
+    } else {
+        const QString path = b.media(QStringLiteral("bg%1.bmp").arg(refused));
+        QVERIFY2(message.startsWith(QStringLiteral("Background picture %1 %2 (%3 x %4 pixels) is "
+                                                   "more than the screensaver can hold")
+                                        .arg(refused)
+                                        .arg(path)
+                                        .arg(width)
+                                        .arg(height)),
+                 qPrintable(message));
+        QVERIFY(!QFileInfo::exists(b.out()));
+    }
+}

@@ -22,6 +22,9 @@ private Q_SLOTS:
     void startDesignIsTheTwentySevenLines();
     void picturesAndTracksGrowTheList();
     void bytesSurviveRoundTrip();
+    void textEncodings_data();
+    void textEncodings();
+    void pathsBeyondLatin1SurviveAFile();
     void saveIsAtomicAndReportsFailure();
     void loadReportsMissingFile();
     void removingMovesLaterEntriesDown();
@@ -171,7 +174,13 @@ void TestDesignList::bytesSurviveRoundTrip()
     QCOMPARE(list.value("ImageFile").toLatin1(), QByteArray("/m\xE9"
                                                             "dia/\xFF\x80=x.bmp"));
     list.saveToFile(env.file("copy.tlm"));
-    QCOMPARE(test::readFile(env.file("copy.tlm")), raw);
+    // Saved again, the file is UTF-8, and reads back to the same characters.
+    QCOMPARE(test::readFile(env.file("copy.tlm")), QString::fromLatin1(raw).toUtf8());
+    TDesignList back;
+    back.loadFromFile(env.file("copy.tlm"));
+    QCOMPARE(back.lines(), list.lines());
+    QCOMPARE(back.value("ImageFile").toLatin1(), QByteArray("/m\xE9"
+                                                            "dia/\xFF\x80=x.bmp"));
 }
 
 void TestDesignList::saveIsAtomicAndReportsFailure()
@@ -186,7 +195,8 @@ void TestDesignList::saveIsAtomicAndReportsFailure()
         list.saveToFile(blocked);
         QFAIL("saving into a missing folder must fail");
     } catch (const TError& e) {
-        QCOMPARE(e.message(), QStringLiteral("Cannot create file %1").arg(blocked));
+        QCOMPARE(e.message(),
+                 QStringLiteral("Cannot create file %1: No such file or directory").arg(blocked));
     }
     QVERIFY(!QFile::exists(blocked));
     list.saveToFile(path);
@@ -307,3 +317,52 @@ void TestDesignList::readerStopsAtTheFirstBadInteger()
 
 QTEST_APPLESS_MAIN(TestDesignList)
 #include "tst_designlist.moc"
+
+void TestDesignList::textEncodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addRow("ascii") << QByteArray("A=1\r\n") << QStringList{"A=1"};
+    QTest::addRow("utf-8") << QByteArray("BgFileName0=/m/K\xc3\xb6ln/logo.bmp\r\n")
+                           << QStringList{QStringLiteral("BgFileName0=/m/Köln/logo.bmp")};
+    QTest::addRow("utf-8 beyond Latin-1")
+        << QByteArray("Text1=\xc3\xbc"
+                      "ber \xe2\x98\x83 \xe6\x9d\xb1\xe4\xba\xac\r\n"
+                      "ImageFile=/m/\xc5\x81\xc3\xb3"
+                      "d\xc5\xba/a.bmp\r\n")
+        << QStringList{QStringLiteral("Text1=über ☃ 東京"),
+                       QStringLiteral("ImageFile=/m/Łódź/a.bmp")};
+    QTest::addRow("latin-1 of an earlier version")
+        << QByteArray("BgFileName0=/m/K\xf6ln/logo.bmp\r\n")
+        << QStringList{QStringLiteral("BgFileName0=/m/Köln/logo.bmp")};
+    QTest::addRow("each line on its own")
+        << QByteArray("A=K\xf6ln\r\nB=K\xc3\xb6ln\r\n")
+        << QStringList{QStringLiteral("A=Köln"), QStringLiteral("B=Köln")};
+    QTest::addRow("cut utf-8 sequence")
+        << QByteArray("A=\xe2\x98\r\n") << QStringList{QStringLiteral("A=\u00e2\u0098")};
+}
+
+void TestDesignList::textEncodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QCOMPARE(TDesignList::fromBytes(bytes).lines(), lines);
+}
+
+void TestDesignList::pathsBeyondLatin1SurviveAFile()
+{
+    // Written in UTF-8, read back unchanged: no character becomes "?".
+    test::TestEnvironment env;
+    TDesignList list;
+    list.add(QStringLiteral("ImageFile=/m/Łódź/logo.bmp"));
+    list.add(QStringLiteral("Text1=über ☃ 東京"));
+    const QString path = env.file("design.tlm");
+    list.saveToFile(path);
+    QCOMPARE(test::readFile(path), QByteArray("ImageFile=/m/\xc5\x81\xc3\xb3"
+                                              "d\xc5\xba/logo.bmp\r\n"
+                                              "Text1=\xc3\xbc"
+                                              "ber \xe2\x98\x83 \xe6\x9d\xb1\xe4\xba\xac\r\n"));
+    TDesignList back;
+    back.loadFromFile(path);
+    QCOMPARE(back.lines(), list.lines());
+}

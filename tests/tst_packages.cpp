@@ -8,6 +8,7 @@
 #include "distribute/zipmaster.h"
 #include "platform/systemdir.h"
 #include "tests/scripteddialogs.h"
+#include "tests/enginefixture.h"
 #include "tests/testsupport.h"
 
 #include <QDir>
@@ -18,10 +19,14 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <zip.h>
+
+#include <sys/stat.h>
 
 using namespace tlm;
 using namespace tlm::test;
@@ -128,6 +133,9 @@ class TestPackages : public QObject {
 private Q_SLOTS:
     void zipHoldsTheContainer();
     void zipReplacesExistingArchive();
+    void packagesNeverReplaceANamedPipe_data();
+    void packagesNeverReplaceANamedPipe();
+    void zipUnpacksToARunnableScreensaver();
     void zipEntryNameFromArchiveName_data();
     void zipEntryNameFromArchiveName();
     void progressReachesMaximum_data();
@@ -150,6 +158,7 @@ private Q_SLOTS:
     void nameDialogKeepsNameForTheRun();
     void componentStepsBySize_data();
     void componentStepsBySize();
+    void zippingKeepsTheWindowDrawing();
 };
 
 void TestPackages::zipHoldsTheContainer()
@@ -187,6 +196,66 @@ void TestPackages::zipHoldsTheContainer()
     QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
 }
 
+namespace {
+quint16 le16(const QByteArray& b, qsizetype at)
+{
+    return quint16(uchar(b.at(at)) | uchar(b.at(at + 1)) << 8);
+}
+quint32 le32(const QByteArray& b, qsizetype at)
+{
+    return quint32(le16(b, at)) | quint32(le16(b, at + 2)) << 16;
+}
+} // namespace
+
+// Unpacked by Info-ZIP's unzip, the screensaver is a program others cannot
+// change, and it runs.
+void TestPackages::zipUnpacksToARunnableScreensaver()
+{
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    if (unzip.isEmpty())
+        QSKIP("Info-ZIP's unzip is not installed (Debian package unzip)");
+    Bench b;
+    const QString engine = templateForContainers(b.env);
+    QFile::remove(systemFilePath(QStringLiteral("entlm.dll")));
+    QVERIFY(QFile::copy(engine, systemFilePath(QStringLiteral("entlm.dll"))));
+    b.loadConfigBitmap();
+    TDesignModel& m = b.form.model();
+    m.BgEnabled = true;
+    m.BgImgCount = 1;
+    m.Bg[0].BgFileName = solidBmp(b.env, QStringLiteral("green.bmp"), 16, 16, QColor(0, 255, 0));
+    m.Bg[0].BgTiled = true;
+    m.Bg[0].BgImgSpeed = 1;
+    m.Bg[0].BgImgTrnTime = 1000;
+    b.dialogs->queueFile(b.out("Saver.zip"));
+    b.form.distributePage()->SaveZipBtn->click();
+    QCOMPARE(b.dialogs->messageTexts(), QStringList());
+
+    // The headers: made by Unix, a regular file rwxr-xr-x, deflated at the
+    // maximum level (flag bits 1 and 2 are 1 and 0) in both headers.
+    const QByteArray zip = readFile(b.out("Saver.zip"));
+    QVERIFY(zip.startsWith("PK\x03\x04"));
+    QCOMPARE(le16(zip, 6) & 0x6, 0x2);
+    const qsizetype central = zip.indexOf("PK\x01\x02");
+    QVERIFY(central > 0);
+    QCOMPARE(le16(zip, central + 4) >> 8, 3);
+    QCOMPARE(le16(zip, central + 8) & 0x6, 0x2);
+    QCOMPARE(le32(zip, central + 38), quint32(0100755) << 16);
+
+    const QString folder = b.env.file(QStringLiteral("unpacked"));
+    const ProcessRun run =
+        runProcess(unzip, {QStringLiteral("-q"), b.out("Saver.zip"), QStringLiteral("-d"), folder});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const QString scr = folder + QStringLiteral("/Saver.scr");
+    QCOMPARE(QFileInfo(scr).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                               QFileDevice::WriteUser | QFileDevice::ExeUser |
+                                               QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                               QFileDevice::ReadOther | QFileDevice::ExeOther);
+    const QImage frame = snapshot(b.env, scr, 500, QSize(64, 48));
+    QVERIFY(!frame.isNull());
+    QCOMPARE(frame.pixel(32, 24), qRgb(0, 255, 0));
+}
+
 void TestPackages::zipReplacesExistingArchive()
 {
     Bench b;
@@ -205,6 +274,34 @@ void TestPackages::zipReplacesExistingArchive()
     const QList<Entry> entries = zipEntries(readFile(b.out("Saver.zip")));
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0].name, QStringLiteral("Saver.scr"));
+}
+
+void TestPackages::packagesNeverReplaceANamedPipe_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addRow("zip") << "SaveZipBtn";
+    QTest::addRow("setup") << "SaveSetupBtn";
+}
+
+void TestPackages::packagesNeverReplaceANamedPipe()
+{
+    QFETCH(QString, button);
+    Bench b;
+    b.loadConfigBitmap();
+    b.answerName(QStringLiteral("Night Sky"));
+    const QString pipe = b.out("Saver.pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    b.dialogs->queueFile(pipe);
+    (button == QLatin1String("SaveZipBtn") ? b.form.distributePage()->SaveZipBtn
+                                           : b.form.distributePage()->SaveSetupBtn)
+        ->click();
+    QCOMPARE(b.dialogs->messages().size(), 1);
+    QVERIFY2(b.dialogs->messages().first().text.startsWith(
+                 QStringLiteral("Cannot create file %1: it is not a regular file (a named pipe)")
+                     .arg(pipe)),
+             qPrintable(b.dialogs->messages().first().text));
+    QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+    QCOMPARE(filesIn(b.env.file("out")), QStringList{QStringLiteral("Saver.pipe")});
 }
 
 void TestPackages::zipEntryNameFromArchiveName_data()
@@ -446,6 +543,14 @@ void TestPackages::setupNameMustBePlainFileName_data()
     QTest::addRow("dot dot") << "..";
     QTest::addRow("zero") << QString::fromUtf16(u"night\u0000sky", 9);
     QTest::addRow("climbing out") << "../../escape";
+    QTest::addRow("newline") << "night\nsky";
+    QTest::addRow("tab") << "night\tsky";
+    QTest::addRow("drive") << "C:x";
+    QTest::addRow("colon") << "x:y";
+    // ".NAME.scr.XXXXXXXX.part" must fit in 255 bytes.
+    QTest::addRow("237 bytes") << QString(237, QLatin1Char('a'));
+    QTest::addRow("241 characters") << QString(241, QLatin1Char('a'));
+    QTest::addRow("238 bytes in 119 characters") << QString(119, QChar(0xfc));
 }
 
 void TestPackages::setupNameMustBePlainFileName()
@@ -624,6 +729,45 @@ void TestPackages::componentStepsBySize()
     QCOMPARE(dialogs->messages().size(), 1);
     QCOMPARE(dialogs->messages().first().title, QStringLiteral("Tessaloom Error"));
     QVERIFY(dialogs->messages().first().text.contains(zip.ZipFilename));
+}
+
+void TestPackages::zippingKeepsTheWindowDrawing()
+{
+    TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    const QString file = env.file("data.bin");
+    const QByteArray data = randomBytes(3 << 20, 6) + QByteArray(2 << 20, 'z');
+    writeFile(file, data);
+    TZipMaster zip;
+    zip.FSpecArgs << file;
+    zip.ZipFilename = env.file("data.zip");
+    // A timer started when the file is announced runs while the archive is
+    // written, as the window's painting and animations do; every progress
+    // call comes on this thread, in order.
+    bool timerRan = false;
+    bool timerRanBeforeEnd = false;
+    QList<int> kinds;
+    QList<bool> onThisThread;
+    zip.OnProgress = [&](QObject*, int kind, const QString&, qint64) {
+        kinds << kind;
+        onThisThread << (QThread::currentThread() == thread());
+        if (kind == TZipMaster::NewFile)
+            QTimer::singleShot(0, this, [&timerRan] { timerRan = true; });
+        if (kind == TZipMaster::EndOfBatch)
+            timerRanBeforeEnd = timerRan;
+    };
+    QCOMPARE(zip.Add(), 1);
+    QVERIFY(timerRanBeforeEnd);
+    QCOMPARE(onThisThread, QList<bool>(kinds.size(), true));
+    QList<int> expected{0};
+    for (int i = 0; i < data.size() / 32768; ++i)
+        expected << 1;
+    expected << 2;
+    QCOMPARE(kinds, expected);
+    QCOMPARE(dialogs->messages().size(), 0);
+    const QList<Entry> entries = zipEntries(readFile(zip.ZipFilename));
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].bytes, data);
 }
 
 QTEST_MAIN(TestPackages)
