@@ -426,7 +426,9 @@ void TestFramePacing::windowRepaintsOnlyTheChange()
 
 void TestFramePacing::runSleepsUntilTheNextChange()
 {
-    const TEngineDesign d = makeDesign(Kind::Still);
+    // A cut of 10 ms, then 2 s: time enough to see that nothing is drawn.
+    TEngineDesign d = makeDesign(Kind::Still);
+    d.model.Bg[0].BgImgTrnTime = 2000;
     TEngineWindow w(d);
     w.resize(kScreen);
     w.show();
@@ -437,15 +439,15 @@ void TestFramePacing::runSleepsUntilTheNextChange()
     QCOMPARE(frames.count(), 1);
     // The cut's end at 10 ms, but no sooner than a display frame later.
     QVERIFY(pacer.nextFrameMs() >= TFramePacer::kFrameMs);
-    QVERIFY(pacer.nextFrameMs() < 1010);
+    QVERIFY(pacer.nextFrameMs() < 2010);
     QTRY_COMPARE(frames.count(), 2);
     QCOMPARE(w.scene().frame().pixel(5, 5), qRgb(255, 255, 255));
     // Then the display time's end, with no frames in between.
-    QCOMPARE(pacer.nextFrameMs(), qint64(1010));
+    QCOMPARE(pacer.nextFrameMs(), qint64(2010));
     QTest::qWait(100);
     QCOMPARE(frames.count(), 2);
     // After it the picture stays: no timer at all.
-    QTRY_COMPARE_WITH_TIMEOUT(frames.count(), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(frames.count(), 3, 10000);
     QCOMPARE(pacer.nextFrameMs(), qint64(-1));
     // A new size wakes it for one frame at that size.
     w.resize(kScreen * 2);
