@@ -1,13 +1,16 @@
-// The screensaver engine at 1920 x 1080: ten seconds of a background wipe
-// with a masked floating logo over it, paced at 60 frames per second as a
-// running screensaver is, then the same with a 640 x 480 clip playing, once
-// through the FFmpeg player the engine used to have and once through its
-// GStreamer one. Prints the median frame time (composing the frame and
-// repainting what changed) and the process's CPU use.
+// The screensaver engine at 1920 x 1080, its frames paced as a running
+// screensaver paces them (a frame only when the picture changes, at most 60
+// per second): ten seconds of a background wipe with a masked floating logo
+// over it, the same with a 640 x 480 clip playing, once through the FFmpeg
+// player the engine used to have and once through its GStreamer one, and 25
+// full-screen pictures fading into each other under the clip. Prints the
+// median, 95th percentile and longest frame (composing it and repainting
+// what changed), the frames per second, and the CPU use of this process and,
+// on an X server, of the server too.
 //
 //   bench_engine            offscreen
-//   xvfb-run -a bench_engine --platform-from-env   on an X server
-//   bench_engine --kind 1   one transition kind only (1, 5 or 9)
+//   xvfb-run -a -s '-screen 0 1920x1080x24' bench_engine --platform-from-env
+//   bench_engine --kind 1   one transition kind only (1, 5, 9; 25 for the fade case)
 //   xvfb-run -a -s '-screen 0 1920x1080x24' bench_engine --process OLD NEW [SECONDS]
 //       whole engines, OLD and NEW (tessaloom-engine programs), each playing
 //       the video case's container full screen, taken in turns three times;
@@ -17,12 +20,14 @@
 #include "engine/enginedesign.h"
 #include "engine/enginerun.h"
 #include "engine/enginewindow.h"
+#include "engine/framepacer.h"
 #include "media/clipplayer.h"
 #include "platform/errors.h"
 #include "platform/video/videoplayer.h"
 #include "tests/enginefixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -59,9 +64,44 @@ struct Figures {
     double maxMs = 0;
     double fps = 0;
     double cpuPercent = 0;
-    double composeMs = 0;
-    double paintMs = 0;
+    double serverPercent = -1;
 };
+
+double processCpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // Fields after the command's closing parenthesis; utime and stime are
+    // the 14th and 15th of the whole line.
+    const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (f.size() < 13)
+        return -1;
+    return double(f[11].toLongLong() + f[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The Xvfb serving $DISPLAY (as xvfb-run starts it), or 0.
+qint64 xServerPid()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty())
+        return 0;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> args = f.readAll().split('\0');
+        if (!args.isEmpty() && args.first().endsWith("Xvfb") && args.contains(display))
+            return pid;
+    }
+    return 0;
+}
 
 enum class Player { None, FFmpeg, GStreamer };
 
@@ -108,9 +148,8 @@ struct ClipFeed {
     }
 };
 
-Figures run(const TEngineDesign& design, qint64 offsetMs, qint64 seconds,
-            const TContainer* container = nullptr, Player player = Player::None,
-            const QString& extracted = {}, int* videoFrames = nullptr)
+Figures run(const TEngineDesign& design, qint64 seconds, const TContainer* container = nullptr,
+            Player player = Player::None, const QString& extracted = {}, int* videoFrames = nullptr)
 {
     TEngineWindow window(design);
     window.resize(1920, 1080);
@@ -121,69 +160,38 @@ Figures run(const TEngineDesign& design, qint64 offsetMs, qint64 seconds,
         return {};
 
     std::vector<double> times;
-    std::vector<double> composeTimes;
-    std::vector<double> paintTimes;
-    QElapsedTimer clock;
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
     QEventLoop loop;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const qint64 ms = clock.elapsed();
-        if (ms >= seconds * 1000) {
-            loop.quit();
-            return;
-        }
-        QElapsedTimer frame;
-        frame.start();
-        const QRegion dirty = window.scene().advanceTo(offsetMs + ms);
-        const qint64 composed = frame.nsecsElapsed();
-        if (!dirty.isEmpty())
-            window.repaint(dirty);
-        const qint64 painted = frame.nsecsElapsed();
-        times.push_back(double(painted) / 1e6);
-        composeTimes.push_back(double(composed) / 1e6);
-        paintTimes.push_back(double(painted - composed) / 1e6);
-    });
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    TFramePacer pacer;
+    pacer.addWindow(&window);
+    QObject::connect(&pacer, &TFramePacer::frameDrawn,
+                     [&](qint64 ns) { times.push_back(double(ns) / 1e6); });
+    const qint64 server = xServerPid();
     const double cpu0 = cpuSeconds();
+    const double server0 = processCpuSeconds(server);
+    QElapsedTimer clock;
     clock.start();
-    timer.start(17); // the engine's frame interval
+    pacer.start();
     loop.exec();
     const double wall = double(clock.elapsed()) / 1000.0;
     const double cpu = cpuSeconds() - cpu0;
+    const double server1 = processCpuSeconds(server);
     if (videoFrames)
         *videoFrames = feed.shown();
 
     Figures f;
     f.frames = int(times.size());
-    auto median = [](std::vector<double>& v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    f.composeMs = median(composeTimes);
-    f.paintMs = median(paintTimes);
     std::sort(times.begin(), times.end());
     if (!times.empty()) {
         f.medianMs = times[times.size() / 2];
-        f.p95Ms = times[times.size() * 95 / 100];
+        f.p95Ms = times[std::min(times.size() - 1, times.size() * 95 / 100)];
         f.maxMs = times.back();
     }
     f.fps = f.frames / wall;
     f.cpuPercent = 100.0 * cpu / wall;
+    if (server > 0 && server0 >= 0 && server1 >= 0)
+        f.serverPercent = 100.0 * (server1 - server0) / wall;
     return f;
-}
-
-double processCpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    // Fields after the command's closing parenthesis; utime and stime are
-    // the 14th and 15th of the whole line.
-    const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (f.size() < 13)
-        return -1;
-    return double(f[11].toLongLong() + f[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 // One whole engine playing `scr` full screen: its CPU share over `seconds`
@@ -301,10 +309,15 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    std::printf("engine at 1920 x 1080, 10 s per case, platform %s\n",
+    std::printf("engine at 1920 x 1080, 10 s per case, platform %s, frames when the picture "
+                "changes\n",
                 qPrintable(QGuiApplication::platformName()));
-    std::printf("%-24s %7s %6s %10s %8s %8s %8s %8s %6s\n", "transition", "frames", "fps",
-                "median ms", "compose", "paint", "p95 ms", "max ms", "CPU %");
+    std::printf("%-26s %7s %6s %10s %8s %8s %7s %7s\n", "case", "frames", "fps", "median ms",
+                "p95 ms", "max ms", "CPU %", "X CPU %");
+    auto print = [](const char* name, const Figures& f) {
+        std::printf("%-26s %7d %6.1f %10.3f %8.3f %8.3f %7.1f %7.1f", name, f.frames, f.fps,
+                    f.medianMs, f.p95Ms, f.maxMs, f.cpuPercent, f.serverPercent);
+    };
     const struct {
         int type;
         const char* name;
@@ -323,12 +336,11 @@ int main(int argc, char** argv)
                          qPrintable(error));
             return 1;
         }
-        // The second picture's transition begins after the first's "Cut".
-        const Figures f = run(design, 25, 10);
-        std::printf("%-24s %7d %6.1f %10.3f %8.3f %8.3f %8.3f %8.3f %6.1f\n", kind.name, f.frames,
-                    f.fps, f.medianMs, f.composeMs, f.paintMs, f.p95Ms, f.maxMs, f.cpuPercent);
+        print(kind.name, run(design, 10));
+        std::printf("\n");
+        std::fflush(stdout);
     }
-    {
+    if (onlyKind < 0 || onlyKind == 1) {
         const QString scr = env.file(QStringLiteral("Video.scr"));
         buildScr(env, videoDesign(), scr);
         TContainer container;
@@ -350,13 +362,46 @@ int main(int argc, char** argv)
                        {Player::GStreamer, "LtoR + clip, GStreamer"}};
         for (const auto& p : players) {
             int videoFrames = 0;
-            const Figures f = run(design, 25, 10, &container, p.player, extracted, &videoFrames);
-            std::printf("%-24s %7d %6.1f %10.3f %8.3f %8.3f %8.3f %8.3f %6.1f  (%d clip frames)\n",
-                        p.name, f.frames, f.fps, f.medianMs, f.composeMs, f.paintMs, f.p95Ms,
-                        f.maxMs, f.cpuPercent, videoFrames);
+            const Figures f = run(design, 10, &container, p.player, extracted, &videoFrames);
+            print(p.name, f);
+            std::printf("  (%d clip frames)\n", videoFrames);
+            std::fflush(stdout);
         }
     }
-    std::printf("targets: median at most 8 ms, at most 60 frames per second, under 15 %% of one "
-                "core\n");
+    if (onlyKind < 0 || onlyKind == 25) {
+        // 25 pictures of the screen's size fading into each other (141 ticks
+        // of 25 ms, 3.5 s, with 1 s between fades) under the clip.
+        TDesignModel m;
+        m.NoneScr = false;
+        m.BgEnabled = true;
+        m.BgImgCount = 25;
+        for (int i = 0; i < 25; ++i) {
+            const QString file = writeBmp(
+                env.file(QStringLiteral("full%1.bmp").arg(i)), 1920, 1080, 24, [i](int x, int y) {
+                    return QColor((x + 31 * i) % 256, (y + 17 * i) % 256, (7 * i) % 256);
+                });
+            m.Bg[size_t(i)] = BgPicture{file, 25, 1000, 9, 0, 0, false, false, false};
+        }
+        m.VideoScr = true;
+        m.VideoFile = clip;
+        m.HSize = 640;
+        m.VSize = 480;
+        m.Pos = VideoPosition::Center;
+        const QString scr = env.file(QStringLiteral("Fade.scr"));
+        buildScr(env, m, scr);
+        TContainer container;
+        TEngineDesign design;
+        QString error;
+        if (!container.open(scr) || !loadEngineDesign(container, &design, &error)) {
+            std::fprintf(stderr, "bench_engine: %s%s\n", qPrintable(container.errorMessage()),
+                         qPrintable(error));
+            return 1;
+        }
+        int videoFrames = 0;
+        const Figures f = run(design, 10, &container, Player::GStreamer, {}, &videoFrames);
+        print("25 pictures, fade, clip", f);
+        std::printf("  (%d clip frames)\n", videoFrames);
+    }
+    std::printf("targets: p95 at most 8 ms, at most 60 frames per second\n");
     return 0;
 }

@@ -78,7 +78,10 @@ int runEngine(int argc, char** argv)
     }
     TEngineDesign design;
     QString error;
-    if (!loadEngineDesign(container, &design, &error))
+    const bool loaded = options.mode == RunMode::Config
+                            ? configDesign(container, &design, &error)
+                            : loadEngineDesign(container, &design, &error);
+    if (!loaded)
         return complain(QStringLiteral("%1: %2").arg(path, error));
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)

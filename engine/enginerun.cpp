@@ -1,5 +1,7 @@
 #include "engine/enginerun.h"
 
+#include "design/bmpfile.h"
+#include "design/picturebudget.h"
 #include "engine/containerreader.h"
 #include "engine/enginedesign.h"
 #include "engine/enginewindow.h"
@@ -16,28 +18,35 @@
 #include <QLineF>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <csignal>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace tlm::engine {
 
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
+// The handler writes a byte here to wake the event loop.
+int g_stopPipe[2] = {-1, -1};
 
 extern "C" void onStopSignal(int signal)
 {
     g_stop = signal;
+    if (g_stopPipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(g_stopPipe[1], &byte, 1);
+    }
 }
 
 // Full screen ends on a mouse move of more than this many pixels.
 constexpr double kMouseSlack = 10.0;
-// At most 60 frames per second (a 16 ms timer would give 62.5).
-constexpr int kFrameMs = 17;
-
 void warn(const QString& message)
 {
     std::fprintf(stderr, "tessaloom-engine: %s\n", qPrintable(message));
@@ -47,6 +56,12 @@ void warn(const QString& message)
 
 void installStopSignals()
 {
+    if (g_stopPipe[0] < 0 && ::pipe(g_stopPipe) == 0) {
+        for (int fd : g_stopPipe) {
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+            ::fcntl(fd, F_SETFL, O_NONBLOCK);
+        }
+    }
     std::signal(SIGTERM, onStopSignal);
     std::signal(SIGINT, onStopSignal);
 }
@@ -102,8 +117,10 @@ TEngineRun::TEngineRun(const TContainer& container, const TEngineDesign& design,
     , m_design(design)
     , m_options(options)
 {
-    m_frameTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_frameTimer, &QTimer::timeout, this, &TEngineRun::frame);
+    if (g_stopPipe[0] >= 0) {
+        auto* stop = new QSocketNotifier(g_stopPipe[0], QSocketNotifier::Read, this);
+        connect(stop, &QSocketNotifier::activated, this, &TEngineRun::finish);
+    }
     connect(&m_hostTimer, &QTimer::timeout, this, &TEngineRun::watchHost);
 }
 
@@ -118,6 +135,7 @@ TEngineRun::~TEngineRun()
 TEngineWindow* TEngineRun::addWindow()
 {
     m_windows.push_back(std::make_unique<TEngineWindow>(m_design));
+    m_pacer.addWindow(m_windows.back().get());
     return m_windows.back().get();
 }
 
@@ -187,10 +205,9 @@ bool TEngineRun::start(QString* error)
         return false;
     }
     startMedia();
-    m_clock.start();
-    frame();
-    if (!m_finished)
-        m_frameTimer.start(kFrameMs);
+    // A stop signal that came before ends the run as soon as its loop runs.
+    if (!stopRequested())
+        m_pacer.start();
     return true;
 }
 
@@ -225,17 +242,6 @@ void TEngineRun::startMedia()
     }
 }
 
-void TEngineRun::frame()
-{
-    if (stopRequested()) {
-        finish();
-        return;
-    }
-    const qint64 ms = m_clock.elapsed();
-    for (const auto& w : m_windows)
-        w->advanceTo(ms);
-}
-
 void TEngineRun::watchHost()
 {
     const THostState state = queryHostWindow(m_options.windowId);
@@ -253,7 +259,7 @@ void TEngineRun::finish()
     if (m_finished)
         return;
     m_finished = true;
-    m_frameTimer.stop();
+    m_pacer.stop();
     m_hostTimer.stop();
     if (m_sound)
         m_sound->stop();
@@ -329,6 +335,41 @@ int runSnapshot(const TContainer& container, const TEngineDesign& design,
         return 1;
     }
     return 0;
+}
+
+bool configDesign(const TContainer& container, TEngineDesign* design, QString* error)
+{
+    design->model = container.design();
+    design->wizard = container.wizard();
+    design->texts = container.texts();
+    const TEntry& entry = container.configBitmap();
+    if (!entry.present())
+        return true;
+    TBmpFile bmp;
+    if (!bmp.loadFromData(container.bytes(entry))) {
+        *error = QStringLiteral("damaged screensaver container: the Config bitmap at %1 is not a "
+                                "readable BMP picture (%2)")
+                     .arg(entry.offset)
+                     .arg(bmp.errorMessage());
+        return false;
+    }
+    // The same rule as for the screen's pictures.
+    TPictureBudget budget;
+    if (!budget.take(bmp.width(), bmp.height())) {
+        *error = budget.refusal(QStringLiteral("the Config bitmap at %1").arg(entry.offset),
+                                bmp.width(), bmp.height());
+        return false;
+    }
+    design->configBitmap = bmp.toImage().convertToFormat(QImage::Format_RGB32);
+    if (design->configBitmap.isNull()) {
+        *error = QStringLiteral("damaged screensaver container: the Config bitmap at %1 cannot be "
+                                "decoded (%2 x %3 pixels)")
+                     .arg(entry.offset)
+                     .arg(bmp.width())
+                     .arg(bmp.height());
+        return false;
+    }
+    return true;
 }
 
 QStringList configTexts(const TEngineDesign& design)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/commandline.h"
+#include "engine/framepacer.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -49,7 +50,6 @@ protected:
 private:
     TEngineWindow* addWindow();
     void startMedia();
-    void frame();
     void watchHost();
     void finish();
 
@@ -60,9 +60,8 @@ private:
     TEngineWindow* m_videoWindow = nullptr;
     std::unique_ptr<TClipPlayer> m_video;
     std::unique_ptr<TSoundtrack> m_sound;
-    QTimer m_frameTimer;
+    TFramePacer m_pacer;
     QTimer m_hostTimer;
-    QElapsedTimer m_clock;
     bool m_finished = false;
     bool m_haveMousePos = false;
     QPointF m_mousePos;
@@ -83,10 +82,15 @@ int runSnapshot(const TContainer& container, const TEngineDesign& design,
                 const EngineOptions& options);
 
 // "/c": the personalised texts and "Config" bitmap, or the program's name.
+// The dialog needs no more of the design than that: configDesign() reads
+// only those, leaving the pictures the screen shows undecoded, so that the
+// dialog opens as fast for a design of 25 pictures as for one of none.
+bool configDesign(const TContainer& container, TEngineDesign* design, QString* error);
 QStringList configTexts(const TEngineDesign& design);
 int runConfig(const TEngineDesign& design, const EngineOptions& options);
 
-// Installed for SIGTERM and SIGINT: the run ends at its next frame.
+// Installed for SIGTERM and SIGINT: a running run ends at once, even while
+// it sleeps between frames.
 void installStopSignals();
 bool stopRequested();
 // After a run that a stop signal ended has cleaned up: ends the process by

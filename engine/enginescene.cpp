@@ -7,7 +7,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tlm::engine {
 
@@ -38,6 +44,108 @@ int truncSaturated(long double v)
 inline const quint32* row(const QImage& image, int y)
 {
     return reinterpret_cast<const quint32*>(image.constScanLine(y));
+}
+
+// The fade's step at `progress`: 128 steps, each moves a channel by at most
+// 2 of 255, too little to see.
+inline int fadeLevel(double progress)
+{
+    return int(progress * kFadeSteps + 0.5);
+}
+
+// The first millisecond after `elapsed` of a `length` ms fade whose step
+// differs from the one at `elapsed`, by the same arithmetic as the drawing;
+// -1 once the last step is shown (the rest of the fade looks the same).
+qint64 nextFadeStepMs(qint64 elapsed, qint64 length)
+{
+    auto levelAt = [length](qint64 t) {
+        return t >= length ? kFadeSteps : fadeLevel(double(t) / double(length));
+    };
+    const int level = levelAt(elapsed);
+    if (level >= kFadeSteps)
+        return -1;
+    qint64 t = std::max<qint64>(
+        elapsed + 1, qint64(std::ceil((level + 0.5) / double(kFadeSteps) * double(length))));
+    while (t > elapsed + 1 && levelAt(t - 1) > level)
+        --t;
+    while (t < length && levelAt(t) <= level)
+        ++t;
+    return std::min(t, length);
+}
+
+// Columns [x0, x1) of out = under + (in - under) x a / 256 channel by
+// channel (a from 0 to 256; no `under`: black). Every product fits in 16
+// bits, so sixteen-bit lanes give the same bytes as whole pixels would.
+void blendRow(quint32* __restrict out, const quint32* __restrict in,
+              const quint32* __restrict under, int x0, int x1, quint32 a)
+{
+    const quint32 na = 256 - a;
+    int x = x0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i va = _mm_set1_epi16(short(a));
+    const __m128i vna = _mm_set1_epi16(short(na));
+    const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
+    for (; x + 4 <= x1; x += 4) {
+        const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        const __m128i p0 =
+            under ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + x)) : zero;
+        const __m128i lo =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p0, zero), vna),
+                                         _mm_mullo_epi16(_mm_unpacklo_epi8(p1, zero), va)),
+                           8);
+        const __m128i hi =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p0, zero), vna),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(p1, zero), va)),
+                           8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+    }
+#endif
+    for (; x < x1; ++x) {
+        const quint32 s0 = under ? under[x] : 0u;
+        const quint32 s1 = in[x];
+        const quint32 rb = (((s0 & 0xff00ffu) * na + (s1 & 0xff00ffu) * a) >> 8) & 0xff00ffu;
+        const quint32 g = (((s0 & 0x00ff00u) * na + (s1 & 0x00ff00u) * a) >> 8) & 0x00ff00u;
+        out[x] = 0xff000000u | rb | g;
+    }
+}
+
+// Runs fn(top, bottom) over rows [top, bottom) split into bands, on several
+// threads when there are enough pixels to be worth it: a full-screen fade
+// step then stays well inside a frame.
+template <typename F> void forRowBands(int top, int bottom, int width, F fn)
+{
+    constexpr qint64 kPixelsPerThread = 256 * 1024;
+    constexpr unsigned kMaxThreads = 4;
+    const int rows = bottom - top;
+    const qint64 pixels = qint64(rows) * width;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int bands = int(std::min<qint64>(
+        {qint64(std::min(cores, kMaxThreads)), pixels / kPixelsPerThread, qint64(rows)}));
+    if (bands <= 1) {
+        fn(top, bottom);
+        return;
+    }
+    std::vector<std::thread> helpers;
+    helpers.reserve(size_t(bands - 1));
+    const int per = (rows + bands - 1) / bands;
+    try {
+        for (int b = 1; b < bands; ++b) {
+            const int t = top + b * per;
+            const int e = std::min(bottom, t + per);
+            if (t < e)
+                helpers.emplace_back(fn, t, e);
+        }
+    } catch (const std::system_error&) {
+        // No more threads: this one draws the rest.
+        const int t = top + int(helpers.size() + 1) * per;
+        if (t < bottom)
+            fn(t, bottom);
+    }
+    fn(top, std::min(bottom, top + per));
+    for (std::thread& h : helpers)
+        h.join();
 }
 
 } // namespace
@@ -158,31 +266,14 @@ void TEngineScene::drawBackground(const QRect& area)
     const int type = m_design.model.Bg[size_t(st.to)].BgTranstype;
     const QImage from = st.from >= 0 ? layout(st.from) : QImage();
     if (type == kFade) {
-        // from + (to - from) x a / 256, two channels at a time; the first
-        // picture fades in over black.
+        // The first picture fades in over black.
         const quint32 a = m_fadeAlpha;
-        const quint32 na = 256 - a;
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            quint32* __restrict out = frameRow(y);
-            const quint32* __restrict in = row(to, y);
-            const quint32* __restrict under = from.isNull() ? nullptr : row(from, y);
-            if (!under) {
-                for (int x = x0; x < x1; ++x) {
-                    const quint32 s1 = in[x];
-                    out[x] = 0xff000000u | ((((s1 & 0xff00ffu) * a) >> 8) & 0xff00ffu) |
-                             ((((s1 & 0x00ff00u) * a) >> 8) & 0x00ff00u);
-                }
-                continue;
-            }
-            for (int x = x0; x < x1; ++x) {
-                const quint32 s0 = under[x];
-                const quint32 s1 = in[x];
-                const quint32 rb =
-                    (((s0 & 0xff00ffu) * na + (s1 & 0xff00ffu) * a) >> 8) & 0xff00ffu;
-                const quint32 g = (((s0 & 0x00ff00u) * na + (s1 & 0x00ff00u) * a) >> 8) & 0x00ff00u;
-                out[x] = 0xff000000u | rb | g;
-            }
-        }
+        auto blend = [&, a](int top, int bottom) {
+            for (int y = top; y < bottom; ++y)
+                blendRow(frameRow(y), row(to, y), from.isNull() ? nullptr : row(from, y), x0, x1,
+                         a);
+        };
+        forRowBands(r.top(), r.bottom() + 1, x1 - x0, blend);
         return;
     }
     for (int y = r.top(); y <= r.bottom(); ++y) {
@@ -222,9 +313,8 @@ QRegion TEngineScene::updateBackground(qint64 ms)
     const int h = m_size.height();
     const int type = m_design.model.Bg[size_t(st.to)].BgTranstype;
     if (type == kFade) {
-        // 128 steps: each moves a channel by at most 2 of 255, too little to
-        // see, and a full-screen blend is only done when the step changes.
-        const int level = int(st.progress * kFadeSteps + 0.5);
+        // A full-screen blend is only done when the step changes.
+        const int level = fadeLevel(st.progress);
         if (same && level == m_fadeLevel)
             return {};
         m_fadeLevel = level;
@@ -364,6 +454,100 @@ void TEngineScene::setVideoFrame(const QImage& frame)
     m_video = frame.size() == size ? frame : frame.scaled(size);
     m_video = m_video.convertToFormat(QImage::Format_RGB32);
     m_videoDirty = true;
+    if (m_videoListener)
+        m_videoListener();
+}
+
+void TEngineScene::overlayLogo(const QRect& logo)
+{
+    const QImage& picture = m_design.logo.bitmap();
+    const QImage& mask = m_design.mask.bitmap();
+    const bool masked = m_design.hasMask && !m_design.mask.isEmpty();
+    if (picture.format() != QImage::Format_RGB32 ||
+        (masked && mask.format() != QImage::Format_RGB32)) {
+        drawLogoOverlay(m_frame, m_design.logo, m_design.mask, m_design.hasMask, logo.x(), logo.y(),
+                        logo.width(), logo.height());
+        return;
+    }
+    // The overlay's raster operations straight on the rows, as the painter
+    // would do them ((frame AND mask) OR logo, or a copy of the logo), but
+    // without its handing small rectangles out to helper threads at every
+    // step of the logo.
+    const QRect screen(QPoint(0, 0), m_size);
+    auto pass = [&](const QImage& source, auto op) {
+        const QRect area =
+            QRect(logo.topLeft(), source.size()).intersected(logo).intersected(screen);
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            quint32* out = frameRow(y);
+            const quint32* in = row(source, y - logo.y());
+            for (int x = area.left(); x <= area.right(); ++x)
+                out[x] = op(out[x], in[x - logo.x()]);
+        }
+    };
+    if (masked) {
+        pass(mask, [](quint32 d, quint32 s) { return d & s; });
+        pass(picture, [](quint32 d, quint32 s) { return d | s; });
+    } else {
+        pass(picture, [](quint32, quint32 s) { return s; });
+    }
+}
+
+bool TEngineScene::logoMoves() const
+{
+    const TDesignModel& m = m_design.model;
+    return m.ImageScr && !m_design.logo.isEmpty() && m.SpeedFg > 0 &&
+           (m.Effect == LogoEffect::Floating || m.Effect == LogoEffect::Circle);
+}
+
+qint64 TEngineScene::nextBackgroundChangeMs() const
+{
+    const TBackgroundState& st = m_state;
+    if (!m_haveState || st.to < 0)
+        return kNoChange;
+    const TSlot& slot = m_slots[size_t(st.to)];
+    const qint64 begun = m_lastMs - st.elapsedMs;
+    const int type = m_design.model.Bg[size_t(st.to)].BgTranstype;
+    const qint64 fadeStep =
+        type == kFade && st.progress < 1.0 ? nextFadeStepMs(st.elapsedMs, slot.transitionMs) : -1;
+    if (st.progress >= 1.0 || (type == kFade && fadeStep < 0)) {
+        // A single picture stays once its first round is over; otherwise
+        // the next picture's transition begins after this one's display time.
+        qint64 period = 0;
+        for (const TSlot& s : m_slots)
+            period += s.transitionMs + s.holdMs;
+        if (m_slots.size() == 1 && m_lastMs >= period)
+            return kNoChange;
+        return begun + slot.transitionMs + slot.holdMs;
+    }
+    switch (type) {
+    case kFade:
+        return begun + fadeStep;
+    case kLeftToRight:
+    case kRightToLeft:
+    case kTopToBottom:
+    case kBottomToTop:
+    case kLeftTopToRightBottom:
+    case kRightBottomToLeftTop:
+    case kLeftBottomToRightTop:
+    case kRightTopToLeftBottom:
+        // A wipe's front moves smoothly: every frame may show more of it.
+        return m_lastMs + 1;
+    default:
+        // A cut shows the picture all at once when its one tick is over.
+        return begun + slot.transitionMs;
+    }
+}
+
+qint64 TEngineScene::nextChangeMs() const
+{
+    if (m_full || m_videoDirty)
+        return m_lastMs;
+    qint64 next = nextBackgroundChangeMs();
+    if (logoMoves()) {
+        const qint64 step = (m_ticksDone + 1) * m_design.model.SpeedFg;
+        next = next == kNoChange ? step : std::min(next, step);
+    }
+    return next;
 }
 
 QRegion TEngineScene::advanceTo(qint64 ms)
@@ -375,6 +559,7 @@ QRegion TEngineScene::advanceTo(qint64 ms)
     }
     // The background goes straight into the frame: all of it, or the strip
     // a wipe's front crossed.
+    m_lastMs = ms;
     QRegion dirty = updateBackground(ms);
     const bool full = m_full;
     m_full = false;
@@ -396,8 +581,7 @@ QRegion TEngineScene::advanceTo(qint64 ms)
     if (drawLogo) {
         if (!full)
             drawBackground(logo);
-        drawLogoOverlay(m_frame, m_design.logo, m_design.mask, m_design.hasMask, logo.x(), logo.y(),
-                        logo.width(), logo.height());
+        overlayLogo(logo);
         dirty += logo;
     }
     m_drawnLogo = logo;

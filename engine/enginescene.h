@@ -8,6 +8,7 @@
 #include <QRegion>
 #include <QSize>
 
+#include <functional>
 #include <vector>
 
 namespace tlm {
@@ -45,8 +46,22 @@ public:
     QRegion advanceTo(qint64 ms);
     const QImage& frame() const { return m_frame.image(); }
 
-    // The video's current frame, drawn at videoRect() from the next advance.
+    // The first moment after the last advance at which the clock alone can
+    // change the frame: the next logo step, the next visible step of a
+    // transition (a wipe's front moves at every moment, a fade in 128
+    // steps), the next picture's turn; the last advance's moment itself
+    // when a new size or video frame waits to be drawn; kNoChange when
+    // nothing will change until something outside the clock does.
+    static constexpr qint64 kNoChange = -1;
+    qint64 nextChangeMs() const;
+
+    // The video's current frame, drawn at videoRect() from the next advance;
+    // `listener` (set once by the scene's window) hears of each new frame.
     void setVideoFrame(const QImage& frame);
+    void setVideoFrameListener(std::function<void()> listener)
+    {
+        m_videoListener = std::move(listener);
+    }
     QRect videoRect() const;
     bool showsVideo() const;
 
@@ -66,12 +81,16 @@ private:
     QRegion updateBackground(qint64 ms);
     void placeLogo();
     void stepLogo(qint64 ms);
+    void overlayLogo(const QRect& logo);
+    bool logoMoves() const;
+    qint64 nextBackgroundChangeMs() const;
 
     const TEngineDesign& m_design;
     QSize m_size;
     std::vector<TSlot> m_slots;
     bool m_full = true;
     bool m_outOfMemory = false;
+    qint64 m_lastMs = 0;
 
     // The screen-sized layouts of the pictures that the current transition
     // needs; the background is drawn from them straight into the frame.
@@ -99,6 +118,7 @@ private:
 
     QImage m_video;
     bool m_videoDirty = false;
+    std::function<void()> m_videoListener;
 };
 
 } // namespace tlm::engine

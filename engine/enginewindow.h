@@ -14,8 +14,14 @@ public:
     explicit TEngineWindow(const TEngineDesign& design, QWidget* parent = nullptr);
 
     TEngineScene& scene() { return m_scene; }
-    // Composes the frame of `ms` and repaints what changed.
-    void advanceTo(qint64 ms);
+    // Composes the frame of `ms` and repaints what changed, at once: the
+    // frame is due now. Returns the part repainted.
+    QRegion advanceTo(qint64 ms);
+
+Q_SIGNALS:
+    // Something besides the clock changed the picture (a new size, a video
+    // frame): a frame is due now rather than at the scene's next change.
+    void frameWanted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
