@@ -2,6 +2,7 @@
 
 #include "design/designlist.h"
 #include "design/designmodel.h"
+#include "scenecore/containerlayout.h"
 
 #include <QByteArray>
 #include <QFileDevice>
@@ -17,9 +18,9 @@ namespace tlm {
 // zero bytes in every gap. Rooms are inclusive: a text of exactly its room's
 // size still fits (it then ends where the next region begins).
 namespace container {
-inline constexpr qint64 kIndexOffset = 540000;
-inline constexpr qint64 kDesignOffset = 542000;
-inline constexpr qint64 kPayloadOffset = 550000;
+inline constexpr qint64 kIndexOffset = layout::kIndexOffset;
+inline constexpr qint64 kDesignOffset = layout::kDesignOffset;
+inline constexpr qint64 kPayloadOffset = layout::kPayloadOffset;
 inline constexpr qint64 kTemplateRoom = kIndexOffset;
 inline constexpr qint64 kIndexRoom = kDesignOffset - kIndexOffset;
 inline constexpr qint64 kDesignRoom = kPayloadOffset - kDesignOffset;

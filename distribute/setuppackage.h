@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "scenecore/containerlayout.h"
+
 namespace tlm {
 
 // The setup package: the setup program at 0, the unzip library at 350000,
@@ -10,8 +12,8 @@ namespace tlm {
 // the gaps. Rooms are inclusive: a setup program of exactly 350000 bytes is
 // followed directly by the library.
 namespace setuppackage {
-inline constexpr qint64 kLibraryOffset = 350000;
-inline constexpr qint64 kArchiveOffset = 440000;
+inline constexpr qint64 kLibraryOffset = layout::kSetupLibraryOffset;
+inline constexpr qint64 kArchiveOffset = layout::kSetupArchiveOffset;
 inline constexpr qint64 kSetupRoom = kLibraryOffset;
 inline constexpr qint64 kLibraryRoom = kArchiveOffset - kLibraryOffset;
 } // namespace setuppackage

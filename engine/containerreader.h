@@ -2,6 +2,7 @@
 
 #include "design/designlist.h"
 #include "design/designmodel.h"
+#include "scenecore/containerlayout.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -13,11 +14,11 @@
 namespace tlm::engine {
 
 // The fixed places of the container layout.
-inline constexpr qint64 kIndexOffset = 540000;
-inline constexpr qint64 kIndexRoom = 2000;
-inline constexpr qint64 kDesignOffset = 542000;
-inline constexpr qint64 kDesignRoom = 8000;
-inline constexpr qint64 kPayloadOffset = 550000;
+inline constexpr qint64 kIndexOffset = layout::kIndexOffset;
+inline constexpr qint64 kDesignOffset = layout::kDesignOffset;
+inline constexpr qint64 kPayloadOffset = layout::kPayloadOffset;
+inline constexpr qint64 kIndexRoom = kDesignOffset - kIndexOffset;
+inline constexpr qint64 kDesignRoom = kPayloadOffset - kDesignOffset;
 
 // Where one payload entry lies in the file.
 struct TEntry {

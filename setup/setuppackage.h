@@ -8,14 +8,16 @@
 
 #include <memory>
 
+#include "scenecore/containerlayout.h"
+
 struct UnzRequest;
 
 namespace tlm {
 
 // A setup package is the setup program at 0, the unzip library at 350000 and
 // a ZIP archive from 440000 to the end of the file.
-inline constexpr qint64 kSetupLibraryOffset = 350000;
-inline constexpr qint64 kSetupArchiveOffset = 440000;
+inline constexpr qint64 kSetupLibraryOffset = layout::kSetupLibraryOffset;
+inline constexpr qint64 kSetupArchiveOffset = layout::kSetupArchiveOffset;
 inline constexpr qint64 kSetupProgramRoom = kSetupLibraryOffset;
 inline constexpr qint64 kSetupLibraryRoom = kSetupArchiveOffset - kSetupLibraryOffset;
 
