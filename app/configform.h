@@ -263,6 +263,9 @@ public:
     QPushButton* SaveScrBtn = nullptr;
     QPushButton* SaveZipBtn = nullptr;
     QPushButton* SaveSetupBtn = nullptr;
+    // "Build for": the system the three buttons build for (items carry the
+    // keys of distribute/targetsystem.h); a choice made here is remembered.
+    QComboBox* TargetSystemBox = nullptr;
     QAction* LoadConfigBitmapItem = nullptr;
     QAction* SaveScrItem = nullptr;
     QAction* SaveZipItem = nullptr;

@@ -5,11 +5,13 @@
 #include "cli/commandline.h"
 #include "cli/consoleprogress.h"
 #include "distribute/nameform.h"
+#include "distribute/targetsystem.h"
 #include "platform/consoledialogs.h"
 #include "platform/dialogs.h"
 #include "platform/errorreport.h"
 #include "platform/installdir.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -100,6 +102,12 @@ int buildDesign(TConfigForm& form, ConsoleDialogs& dialogs, const CliRequest& re
     std::optional<ConsoleProgress> progress;
     if (ConsoleProgress::isTerminal(stderr))
         progress.emplace(form.ZipProgressBar, stderr);
+
+    // The system to build for, for this build only (the page's remembered
+    // choice is left as it is).
+    const QString system =
+        request.targetSystem.isEmpty() ? targetSystemKey(hostTargetSystem()) : request.targetSystem;
+    form.TargetSystemBox->setCurrentIndex(form.TargetSystemBox->findData(system));
 
     const FileStamp before = FileStamp::of(output);
     // Each command's save dialog answers with OUT.

@@ -7,6 +7,7 @@
 #include "distribute/nameform.h"
 #include "distribute/scratchfolder.h"
 #include "distribute/setuppackage.h"
+#include "distribute/targetsystem.h"
 #include "distribute/zipmaster.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -16,6 +17,7 @@
 #include "platform/systemdir.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -64,6 +66,15 @@ public:
 private:
     QString m_path;
 };
+// The system the Distribute page builds for now.
+TargetSystem buildTarget(const QComboBox* box)
+{
+    TargetSystem t = hostTargetSystem();
+    if (!box || !parseTargetSystem(box->currentData().toString(), &t))
+        return hostTargetSystem();
+    return t;
+}
+
 } // namespace
 
 void TConfigForm::buildDistributePage()
@@ -146,7 +157,7 @@ void TConfigForm::buildDistributePage()
 
     CreateFilesGroup = new QGroupBox(QStringLiteral("Create distributable files"), DistributeTab);
     CreateFilesGroup->setObjectName(QStringLiteral("CreateFilesGroup"));
-    CreateFilesGroup->setGeometry(8, 278, 345, 64);
+    CreateFilesGroup->setGeometry(8, 278, 345, 82);
     struct BuildButton {
         QPushButton** button;
         const char* name;
@@ -163,9 +174,28 @@ void TConfigForm::buildDistributePage()
         auto* button = new QPushButton(QLatin1String(b.caption), CreateFilesGroup);
         button->setObjectName(QLatin1String(b.name));
         button->setToolTip(QLatin1String(b.hint));
-        button->setGeometry(b.x, 24, 91, 25);
+        button->setGeometry(b.x, 20, 91, 25);
         *b.button = button;
     }
+    auto* targetLabel = new QLabel(QStringLiteral("&Build for:"), CreateFilesGroup);
+    targetLabel->setGeometry(16, 52, 60, 22);
+    TargetSystemBox = new QComboBox(CreateFilesGroup);
+    TargetSystemBox->setObjectName(QStringLiteral("TargetSystemBox"));
+    TargetSystemBox->setToolTip(QStringLiteral("The system the screensaver, zip or setup "
+                                               "package is built for"));
+    TargetSystemBox->setGeometry(80, 52, 120, 22);
+    targetLabel->setBuddy(TargetSystemBox);
+    for (const TargetSystem t : {TargetSystem::Linux, TargetSystem::Windows})
+        TargetSystemBox->addItem(targetSystemCaption(t), targetSystemKey(t));
+    TargetSystemBox->setCurrentIndex(
+        TargetSystemBox->findData(targetSystemKey(rememberedTargetSystem())));
+    // Only the user's own choice is remembered (the command line sets the
+    // box for one build).
+    connect(TargetSystemBox, &QComboBox::activated, this, [this] {
+        TargetSystem t = hostTargetSystem();
+        if (parseTargetSystem(TargetSystemBox->currentData().toString(), &t))
+            rememberTargetSystem(t);
+    });
     onButtonClick(SaveScrBtn, this, [this] { SaveScrBtnClick(); });
     onButtonClick(SaveZipBtn, this, [this] { SaveZipBtnClick(); });
     onButtonClick(SaveSetupBtn, this, [this] { SaveSetupBtnClick(); });
@@ -314,8 +344,8 @@ void TConfigForm::SaveSetupBtnClick()
         const QString target = SaveDialog.FileName;
         // Parts that cannot fit are refused before the long work, not after.
         const QString folder = installationFolder();
-        const QString setupPath = folder + QStringLiteral("/setup.exe");
-        const QString libraryPath = systemFilePath(QStringLiteral("Unzdll.dll"));
+        const QString setupPath = setupProgramPath(buildTarget(TargetSystemBox));
+        const QString libraryPath = unzipLibraryPath(buildTarget(TargetSystemBox));
         if (!folder.isEmpty())
             checkSetupParts(QFileInfo(setupPath).size(), setupPath, QFileInfo(libraryPath).size(),
                             libraryPath);
@@ -352,7 +382,7 @@ void TConfigForm::CreateFileA(const QString& fileName, bool personalised)
     WizardBuild = false;
 
     ContainerSources sources;
-    sources.templatePath = systemFilePath(QStringLiteral("entlm.dll"));
+    sources.templatePath = engineTemplatePath(buildTarget(TargetSystemBox));
     sources.scratchDirectory = scratchDirectory();
     sources.designList = m_designList;
     sources.personalised = wizard;
