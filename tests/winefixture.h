@@ -89,12 +89,12 @@ public:
     ~WineSession() { stop(); }
 
     // False with `why` set when Wine cannot be used.
-    bool start(QString* why)
+    bool start(QString* why, QSize screen = QSize(800, 600))
     {
         *why = wineUnavailable();
         if (!why->isEmpty())
             return false;
-        m_display = m_xvfb.start(QSize(800, 600));
+        m_display = m_xvfb.start(screen);
         // A server left by an earlier run may know a display that is gone.
         runProcess(QStringLiteral("wineserver"), {QStringLiteral("-k")}, environment());
         if (!QFileInfo::exists(m_prefix + QStringLiteral("/.tessaloom-ready"))) {
@@ -122,6 +122,7 @@ public:
         m_xvfb.stop();
     }
     bool hasDisplay() const { return !m_display.isEmpty(); }
+    QString display() const { return m_display; }
     QString prefix() const { return m_prefix; }
     // The prefix's C: drive as a Unix folder.
     QString driveC() const { return m_prefix + QStringLiteral("/drive_c"); }

@@ -5,6 +5,8 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace tlm::win {
@@ -15,6 +17,38 @@ constexpr wchar_t kWindowClass[] = L"TessaloomScreensaver";
 constexpr UINT_PTR kFrameTimer = 1;
 constexpr UINT kFrameMs = 15;
 constexpr int kMouseSlack = 10;
+
+double nowMs()
+{
+    static const LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return double(t.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
+double percentile(std::vector<double> v, int percent)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() * size_t(percent) / 100];
+}
+
+double cpuSeconds()
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return 0;
+    const auto seconds = [](const FILETIME& f) {
+        return double((static_cast<unsigned long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime) /
+               1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
 
 BOOL CALLBACK collectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data)
 {
@@ -216,13 +250,21 @@ void TSaverRun::frame()
         finish();
         return;
     }
+    const double t0 = nowMs();
     if (m_clip && m_videoScreen < m_screens.size())
         m_screens[m_videoScreen].scene->setVideoFrame(m_clip->frameAt(ms));
-    for (TScreen& s : m_screens) {
+    for (TScreen& s : m_screens)
         s.scene->advanceTo(ms);
+    const double t1 = nowMs();
+    for (TScreen& s : m_screens) {
         const HDC dc = GetDC(s.window);
         BitBlt(dc, 0, 0, s.scene->width(), s.scene->height(), s.scene->frame().dc(), 0, 0, SRCCOPY);
         ReleaseDC(s.window, dc);
+    }
+    GdiFlush();
+    if (m_args.exitAfterMs > 0) {
+        m_composeMs.push_back(t1 - t0);
+        m_presentMs.push_back(nowMs() - t1);
     }
     if (m_sound)
         m_sound->tick();
@@ -234,6 +276,18 @@ void TSaverRun::frame()
 
 void TSaverRun::report()
 {
+    // The run's frame times and CPU share, for the benchmark.
+    std::vector<double> total(m_composeMs.size());
+    for (size_t i = 0; i < total.size(); ++i)
+        total[i] = m_composeMs[i] + m_presentMs[i];
+    const double wall = double(GetTickCount64() - m_start) / 1000.0;
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "frames %d fps %.1f median %.3f compose %.3f present %.3f p95 %.3f cpu %.1f",
+                  int(total.size()), wall > 0 ? double(total.size()) / wall : 0.0,
+                  percentile(total, 50), percentile(m_composeMs, 50), percentile(m_presentMs, 50),
+                  percentile(total, 95), wall > 0 ? 100.0 * cpuSeconds() / wall : 0.0);
+    writeError(fromLatin1(line));
     // What a test sees of the run: each window, its monitor and its style.
     for (const TScreen& s : m_screens) {
         RECT r;

@@ -56,6 +56,9 @@ private:
     bool m_haveMouse = false;
     POINT m_mouse = {};
     HANDLE m_instanceLock = nullptr;
+    // Per frame: composing all screens' frames, and showing them.
+    std::vector<double> m_composeMs;
+    std::vector<double> m_presentMs;
 };
 
 } // namespace tlm::win
