@@ -192,6 +192,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void sameFramesAsLinux_data();
     void sameFramesAsLinux();
+    void steppedClockMatchesJump();
     void damagedContainerIsRefused_data();
     void damagedContainerIsRefused();
     void configurationListsTexts_data();
@@ -280,6 +281,26 @@ void TestWindowsEngine::sameFramesAsLinux()
             colours.insert(actual.pixel(x, y));
     }
     QVERIFY(colours.size() >= 3);
+}
+
+void TestWindowsEngine::steppedClockMatchesJump()
+{
+    // A clock run up frame by frame, as a window's is, ends where a jump
+    // straight to the moment ends: the fade blended per step, the logo
+    // moved tick by tick.
+    TestEnvironment env;
+    TDesignModel m = makeDesign(env, Design::Fade);
+    addLogo(env, m, 1, true);
+    const QString scr = env.file(QStringLiteral("Windows.scr"));
+    buildWindowsScr(env, m, scr);
+    const QImage jumped = windowsSnapshot(m_wine, env, scr, 3217, kScreen);
+    const QImage stepped = windowsSnapshot(m_wine, env, scr, 3217, kScreen,
+                                           {QStringLiteral("--step"), QStringLiteral("17")});
+    QVERIFY(!jumped.isNull());
+    QVERIFY(!stepped.isNull());
+    QString first;
+    const int n = differences(jumped, stepped, 0, &first);
+    QVERIFY2(n == 0, qPrintable(QStringLiteral("%1 pixels differ, first at %2").arg(n).arg(first)));
 }
 
 void TestWindowsEngine::damagedContainerIsRefused_data()

@@ -114,6 +114,7 @@ bool TGdiScene::resize(int w, int h)
     m_w = std::max(1, w);
     m_h = std::max(1, h);
     m_layouts.clear();
+    m_fade.reset();
     m_frame = std::make_unique<TDib>();
     if (!m_frame->create(m_w, m_h)) {
         m_outOfMemory = true;
@@ -161,18 +162,35 @@ void TGdiScene::drawBackground(long long ms)
     const int type = m_design.backgrounds[size_t(st.to)].transType;
     if (type == scene::kFade) {
         // The picture before (or black), then the new one over it at the
-        // step's weight.
-        const unsigned alpha = scene::fadeAlpha(scene::fadeLevel(st.progress));
-        if (from)
-            BitBlt(m_frame->dc(), 0, 0, m_w, m_h, from->dc(), 0, 0, SRCCOPY);
-        else
-            PatBlt(m_frame->dc(), 0, 0, m_w, m_h, BLACKNESS);
-        if (alpha >= 256) {
-            BitBlt(m_frame->dc(), 0, 0, m_w, m_h, to->dc(), 0, 0, SRCCOPY);
-        } else if (alpha > 0) {
-            const BLENDFUNCTION blend = {AC_SRC_OVER, 0, BYTE(alpha), 0};
-            AlphaBlend(m_frame->dc(), 0, 0, m_w, m_h, to->dc(), 0, 0, m_w, m_h, blend);
+        // step's weight; blended once per step into a picture of its own,
+        // which the frames between steps copy.
+        const int level = scene::fadeLevel(st.progress);
+        const unsigned alpha = scene::fadeAlpha(level);
+        if (!m_fade) {
+            m_fade = std::make_unique<TDib>();
+            if (!m_fade->create(m_w, m_h)) {
+                m_fade.reset();
+                m_outOfMemory = true;
+                return;
+            }
+            m_fadeKey = {};
         }
+        const TFadeKey key{st.from, st.to, level};
+        if (!(key == m_fadeKey)) {
+            m_fadeKey = key;
+            const HDC dc = m_fade->dc();
+            if (from)
+                BitBlt(dc, 0, 0, m_w, m_h, from->dc(), 0, 0, SRCCOPY);
+            else
+                PatBlt(dc, 0, 0, m_w, m_h, BLACKNESS);
+            if (alpha >= 256) {
+                BitBlt(dc, 0, 0, m_w, m_h, to->dc(), 0, 0, SRCCOPY);
+            } else if (alpha > 0) {
+                const BLENDFUNCTION blend = {AC_SRC_OVER, 0, BYTE(alpha), 0};
+                AlphaBlend(dc, 0, 0, m_w, m_h, to->dc(), 0, 0, m_w, m_h, blend);
+            }
+        }
+        BitBlt(m_frame->dc(), 0, 0, m_w, m_h, m_fade->dc(), 0, 0, SRCCOPY);
         GdiFlush();
         return;
     }
