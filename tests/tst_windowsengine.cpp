@@ -5,6 +5,7 @@
 
 #include "tests/winefixture.h"
 
+#include <QDirIterator>
 #include <QtTest>
 
 using namespace tlm;
@@ -198,6 +199,8 @@ private Q_SLOTS:
     void configurationListsTexts_data();
     void configurationListsTexts();
     void fullScreenCoversTheScreen();
+    void oneFullScreenAtATime();
+    void previewNeedsItsWindow();
     void bundledSizeAndImports();
 
 private:
@@ -281,6 +284,10 @@ void TestWindowsEngine::sameFramesAsLinux()
             colours.insert(actual.pixel(x, y));
     }
     QVERIFY(colours.size() >= 3);
+    // The clip's temporary copy went with the run.
+    QDirIterator temp(m_wine.driveC() + QStringLiteral("/users"), {QStringLiteral("tessaloom-*")},
+                      QDir::AllEntries | QDir::Hidden, QDirIterator::Subdirectories);
+    QVERIFY2(!temp.hasNext(), qPrintable(temp.hasNext() ? temp.next() : QString()));
 }
 
 void TestWindowsEngine::steppedClockMatchesJump()
@@ -385,8 +392,49 @@ void TestWindowsEngine::fullScreenCoversTheScreen()
     const EngineResult r = m_wine.run(
         scr, {QStringLiteral("/s"), QStringLiteral("--exit-after"), QStringLiteral("300")});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(QString::fromUtf8(r.out).trimmed(),
-             QStringLiteral("window 0,0 800x600 monitor 0,0 800x600 topmost visible"));
+    QCOMPARE(QString::fromUtf8(r.out).remove(QLatin1Char('\r')).trimmed(),
+             QStringLiteral("running\nwindow 0,0 800x600 monitor 0,0 800x600 topmost visible"));
+}
+
+void TestWindowsEngine::oneFullScreenAtATime()
+{
+    if (!m_wine.hasDisplay())
+        QSKIP("Xvfb cannot be started");
+    TestEnvironment env;
+    const QString scr = env.file(QStringLiteral("Windows.scr"));
+    buildWindowsScr(env, makeDesign(env, Design::Tiled), scr);
+    QProcess first;
+    first.setProcessEnvironment(m_wine.environment());
+    first.start(QStringLiteral("wine"), {scr, QStringLiteral("/s"), QStringLiteral("--exit-after"),
+                                         QStringLiteral("60000")});
+    QVERIFY(first.waitForStarted());
+    // Once the first shows its window, a second full-screen run leaves at once.
+    QByteArray firstOut;
+    while (!firstOut.contains("running") && first.waitForReadyRead(30000))
+        firstOut += first.readAllStandardOutput();
+    QVERIFY2(firstOut.contains("running"), first.readAllStandardError().constData());
+    const EngineResult second = m_wine.run(
+        scr, {QStringLiteral("/s"), QStringLiteral("--exit-after"), QStringLiteral("300")});
+    const bool firstStillRuns = first.state() == QProcess::Running;
+    first.kill();
+    first.waitForFinished();
+    QVERIFY(firstStillRuns);
+    QCOMPARE(second.exitCode, 0);
+    QCOMPARE(second.out, QByteArray());
+}
+
+void TestWindowsEngine::previewNeedsItsWindow()
+{
+    TestEnvironment env;
+    const QString scr = env.file(QStringLiteral("Windows.scr"));
+    buildWindowsScr(env, makeDesign(env, Design::Tiled), scr);
+    // A handle that names no window: there is nothing to draw into.
+    const EngineResult r = m_wine.run(scr, {QStringLiteral("/p"), QStringLiteral("123457")});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("the preview window is gone"), r.err.constData());
+    const EngineResult bad = m_wine.run(scr, {QStringLiteral("/p")});
+    QCOMPARE(bad.exitCode, 2);
+    QVERIFY2(bad.err.contains("/p needs a window handle"), bad.err.constData());
 }
 
 void TestWindowsEngine::bundledSizeAndImports()

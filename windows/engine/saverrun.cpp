@@ -362,6 +362,9 @@ int TSaverRun::run()
         SetFocus(m_screens.front().window);
     }
     startMedia();
+    // A timed run says when its windows are up (a test waits for it).
+    if (m_args.exitAfterMs > 0)
+        writeOut(L"running");
     m_start = GetTickCount64();
     frame();
     SetTimer(m_screens.front().window, kFrameTimer, kFrameMs, nullptr);
