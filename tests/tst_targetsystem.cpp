@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QSettings>
 #include <QtTest>
 
 using namespace tlm;
@@ -52,11 +53,21 @@ void TestTargetSystem::initTestCase()
     if (!QFileInfo::exists(bundledDataDirectory() + QStringLiteral("/entlmw.dll")))
         QSKIP("the Windows programs were not built (mingw-w64 is not installed)");
     QDir().mkpath(m_env.systemDir());
-    // The Linux template as the designer puts it into the system directory.
-    QVERIFY(writeFile(systemFilePath(QStringLiteral("entlm.dll")),
-                      bundled(QStringLiteral("entlm.dll"))));
-    QVERIFY(writeFile(systemFilePath(QStringLiteral("Unzdll.dll")),
-                      bundled(QStringLiteral("Unzdll.dll"))));
+    // Stand-ins for the Linux files (a sanitizer build makes the real ones
+    // too large for their rooms) in the system directory and a recorded
+    // installation folder, with the real Windows files beside them.
+    QVERIFY(writeFile(systemFilePath(QStringLiteral("entlm.dll")), QByteArray(3000, 'e')));
+    QVERIFY(writeFile(systemFilePath(QStringLiteral("Unzdll.dll")), QByteArray(2000, 'u')));
+    const QString install = m_env.file(QStringLiteral("install"));
+    QVERIFY(QDir().mkpath(install));
+    QVERIFY(writeFile(install + QStringLiteral("/setup.exe"), QByteArray(5000, 's')));
+    for (const char* name : {"entlmw.dll", "setupw.exe", "Unzdllw.dll"})
+        QVERIFY(writeFile(install + QLatin1Char('/') + QLatin1String(name),
+                          bundled(QLatin1String(name))));
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Halvorn"),
+                       QStringLiteral("TessaloomSetup"));
+    settings.setValue(QStringLiteral("Install_Directory"), install);
+    settings.sync();
 }
 
 void TestTargetSystem::pageRemembersTheUsersChoice()
@@ -141,7 +152,7 @@ void TestTargetSystem::commandLineBuildsForEitherSystem()
     const QByteArray forWindows = screensaver(built[QStringLiteral("windows")]);
     QVERIFY(forLinux.size() > kIndexAt);
     QVERIFY(forWindows.size() > kIndexAt);
-    const QByteArray linuxEngine = bundled(QStringLiteral("entlm.dll"));
+    const QByteArray linuxEngine = readFile(systemFilePath(QStringLiteral("entlm.dll")));
     const QByteArray windowsEngine = bundled(QStringLiteral("entlmw.dll"));
     QCOMPARE(forLinux.left(linuxEngine.size()), linuxEngine);
     QCOMPARE(forWindows.left(windowsEngine.size()), windowsEngine);
@@ -155,8 +166,9 @@ void TestTargetSystem::commandLineBuildsForEitherSystem()
         const QByteArray library = bundled(QStringLiteral("Unzdllw.dll"));
         QCOMPARE(package.left(setup.size()), setup);
         QCOMPARE(package.mid(kLibraryAt, library.size()), library);
-        const QByteArray linuxSetup = bundled(QStringLiteral("setup.exe"));
-        QCOMPARE(built[QStringLiteral("linux")].left(linuxSetup.size()), linuxSetup);
+        const QByteArray linuxPackage = built[QStringLiteral("linux")];
+        QCOMPARE(linuxPackage.left(5000), QByteArray(5000, 's'));
+        QCOMPARE(linuxPackage.mid(kLibraryAt, 2000), QByteArray(2000, 'u'));
     }
 }
 
