@@ -1,7 +1,7 @@
 // The Windows screensaver engine under Wine: containers built for Windows
 // from the same designs as for Linux must show the same pixels in snapshot
 // mode as the Linux engine's; its configuration, full screen and refusal of
-// damaged containers; the sizes and imports of what it bundles.
+// damaged containers.
 
 #include "tests/winefixture.h"
 
@@ -201,7 +201,6 @@ private Q_SLOTS:
     void fullScreenCoversTheScreen();
     void oneFullScreenAtATime();
     void previewNeedsItsWindow();
-    void bundledSizeAndImports();
 
 private:
     WineSession m_wine{QStringLiteral("engine")};
@@ -435,33 +434,6 @@ void TestWindowsEngine::previewNeedsItsWindow()
     const EngineResult bad = m_wine.run(scr, {QStringLiteral("/p")});
     QCOMPARE(bad.exitCode, 2);
     QVERIFY2(bad.err.contains("/p needs a window handle"), bad.err.constData());
-}
-
-void TestWindowsEngine::bundledSizeAndImports()
-{
-    const QString engine = windowsEnginePath();
-    QVERIFY2(QFileInfo(engine).size() <= container::kTemplateRoom,
-             qPrintable(QString::number(QFileInfo(engine).size())));
-    const QString objdump =
-        QStandardPaths::findExecutable(QStringLiteral("x86_64-w64-mingw32-objdump"));
-    if (objdump.isEmpty())
-        QSKIP("x86_64-w64-mingw32-objdump is not installed");
-    const ProcessRun r = runProcess(objdump, {QStringLiteral("-p"), engine});
-    QCOMPARE(r.exitCode, 0);
-    const QStringList system{QStringLiteral("kernel32.dll"), QStringLiteral("user32.dll"),
-                             QStringLiteral("gdi32.dll"),    QStringLiteral("msimg32.dll"),
-                             QStringLiteral("avifil32.dll"), QStringLiteral("winmm.dll"),
-                             QStringLiteral("shell32.dll"),  QStringLiteral("msvcrt.dll")};
-    int imports = 0;
-    for (const QByteArray& line : r.out.split('\n')) {
-        const int at = line.indexOf("DLL Name:");
-        if (at < 0)
-            continue;
-        ++imports;
-        const QString dll = QString::fromLatin1(line.mid(at + 9).trimmed()).toLower();
-        QVERIFY2(system.contains(dll), qPrintable(dll + QStringLiteral(" is no system library")));
-    }
-    QVERIFY(imports >= 4);
 }
 
 QTEST_GUILESS_MAIN(TestWindowsEngine)

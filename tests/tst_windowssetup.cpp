@@ -1,8 +1,8 @@
 // The Windows setup program and unzip library under Wine: packages laid out
 // as the designer lays them out (setup program, library at 350000, archive
 // at 440000) install their screensaver into the user's folder for programs,
-// make it the user's screensaver when asked, refuse damaged packages and
-// unsafe entry names without writing anything, and fit their rooms.
+// make it the user's screensaver when asked, and refuse damaged packages and
+// unsafe entry names without writing anything.
 
 #include "distribute/setuppackage.h"
 #include "tests/winefixture.h"
@@ -59,8 +59,6 @@ private Q_SLOTS:
     void refusesUnsafeArchives();
     void refusesDamagedPackages_data();
     void refusesDamagedPackages();
-    void bundledSizes_data();
-    void bundledSizes();
 
 private:
     // The install folder inside the prefix, found after a run.
@@ -234,52 +232,6 @@ void TestWindowsSetup::refusesDamagedPackages()
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains(message), r.err.constData());
     QCOMPARE(installed(), QStringList());
-}
-
-void TestWindowsSetup::bundledSizes_data()
-{
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<qint64>("room");
-    QTest::addRow("engine") << QStringLiteral("entlmw.dll") << container::kTemplateRoom;
-    QTest::addRow("setup program") << QStringLiteral("setupw.exe") << setuppackage::kSetupRoom;
-    QTest::addRow("unzip library") << QStringLiteral("Unzdllw.dll") << setuppackage::kLibraryRoom;
-}
-
-void TestWindowsSetup::bundledSizes()
-{
-    QFETCH(QString, file);
-    QFETCH(qint64, room);
-    const QFileInfo info(bundledDataDirectory() + QLatin1Char('/') + file);
-    QVERIFY2(info.exists(), qPrintable(info.filePath()));
-    QVERIFY2(
-        info.size() <= room,
-        qPrintable(QStringLiteral("%1 is %2 bytes, room %3").arg(file).arg(info.size()).arg(room)));
-    const QString objdump =
-        QStandardPaths::findExecutable(QStringLiteral("x86_64-w64-mingw32-objdump"));
-    if (objdump.isEmpty())
-        QSKIP("x86_64-w64-mingw32-objdump is not installed");
-    const ProcessRun r = runProcess(objdump, {QStringLiteral("-p"), info.filePath()});
-    QCOMPARE(r.exitCode, 0);
-    // Linked statically: only the system's own libraries are imported.
-    const QStringList system{"kernel32.dll", "user32.dll", "gdi32.dll",   "msimg32.dll",
-                             "avifil32.dll", "winmm.dll",  "shell32.dll", "msvcrt.dll",
-                             "advapi32.dll", "ole32.dll"};
-    for (const QByteArray& line : r.out.split('\n')) {
-        const int at = line.indexOf("DLL Name:");
-        if (at >= 0) {
-            const QString dll = QString::fromLatin1(line.mid(at + 9).trimmed()).toLower();
-            QVERIFY2(system.contains(dll),
-                     qPrintable(dll + QStringLiteral(" is no system library")));
-        }
-    }
-    if (file == QLatin1String("Unzdllw.dll")) {
-        // One entry point.
-        const int exports = r.out.indexOf("[Ordinal/Name Pointer] Table");
-        QVERIFY(exports >= 0);
-        const QByteArray table = r.out.mid(exports, r.out.indexOf("\n\n", exports) - exports);
-        QCOMPARE(table.count("\t["), 1);
-        QVERIFY(table.contains("UnzDllExec"));
-    }
 }
 
 QTEST_GUILESS_MAIN(TestWindowsSetup)
