@@ -6,4 +6,5 @@ set(TESSALOOM_SCENECORE_SOURCES
   logopath.cpp
   designblock.cpp
   containerindex.cpp
+  scaling.cpp
 )

@@ -9,6 +9,7 @@
 #include "scenecore/containerindex.h"
 #include "scenecore/designblock.h"
 #include "scenecore/placement.h"
+#include "scenecore/scaling.h"
 #include "tests/enginefixture.h"
 
 #include <QtTest>
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void containerAsTheLinuxReader();
     void tiledSourceMatchesLayout_data();
     void tiledSourceMatchesLayout();
+    void stretchMatchesPictureScaling_data();
+    void stretchMatchesPictureScaling();
 };
 
 void TestSceneCore::keyListMatchesDesignList_data()
@@ -279,6 +282,55 @@ void TestSceneCore::tiledSourceMatchesLayout()
                                      .arg(y)
                                      .arg(s.x)
                                      .arg(s.y)));
+        }
+    }
+}
+
+void TestSceneCore::stretchMatchesPictureScaling_data()
+{
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<QSize>("to");
+    QTest::addRow("same size") << QSize(20, 10) << QSize(20, 10);
+    QTest::addRow("doubled") << QSize(20, 10) << QSize(40, 20);
+    QTest::addRow("halved") << QSize(20, 10) << QSize(10, 5);
+    QTest::addRow("shrunk, odd") << QSize(48, 36) << QSize(31, 23);
+    QTest::addRow("stretched, odd") << QSize(48, 36) << QSize(75, 50);
+    QTest::addRow("to one pixel") << QSize(98, 3) << QSize(1, 1);
+    QTest::addRow("from one pixel") << QSize(1, 1) << QSize(7, 9);
+    QTest::addRow("thin to wide") << QSize(3, 700) << QSize(700, 3);
+    QTest::addRow("large") << QSize(1082, 17) << QSize(272, 541);
+}
+
+void TestSceneCore::stretchMatchesPictureScaling()
+{
+    QFETCH(QSize, from);
+    QFETCH(QSize, to);
+    // Every pixel tells where it came from.
+    QImage picture(from, QImage::Format_RGB32);
+    for (int y = 0; y < from.height(); ++y) {
+        for (int x = 0; x < from.width(); ++x)
+            picture.setPixel(x, y, qRgb(x & 0xff, x >> 8, y & 0xff) | quint32(y >> 8) << 24);
+    }
+    picture = picture.convertToFormat(QImage::Format_RGB32);
+    // What the Linux engine draws a logo of ImageWidth x ImageHeight with.
+    const QImage scaled = picture.scaled(to, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QCOMPARE(scaled.size(), to);
+    const scene::TNearestScale columns(from.width(), to.width());
+    const scene::TNearestScale rows(from.height(), to.height());
+    for (int y = 0; y < to.height(); ++y) {
+        for (int x = 0; x < to.width(); ++x) {
+            const QRgb p = scaled.pixel(x, y);
+            const int sx = qRed(p) | qGreen(p) << 8;
+            const int sy = qBlue(p);
+            if (columns.at(x) != sx || (rows.at(y) & 0xff) != sy)
+                QFAIL(
+                    qPrintable(QStringLiteral("(%1, %2): scaling shows (%3, %4), the core (%5, %6)")
+                                   .arg(x)
+                                   .arg(y)
+                                   .arg(sx)
+                                   .arg(sy)
+                                   .arg(columns.at(x))
+                                   .arg(rows.at(y))));
         }
     }
 }

@@ -80,6 +80,8 @@ enum class Design {
     Fade,
     MaskedFloatingLogo,
     CirclingLogo,
+    StretchedLogo,
+    ShrunkLogo,
     SpiralLogo,
     Tiled,
     TiledBrickRows,
@@ -112,6 +114,15 @@ TDesignModel makeDesign(const TestEnvironment& env, Design d)
         TDesignModel m;
         addBackground(m, gradientBmp(env, QStringLiteral("a.bmp"), 320, 240, 1), 0, 1, 100000);
         addLogo(env, m, 3, true);
+        return m;
+    }
+    case Design::StretchedLogo:
+    case Design::ShrunkLogo: {
+        // The Image page's size: the logo and its mask stretched to it.
+        TDesignModel m = twoPictures(env, 0);
+        addLogo(env, m, 0, true);
+        m.ImageWidth = d == Design::StretchedLogo ? 75 : 31;
+        m.ImageHeight = d == Design::StretchedLogo ? 50 : 23;
         return m;
     }
     case Design::SpiralLogo: {
@@ -244,6 +255,8 @@ void TestWindowsEngine::sameFramesAsLinux_data()
     QTest::addRow("masked floating logo, bounced")
         << Design::MaskedFloatingLogo << qint64(9990) << 0;
     QTest::addRow("circling logo") << Design::CirclingLogo << qint64(2345) << 0;
+    QTest::addRow("stretched logo") << Design::StretchedLogo << qint64(100) << 0;
+    QTest::addRow("shrunk logo") << Design::ShrunkLogo << qint64(100) << 0;
     QTest::addRow("spiralling logo") << Design::SpiralLogo << qint64(6789) << 0;
     QTest::addRow("tiled, offset") << Design::Tiled << qint64(10) << 0;
     QTest::addRow("tiled, brick rows") << Design::TiledBrickRows << qint64(10) << 0;

@@ -1,5 +1,7 @@
 #include "windows/engine/dib.h"
 
+#include "scenecore/scaling.h"
+
 #include <cstring>
 #include <vector>
 
@@ -117,15 +119,29 @@ bool decodeBmp(const std::string& bytes, std::unique_ptr<TDib>* out, std::string
     }
 
     auto dib = std::make_unique<TDib>();
-    if (!dib->create(int(outW), int(outH)))
+    if (!dib->create(int(width), int(rows)))
         return fail("cannot be decoded");
     const auto* bmi = reinterpret_cast<const BITMAPINFO*>(info.data());
-    SetStretchBltMode(dib->dc(), COLORONCOLOR);
-    const int n = StretchDIBits(dib->dc(), 0, 0, int(outW), int(outH), 0, 0, int(width), int(rows),
-                                pixels.data(), bmi, DIB_RGB_COLORS, SRCCOPY);
+    const int n = SetDIBitsToDevice(dib->dc(), 0, 0, DWORD(width), DWORD(rows), 0, 0, 0, UINT(rows),
+                                    pixels.data(), bmi, DIB_RGB_COLORS);
     GdiFlush();
-    if (n == 0 || n == int(GDI_ERROR))
+    if (n == 0)
         return fail("cannot be decoded");
+    if (outW != width || outH != rows) {
+        // Stretched as the Linux engine stretches it, pixel for pixel.
+        auto stretched = std::make_unique<TDib>();
+        if (!stretched->create(int(outW), int(outH)))
+            return fail("cannot be decoded");
+        const scene::TNearestScale columns{int(width), int(outW)};
+        const scene::TNearestScale rowsScale{int(rows), int(outH)};
+        for (int y = 0; y < stretched->height(); ++y) {
+            const uint32_t* from = dib->row(rowsScale.at(y));
+            uint32_t* to = stretched->row(y);
+            for (int x = 0; x < stretched->width(); ++x)
+                to[x] = from[columns.at(x)];
+        }
+        dib = std::move(stretched);
+    }
     // GDI leaves the alpha byte as it was; the frame keeps it zero.
     for (int y = 0; y < dib->height(); ++y) {
         uint32_t* r = dib->row(y);
