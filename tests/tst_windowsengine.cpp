@@ -88,6 +88,7 @@ enum class Design {
     TiledBrickColumns,
     PlacedPicture,
     Video,
+    StretchedVideo,
 };
 
 TDesignModel makeDesign(const TestEnvironment& env, Design d)
@@ -150,7 +151,8 @@ TDesignModel makeDesign(const TestEnvironment& env, Design d)
                       -9);
         return m;
     }
-    case Design::Video: {
+    case Design::Video:
+    case Design::StretchedVideo: {
         TDesignModel m;
         addBackground(m, gradientBmp(env, QStringLiteral("a.bmp"), 320, 240, 1), 0, 1, 100000);
         m.NoneScr = false;
@@ -159,8 +161,8 @@ TDesignModel makeDesign(const TestEnvironment& env, Design d)
                                AviCodec::Rgb24, [](int frame, int x, int y) {
                                    return frame == 0 ? kRed : QColor(x * 4, y * 5, frame * 20);
                                });
-        m.HSize = 64;
-        m.VSize = 48;
+        m.HSize = d == Design::Video ? 64 : 100;
+        m.VSize = d == Design::Video ? 48 : 70;
         m.Pos = 5;
         return m;
     }
@@ -263,6 +265,9 @@ void TestWindowsEngine::sameFramesAsLinux_data()
     QTest::addRow("tiled, brick columns") << Design::TiledBrickColumns << qint64(10) << 0;
     QTest::addRow("placed picture") << Design::PlacedPicture << qint64(10) << 0;
     QTest::addRow("video, first frame") << Design::Video << qint64(20) << 0;
+    // The Linux engine's decoder interpolates a stretched clip, the system's
+    // draws the nearest pixel: one step of the clip's gradient apart.
+    QTest::addRow("video, stretched") << Design::StretchedVideo << qint64(210) << 5;
     QTest::addRow("video, sixth frame, second round") << Design::Video << qint64(400 + 210) << 0;
 }
 
