@@ -365,8 +365,10 @@ void TestWindowsEngine::configurationListsTexts_data()
     const QStringList texts{QStringLiteral("Night Sky"), QStringLiteral("by Ann & Bo"), QString(),
                             QStringLiteral("ann@example.org"), QStringLiteral("Grüße")};
     const QStringList plain{QStringLiteral("Tessaloom screensaver " TESSALOOM_VERSION)};
-    QTest::addRow("personalised, /c") << true << QStringLiteral("/c") << texts;
-    QTest::addRow("personalised, /c:HWND") << true << QStringLiteral("/c:1234") << texts;
+    // The "Config" bitmap (60 x 40) above the five texts.
+    const QStringList shown = QStringList{QStringLiteral("bitmap 60x40")} + texts;
+    QTest::addRow("personalised, /c") << true << QStringLiteral("/c") << shown;
+    QTest::addRow("personalised, /c:HWND") << true << QStringLiteral("/c:1234") << shown;
     QTest::addRow("plain, no argument") << false << QString() << plain;
     QTest::addRow("plain, /C") << false << QStringLiteral("/C") << plain;
 }
@@ -383,7 +385,7 @@ void TestWindowsEngine::configurationListsTexts()
     const QString scr = env.file(QStringLiteral("Windows.scr"));
     std::array<QString, 5> texts;
     for (int i = 0; i < 5; ++i)
-        texts[size_t(i)] = personalised ? lines[i] : QString();
+        texts[size_t(i)] = personalised ? lines[i + 1] : QString();
     buildWindowsScr(env, m, scr,
                     personalised ? gradientBmp(env, QStringLiteral("config.bmp"), 60, 40, 2)
                                  : QString(),

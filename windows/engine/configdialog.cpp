@@ -4,6 +4,7 @@
 #include "windows/engine/dib.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace tlm::win {
 
@@ -16,9 +17,30 @@ constexpr int kButtonW = 80;
 constexpr int kButtonH = 26;
 
 struct TDialogState {
-    const TDib* bitmap = nullptr;
     bool done = false;
 };
+
+// A copy of the picture as a bitmap of its own: a picture control shows a
+// bitmap that no memory DC holds.
+HBITMAP copyBitmap(const TDib& picture)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = picture.width();
+    info.bmiHeader.biHeight = -picture.height();
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP copy = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!copy || !bits)
+        return nullptr;
+    GdiFlush();
+    for (int y = 0; y < picture.height(); ++y)
+        CopyMemory(static_cast<uint32_t*>(bits) + size_t(y) * size_t(picture.width()),
+                   picture.row(y), size_t(picture.width()) * sizeof(uint32_t));
+    return copy;
+}
 
 LRESULT CALLBACK dialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -28,15 +50,6 @@ LRESULT CALLBACK dialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         SetWindowLongPtrW(hwnd, GWLP_USERDATA,
                           LONG_PTR(reinterpret_cast<const CREATESTRUCTW*>(lp)->lpCreateParams));
         break;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        const HDC dc = BeginPaint(hwnd, &ps);
-        if (state && state->bitmap)
-            BitBlt(dc, kMargin, kMargin, state->bitmap->width(), state->bitmap->height(),
-                   state->bitmap->dc(), 0, 0, SRCCOPY);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
     case WM_COMMAND:
         if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)
             DestroyWindow(hwnd);
@@ -60,6 +73,14 @@ BOOL CALLBACK printStatic(HWND child, LPARAM)
     GetClassNameW(child, cls, 32);
     if (lstrcmpiW(cls, L"Static") != 0)
         return TRUE;
+    if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP) {
+        BITMAP shown = {};
+        const auto image = HGDIOBJ(SendMessageW(child, STM_GETIMAGE, IMAGE_BITMAP, 0));
+        if (image && GetObjectW(image, sizeof shown, &shown))
+            writeOut(L"bitmap " + std::to_wstring(shown.bmWidth) + L"x" +
+                     std::to_wstring(std::abs(shown.bmHeight)));
+        return TRUE;
+    }
     const int n = GetWindowTextLengthW(child);
     std::wstring text(size_t(n) + 1, L'\0');
     GetWindowTextW(child, &text[0], n + 1);
@@ -93,7 +114,6 @@ int runConfigDialog(const std::vector<std::wstring>& texts, const TDib* bitmap, 
     if (parent && !IsWindow(parent))
         parent = nullptr;
     TDialogState state;
-    state.bitmap = bitmap;
     const HWND dialog = CreateWindowExW(WS_EX_DLGMODALFRAME, kDialogClass, L"Config", style,
                                         CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
                                         r.bottom - r.top, parent, nullptr, instance, &state);
@@ -102,6 +122,14 @@ int runConfigDialog(const std::vector<std::wstring>& texts, const TDib* bitmap, 
         return 1;
     }
     const HFONT font = HFONT(GetStockObject(DEFAULT_GUI_FONT));
+    // The "Config" bitmap at its own size above the texts.
+    HBITMAP picture = bitmap ? copyBitmap(*bitmap) : nullptr;
+    if (picture) {
+        const HWND control = CreateWindowExW(
+            0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_BITMAP, kMargin, kMargin,
+            bitmap->width(), bitmap->height(), dialog, nullptr, instance, nullptr);
+        SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, LPARAM(picture));
+    }
     int y = kMargin + pictureH;
     for (const std::wstring& line : texts) {
         // SS_NOPREFIX: an "&" in a text is shown as it is.
@@ -118,6 +146,8 @@ int runConfigDialog(const std::vector<std::wstring>& texts, const TDib* bitmap, 
     if (print) {
         EnumChildWindows(dialog, printStatic, 0);
         DestroyWindow(dialog);
+        if (picture)
+            DeleteObject(picture);
         return 0;
     }
     if (parent)
@@ -135,6 +165,8 @@ int runConfigDialog(const std::vector<std::wstring>& texts, const TDib* bitmap, 
         EnableWindow(parent, TRUE);
         SetForegroundWindow(parent);
     }
+    if (picture)
+        DeleteObject(picture);
     return 0;
 }
 
