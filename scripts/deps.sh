@@ -10,7 +10,7 @@ packages=(
   libwildmidi-dev libwildmidi-config freepats
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   xvfb xauth desktop-file-utils shared-mime-info zip
-  mingw-w64 libz-mingw-w64-dev wine wine64
+  mingw-w64 libz-mingw-w64-dev wine wine64 xdotool
 )
 
 missing=()

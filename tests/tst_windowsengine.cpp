@@ -212,6 +212,8 @@ private Q_SLOTS:
     void configurationListsTexts_data();
     void configurationListsTexts();
     void fullScreenCoversTheScreen();
+    void inputEndsFullScreen_data();
+    void inputEndsFullScreen();
     void oneFullScreenAtATime();
     void previewNeedsItsWindow();
 
@@ -412,7 +414,54 @@ void TestWindowsEngine::fullScreenCoversTheScreen()
         scr, {QStringLiteral("/s"), QStringLiteral("--exit-after"), QStringLiteral("300")});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(QString::fromUtf8(r.out).remove(QLatin1Char('\r')).trimmed(),
-             QStringLiteral("running\nwindow 0,0 800x600 monitor 0,0 800x600 topmost visible"));
+             QStringLiteral("running\nwindow 0,0 800x600 monitor 0,0 800x600 topmost visible\n"
+                            "ended by time"));
+}
+
+void TestWindowsEngine::inputEndsFullScreen_data()
+{
+    QTest::addColumn<QList<QStringList>>("input");
+    QTest::addColumn<QString>("end");
+    QTest::addRow("a key") << QList<QStringList>{{"key", "a"}} << QStringLiteral("key");
+    QTest::addRow("a click") << QList<QStringList>{{"click", "1"}} << QStringLiteral("click");
+    QTest::addRow("a move of 30 pixels")
+        << QList<QStringList>{{"mousemove_relative", "2", "2"}, {"mousemove_relative", "30", "0"}}
+        << QStringLiteral("mouse move");
+    // Moves of 10 pixels or less in all do not count: the run lasts its time.
+    QTest::addRow("moves of 7 pixels")
+        << QList<QStringList>{{"mousemove_relative", "4", "3"}, {"mousemove_relative", "3", "3"}}
+        << QStringLiteral("time");
+}
+
+void TestWindowsEngine::inputEndsFullScreen()
+{
+    QFETCH(QList<QStringList>, input);
+    QFETCH(QString, end);
+    if (!m_wine.hasDisplay())
+        QSKIP("Xvfb cannot be started");
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        QSKIP("xdotool is not installed");
+    TestEnvironment env;
+    const QString scr = env.file(QStringLiteral("Windows.scr"));
+    buildWindowsScr(env, makeDesign(env, Design::Tiled), scr);
+    QProcess run;
+    run.setProcessEnvironment(m_wine.environment());
+    run.start(QStringLiteral("wine"),
+              {scr, QStringLiteral("/s"), QStringLiteral("--exit-after"), QStringLiteral("3000")});
+    QVERIFY(run.waitForStarted());
+    QByteArray out;
+    while (!out.contains("running") && run.waitForReadyRead(30000))
+        out += run.readAllStandardOutput();
+    QVERIFY2(out.contains("running"), run.readAllStandardError().constData());
+    for (const QStringList& command : input) {
+        const ProcessRun x = runProcess(xdotool, command, m_wine.environment());
+        QVERIFY2(x.exitCode == 0, x.err.constData());
+    }
+    QVERIFY(run.waitForFinished(30000));
+    out += run.readAllStandardOutput();
+    QCOMPARE(run.exitCode(), 0);
+    QVERIFY2(out.contains("ended by " + end.toUtf8()), out.constData());
 }
 
 void TestWindowsEngine::oneFullScreenAtATime()

@@ -123,11 +123,16 @@ LRESULT TSaverRun::handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
+        if (fullScreen) {
+            finish(L"key");
+            return 0;
+        }
+        break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
         if (fullScreen) {
-            finish();
+            finish(L"click");
             return 0;
         }
         break;
@@ -140,18 +145,18 @@ LRESULT TSaverRun::handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
                 m_mouse = p;
             } else if (std::abs(p.x - m_mouse.x) > kMouseSlack ||
                        std::abs(p.y - m_mouse.y) > kMouseSlack) {
-                finish();
+                finish(L"mouse move");
             }
             return 0;
         }
         break;
     case WM_CLOSE:
-        finish();
+        finish(L"close");
         return 0;
     case WM_DESTROY:
         // The preview's host window going away takes ours with it.
         if (!m_finished)
-            finish();
+            finish(L"window gone");
         return 0;
     default:
         break;
@@ -247,7 +252,7 @@ void TSaverRun::frame()
         return;
     const long long ms = static_cast<long long>(GetTickCount64() - m_start);
     if (m_args.mode == TRunMode::Preview && !IsWindow(HWND(UINT_PTR(m_args.parentWindow)))) {
-        finish();
+        finish(L"window gone");
         return;
     }
     const double t0 = nowMs();
@@ -268,10 +273,8 @@ void TSaverRun::frame()
     }
     if (m_sound)
         m_sound->tick();
-    if (m_args.exitAfterMs > 0 && ms >= m_args.exitAfterMs) {
-        report();
-        finish();
-    }
+    if (m_args.exitAfterMs > 0 && ms >= m_args.exitAfterMs)
+        finish(L"time");
 }
 
 void TSaverRun::report()
@@ -303,13 +306,15 @@ void TSaverRun::report()
             ((ex & WS_EX_TOPMOST) ? L" topmost" : L"") + ((style & WS_CHILD) ? L" child" : L"") +
             (IsWindowVisible(s.window) ? L" visible" : L""));
     }
+    writeOut(L"ended by " + m_endReason);
 }
 
-void TSaverRun::finish()
+void TSaverRun::finish(const wchar_t* reason)
 {
     if (m_finished)
         return;
     m_finished = true;
+    m_endReason = reason;
     if (m_sound)
         m_sound->stop();
     PostQuitMessage(0);
@@ -360,6 +365,9 @@ int TSaverRun::run()
     if (m_args.mode == TRunMode::FullScreen) {
         SetForegroundWindow(m_screens.front().window);
         SetFocus(m_screens.front().window);
+        // Moves count from where the pointer was when the run began (the
+        // system may merge a quick move into one message).
+        m_haveMouse = GetCursorPos(&m_mouse) != 0;
     }
     startMedia();
     // A timed run says when its windows are up (a test waits for it).
@@ -373,6 +381,8 @@ int TSaverRun::run()
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    if (m_args.exitAfterMs > 0)
+        report();
     return 0;
 }
 

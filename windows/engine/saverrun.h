@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tlm::win {
@@ -40,7 +41,8 @@ private:
     bool addWindow(const RECT& area, bool primary);
     void startMedia();
     void frame();
-    void finish();
+    // Ends the run; `reason` is what a timed run reports.
+    void finish(const wchar_t* reason);
     void report();
 
     const TContainerFile& m_file;
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<TSoundtrack> m_sound;
     ULONGLONG m_start = 0;
     bool m_finished = false;
+    std::wstring m_endReason;
     bool m_haveMouse = false;
     POINT m_mouse = {};
     HANDLE m_instanceLock = nullptr;
