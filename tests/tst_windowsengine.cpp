@@ -6,6 +6,7 @@
 #include "tests/winefixture.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace tlm;
@@ -216,6 +217,7 @@ private Q_SLOTS:
     void inputEndsFullScreen();
     void oneFullScreenAtATime();
     void previewNeedsItsWindow();
+    void previewIsAChildOfItsHost();
 
 private:
     WineSession m_wine{QStringLiteral("engine")};
@@ -489,6 +491,39 @@ void TestWindowsEngine::oneFullScreenAtATime()
     QVERIFY(firstStillRuns);
     QCOMPARE(second.exitCode, 0);
     QCOMPARE(second.out, QByteArray());
+}
+
+void TestWindowsEngine::previewIsAChildOfItsHost()
+{
+    if (!m_wine.hasDisplay())
+        QSKIP("Xvfb cannot be started");
+    TestEnvironment env;
+    const QString scr = env.file(QStringLiteral("Windows.scr"));
+    buildWindowsScr(env, makeDesign(env, Design::MaskedFloatingLogo), scr);
+    // An ordinary window of another run plays the display settings' preview.
+    QProcess host;
+    host.setProcessEnvironment(m_wine.environment());
+    host.start(QStringLiteral("wine"), {scr, QStringLiteral("--window"), QStringLiteral("--size"),
+                                        QStringLiteral("152x112"), QStringLiteral("--exit-after"),
+                                        QStringLiteral("4000"), QStringLiteral("--mute")});
+    QVERIFY(host.waitForStarted());
+    QByteArray out;
+    while (!out.contains("handle ") && host.waitForReadyRead(30000))
+        out += host.readAllStandardOutput();
+    const QRegularExpression handle(QStringLiteral("handle (\\d+)"));
+    const QRegularExpressionMatch m = handle.match(QString::fromLatin1(out));
+    QVERIFY2(m.hasMatch(), out.constData());
+    // The preview runs inside it, at its client size, until the host goes.
+    const EngineResult preview =
+        m_wine.run(scr, {QStringLiteral("/p"), m.captured(1), QStringLiteral("--exit-after"),
+                         QStringLiteral("60000")});
+    QVERIFY(host.waitForFinished(30000));
+    QCOMPARE(preview.exitCode, 0);
+    const QString report = QString::fromUtf8(preview.out).remove(QLatin1Char('\r'));
+    QVERIFY2(report.contains(QRegularExpression(
+                 QStringLiteral("window \\d+,\\d+ 152x112 monitor 0,0 152x112 child"))),
+             qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("ended by window gone")), qPrintable(report));
 }
 
 void TestWindowsEngine::previewNeedsItsWindow()

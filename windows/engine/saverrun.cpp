@@ -371,8 +371,13 @@ int TSaverRun::run()
     }
     startMedia();
     // A timed run says when its windows are up (a test waits for it).
-    if (m_args.exitAfterMs > 0)
+    if (m_args.exitAfterMs > 0) {
         writeOut(L"running");
+        // An ordinary window can host another run's preview.
+        if (m_args.mode == TRunMode::Window)
+            writeOut(L"handle " + std::to_wstring(static_cast<unsigned long long>(
+                                      reinterpret_cast<UINT_PTR>(m_screens.front().window))));
+    }
     m_start = GetTickCount64();
     frame();
     SetTimer(m_screens.front().window, kFrameTimer, kFrameMs, nullptr);
