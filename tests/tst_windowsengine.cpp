@@ -505,7 +505,7 @@ void TestWindowsEngine::previewIsAChildOfItsHost()
     host.setProcessEnvironment(m_wine.environment());
     host.start(QStringLiteral("wine"), {scr, QStringLiteral("--window"), QStringLiteral("--size"),
                                         QStringLiteral("152x112"), QStringLiteral("--exit-after"),
-                                        QStringLiteral("4000"), QStringLiteral("--mute")});
+                                        QStringLiteral("2500"), QStringLiteral("--mute")});
     QVERIFY(host.waitForStarted());
     QByteArray out;
     while (!out.contains("handle ") && host.waitForReadyRead(30000))
