@@ -1,5 +1,7 @@
 #include "app/aboutbox.h"
 
+#include "formats/version.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QLinearGradient>
@@ -39,7 +41,8 @@ TAboutBox::TAboutBox(QWidget* parent)
     product->setFont(bold);
     product->setGeometry(120, 16, 160, 24);
 
-    auto* version = new QLabel(QStringLiteral("Version 1.3."), panel);
+    auto* version =
+        new QLabel(QStringLiteral("Version %1.").arg(QLatin1String(kProgramVersion)), panel);
     version->setObjectName(QStringLiteral("Version"));
     version->setGeometry(120, 44, 160, 16);
 

@@ -1,9 +1,17 @@
 #include "app/configform.h"
 
 #include "app/aboutbox.h"
+#include "app/filepage.h"
 #include "app/helpwindow.h"
-#include "app/monitorpicture.h"
+#include "app/informationpage.h"
 #include "app/pagecontrol.h"
+#include "design/designlistreader.h"
+#include "distribute/distributepage.h"
+#include "editor/audiopage.h"
+#include "editor/backgroundpage.h"
+#include "editor/effectspage.h"
+#include "editor/imagepage.h"
+#include "editor/videopage.h"
 #include "platform/controls.h"
 #include "platform/errorreport.h"
 #include "platform/installdir.h"
@@ -41,24 +49,6 @@ constexpr PageInfo kPages[] = {
 // The Image page's logo and mask box carries its own context.
 constexpr int kImageBoxHelpContext = 13;
 
-// A round button glyph with one bold character.
-QIcon glyph(const QString& text, const QColor& colour)
-{
-    QPixmap pixmap(56, 56);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(colour.darker(140), 3));
-    p.setBrush(colour);
-    p.drawEllipse(QRectF(4, 4, 48, 48));
-    QFont font;
-    font.setPixelSize(34);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(4, 4, 48, 48), Qt::AlignCenter, text);
-    return QIcon(pixmap);
-}
 } // namespace
 
 TConfigForm::TConfigForm(QWidget* parent)
@@ -75,19 +65,12 @@ TConfigForm::TConfigForm(QWidget* parent)
 
     buildFrame();
     buildMenus();
-    buildVideoPage();
-    buildAudioPage();
-    buildImagePage();
-    buildBackGroundPage();
-    buildEffectsPage();
-    buildDistributePage();
-    buildFilePage();
-    buildInfoPage();
+    buildPages();
     PageControl->setCurrentWidget(InfoTab);
 
     connect(PageControl, &QTabWidget::currentChanged, this, handler([this] {
                 if (PageControl->currentWidget() == FileTab)
-                    FileTabEnter();
+                    m_filePage->FileTabEnter();
             }));
 }
 
@@ -107,17 +90,6 @@ void TConfigForm::buildFrame()
     PageControl = new TPageControl(client);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->setGeometry(4, 4, 365, 405);
-    QWidget** pages[] = {&VideoTab,  &AudioTab,      &ImageTab, &BackGroundTab,
-                         &EffectTab, &DistributeTab, &FileTab,  &InfoTab};
-    const char* names[] = {"VideoTab",  "AudioTab",      "ImageTab", "BackGroundTab",
-                           "EffectTab", "DistributeTab", "FileTab",  "InfoTab"};
-    for (int i = 0; i < 8; ++i) {
-        *pages[i] = new QWidget;
-        (*pages[i])->setObjectName(QLatin1String(names[i]));
-        PageControl->addTab(*pages[i], QLatin1String(kPages[i].caption));
-        PageControl->setTabToolTip(i, QLatin1String(kPages[i].hint));
-    }
-
     ZipProgressBar = new QProgressBar(client);
     ZipProgressBar->setObjectName(QStringLiteral("ZipProgressBar"));
     ZipProgressBar->setGeometry(8, 420, 193, 9);
@@ -145,6 +117,38 @@ void TConfigForm::buildFrame()
     setStatusBar(status);
 }
 
+void TConfigForm::buildPages()
+{
+    // Each page is built inside the tab control, so that it takes the
+    // window's font as it builds its controls.
+    m_videoPage = new TVideoPage(m_model, OpenDialog, VideoMenu, PageControl);
+    m_audioPage = new TAudioPage(m_model, OpenDialog, AudioMenu, PageControl);
+    m_imagePage = new TImagePage(m_model, OpenDialog, ImageMenu, PageControl);
+    m_backgroundPage = new TBackgroundPage(m_model, OpenDialog, BackgroundMenu, PageControl);
+    m_effectsPage = new TEffectsPage(m_model, PageControl);
+    m_distributePage = new TDistributePage(m_model, m_designList, OpenDialog, SaveDialog,
+                                           DistributeMenu, ZipProgressBar, PageControl);
+    m_filePage = new TFilePage(m_model, m_designList, OpenDialog, SaveDialog, PageControl);
+    m_infoPage = new TInformationPage(PageControl);
+    QWidget* const pages[] = {m_videoPage,   m_audioPage,      m_imagePage, m_backgroundPage,
+                              m_effectsPage, m_distributePage, m_filePage,  m_infoPage};
+    QWidget** const tabs[] = {&VideoTab,  &AudioTab,      &ImageTab, &BackGroundTab,
+                              &EffectTab, &DistributeTab, &FileTab,  &InfoTab};
+    for (int i = 0; i < 8; ++i) {
+        *tabs[i] = pages[i];
+        PageControl->addTab(pages[i], QLatin1String(kPages[i].caption));
+        PageControl->setTabToolTip(i, QLatin1String(kPages[i].hint));
+    }
+
+    m_filePage->openDesign = [this](const QString& path) { openDesignFile(path); };
+    connect(m_backgroundPage, &TBackgroundPage::designChanged, this,
+            [this] { m_filePage->FileTabEnter(); });
+    connect(m_infoPage, &TInformationPage::helpRequested, this,
+            handler([this] { BtnHelpInfoClick(); }));
+    connect(m_infoPage, &TInformationPage::aboutRequested, this,
+            handler([this] { BtnAboutClick(); }));
+}
+
 void TConfigForm::buildMenus()
 {
     QMenuBar* bar = menuBar();
@@ -165,8 +169,10 @@ void TConfigForm::buildMenus()
     DistributeMenu = addMenu("Distribute", "Make Screensaver files");
     HelpMenu = addMenu("Help", "Run help");
 
-    FileMenu->addAction(QStringLiteral("&Open"), this, handler([this] { LoadFileBtnClick(); }));
-    FileMenu->addAction(QStringLiteral("&Save"), this, handler([this] { SaveFileBtnClick(); }));
+    FileMenu->addAction(QStringLiteral("&Open"), this,
+                        handler([this] { m_filePage->LoadFileBtnClick(); }));
+    FileMenu->addAction(QStringLiteral("&Save"), this,
+                        handler([this] { m_filePage->SaveFileBtnClick(); }));
     FileMenu->addSeparator();
     FileMenu->addAction(QStringLiteral("Save && &Exit"), this,
                         handler([this] { BtnSaveExitClick(); }));
@@ -174,57 +180,16 @@ void TConfigForm::buildMenus()
     HelpMenu->addAction(QStringLiteral("Contents"), this, handler([this] { BtnHelpInfoClick(); }));
 }
 
-void TConfigForm::buildInfoPage()
-{
-    auto* group = new QGroupBox(QString::fromLatin1(kAppTitle), InfoTab);
-    group->setGeometry(28, 23, 305, 307);
-
-    auto* monitor = new TMonitorPicture(group);
-    monitor->setObjectName(QStringLiteral("ScrMonitor2"));
-    monitor->setGeometry(16, 24, 184, 170);
-
-    auto* buttons = new QFrame(group);
-    buttons->setFrameShape(QFrame::StyledPanel);
-    buttons->setGeometry(232, 40, 49, 113);
-    BtnHelpInfo = new QPushButton(buttons);
-    BtnHelpInfo->setObjectName(QStringLiteral("BtnHelpInfo"));
-    BtnHelpInfo->setToolTip(QStringLiteral("Start Help"));
-    BtnHelpInfo->setIcon(glyph(QStringLiteral("?"), QColor(30, 90, 200)));
-    BtnHelpInfo->setIconSize(QSize(28, 28));
-    BtnHelpInfo->setGeometry(4, 8, 41, 41);
-    onButtonClick(BtnHelpInfo, this, [this] { BtnHelpInfoClick(); });
-    BtnAbout = new QPushButton(buttons);
-    BtnAbout->setObjectName(QStringLiteral("BtnAbout"));
-    BtnAbout->setToolTip(QStringLiteral("About ??"));
-    BtnAbout->setIcon(glyph(QStringLiteral("i"), QColor(40, 150, 70)));
-    BtnAbout->setIconSize(QSize(28, 28));
-    BtnAbout->setGeometry(4, 62, 41, 41);
-    onButtonClick(BtnAbout, this, [this] { BtnAboutClick(); });
-
-    auto* contact = new QLabel(group);
-    contact->setObjectName(QStringLiteral("ContactPanel"));
-    contact->setToolTip(QStringLiteral("Contact Info"));
-    // A styled frame: the plain sunken panel loses its light edges on the
-    // light group background and looks open on two sides.
-    contact->setFrameShape(QFrame::StyledPanel);
-    contact->setFrameShadow(QFrame::Sunken);
-    contact->setAlignment(Qt::AlignCenter);
-    contact->setWordWrap(true);
-    contact->setText(QStringLiteral("<b>Tessaloom 1.3</b><br>%1").arg(TAboutBox::contactLines()));
-    contact->setGeometry(16, 208, 273, 85);
-}
-
 void TConfigForm::prepareDesignList()
 {
     if (m_formShown)
         return;
     m_formShown = true;
-    // Step 1: the help file comes from the installation folder.
+    // The help file comes from the installation folder.
     m_helpFile = installationFolder() + QStringLiteral("/help.hlp");
-    // Step 2: the design list, empty.
     m_designList.clear();
-    // Step 3: the effect previews stay hidden until the Effects page shows them.
-    hideEffectPreviews();
+    // The effect previews stay hidden until the Effects page shows them.
+    m_effectsPage->hideEffectPreviews();
 }
 
 void TConfigForm::FormShow()
@@ -232,18 +197,17 @@ void TConfigForm::FormShow()
     if (m_formShown)
         return;
     prepareDesignList();
-    // Steps 4 to 7: the working copy, applied only when its type line is exact.
+    // The working copy, applied only when its type line is exact.
     const QString workingCopy = systemFilePath(QStringLiteral("tlm2.ini"));
     QFile probe(workingCopy);
     if (!probe.open(QIODevice::ReadOnly))
         return;
     probe.close();
     m_designList.loadFromFile(workingCopy);
-    const QString type = m_designList.value(QStringLiteral("NoneScr"));
-    if (type != QLatin1String("true") && type != QLatin1String("false"))
+    if (!hasScreensaverTypeLine(m_designList))
         return;
     if (m_model.VideoLoaded)
-        OnVideoDisable();
+        m_videoPage->OnVideoDisable();
     OnInitialize();
 }
 

@@ -1,8 +1,15 @@
 // The design list writer and reader of the main window.
 #include "app/configform.h"
 
+#include "app/filepage.h"
+#include "design/designlistreader.h"
 #include "design/designlistwriter.h"
+#include "editor/audiopage.h"
+#include "editor/backgroundpage.h"
+#include "editor/effectspage.h"
+#include "editor/imagepage.h"
 #include "editor/tsimplecombobox.h"
+#include "editor/videopage.h"
 
 #include <QListWidget>
 #include <QRadioButton>
@@ -14,113 +21,69 @@ void TConfigForm::CreateFileList()
     writeDesignList(m_model, m_designList);
 }
 
+void TConfigForm::openDesignFile(const QString& path)
+{
+    // A file that cannot be read leaves the list empty and the design as it was.
+    m_designList.clear();
+    m_designList.loadFromFile(path);
+    if (m_model.VideoLoaded)
+        m_videoPage->OnVideoDisable();
+    OnInitialize();
+}
+
 void TConfigForm::OnInitialize()
 {
     TDesignModel& m = m_model;
-    const TDesignList& list = m_designList;
-    auto key = [](const char* name, int i) { return QLatin1String(name) + QString::number(i); };
+    readDesignList(m_designList, m);
 
-    // 1-2: type and video
-    m.NoneScr = readBool(list, QStringLiteral("NoneScr"));
-    m.VideoPosX = readInt(list, QStringLiteral("VideoPosX"));
-    m.VideoPosY = readInt(list, QStringLiteral("VideoPosY"));
-    m.HSize = readInt(list, QStringLiteral("HSize"));
-    m.VSize = readInt(list, QStringLiteral("VSize"));
-    m.Pos = readInt(list, QStringLiteral("Pos"));
-    m.VideoFile = readText(list, QStringLiteral("VideoFile"));
-    m.VideoScr = readBool(list, QStringLiteral("VideoScr"));
-    SetSizeMenu();
-
-    // 3: logo
-    m.ImageWidth = readInt(list, QStringLiteral("ImageWidth"));
-    m.ImageHeight = readInt(list, QStringLiteral("ImageHeight"));
-    m.ImageFile = readText(list, QStringLiteral("ImageFile"));
-    m.ImageScr = readBool(list, QStringLiteral("ImageScr"));
-
-    // 4-6: backgrounds
-    m.BgEnabled = readBool(list, QStringLiteral("BgEnabled"));
-    m.BgImgCount = clampCount(readInt(list, QStringLiteral("BgImgCount")), TDesignModel::kBgLimit);
-    BgListBox->clear();
+    m_videoPage->SetSizeMenu();
+    m_backgroundPage->BgListBox->clear();
     if (m.BgEnabled) {
-        for (int i = 0; i < m.BgImgCount; ++i) {
-            BgPicture& p = m.Bg[i];
-            p.BgImgSpeed = readInt(list, key("BgImgSpeed", i));
-            p.BgImgTrnTime = readInt(list, key("BgImgTrnTime", i));
-            p.BgTranstype = readInt(list, key("BgTranstype", i));
-            p.BgPosX = readInt(list, key("BgPosX", i));
-            p.BgPosY = readInt(list, key("BgPosY", i));
-            p.BgFileName = readText(list, key("BgFileName", i));
-            BgListBox->addItem(p.BgFileName);
-            p.BgTiled = readBool(list, key("BgTiled", i));
-            p.BgMoved = readBool(list, key("BgMoved", i));
-            p.BgHV = readBool(list, key("BgHV", i));
-        }
+        for (int i = 0; i < m.BgImgCount; ++i)
+            m_backgroundPage->BgListBox->addItem(m.Bg[size_t(i)].BgFileName);
     }
-
-    // 7: logo effect
-    m.Effect = readInt(list, QStringLiteral("Effect"));
-    m.SpeedFg = readInt(list, QStringLiteral("SpeedFg"));
-    m.HStepFg = readInt(list, QStringLiteral("HStepFg"));
-    m.VStepFg = readInt(list, QStringLiteral("VStepFg"));
-    m.DiaMeterX = readInt(list, QStringLiteral("DiaMeterX"));
-    m.DiaMeterY = readInt(list, QStringLiteral("DiaMeterY"));
-    m.CircleCenterNo = readInt(list, QStringLiteral("CircleCenterNo"));
-    m.CircleCenterEnabled = readBool(list, QStringLiteral("CircleCenterEnabled"));
-    m.ElipseEnabled = readBool(list, QStringLiteral("ElipseEnabled"));
-
-    // 8-10: audio
-    m.AudioEnabled = readBool(list, QStringLiteral("AudioEnabled"));
-    m.AudioNo = clampCount(readInt(list, QStringLiteral("AudioNo")), TDesignModel::kAudioLimit);
-    AudioBox->clear();
+    m_audioPage->AudioBox->clear();
     if (m.AudioEnabled) {
-        for (int j = 0; j < m.AudioNo; ++j) {
-            m.Audio[j].AudioFile = readText(list, key("AudioFile", j));
-            m.Audio[j].TimeBetweenTracks = readInt(list, key("TimeBetweenTracks", j));
-            AudioBox->addItem(m.Audio[j].AudioFile);
-        }
-        AudioBox->setCurrentRow(0);
-        AudioBoxChange();
+        for (int j = 0; j < m.AudioNo; ++j)
+            m_audioPage->AudioBox->addItem(m.Audio[size_t(j)].AudioFile);
+        m_audioPage->AudioBox->setCurrentRow(0);
+        m_audioPage->AudioBoxChange();
     }
+    // From here on the list holds the normalised design.
+    m_filePage->FileTabEnter();
 
-    // 11-12: mask, then the list holds the normalised design
-    m.MaskLoaded = readBool(list, QStringLiteral("MaskLoaded"));
-    m.MaskFile = readText(list, QStringLiteral("MaskFile"));
-    FileTabEnter();
-
-    // 13-17: hand the design to the pages
-    OnVideoEnable();
-    restoreLogo();
+    m_videoPage->OnVideoEnable();
+    m_imagePage->restoreLogo();
     if (m.MaskLoaded)
-        OnMaskLoad();
+        m_imagePage->OnMaskLoad();
     switch (m.Effect) {
-    case 0:
-        NoEffectBtnClick();
+    case LogoEffect::None:
+        m_effectsPage->NoEffectBtnClick();
         break;
-    case 1:
-        FloatingLogoBtnClick();
+    case LogoEffect::Floating:
+        m_effectsPage->FloatingLogoBtnClick();
         break;
-    case 3:
-        CircleLogoBtnClick();
-        break;
-    default:
+    case LogoEffect::Circle:
+        m_effectsPage->CircleLogoBtnClick();
         break;
     }
     if (m.BgEnabled) {
-        BgEnable();
+        m_backgroundPage->BgEnable();
         m.BgCurrent = 0;
-        BgListBox->setCurrentRow(0);
-        BgListBoxClick();
+        m_backgroundPage->BgListBox->setCurrentRow(0);
+        m_backgroundPage->BgListBoxClick();
     } else {
-        BgDisable();
+        m_backgroundPage->BgDisable();
     }
 
-    // 18: each test reads the flag as the previous handler left it
+    // Each button's handler sets the flags the next test reads, so a design
+    // with more than one flag set ends on the last one.
     if (m.NoneScr)
-        NoneScrBtn->setChecked(true);
+        m_imagePage->NoneScrBtn->setChecked(true);
     if (m.ImageScr)
-        ImageScrBtn->setChecked(true);
+        m_imagePage->ImageScrBtn->setChecked(true);
     if (m.VideoScr)
-        VideoScrBtn->setChecked(true);
+        m_imagePage->VideoScrBtn->setChecked(true);
 }
 
 } // namespace tlm

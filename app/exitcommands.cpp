@@ -1,6 +1,9 @@
 // Leaving the program through its two exit commands.
 #include "app/configform.h"
 
+#include "distribute/buildservice.h"
+#include "distribute/distributepage.h"
+#include "editor/videopage.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/systemdir.h"
@@ -16,11 +19,13 @@ void TConfigForm::BtnSaveExitClick()
     SaveDialog.Filter = QStringLiteral("ScreenSaver *.scr|*.scr");
     SaveDialog.FileName = systemFilePath(QStringLiteral("*.scr"));
     if (SaveDialog.Execute()) {
-        try {
-            CreateFileA(SaveDialog.FileName, false);
-        } catch (const std::exception& e) {
+        BuildRequest request =
+            m_distributePage->buildRequest(PackageKind::Screensaver, SaveDialog.FileName);
+        request.personalised = false;
+        const BuildResult result = m_distributePage->runBuild(request);
+        if (!result.ok()) {
             warningBox(QStringLiteral("Unable to write file, choose other name !!"),
-                       errorMessage(e));
+                       result.message);
             return;
         }
     } else if (!askYesNo(QStringLiteral("Really want to quit without saving changes !?"))) {
@@ -39,7 +44,7 @@ void TConfigForm::leaveProgram()
 {
     m_designList.saveToFile(systemFilePath(QStringLiteral("tlm2.ini")));
     if (m_model.VideoLoaded)
-        OnVideoDisable();
+        m_videoPage->OnVideoDisable();
     m_quitRequested = true;
     // Only a request: this handler finishes before the window goes.
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);

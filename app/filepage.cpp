@@ -1,5 +1,7 @@
 // The File page: opening, saving and listing design files.
-#include "app/configform.h"
+#include "app/filepage.h"
+
+#include "design/designlistwriter.h"
 
 #include "platform/controls.h"
 
@@ -13,9 +15,16 @@ namespace {
 const QString kDesignFilter = QStringLiteral("ScreenSaver *.tlm|*.tlm");
 }
 
-void TConfigForm::buildFilePage()
+TFilePage::TFilePage(TDesignModel& model, TDesignList& designList, TFileDialog& openDialog,
+                     TFileDialog& saveDialog, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_designList(designList)
+    , m_openDialog(openDialog)
+    , m_saveDialog(saveDialog)
 {
-    auto* group = new QGroupBox(QStringLiteral("Information about this ScreenSaver"), FileTab);
+    setObjectName(QStringLiteral("FileTab"));
+    auto* group = new QGroupBox(QStringLiteral("Information about this ScreenSaver"), this);
     group->setGeometry(8, 8, 341, 305);
     Memo = new QPlainTextEdit(group);
     Memo->setObjectName(QStringLiteral("Memo"));
@@ -30,49 +39,40 @@ void TConfigForm::buildFilePage()
     Memo->setFont(bold);
     Memo->setGeometry(8, 18, 325, 279);
 
-    LoadFileBtn = new QPushButton(QStringLiteral("&Load"), FileTab);
+    LoadFileBtn = new QPushButton(QStringLiteral("&Load"), this);
     LoadFileBtn->setObjectName(QStringLiteral("LoadFileBtn"));
     LoadFileBtn->setToolTip(QStringLiteral("Load a design"));
     LoadFileBtn->setGeometry(64, 322, 97, 25);
     onButtonClick(LoadFileBtn, this, [this] { LoadFileBtnClick(); });
 
-    SaveFileBtn = new QPushButton(QStringLiteral("S&ave"), FileTab);
+    SaveFileBtn = new QPushButton(QStringLiteral("S&ave"), this);
     SaveFileBtn->setObjectName(QStringLiteral("SaveFileBtn"));
     SaveFileBtn->setToolTip(QStringLiteral("Save your design"));
     SaveFileBtn->setGeometry(192, 322, 97, 25);
     onButtonClick(SaveFileBtn, this, [this] { SaveFileBtnClick(); });
 }
 
-void TConfigForm::LoadFileBtnClick()
+void TFilePage::LoadFileBtnClick()
 {
-    OpenDialog.Filter = kDesignFilter;
-    if (!OpenDialog.Execute())
+    m_openDialog.Filter = kDesignFilter;
+    if (!m_openDialog.Execute())
         return;
-    openDesignFile(OpenDialog.FileName);
+    if (openDesign)
+        openDesign(m_openDialog.FileName);
 }
 
-void TConfigForm::openDesignFile(const QString& path)
+void TFilePage::SaveFileBtnClick()
 {
-    // A file that cannot be read leaves the list empty and the design as it was.
-    m_designList.clear();
-    m_designList.loadFromFile(path);
-    if (m_model.VideoLoaded)
-        OnVideoDisable();
-    OnInitialize();
-}
-
-void TConfigForm::SaveFileBtnClick()
-{
-    CreateFileList();
-    SaveDialog.Filter = kDesignFilter;
-    if (!SaveDialog.Execute())
+    writeDesignList(m_model, m_designList);
+    m_saveDialog.Filter = kDesignFilter;
+    if (!m_saveDialog.Execute())
         return;
-    m_designList.saveToFile(SaveDialog.FileName);
+    m_designList.saveToFile(m_saveDialog.FileName);
 }
 
-void TConfigForm::FileTabEnter()
+void TFilePage::FileTabEnter()
 {
-    CreateFileList();
+    writeDesignList(m_model, m_designList);
     Memo->setPlainText(m_designList.lines().join(QLatin1Char('\n')));
 }
 

@@ -1,8 +1,10 @@
 // What a command-line run costs: starting the program without a window, and
 // a plain build through the command line beside the same build in process.
 #include "app/configform.h"
-#include "platform/scripteddialogs.h"
+#include "app/filepage.h"
+#include "distribute/distributepage.h"
 #include "platform/systemdir.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QApplication>
@@ -108,9 +110,9 @@ int main(int argc, char** argv)
         tlm::TConfigForm form;
         form.prepareDesignList();
         dialogs->queueFile(big);
-        form.LoadFileBtn->click();
+        form.filePage()->LoadFileBtn->click();
         form.CreateFileList();
-        form.CreateFileA(out, false);
+        form.distributePage()->CreateFileA(out, false);
         inProcess.push_back(t.nsecsElapsed() / 1e6);
     }
     std::printf("%-44s median %8.1f ms  (%d runs)\n", "in process: window, open, plain build",

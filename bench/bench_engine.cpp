@@ -1,22 +1,38 @@
 // The screensaver engine at 1920 x 1080: ten seconds of a background wipe
 // with a masked floating logo over it, paced at 60 frames per second as a
-// running screensaver is. Prints the median frame time (composing the frame
-// and repainting what changed) and the process's CPU use.
+// running screensaver is, then the same with a 640 x 480 clip playing, once
+// through the FFmpeg player the engine used to have and once through its
+// GStreamer one. Prints the median frame time (composing the frame and
+// repainting what changed) and the process's CPU use.
 //
 //   bench_engine            offscreen
 //   xvfb-run -a bench_engine --platform-from-env   on an X server
 //   bench_engine --kind 1   one transition kind only (1, 5 or 9)
+//   xvfb-run -a -s '-screen 0 1920x1080x24' bench_engine --process OLD NEW [SECONDS]
+//       whole engines, OLD and NEW (tessaloom-engine programs), each playing
+//       the video case's container full screen, taken in turns three times;
+//       prints each one's CPU share read from /proc.
 
 #include "engine/containerreader.h"
 #include "engine/enginedesign.h"
+#include "engine/enginerun.h"
 #include "engine/enginewindow.h"
+#include "media/clipplayer.h"
+#include "platform/errors.h"
+#include "platform/video/videoplayer.h"
 #include "tests/enginefixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <memory>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,12 +63,62 @@ struct Figures {
     double paintMs = 0;
 };
 
-Figures run(const TEngineDesign& design, qint64 offsetMs, qint64 seconds)
+enum class Player { None, FFmpeg, GStreamer };
+
+// Plays the container's clip into the window's scene as the engine does.
+struct ClipFeed {
+    std::unique_ptr<TVideoPlayer> ffmpeg;
+    std::unique_ptr<TClipPlayer> gstreamer;
+
+    bool start(Player kind, const TContainer& container, TEngineWindow& window,
+               const QString& extracted)
+    {
+        const QSize size = window.scene().videoRect().size();
+        try {
+            if (kind == Player::FFmpeg) {
+                ffmpeg = std::make_unique<TVideoPlayer>();
+                ffmpeg->open(extracted);
+                ffmpeg->setDisplayRect(QRect(QPoint(0, 0), size));
+                TVideoPlayer* p = ffmpeg.get();
+                QObject::connect(p, &TVideoPlayer::frameChanged, p,
+                                 [p, &window] { window.scene().setVideoFrame(p->currentFrame()); });
+                QObject::connect(p, &TVideoPlayer::notify, p, [p](TVideoPlayer::Notify n) {
+                    if (n == TVideoPlayer::Notify::Successful)
+                        p->play();
+                });
+                p->play();
+            } else if (kind == Player::GStreamer) {
+                gstreamer = std::make_unique<TClipPlayer>();
+                gstreamer->setFrameSize(size);
+                gstreamer->open(mediaSource(container, container.video()));
+                TClipPlayer* p = gstreamer.get();
+                QObject::connect(p, &TClipPlayer::frameChanged, p,
+                                 [p, &window] { window.scene().setVideoFrame(p->currentFrame()); });
+                p->play();
+            }
+        } catch (const TError& e) {
+            std::fprintf(stderr, "bench_engine: %s\n", qPrintable(e.message()));
+            return false;
+        }
+        return true;
+    }
+    int shown() const
+    {
+        return ffmpeg ? ffmpeg->framesShown() : gstreamer ? gstreamer->framesShown() : 0;
+    }
+};
+
+Figures run(const TEngineDesign& design, qint64 offsetMs, qint64 seconds,
+            const TContainer* container = nullptr, Player player = Player::None,
+            const QString& extracted = {}, int* videoFrames = nullptr)
 {
     TEngineWindow window(design);
     window.resize(1920, 1080);
     window.show();
     QCoreApplication::processEvents();
+    ClipFeed feed;
+    if (container && !feed.start(player, *container, window, extracted))
+        return {};
 
     std::vector<double> times;
     std::vector<double> composeTimes;
@@ -84,6 +150,8 @@ Figures run(const TEngineDesign& design, qint64 offsetMs, qint64 seconds)
     loop.exec();
     const double wall = double(clock.elapsed()) / 1000.0;
     const double cpu = cpuSeconds() - cpu0;
+    if (videoFrames)
+        *videoFrames = feed.shown();
 
     Figures f;
     f.frames = int(times.size());
@@ -104,18 +172,87 @@ Figures run(const TEngineDesign& design, qint64 offsetMs, qint64 seconds)
     return f;
 }
 
+double processCpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // Fields after the command's closing parenthesis; utime and stime are
+    // the 14th and 15th of the whole line.
+    const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (f.size() < 13)
+        return -1;
+    return double(f[11].toLongLong() + f[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// One whole engine playing `scr` full screen: its CPU share over `seconds`
+// after a second to start.
+double processCpuShare(const QString& engine, const QString& scr, int seconds)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(engine, {scr, QStringLiteral("/s")});
+    if (!p.waitForStarted())
+        return -1;
+    QThread::sleep(1);
+    const double c0 = processCpuSeconds(p.processId());
+    QElapsedTimer wall;
+    wall.start();
+    QThread::sleep(unsigned(seconds));
+    const double c1 = processCpuSeconds(p.processId());
+    const double elapsed = double(wall.elapsed()) / 1000.0;
+    p.terminate();
+    if (!p.waitForFinished(10000))
+        p.kill();
+    if (c0 < 0 || c1 < 0)
+        return -1;
+    return 100.0 * (c1 - c0) / elapsed;
+}
+
+TDesignModel benchDesign(const QString& bg0, const QString& bg1, const QString& logo,
+                         const QString& mask, int type)
+{
+    TDesignModel m;
+    m.NoneScr = false;
+    m.BgEnabled = true;
+    m.BgImgCount = 2;
+    m.Bg[0] = BgPicture{bg0, 25, 0, 0, 0, 0, false, false, false};
+    // 100 ms per preview tick: every wipe here lasts longer than 10 s.
+    m.Bg[1] = BgPicture{bg1, 100, 1000, type, 0, 0, true, true, true};
+    m.ImageScr = true;
+    m.ImageFile = logo;
+    m.MaskLoaded = true;
+    m.MaskFile = mask;
+    m.ImageWidth = 200;
+    m.ImageHeight = 200;
+    m.Effect = LogoEffect::Floating;
+    m.SpeedFg = 25;
+    m.HStepFg = 3;
+    m.VStepFg = 2;
+    return m;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     bool fromEnv = false;
     int onlyKind = -1;
+    QStringList engines;
+    int processSeconds = 10;
     for (int i = 1; i < argc; ++i) {
         fromEnv = fromEnv || qstrcmp(argv[i], "--platform-from-env") == 0;
         if (qstrcmp(argv[i], "--kind") == 0 && i + 1 < argc)
             onlyKind = atoi(argv[++i]);
+        if (qstrcmp(argv[i], "--process") == 0 && i + 2 < argc) {
+            engines = {QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2])};
+            i += 2;
+            if (i + 1 < argc && argv[i + 1][0] != '-')
+                processSeconds = atoi(argv[++i]);
+        }
     }
-    if (!fromEnv)
+    if (!fromEnv && engines.isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TestEnvironment env;
@@ -135,6 +272,35 @@ int main(int argc, char** argv)
                                                                            : QColor(255, 255, 255);
         });
 
+    const QString clip = writeAvi(
+        env.file(QStringLiteral("clip.avi")), 640, 480, 50, 25, AviCodec::Mjpeg,
+        [](int f, int x, int y) { return QColor((x + 4 * f) % 256, (y + 2 * f) % 256, 128); });
+    auto videoDesign = [&] {
+        TDesignModel m = benchDesign(bg0, bg1, logo, mask, 1);
+        m.VideoScr = true;
+        m.VideoFile = clip;
+        m.HSize = 640;
+        m.VSize = 480;
+        m.Pos = VideoPosition::Center;
+        return m;
+    };
+
+    if (!engines.isEmpty()) {
+        const QString scr = env.file(QStringLiteral("Video.scr"));
+        buildScr(env, videoDesign(), scr);
+        std::printf("whole engines, full screen on %s, wipe + masked floating logo + 640 x 480 "
+                    "MJPEG clip, %d s each\n",
+                    qPrintable(QGuiApplication::platformName()), processSeconds);
+        std::printf("%-6s %-50s %6s\n", "round", "engine", "CPU %");
+        for (int round = 1; round <= 3; ++round) {
+            for (const QString& engine : engines)
+                std::printf("%-6d %-50s %6.1f\n", round, qPrintable(engine),
+                            processCpuShare(engine, scr, processSeconds));
+            std::fflush(stdout);
+        }
+        return 0;
+    }
+
     std::printf("engine at 1920 x 1080, 10 s per case, platform %s\n",
                 qPrintable(QGuiApplication::platformName()));
     std::printf("%-24s %7s %6s %10s %8s %8s %8s %8s %6s\n", "transition", "frames", "fps",
@@ -146,23 +312,7 @@ int main(int argc, char** argv)
     for (const auto& kind : kinds) {
         if (onlyKind >= 0 && kind.type != onlyKind)
             continue;
-        TDesignModel m;
-        m.NoneScr = false;
-        m.BgEnabled = true;
-        m.BgImgCount = 2;
-        m.Bg[0] = BgPicture{bg0, 25, 0, 0, 0, 0, false, false, false};
-        // 100 ms per preview tick: every wipe here lasts longer than 10 s.
-        m.Bg[1] = BgPicture{bg1, 100, 1000, kind.type, 0, 0, true, true, true};
-        m.ImageScr = true;
-        m.ImageFile = logo;
-        m.MaskLoaded = true;
-        m.MaskFile = mask;
-        m.ImageWidth = 200;
-        m.ImageHeight = 200;
-        m.Effect = 1;
-        m.SpeedFg = 25;
-        m.HStepFg = 3;
-        m.VStepFg = 2;
+        const TDesignModel m = benchDesign(bg0, bg1, logo, mask, kind.type);
         const QString scr = env.file(QStringLiteral("Bench.scr"));
         buildScr(env, m, scr);
         TContainer container;
@@ -177,6 +327,34 @@ int main(int argc, char** argv)
         const Figures f = run(design, 25, 10);
         std::printf("%-24s %7d %6.1f %10.3f %8.3f %8.3f %8.3f %8.3f %6.1f\n", kind.name, f.frames,
                     f.fps, f.medianMs, f.composeMs, f.paintMs, f.p95Ms, f.maxMs, f.cpuPercent);
+    }
+    {
+        const QString scr = env.file(QStringLiteral("Video.scr"));
+        buildScr(env, videoDesign(), scr);
+        TContainer container;
+        TEngineDesign design;
+        QString error;
+        if (!container.open(scr) || !loadEngineDesign(container, &design, &error)) {
+            std::fprintf(stderr, "bench_engine: %s%s\n", qPrintable(container.errorMessage()),
+                         qPrintable(error));
+            return 1;
+        }
+        // The old engine played a copy of the clip; the new one reads it in place.
+        const QString extracted =
+            extractEntry(container, container.video().offset, container.video().length, env.path(),
+                         QStringLiteral("extracted.avi"), &error);
+        const struct {
+            Player player;
+            const char* name;
+        } players[] = {{Player::FFmpeg, "LtoR + clip, FFmpeg"},
+                       {Player::GStreamer, "LtoR + clip, GStreamer"}};
+        for (const auto& p : players) {
+            int videoFrames = 0;
+            const Figures f = run(design, 25, 10, &container, p.player, extracted, &videoFrames);
+            std::printf("%-24s %7d %6.1f %10.3f %8.3f %8.3f %8.3f %8.3f %6.1f  (%d clip frames)\n",
+                        p.name, f.frames, f.fps, f.medianMs, f.composeMs, f.paintMs, f.p95Ms,
+                        f.maxMs, f.cpuPercent, videoFrames);
+        }
     }
     std::printf("targets: median at most 8 ms, at most 60 frames per second, under 15 %% of one "
                 "core\n");

@@ -2,8 +2,8 @@
 // content, archives it with Info-ZIP's zip -9, lays out the package around
 // the bundled setup.exe and Unzdll.dll, and times a quiet install.
 //   bench_setup [megabytes]   (default 250)
+#include "formats/setuplayout.h"
 #include "platform/installdir.h"
-#include "setup/setuppackage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -70,9 +70,9 @@ int main(int argc, char** argv)
     const QString package = dir.filePath(QStringLiteral("Setup.exe"));
     {
         QByteArray head = program;
-        head.resize(tlm::kSetupLibraryOffset, '\0');
+        head.resize(tlm::setuppackage::kLibraryOffset, '\0');
         head += library;
-        head.resize(tlm::kSetupArchiveOffset, '\0');
+        head.resize(tlm::setuppackage::kArchiveOffset, '\0');
         QFile out(package);
         if (!out.open(QIODevice::WriteOnly))
             return 1;

@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         m.MaskFile = mask;
         m.ImageWidth = 200;
         m.ImageHeight = 200;
-        m.Effect = 1;
+        m.Effect = LogoEffect::Floating;
         m.SpeedFg = 25;
         m.HStepFg = 3;
         m.VStepFg = 2;

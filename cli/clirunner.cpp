@@ -4,20 +4,18 @@
 #include "app/configform.h"
 #include "cli/commandline.h"
 #include "cli/consoleprogress.h"
-#include "distribute/nameform.h"
-#include "distribute/targetsystem.h"
+#include "design/designlistwriter.h"
+#include "distribute/buildservice.h"
+#include "distribute/zipmaster.h"
 #include "platform/consoledialogs.h"
 #include "platform/dialogs.h"
 #include "platform/errorreport.h"
 #include "platform/installdir.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QPushButton>
 
 #include <cstdio>
 #include <memory>
@@ -68,76 +66,101 @@ int listDesign(TConfigForm& form, const CliRequest& request)
     return 0;
 }
 
-// The plain build of "&Save && Exit", without leaving the program.
-void buildPlainScreensaver(TConfigForm& form, const QString& output)
+const QString kUnableToWrite = QStringLiteral("Unable to write file, choose other name !!");
+
+// The boxes the Distribute page and "&Save && Exit" show for the same failure.
+void reportFailure(const BuildRequest& request, const BuildResult& result)
 {
-    form.CreateFileList();
-    try {
-        form.CreateFileA(output, false);
-    } catch (const std::exception& e) {
-        warningBox(QStringLiteral("Unable to write file, choose other name !!"), errorMessage(e));
+    switch (result.error) {
+    case BuildError::None:
+    case BuildError::Archive: // the zip component has shown it
+        return;
+    case BuildError::NoConfigBitmap:
+        warningBox(result.message);
+        return;
+    case BuildError::BadName:
+    case BuildError::Failed:
+        if (request.kind == PackageKind::Screensaver)
+            warningBox(kUnableToWrite, result.message);
+        else
+            showErrorReport(result.message);
+        return;
     }
 }
 
-int buildDesign(TConfigForm& form, ConsoleDialogs& dialogs, const CliRequest& request)
+// Builds what the Distribute page's buttons (or, plain, "&Save && Exit")
+// build, from the design as the pages left it after opening it.
+void buildFiles(const TDesignModel& model, const CliRequest& request, const QString& output)
+{
+    BuildRequest build;
+    build.kind = request.kind == BuildKind::Scr   ? PackageKind::Screensaver
+                 : request.kind == BuildKind::Zip ? PackageKind::Zip
+                                                  : PackageKind::Setup;
+    build.target = output;
+    build.personalised = !request.plain;
+    for (size_t i = 0; i < request.texts.size(); ++i)
+        build.texts[i] = request.texts[i];
+    build.setupName = request.name;
+    // The system to build for, this one unless --for names another (the
+    // Distribute page's remembered choice does not count here).
+    if (!request.targetSystem.isEmpty())
+        parseTargetSystem(request.targetSystem, &build.system);
+
+    if (BuildResult checked = TBuildService::checkConfigBitmap(model, build); !checked.ok()) {
+        reportFailure(build, checked);
+        return;
+    }
+    if (build.kind == PackageKind::Setup) {
+        // An empty name leaves the name dialog open: nothing is built.
+        if (build.setupName.isEmpty())
+            return;
+        if (BuildResult checked = TBuildService::checkSetupName(build.setupName); !checked.ok()) {
+            reportFailure(build, checked);
+            return;
+        }
+    }
+
+    std::optional<ConsoleProgress> progress;
+    if (build.kind != PackageKind::Screensaver && ConsoleProgress::isTerminal(stderr)) {
+        progress.emplace(stderr);
+        progress->start();
+    }
+    TZipMaster zip;
+    zip.OnProgress = [&progress](QObject*, int kind, const QString&, qint64) {
+        if (progress && kind == TZipMaster::ProgressUpdate)
+            progress->step();
+    };
+    TBuildService service(zip);
+    service.onArchiveStarted = [&progress](int steps) {
+        if (progress)
+            progress->setMaximum(steps);
+    };
+    TDesignList list;
+    writeDesignList(model, list);
+    const BuildResult result = service.build(model, list, build);
+    if (progress)
+        progress->finish();
+    reportFailure(build, result);
+}
+
+int buildDesign(TConfigForm& form, const CliRequest& request)
 {
     if (!openDesignArgument(form, request.design))
         return 1;
     const QString output = QFileInfo(request.output).absoluteFilePath();
-
-    QLineEdit* const edits[] = {form.TextUnderBitmap, form.TextRow1, form.TextRow2, form.TextRow3,
-                                form.TextRow4};
-    for (size_t i = 0; i < request.texts.size(); ++i)
-        edits[i]->setText(request.texts[i]);
-    if (request.hasConfigBitmap) {
-        // The open dialog of "&Load BitMap ..." answers with the bitmap; an
-        // empty name is a cancelled dialog.
-        dialogs.setNextFile(request.configBitmap.isEmpty()
-                                ? QString()
-                                : QFileInfo(request.configBitmap).absoluteFilePath());
-        runHandler([&form] { form.ConfigBitmapLoadClick(); });
-        dialogs.setNextFile({});
+    TDesignModel& model = form.model();
+    // An empty bitmap name is a cancelled "&Load BitMap ..." dialog.
+    if (request.hasConfigBitmap && !request.configBitmap.isEmpty()) {
+        const QString path = QFileInfo(request.configBitmap).absoluteFilePath();
+        const ConfigBitmap bitmap = loadConfigBitmap(path);
+        if (bitmap.image.isNull())
+            errorBox(QStringLiteral("ImageFile of wrong type"), bitmap.problem);
+        else
+            model.ConfigBitmapFile = path;
     }
-
-    std::optional<ConsoleProgress> progress;
-    if (ConsoleProgress::isTerminal(stderr))
-        progress.emplace(form.ZipProgressBar, stderr);
-
-    // The system to build for, for this build only (the page's remembered
-    // choice is left as it is).
-    const QString system =
-        request.targetSystem.isEmpty() ? targetSystemKey(hostTargetSystem()) : request.targetSystem;
-    form.TargetSystemBox->setCurrentIndex(form.TargetSystemBox->findData(system));
 
     const FileStamp before = FileStamp::of(output);
-    // Each command's save dialog answers with OUT.
-    dialogs.setNextFile(output);
-    switch (request.kind) {
-    case BuildKind::Scr:
-        if (request.plain)
-            runHandler([&form, &output] { buildPlainScreensaver(form, output); });
-        else
-            runHandler([&form] { form.SaveScrBtnClick(); });
-        break;
-    case BuildKind::Zip:
-        runHandler([&form] { form.SaveZipBtnClick(); });
-        break;
-    case BuildKind::Setup: {
-        // The name dialog is answered with NAME and OK.
-        const QString name = request.name;
-        form.NameForm->setRunner([name](TNameForm& dialog) {
-            dialog.ScreenSaverName->setText(name);
-            dialog.OKBtn->click();
-        });
-        runHandler([&form] { form.SaveSetupBtnClick(); });
-        form.NameForm->setRunner({});
-        break;
-    }
-    }
-    dialogs.setNextFile({});
-    if (progress)
-        progress->finish();
-
+    runHandler([&model, &request, &output] { buildFiles(model, request, output); });
     const FileStamp after = FileStamp::of(output);
     if (after.exists && !(after == before))
         return 0;
@@ -175,8 +198,8 @@ int runCommandLine(int argc, char** argv)
             return listDesign(form, request);
         });
     case CliCommand::Build:
-        return runTessaloom(argc, argv, [&request](TConfigForm& form, ConsoleDialogs& dialogs) {
-            return buildDesign(form, dialogs, request);
+        return runTessaloom(argc, argv, [&request](TConfigForm& form, ConsoleDialogs&) {
+            return buildDesign(form, request);
         });
     case CliCommand::Designer:
         break;

@@ -1,7 +1,5 @@
 #include "cli/consoleprogress.h"
 
-#include <QProgressBar>
-
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
@@ -17,11 +15,9 @@ QByteArray progressText(int value, int minimum, int maximum)
     return "\rArchiving " + QByteArray::number(percent) + '%';
 }
 
-ConsoleProgress::ConsoleProgress(QProgressBar* bar, std::FILE* out)
-    : m_bar(bar)
-    , m_out(out)
+ConsoleProgress::ConsoleProgress(std::FILE* out)
+    : m_out(out)
 {
-    connect(bar, &QProgressBar::valueChanged, this, &ConsoleProgress::show);
 }
 
 ConsoleProgress::~ConsoleProgress()
@@ -39,9 +35,26 @@ bool ConsoleProgress::isTerminal(std::FILE* out)
 #endif
 }
 
-void ConsoleProgress::show(int value)
+void ConsoleProgress::start()
 {
-    const QByteArray text = progressText(value, m_bar->minimum(), m_bar->maximum());
+    m_value = 0;
+    show();
+}
+
+void ConsoleProgress::setMaximum(int maximum)
+{
+    m_maximum = maximum;
+}
+
+void ConsoleProgress::step()
+{
+    ++m_value;
+    show();
+}
+
+void ConsoleProgress::show()
+{
+    const QByteArray text = progressText(m_value, 0, m_maximum);
     if (text == m_last)
         return;
     m_last = text;

@@ -1,5 +1,7 @@
 #include "design/bmpfile.h"
 
+#include "platform/regularfile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -169,9 +171,15 @@ bool TBmpFile::load(const QString& path)
     *this = TBmpFile();
     m_source = path;
     // Only a plain file: a named pipe from a design would wait for a writer.
-    QFile file(path);
-    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return fail(BmpError::CannotOpen, QStringLiteral("cannot open the file"));
+    QFile file;
+    QString why;
+    if (!openRegularFile(file, path, &why))
+        return fail(BmpError::CannotOpen, QStringLiteral("cannot open the file (%1)").arg(why));
+    // Every picture we can decode fits well within this.
+    if (file.size() > kMaxFileSize)
+        return fail(
+            BmpError::CannotOpen,
+            QStringLiteral("the file is %1 bytes, more than a picture can be").arg(file.size()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return fail(BmpError::CannotOpen, QStringLiteral("cannot read the file"));

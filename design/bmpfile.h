@@ -56,6 +56,9 @@ public:
     // to decode (more than kMaxDecodePixels pixels).
     QImage toImage() const;
     static constexpr qint64 kMaxDecodePixels = qint64(1) << 26;
+    // Larger files are refused unread: 32-bit pixels at kMaxDecodePixels
+    // take 256 MiB.
+    static constexpr qint64 kMaxFileSize = qint64(1) << 30;
 
 private:
     bool fail(BmpError error, const QString& cause);

@@ -1,8 +1,11 @@
 #include "design/designlist.h"
 
 #include "platform/errors.h"
+#include "platform/regularfile.h"
+#include "platform/textline.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <limits>
@@ -38,7 +41,7 @@ QByteArray TDesignList::toBytes() const
 {
     QByteArray out;
     for (const QString& line : m_lines) {
-        out += line.toLatin1();
+        out += encodeTextLine(line);
         out += "\r\n";
     }
     return out;
@@ -56,7 +59,8 @@ TDesignList TDesignList::fromBytes(const QByteArray& bytes)
     while (i < end) {
         const char c = bytes[i];
         if (c == '\r' || c == '\n') {
-            list.m_lines.append(QString::fromLatin1(bytes.constData() + start, i - start));
+            list.m_lines.append(
+                decodeTextLine(QByteArrayView(bytes.constData() + start, i - start)));
             if (c == '\r' && i + 1 < end && bytes[i + 1] == '\n')
                 ++i;
             start = i + 1;
@@ -64,27 +68,35 @@ TDesignList TDesignList::fromBytes(const QByteArray& bytes)
         ++i;
     }
     if (start < end)
-        list.m_lines.append(QString::fromLatin1(bytes.constData() + start, end - start));
+        list.m_lines.append(decodeTextLine(QByteArrayView(bytes.constData() + start, end - start)));
     return list;
 }
 
 void TDesignList::loadFromFile(const QString& path)
 {
     m_lines.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString why;
+    if (!readRegularFile(path, kMaxFileSize, &bytes, &why)) {
+        // A missing or unreadable file keeps its short message; an odd or
+        // oversized one says what it is.
+        if (QFileInfo::exists(path) && QFileInfo(path).isReadable() && !why.isEmpty())
+            throw TError(QStringLiteral("Cannot open file %1: %2").arg(path, why));
         throwCannotOpen(path);
-    *this = fromBytes(file.readAll());
+    }
+    *this = fromBytes(bytes);
 }
 
 void TDesignList::saveToFile(const QString& path) const
 {
+    if (const QString problem = targetProblem(path); !problem.isEmpty())
+        throwCannotCreate(path, problem);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throwCannotCreate(path);
+        throwCannotCreate(path, file.errorString());
     const QByteArray bytes = toBytes();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throwCannotCreate(path);
+    if (!writeFully(file, bytes) || !file.commit())
+        throwCannotCreate(path, file.errorString());
 }
 
 int toInteger(const QString& text)

@@ -6,8 +6,9 @@
 
 namespace tlm {
 
-// An ordered list of key=value lines in 8-bit text. Bytes map to characters
-// one to one (Latin-1), so every byte of a path survives a round trip.
+// An ordered list of key=value lines, written in UTF-8; each line is read as
+// UTF-8 when it is valid UTF-8, else as Latin-1 (the files of earlier
+// versions), so text beyond Latin-1 survives and old files read as before.
 class TDesignList {
 public:
     void clear() { m_lines.clear(); }
@@ -21,14 +22,17 @@ public:
     QString value(const QString& key) const;
     bool hasKey(const QString& key) const;
 
-    // Every line followed by CR LF.
+    // Every line in UTF-8 followed by CR LF.
     QByteArray toBytes() const;
     // Lines end at CR LF, a lone CR or a lone LF; a zero byte ends the text.
     static TDesignList fromBytes(const QByteArray& bytes);
 
     // Replaces the lines with the file's; raises "Cannot open file %s" (and
-    // leaves the list empty) when it cannot be read.
+    // leaves the list empty) when it cannot be read, with the reason added
+    // when it is no regular file or larger than kMaxFileSize.
     void loadFromFile(const QString& path);
+    // A design list is a few kilobytes; anything near this is no design.
+    static constexpr qint64 kMaxFileSize = qint64(16) << 20;
     // Writes atomically; raises "Cannot create file %s" when it cannot.
     void saveToFile(const QString& path) const;
 

@@ -1,5 +1,7 @@
 #include "design/designlistwriter.h"
 
+#include "design/designlistreader.h"
+
 namespace tlm {
 
 namespace {
@@ -35,7 +37,7 @@ void writeDesignList(const TDesignModel& m, TDesignList& list)
     w.integer("VideoPosY", m.VideoPosY);
     w.integer("HSize", m.HSize);
     w.integer("VSize", m.VSize);
-    w.integer("Pos", m.Pos);
+    w.integer("Pos", int(m.Pos));
     w.text("VideoFile", m.VideoFile);
     w.boolean("VideoScr", m.VideoScr);
     w.integer("ImageWidth", m.ImageWidth);
@@ -59,7 +61,7 @@ void writeDesignList(const TDesignModel& m, TDesignList& list)
         w.boolean(indexed("BgHV", i), p.BgHV);
     }
     w.integer("BgImgCount", m.BgImgCount);
-    w.integer("Effect", m.Effect);
+    w.integer("Effect", int(m.Effect));
     w.integer("SpeedFg", m.SpeedFg);
     w.integer("HStepFg", m.HStepFg);
     w.integer("VStepFg", m.VStepFg);
@@ -75,26 +77,6 @@ void writeDesignList(const TDesignModel& m, TDesignList& list)
         w.text(indexed("AudioFile", j), m.Audio[j].AudioFile);
         w.integer(indexed("TimeBetweenTracks", j), m.Audio[j].TimeBetweenTracks);
     }
-}
-
-bool readBool(const TDesignList& list, const QString& key)
-{
-    return list.value(key) == QLatin1String("true");
-}
-
-int readInt(const TDesignList& list, const QString& key)
-{
-    return toInteger(list.value(key));
-}
-
-QString readText(const TDesignList& list, const QString& key)
-{
-    return list.value(key);
-}
-
-int clampCount(int count, int limit)
-{
-    return count < 0 ? 0 : (count > limit ? limit : count);
 }
 
 } // namespace tlm

@@ -6,6 +6,23 @@
 
 namespace tlm {
 
+// Where the video is shown on the screen; the stored codes are 1 to 5. A
+// design may hold any other number, which is kept as it is.
+enum class VideoPosition : int {
+    TopLeft = 1,
+    BottomLeft = 2,
+    Center = 3,
+    TopRight = 4,
+    BottomRight = 5
+};
+
+// How the logo moves. Only these three are previewed and played; a design
+// may hold any other number, which is kept as it is.
+enum class LogoEffect : int { None = 0, Floating = 1, Circle = 3 };
+
+// What the screensaver shows over the backgrounds.
+enum class ScreensaverType { None, Video, Image };
+
 // One background picture and its settings; all nine move together.
 struct BgPicture {
     QString BgFileName;
@@ -33,16 +50,23 @@ struct TDesignModel {
     static constexpr int kAudioPlaces = 10;
     static constexpr int kAudioLimit = 10;
 
-    // Screensaver type
+    // Screensaver type: three stored flags, kept as a design holds them
+    // (setScreensaverType() sets exactly one).
     bool NoneScr = true;
     bool VideoScr = false;
     bool ImageScr = false;
+    void setScreensaverType(ScreensaverType type)
+    {
+        NoneScr = type == ScreensaverType::None;
+        VideoScr = type == ScreensaverType::Video;
+        ImageScr = type == ScreensaverType::Image;
+    }
 
     // Video
     QString VideoFile;
     int HSize = 320;
     int VSize = 240;
-    int Pos = 3;
+    VideoPosition Pos = VideoPosition::Center;
     int VideoPosX = 0;
     int VideoPosY = 0;
 
@@ -59,7 +83,7 @@ struct TDesignModel {
     std::array<BgPicture, kBgPlaces> Bg{};
 
     // Logo effect
-    int Effect = 0;
+    LogoEffect Effect = LogoEffect::None;
     int SpeedFg = 100;
     int HStepFg = 1;
     int VStepFg = 1;

@@ -1,20 +1,22 @@
 #include "distribute/containerwriter.h"
 
+#include "distribute/containerstream.h"
+
 #include "design/bmpfile.h"
+#include "design/picturebudget.h"
 #include "platform/errors.h"
+#include "platform/regularfile.h"
+#include "platform/textline.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cerrno>
 #include <cstring>
 
 #ifdef Q_OS_LINUX
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace tlm {
@@ -29,144 +31,36 @@ QString number(qint64 n)
     return QString::number(n);
 }
 
-// Removes a scratch copy when the step that made it ends, however it ends.
-class ScratchCopy {
-public:
-    explicit ScratchCopy(QString path)
-        : m_path(std::move(path))
-    {
-    }
-    ~ScratchCopy() { QFile::remove(m_path); }
-    ScratchCopy(const ScratchCopy&) = delete;
-    ScratchCopy& operator=(const ScratchCopy&) = delete;
-    const QString& path() const { return m_path; }
-
-private:
-    QString m_path;
-};
-
-#ifdef Q_OS_LINUX
-class FileHandle {
-public:
-    explicit FileHandle(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~FileHandle()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int fd() const { return m_fd; }
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
-// Copies `source` to `target`, which must not exist yet, inside the kernel
-// (copy_file_range, falling back to read/write). Unlike QFile::copy it does
-// not fdatasync the copy: a scratch copy is read back at once from the page
-// cache and deleted, so forcing it to the disk first only costs time (and,
-// once its blocks are allocated, makes deleting it cost more).
-bool copyToScratch(const QString& source, const QString& target)
-{
-    FileHandle in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
-    if (in.fd() < 0)
-        return false;
-    FileHandle out(::open(QFile::encodeName(target).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (out.fd() < 0)
-        return false;
-    bool inKernel = true;
-    for (;;) {
-        const ssize_t n = ::copy_file_range(in.fd(), nullptr, out.fd(), nullptr, 1 << 30, 0);
-        if (n > 0)
-            continue;
-        if (n == 0)
-            break;
-        if (errno == EINTR)
-            continue;
-        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-            errno == EBADF) {
-            inKernel = false; // the rest through a buffer, from where the kernel stopped
-            break;
-        }
-        ::unlink(QFile::encodeName(target).constData());
-        return false;
-    }
-    if (!inKernel) {
-        QByteArray chunk(1 << 20, Qt::Uninitialized);
-        for (;;) {
-            const ssize_t n = ::read(in.fd(), chunk.data(), size_t(chunk.size()));
-            if (n == 0)
-                break;
-            if (n < 0 && errno == EINTR)
-                continue;
-            bool ok = n > 0;
-            for (ssize_t done = 0; ok && done < n;) {
-                const ssize_t w = ::write(out.fd(), chunk.constData() + done, size_t(n - done));
-                if (w < 0 && errno == EINTR)
-                    continue;
-                ok = w > 0;
-                done += qMax<ssize_t>(w, 0);
-            }
-            if (!ok) {
-                ::unlink(QFile::encodeName(target).constData());
-                return false;
-            }
-        }
-    }
-    if (!out.close()) {
-        ::unlink(QFile::encodeName(target).constData());
-        return false;
-    }
-    return true;
-}
-#else
-bool copyToScratch(const QString& source, const QString& target)
-{
-    return QFile::copy(source, target);
-}
-#endif
-
-// Copies a media file to its scratch name, reads the copy into the buffer
-// and deletes it; returns the length stored.
-qint64 appendThroughScratch(TContainerBuffer& buffer, const QString& source, const QString& scratch,
-                            const QString& what)
+// Copies a media file into the container straight from where it is; a
+// scratch copy left by an earlier build is removed, as a build through a
+// scratch copy would have replaced and then removed it. Returns the length
+// stored.
+qint64 appendMedium(TContainerSink& sink, const QString& source, const QString& scratch,
+                    const QString& what)
 {
     if (source.isEmpty())
         throw TError(QStringLiteral("%1: no file chosen").arg(what));
-    QFile in(source);
-    if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly))
-        throw TError(QStringLiteral("%1: cannot open file %2").arg(what, source));
-    in.close();
-    ScratchCopy copy(scratch);
-    QFile::remove(copy.path());
-    if (!copyToScratch(source, copy.path()))
-        throw TError(QStringLiteral("%1: cannot copy %2 to %3").arg(what, source, copy.path()));
-    QFile file(copy.path());
-    if (!file.open(QIODevice::ReadOnly))
-        throw TError(QStringLiteral("%1: cannot open file %2").arg(what, copy.path()));
+    QFile file;
+    QString why;
+    if (!openRegularFile(file, source, &why))
+        throw TError(QStringLiteral("%1: cannot open file %2 (%3)").arg(what, source, why));
+    QFile::remove(scratch);
     const qint64 length = file.size();
-    buffer.writeFrom(file, length, what);
+    sink.writeFrom(file, length, what);
     return length;
 }
 
-void appendPicture(TContainerBuffer& buffer, TBmpFile& picture, const QString& path,
-                   const QString& what)
+void appendPicture(TContainerSink& buffer, TBmpFile& picture, const QString& path,
+                   const QString& what, TPictureBudget& budget)
 {
     if (path.isEmpty())
         throw TError(QStringLiteral("%1: no picture chosen").arg(what));
     if (!picture.load(path))
         throw TError(QStringLiteral("%1: %2").arg(what, picture.errorMessage()));
+    // The engine holds every picture at once: refuse what it could not show.
+    if (!budget.take(picture.width(), picture.height()))
+        throw TError(budget.refusal(QStringLiteral("%1 %2").arg(what, path), picture.width(),
+                                    picture.height()));
     buffer.write(bmpFileHeader(picture.dib().size(), picture.pixelOffsetInDib()));
     buffer.write(picture.dib());
 }
@@ -236,9 +130,11 @@ void TContainerBuffer::writeFrom(QFileDevice& file, qint64 length, const QString
         throw TError(QStringLiteral("%1: the container would be larger than %2 bytes")
                          .arg(what)
                          .arg(container::kMaxSize));
+    // An entry of no bytes still starts within the file: its pointer is read
+    // back against the file's end.
+    extendTo(m_position);
     if (length <= 0)
         return;
-    extendTo(m_position);
     const qint64 old = m_bytes.size();
     if (end > old)
         m_bytes.resize(end);
@@ -258,7 +154,7 @@ QByteArray textBlock(const QStringList& lines)
 {
     QByteArray out;
     for (const QString& line : lines) {
-        out += line.toLatin1();
+        out += encodeTextLine(line);
         out += "\r\n";
     }
     return out;
@@ -266,8 +162,8 @@ QByteArray textBlock(const QStringList& lines)
 
 QByteArray readWholeFile(const QString& path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, path))
         throwCannotOpen(path);
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
@@ -275,12 +171,16 @@ QByteArray readWholeFile(const QString& path)
     return bytes;
 }
 
-ContainerImage buildContainer(const TDesignModel& model, const ContainerSources& sources)
+namespace {
+
+// Lays the container out into `buffer`; ContainerImage::bytes stays empty.
+ContainerImage layContainer(const TDesignModel& model, const ContainerSources& sources,
+                            TContainerSink& buffer)
 {
     using namespace container;
     ContainerImage image;
-    TContainerBuffer buffer;
     TBmpFile picture; // one picture object for every picture entry
+    TPictureBudget budget;
     QStringList design = sources.designList.lines();
     QStringList& index = image.index;
 
@@ -288,10 +188,11 @@ ContainerImage buildContainer(const TDesignModel& model, const ContainerSources&
     const int audioCount = qBound(0, model.AudioNo, TDesignModel::kAudioPlaces);
 
     // The template.
-    QFile engine(sources.templatePath);
-    if (sources.templatePath.isEmpty() || !engine.open(QIODevice::ReadOnly))
-        throw TError(
-            QStringLiteral("Engine template: cannot open file %1").arg(sources.templatePath));
+    QFile engine;
+    QString why;
+    if (!openRegularFile(engine, sources.templatePath, &why))
+        throw TError(QStringLiteral("Engine template: cannot open file %1 (%2)")
+                         .arg(sources.templatePath, why));
     const qint64 templateSize = engine.size();
     if (templateSize > kTemplateRoom)
         throw TError(QStringLiteral("Engine template %1 is %2 bytes; it must fit in %3 bytes "
@@ -330,40 +231,40 @@ ContainerImage buildContainer(const TDesignModel& model, const ContainerSources&
         design << QStringLiteral("Wizard=true");
         index << QStringLiteral("ConfigBitmap=") + number(buffer.position());
         appendPicture(buffer, picture, sources.configBitmapFile,
-                      QStringLiteral("\"Config\" menu bitmap"));
+                      QStringLiteral("\"Config\" menu bitmap"), budget);
         for (int t = 0; t < 5; ++t)
             design << QStringLiteral("Text%1=").arg(t + 1) + sources.texts[size_t(t)];
     }
     if (model.ImageScr) {
         index << QStringLiteral("ImagePointer=") + number(buffer.position());
-        appendPicture(buffer, picture, model.ImageFile, QStringLiteral("Logo picture"));
+        appendPicture(buffer, picture, model.ImageFile, QStringLiteral("Logo picture"), budget);
         if (model.MaskLoaded) {
             index << QStringLiteral("MaskPointer=") + number(buffer.position());
-            appendPicture(buffer, picture, model.MaskFile, QStringLiteral("Mask picture"));
+            appendPicture(buffer, picture, model.MaskFile, QStringLiteral("Mask picture"), budget);
         }
     }
     if (model.BgEnabled) {
         for (int i = 0; i < bgCount; ++i) {
             index << QStringLiteral("BgPointer%1=").arg(i) + number(buffer.position());
             appendPicture(buffer, picture, model.Bg[size_t(i)].BgFileName,
-                          QStringLiteral("Background picture %1").arg(i));
+                          QStringLiteral("Background picture %1").arg(i), budget);
         }
     }
     const QDir scratch(sources.scratchDirectory);
     if (model.VideoScr) {
         const qint64 start = buffer.position();
-        const qint64 length = appendThroughScratch(buffer, model.VideoFile,
-                                                   scratch.filePath(QStringLiteral("temp.avi")),
-                                                   QStringLiteral("Video"));
+        const qint64 length =
+            appendMedium(buffer, model.VideoFile, scratch.filePath(QStringLiteral("temp.avi")),
+                         QStringLiteral("Video"));
         index << QStringLiteral("VideoCount=") + number(length);
         index << QStringLiteral("VideoPointer=") + number(start);
     }
     if (model.AudioEnabled) {
         for (int j = 0; j < audioCount; ++j) {
             const qint64 start = buffer.position();
-            const qint64 length = appendThroughScratch(buffer, model.Audio[size_t(j)].AudioFile,
-                                                       scratch.filePath(QStringLiteral("temp.wav")),
-                                                       QStringLiteral("Sound file %1").arg(j));
+            const qint64 length = appendMedium(buffer, model.Audio[size_t(j)].AudioFile,
+                                               scratch.filePath(QStringLiteral("temp.wav")),
+                                               QStringLiteral("Sound file %1").arg(j));
             index << QStringLiteral("AudioCount%1=").arg(j) + number(length);
             index << QStringLiteral("AudioPointer%1=").arg(j) + number(start);
         }
@@ -403,7 +304,25 @@ ContainerImage buildContainer(const TDesignModel& model, const ContainerSources&
     buffer.write(designText);
 
     image.design = design;
+    return image;
+}
+
+} // namespace
+
+ContainerImage buildContainer(const TDesignModel& model, const ContainerSources& sources)
+{
+    TContainerBuffer buffer;
+    ContainerImage image = layContainer(model, sources, buffer);
     image.bytes = buffer.take();
+    return image;
+}
+
+ContainerImage writeContainer(const TDesignModel& model, const ContainerSources& sources,
+                              const QString& target)
+{
+    TContainerStream stream(target);
+    ContainerImage image = layContainer(model, sources, stream);
+    stream.commit(image.templatePermissions);
     return image;
 }
 
@@ -412,16 +331,19 @@ void writeFileAtomically(const QString& target, const QByteArray& bytes,
 {
     if (target.isEmpty() || QFileInfo(target).isDir())
         throwCannotCreate(target);
+    if (const QString problem = targetProblem(target); !problem.isEmpty())
+        throwCannotCreate(target, problem);
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
-        throwCannotCreate(target);
-    const qint64 written = file.write(bytes);
+        throwCannotCreate(target, file.errorString());
+    const bool written = writeFully(file, bytes);
     const QFileDevice::Permissions exe = executableFrom & kExecutableBits;
     if (exe)
         file.setPermissions(file.permissions() | exe);
-    if (written != bytes.size() || !file.commit()) {
+    if (!written || !file.commit()) {
+        const QString cause = file.errorString();
         file.cancelWriting();
-        throwCannotCreate(target);
+        throwCannotCreate(target, cause);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "design/designlist.h"
 #include "design/designmodel.h"
-#include "scenecore/containerlayout.h"
+#include "formats/containerlayout.h"
 
 #include <QByteArray>
 #include <QFileDevice>
@@ -13,32 +13,29 @@
 
 namespace tlm {
 
-// The single-file screensaver: engine template at 0, pointer index at
-// 540000, design block at 542000, payload entries back to back from 550000,
-// zero bytes in every gap. Rooms are inclusive: a text of exactly its room's
-// size still fits (it then ends where the next region begins).
-namespace container {
-inline constexpr qint64 kIndexOffset = layout::kIndexOffset;
-inline constexpr qint64 kDesignOffset = layout::kDesignOffset;
-inline constexpr qint64 kPayloadOffset = layout::kPayloadOffset;
-inline constexpr qint64 kTemplateRoom = kIndexOffset;
-inline constexpr qint64 kIndexRoom = kDesignOffset - kIndexOffset;
-inline constexpr qint64 kDesignRoom = kPayloadOffset - kDesignOffset;
-// Offsets are stored and read as 32-bit signed numbers.
-inline constexpr qint64 kMaxSize = 2147483647;
-} // namespace container
-
-// A growable byte buffer with a write position. Writing past the end first
-// fills the bytes up to the position with zeros; moving the position alone
-// does not grow the buffer.
-class TContainerBuffer {
+// Where a build lays the container out: bytes written at a position.
+// Writing past the end first fills the bytes up to the position with zeros;
+// moving the position alone does not grow the container.
+class TContainerSink {
 public:
-    qint64 position() const { return m_position; }
-    void seek(qint64 position);
-    void write(const QByteArray& bytes);
+    virtual ~TContainerSink() = default;
+    virtual qint64 position() const = 0;
+    virtual void seek(qint64 position) = 0;
+    virtual void write(const QByteArray& bytes) = 0;
     // Reads `length` bytes of `file` (open for reading) at the position.
-    void writeFrom(QFileDevice& file, qint64 length, const QString& what);
-    void reserve(qint64 size);
+    virtual void writeFrom(QFileDevice& file, qint64 length, const QString& what) = 0;
+    // The size the container is expected to reach, at most.
+    virtual void reserve(qint64 size) { Q_UNUSED(size); }
+};
+
+// A growable byte buffer with a write position.
+class TContainerBuffer : public TContainerSink {
+public:
+    qint64 position() const override { return m_position; }
+    void seek(qint64 position) override;
+    void write(const QByteArray& bytes) override;
+    void writeFrom(QFileDevice& file, qint64 length, const QString& what) override;
+    void reserve(qint64 size) override;
     const QByteArray& bytes() const { return m_bytes; }
     QByteArray take() { return std::move(m_bytes); }
 
@@ -49,14 +46,13 @@ private:
     qint64 m_position = 0;
 };
 
-// Lines each followed by CR LF, one byte per character (Latin-1), as the
-// design list stores them.
+// Lines each in UTF-8 followed by CR LF, as the design list stores them.
 QByteArray textBlock(const QStringList& lines);
 
 // Everything a build reads besides the design model.
 struct ContainerSources {
     QString templatePath;     // the engine template, system directory + "entlm.dll"
-    QString scratchDirectory; // where "temp.avi" and "temp.wav" are made
+    QString scratchDirectory; // where stale "temp.avi" and "temp.wav" are removed
     TDesignList designList;   // as the design list writer just built it
     bool personalised = false;
     QString configBitmapFile;
@@ -76,6 +72,15 @@ struct ContainerImage {
 // that cannot be read, a region over its room) and then has written nothing
 // outside the scratch folder.
 ContainerImage buildContainer(const TDesignModel& model, const ContainerSources& sources);
+
+// The same container written straight to `target` (with the template's
+// executable bits) without holding it in memory: media are copied file to
+// file, and only a finished container replaces the target. Fails as
+// buildContainer does, or with "Cannot create file %s" when the target
+// cannot be written, leaving no target and no temporary file. The image's
+// bytes stay empty.
+ContainerImage writeContainer(const TDesignModel& model, const ContainerSources& sources,
+                              const QString& target);
 
 // Writes `bytes` to `target` in one step through QSaveFile (written beside
 // the target and renamed on success, so a failure leaves any previous file

@@ -1,25 +1,19 @@
 // The Distribute page: the "Config" menu personalisation and the builds of
 // the screensaver files.
-#include "app/configform.h"
+#include "distribute/distributepage.h"
 
-#include "design/bmpfile.h"
-#include "distribute/containerwriter.h"
+#include "design/designlistwriter.h"
+#include "distribute/buildservice.h"
 #include "distribute/nameform.h"
-#include "distribute/scratchfolder.h"
-#include "distribute/setuppackage.h"
-#include "distribute/targetsystem.h"
 #include "distribute/zipmaster.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/errorreport.h"
 #include "platform/errors.h"
-#include "platform/installdir.h"
 #include "platform/systemdir.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,53 +27,31 @@ namespace tlm {
 
 namespace {
 
-// The container inside an archive takes the archive's name with ".scr" for
-// ".zip". Cutting four characters off whatever was typed would turn "Pk"
-// into a nameless ".scr" and "Fireworks" into "Firew.scr", so only a real
-// ".zip" ending is replaced.
-QString zipEntryName(const QString& archive)
-{
-    QString name = QFileInfo(archive).fileName();
-    if (name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
-        name.chop(4);
-    return name + QStringLiteral(".scr");
-}
 const QString kUnableToWrite = QStringLiteral("Unable to write file, choose other name !!");
 const QString kChooseConfigBitmap = QStringLiteral("Please choose a 'Config' bitmap !!");
 constexpr int kConfigImageWidth = 279;
 constexpr int kConfigImageHeight = 63;
 
-// Removes an intermediate file when the operation that made it ends,
-// however it ends.
-class ScratchFile {
-public:
-    explicit ScratchFile(QString path)
-        : m_path(std::move(path))
-    {
-        QFile::remove(m_path);
-    }
-    ~ScratchFile() { QFile::remove(m_path); }
-    ScratchFile(const ScratchFile&) = delete;
-    ScratchFile& operator=(const ScratchFile&) = delete;
-    const QString& path() const { return m_path; }
-
-private:
-    QString m_path;
-};
-// The system the Distribute page builds for now.
-TargetSystem buildTarget(const QComboBox* box)
-{
-    TargetSystem t = hostTargetSystem();
-    if (!box || !parseTargetSystem(box->currentData().toString(), &t))
-        return hostTargetSystem();
-    return t;
-}
-
 } // namespace
 
-void TConfigForm::buildDistributePage()
+TDistributePage::TDistributePage(TDesignModel& model, TDesignList& designList,
+                                 TFileDialog& openDialog, TFileDialog& saveDialog, QMenu* menu,
+                                 QProgressBar* progressBar, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_designList(designList)
+    , m_openDialog(openDialog)
+    , m_saveDialog(saveDialog)
+    , m_menu(menu)
+    , ZipProgressBar(progressBar)
 {
-    ConfigGroup = new QGroupBox(QStringLiteral("Personalyze the \"Config\" menu"), DistributeTab);
+    setObjectName(QStringLiteral("DistributeTab"));
+    buildPage();
+}
+
+void TDistributePage::buildPage()
+{
+    ConfigGroup = new QGroupBox(QStringLiteral("Personalyze the \"Config\" menu"), this);
     ConfigGroup->setObjectName(QStringLiteral("ConfigGroup"));
     ConfigGroup->setGeometry(8, 8, 345, 262);
 
@@ -155,7 +127,7 @@ void TConfigForm::buildDistributePage()
         y += 26;
     }
 
-    CreateFilesGroup = new QGroupBox(QStringLiteral("Create distributable files"), DistributeTab);
+    CreateFilesGroup = new QGroupBox(QStringLiteral("Create distributable files"), this);
     CreateFilesGroup->setObjectName(QStringLiteral("CreateFilesGroup"));
     CreateFilesGroup->setGeometry(8, 278, 345, 82);
     struct BuildButton {
@@ -187,15 +159,10 @@ void TConfigForm::buildDistributePage()
     targetLabel->setBuddy(TargetSystemBox);
     for (const TargetSystem t : {TargetSystem::Linux, TargetSystem::Windows})
         TargetSystemBox->addItem(targetSystemCaption(t), targetSystemKey(t));
-    TargetSystemBox->setCurrentIndex(
-        TargetSystemBox->findData(targetSystemKey(rememberedTargetSystem())));
-    // Only the user's own choice is remembered (the command line sets the
-    // box for one build).
-    connect(TargetSystemBox, &QComboBox::activated, this, [this] {
-        TargetSystem t = hostTargetSystem();
-        if (parseTargetSystem(TargetSystemBox->currentData().toString(), &t))
-            rememberTargetSystem(t);
-    });
+    setBuildTarget(rememberedTargetSystem());
+    // Only the user's own choice is remembered.
+    connect(TargetSystemBox, &QComboBox::activated, this,
+            [this] { rememberTargetSystem(buildTarget()); });
     onButtonClick(SaveScrBtn, this, [this] { SaveScrBtnClick(); });
     onButtonClick(SaveZipBtn, this, [this] { SaveZipBtnClick(); });
     onButtonClick(SaveSetupBtn, this, [this] { SaveSetupBtnClick(); });
@@ -210,58 +177,87 @@ void TConfigForm::buildDistributePage()
     };
     NameForm = new TNameForm(this);
 
-    LoadConfigBitmapItem = DistributeMenu->addAction(QStringLiteral("Load ConfigBitmap"), this,
-                                                     handler([this] { ConfigBitmapLoadClick(); }));
-    DistributeMenu->addSeparator();
-    SaveScrItem = DistributeMenu->addAction(QStringLiteral("Save as .scr"), this,
-                                            handler([this] { SaveScrBtnClick(); }));
-    SaveZipItem = DistributeMenu->addAction(QStringLiteral("Save as .zip"), this,
-                                            handler([this] { SaveZipBtnClick(); }));
-    SaveSetupItem = DistributeMenu->addAction(QStringLiteral("Save as Setup"), this,
-                                              handler([this] { SaveSetupBtnClick(); }));
+    LoadConfigBitmapItem = m_menu->addAction(QStringLiteral("Load ConfigBitmap"), this,
+                                             handler([this] { ConfigBitmapLoadClick(); }));
+    m_menu->addSeparator();
+    SaveScrItem = m_menu->addAction(QStringLiteral("Save as .scr"), this,
+                                    handler([this] { SaveScrBtnClick(); }));
+    SaveZipItem = m_menu->addAction(QStringLiteral("Save as .zip"), this,
+                                    handler([this] { SaveZipBtnClick(); }));
+    SaveSetupItem = m_menu->addAction(QStringLiteral("Save as Setup"), this,
+                                      handler([this] { SaveSetupBtnClick(); }));
 }
 
-void TConfigForm::ConfigBitmapLoadClick()
+void TDistributePage::ConfigBitmapLoadClick()
 {
-    OpenDialog.Filter = QStringLiteral("Bmp Image *.bmp|*.bmp");
-    if (!OpenDialog.Execute())
+    m_openDialog.Filter = QStringLiteral("Bmp Image *.bmp|*.bmp");
+    if (!m_openDialog.Execute())
         return;
-    const QString path = OpenDialog.FileName;
-    TBmpFile bmp;
-    const QImage image = bmp.load(path) ? bmp.toImage() : QImage();
-    if (image.isNull()) {
-        errorBox(QStringLiteral("ImageFile of wrong type"),
-                 bmp.isValid() ? QStringLiteral("%1: too large to show").arg(path)
-                               : bmp.errorMessage());
+    const QString path = m_openDialog.FileName;
+    const ConfigBitmap bitmap = loadConfigBitmap(path);
+    if (bitmap.image.isNull()) {
+        errorBox(QStringLiteral("ImageFile of wrong type"), bitmap.problem);
         return;
     }
-    ConfigImage->setPixmap(QPixmap::fromImage(image.scaled(
+    ConfigImage->setPixmap(QPixmap::fromImage(bitmap.image.scaled(
         kConfigImageWidth, kConfigImageHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     ConfigImage->show();
     m_model.ConfigBitmapFile = path;
 }
 
-void TConfigForm::SaveScrBtnClick()
+TargetSystem TDistributePage::buildTarget() const
+{
+    TargetSystem t = hostTargetSystem();
+    return parseTargetSystem(TargetSystemBox->currentData().toString(), &t) ? t
+                                                                            : hostTargetSystem();
+}
+
+void TDistributePage::setBuildTarget(TargetSystem target)
+{
+    TargetSystemBox->setCurrentIndex(TargetSystemBox->findData(targetSystemKey(target)));
+}
+
+BuildRequest TDistributePage::buildRequest(PackageKind kind, const QString& target) const
+{
+    BuildRequest request;
+    request.kind = kind;
+    request.target = target;
+    request.system = buildTarget();
+    request.texts = {TextUnderBitmap->text(), TextRow1->text(), TextRow2->text(), TextRow3->text(),
+                     TextRow4->text()};
+    return request;
+}
+
+BuildResult TDistributePage::runBuild(const BuildRequest& request)
+{
+    TBuildService service(*ZipMaster);
+    service.onArchiveStarted = [this](int steps) { ZipProgressBar->setMaximum(steps); };
+    WizardBuild = false;
+    const BuildResult result = service.build(m_model, m_designList, request);
+    if (result.payloadEnd > 0)
+        PayloadEnd = int(result.payloadEnd);
+    return result;
+}
+
+void TDistributePage::SaveScrBtnClick()
 {
     if (m_model.ConfigBitmapFile.isEmpty()) {
         warningBox(kChooseConfigBitmap);
         return;
     }
-    CreateFileList();
-    SaveDialog.Filter = QStringLiteral("ScreenSaver *.scr|*.scr");
-    SaveDialog.FileName = systemFilePath(QStringLiteral("*.scr"));
-    if (!SaveDialog.Execute())
+    writeDesignList(m_model, m_designList);
+    m_saveDialog.Filter = QStringLiteral("ScreenSaver *.scr|*.scr");
+    m_saveDialog.FileName = systemFilePath(QStringLiteral("*.scr"));
+    if (!m_saveDialog.Execute())
         return;
-    WizardBuild = true;
-    try {
-        CreateFileA(SaveDialog.FileName, WizardBuild);
-    } catch (const std::exception& e) {
-        warningBox(kUnableToWrite, errorMessage(e));
-    }
+    const BuildResult result =
+        runBuild(buildRequest(PackageKind::Screensaver, m_saveDialog.FileName));
+    if (!result.ok())
+        warningBox(kUnableToWrite, result.message);
 }
 
-void TConfigForm::ZipMasterProgress(QObject* Sender, int ProgrType, const QString& Filename,
-                                    qint64 FileSize)
+void TDistributePage::ZipMasterProgress(QObject* Sender, int ProgrType, const QString& Filename,
+                                        qint64 FileSize)
 {
     Q_UNUSED(Sender);
     Q_UNUSED(Filename);
@@ -272,25 +268,17 @@ void TConfigForm::ZipMasterProgress(QObject* Sender, int ProgrType, const QStrin
         ZipProgressBar->hide();
 }
 
-namespace {
-// Archives one intermediate container the way both packages do; the
-// component shows its own failures.
-void archiveContainer(TZipMaster& zip, QProgressBar& bar, const QString& container,
-                      const QString& archive, int payloadEnd)
+void TDistributePage::reportPackageFailure(const BuildResult& result)
 {
-    zip.Load_Zip_Dll();
-    zip.FSpecArgs.clear();
-    zip.FSpecArgs << container;
-    zip.ZipFilename = archive;
-    zip.Verbose = true;
-    zip.AddOptions |= TZipMaster::AddZipTime | TZipMaster::AddHiddenFiles;
-    bar.setMaximum(qMax(0, int(payloadEnd / TZipMaster::kStepBytes)));
-    zip.Add();
-    zip.Unload_Zip_Dll();
+    // The bar is hidden first: left showing it would suggest work going on.
+    // The zip component has shown its own failure already.
+    if (!result.ok())
+        ZipProgressBar->hide();
+    if (result.error == BuildError::Failed || result.error == BuildError::BadName)
+        showErrorReport(result.message);
 }
-} // namespace
 
-void TConfigForm::SaveZipBtnClick()
+void TDistributePage::SaveZipBtnClick()
 {
     if (m_model.ConfigBitmapFile.isEmpty()) {
         warningBox(kChooseConfigBitmap);
@@ -298,28 +286,17 @@ void TConfigForm::SaveZipBtnClick()
     }
     ZipProgressBar->setValue(0);
     ZipProgressBar->show();
-    try {
-        CreateFileList();
-        SaveDialog.Filter = QStringLiteral("Zipped ScreenSaver *.zip|*.zip");
-        SaveDialog.FileName = systemFilePath(QStringLiteral("*.zip"));
-        if (!SaveDialog.Execute()) {
-            ZipProgressBar->hide();
-            return;
-        }
-        const QString archive = SaveDialog.FileName;
-        const QString entry = zipEntryName(archive);
-        ScratchFile container(scratchFilePath(entry));
-        WizardBuild = true;
-        CreateFileA(container.path(), WizardBuild);
-        archiveContainer(*ZipMaster, *ZipProgressBar, container.path(), archive, PayloadEnd);
-    } catch (...) {
-        // The error report follows; a bar left showing would suggest work going on.
+    writeDesignList(m_model, m_designList);
+    m_saveDialog.Filter = QStringLiteral("Zipped ScreenSaver *.zip|*.zip");
+    m_saveDialog.FileName = systemFilePath(QStringLiteral("*.zip"));
+    if (!m_saveDialog.Execute()) {
         ZipProgressBar->hide();
-        throw;
+        return;
     }
+    reportPackageFailure(runBuild(buildRequest(PackageKind::Zip, m_saveDialog.FileName)));
 }
 
-void TConfigForm::SaveSetupBtnClick()
+void TDistributePage::SaveSetupBtnClick()
 {
     if (m_model.ConfigBitmapFile.isEmpty()) {
         warningBox(kChooseConfigBitmap);
@@ -328,70 +305,32 @@ void TConfigForm::SaveSetupBtnClick()
     if (!NameForm->ShowModal())
         return;
     const QString name = NameForm->ScreenSaverName->text();
-    if (const QString problem = fileNameProblem(name); !problem.isEmpty())
-        throw TError(problem);
+    if (const BuildResult checked = TBuildService::checkSetupName(name); !checked.ok()) {
+        showErrorReport(checked.message);
+        return;
+    }
 
     ZipProgressBar->setValue(0);
     ZipProgressBar->show();
-    try {
-        CreateFileList();
-        SaveDialog.Filter = QStringLiteral("ScreenSaver Setup Setup.exe|*.exe");
-        SaveDialog.FileName = systemFilePath(QStringLiteral("Setup.exe"));
-        if (!SaveDialog.Execute()) {
-            ZipProgressBar->hide();
-            return;
-        }
-        const QString target = SaveDialog.FileName;
-        // Parts that cannot fit are refused before the long work, not after.
-        const QString folder = installationFolder();
-        const QString setupPath = setupProgramPath(buildTarget(TargetSystemBox));
-        const QString libraryPath = unzipLibraryPath(buildTarget(TargetSystemBox));
-        if (!folder.isEmpty())
-            checkSetupParts(QFileInfo(setupPath).size(), setupPath, QFileInfo(libraryPath).size(),
-                            libraryPath);
-        // Both scratch files are removed first: an archive left by an
-        // earlier failed operation must never reach this package.
-        ScratchFile archive(scratchFilePath(QStringLiteral("temp.zip")));
-        {
-            ScratchFile container(scratchFilePath(name + QStringLiteral(".scr")));
-            WizardBuild = true;
-            CreateFileA(container.path(), WizardBuild);
-            archiveContainer(*ZipMaster, *ZipProgressBar, container.path(), archive.path(),
-                             PayloadEnd);
-        }
-        if (folder.isEmpty())
-            return; // no installation recorded: no package, as when its key is missing
-        const QByteArray setup = readWholeFile(setupPath);
-        const QByteArray library = readWholeFile(libraryPath);
-        QByteArray zipped = readWholeFile(archive.path());
-        QFile::remove(archive.path());
-        const QByteArray package =
-            buildSetupPackage(setup, setupPath, library, libraryPath, zipped);
-        zipped.clear();
-        QFile setupFile(setupPath);
-        writeFileAtomically(target, package, setupFile.permissions());
-    } catch (...) {
+    writeDesignList(m_model, m_designList);
+    m_saveDialog.Filter = QStringLiteral("ScreenSaver Setup Setup.exe|*.exe");
+    m_saveDialog.FileName = systemFilePath(QStringLiteral("Setup.exe"));
+    if (!m_saveDialog.Execute()) {
         ZipProgressBar->hide();
-        throw;
+        return;
     }
+    BuildRequest request = buildRequest(PackageKind::Setup, m_saveDialog.FileName);
+    request.setupName = name;
+    reportPackageFailure(runBuild(request));
 }
 
-void TConfigForm::CreateFileA(const QString& fileName, bool personalised)
+void TDistributePage::CreateFileA(const QString& fileName, bool personalised)
 {
-    const bool wizard = personalised || WizardBuild;
-    WizardBuild = false;
-
-    ContainerSources sources;
-    sources.templatePath = engineTemplatePath(buildTarget(TargetSystemBox));
-    sources.scratchDirectory = scratchDirectory();
-    sources.designList = m_designList;
-    sources.personalised = wizard;
-    sources.configBitmapFile = m_model.ConfigBitmapFile;
-    sources.texts = {TextUnderBitmap->text(), TextRow1->text(), TextRow2->text(), TextRow3->text(),
-                     TextRow4->text()};
-    ContainerImage image = buildContainer(m_model, sources);
-    PayloadEnd = int(image.payloadEnd);
-    writeFileAtomically(fileName, image.bytes, image.templatePermissions);
+    BuildRequest request = buildRequest(PackageKind::Screensaver, fileName);
+    request.personalised = personalised || WizardBuild;
+    const BuildResult result = runBuild(request);
+    if (!result.ok())
+        throw TError(result.message);
 }
 
 } // namespace tlm

@@ -1,6 +1,7 @@
 #include "distribute/nameform.h"
 
 #include "platform/errorreport.h"
+#include "platform/setupname.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -80,22 +81,6 @@ void TNameForm::BtnCancelClick()
         setResult(Rejected);
     else
         reject();
-}
-
-QString fileNameProblem(const QString& name)
-{
-    if (name.isEmpty())
-        return QStringLiteral("The screensaver name is empty");
-    if (name == QLatin1String(".") || name == QLatin1String(".."))
-        return QStringLiteral("The screensaver name \"%1\" cannot be a file name").arg(name);
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        return QStringLiteral("The screensaver name \"%1\" contains a path separator; it must be "
-                              "a plain file name")
-            .arg(name);
-    if (name.contains(QChar(0)))
-        return QStringLiteral("The screensaver name contains a zero character; it must be a "
-                              "plain file name");
-    return {};
 }
 
 } // namespace tlm

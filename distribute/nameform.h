@@ -44,8 +44,4 @@ private:
     bool m_running = false;
 };
 
-// Why `name` cannot serve as a plain file name (empty, ".", "..", a path
-// separator or a zero byte in it); empty when it can.
-QString fileNameProblem(const QString& name);
-
 } // namespace tlm

@@ -1,6 +1,7 @@
 #include "distribute/scratchfolder.h"
 
 #include "platform/errors.h"
+#include "platform/scratchmark.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,8 @@ constexpr QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevi
                                               QFileDevice::ExeOwner | QFileDevice::ReadUser |
                                               QFileDevice::WriteUser | QFileDevice::ExeUser;
 
+const QString kPrefix = QStringLiteral("tessaloom-scratch");
+
 std::unique_ptr<QTemporaryDir>& folder()
 {
     static std::unique_ptr<QTemporaryDir> dir;
@@ -26,8 +29,10 @@ QString scratchDirectory()
 {
     auto& dir = folder();
     if (!dir || !dir->isValid() || !QDir(dir->path()).exists()) {
-        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() +
-                                              QStringLiteral("/tessaloom-scratch-XXXXXX"));
+        // Folders that killed runs left behind go first.
+        if (!dir)
+            removeStaleScratchFolders(kPrefix);
+        dir = std::make_unique<QTemporaryDir>(markedScratchTemplate(kPrefix));
         if (!dir->isValid())
             throw TError(QStringLiteral("Cannot create the scratch folder in %1: %2")
                              .arg(QDir::tempPath(), dir->errorString()));

@@ -6,8 +6,10 @@ namespace tlm {
 
 // The program's private folder for the distribution builder's intermediate
 // files ("temp.avi", "temp.wav", intermediate containers, "temp.zip"): made
-// once per run under the system's temporary folder with mode 0700 and
-// removed with everything in it when the program ends. Made again should
+// once per run under the system's temporary folder with mode 0700, marked
+// with this process (see scratchmark.h), and removed with everything in it
+// when the program ends; the folders of runs that are gone are removed
+// when the first one is made. Made again should
 // something remove it while the program runs. Raises TError when it cannot
 // be made.
 QString scratchDirectory();

@@ -1,6 +1,12 @@
 #include "distribute/setuppackage.h"
 
+#include "distribute/containerstream.h"
 #include "platform/errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <limits>
 
 namespace tlm {
 
@@ -35,6 +41,24 @@ QByteArray buildSetupPackage(const QByteArray& setup, const QString& setupPath,
     package.replace(kLibraryOffset, library.size(), library);
     package.replace(kArchiveOffset, archive.size(), archive);
     return package;
+}
+
+void writeSetupPackage(const QString& target, const QByteArray& setup, const QString& setupPath,
+                       const QByteArray& library, const QString& libraryPath,
+                       const QString& archivePath, QFileDevice::Permissions executableFrom)
+{
+    using namespace setuppackage;
+    checkSetupParts(setup.size(), setupPath, library.size(), libraryPath);
+    QFile archive(archivePath);
+    if (!QFileInfo(archivePath).isFile() || !archive.open(QIODevice::ReadOnly))
+        throwCannotOpen(archivePath);
+    TContainerStream package(target, std::numeric_limits<qint64>::max());
+    package.write(setup);
+    package.seek(kLibraryOffset);
+    package.write(library);
+    package.seek(kArchiveOffset);
+    package.writeFrom(archive, archive.size(), QStringLiteral("Archive"));
+    package.commit(executableFrom);
 }
 
 } // namespace tlm

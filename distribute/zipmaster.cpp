@@ -4,15 +4,20 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <zip.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace tlm {
@@ -26,13 +31,22 @@ struct Pending {
     QDateTime modified;
 };
 
-// Hands libzip an entry's data already deflated, with the figures it needs
-// to store it as it is (size, compressed size, CRC, method, time).
+// Hands libzip an entry's data deflated as libzip reads it, with the
+// figures it needs to store it as it is (size, method, time; the CRC and
+// the compressed size once the data has been read). `opening` runs before
+// the file is read, `progress` with the bytes done; a failure's cause is
+// kept for the report.
 struct DeflatedSource {
-    DeflatedFile data;
+    QString path;
+    int level = 9;
+    qint64 size = 0;
     time_t mtime = 0;
-    size_t piece = 0;
+    std::function<void()> opening;
+    std::function<void(qint64)> progress;
+    std::unique_ptr<TDeflateStream> stream;
+    QByteArray piece;
     qint64 offset = 0;
+    QString* failure = nullptr;
     zip_error_t error;
 };
 
@@ -41,22 +55,40 @@ zip_int64_t deflatedSourceCallback(void* state, void* data, zip_uint64_t len, zi
     auto* s = static_cast<DeflatedSource*>(state);
     switch (cmd) {
     case ZIP_SOURCE_OPEN:
-        s->piece = 0;
+        if (s->opening)
+            s->opening();
+        try {
+            s->stream =
+                std::make_unique<TDeflateStream>(fileReader(s->path), s->level, s->progress);
+        } catch (const std::exception& e) {
+            *s->failure = errorMessage(e);
+            zip_error_set(&s->error, ZIP_ER_OPEN, 0);
+            return -1;
+        }
+        s->piece.clear();
         s->offset = 0;
         return 0;
     case ZIP_SOURCE_READ: {
         zip_uint64_t done = 0;
         auto* out = static_cast<char*>(data);
-        while (done < len && s->piece < s->data.pieces.size()) {
-            const QByteArray& p = s->data.pieces[s->piece];
-            const qint64 n = std::min<qint64>(qint64(len - done), p.size() - s->offset);
-            std::memcpy(out + done, p.constData() + s->offset, size_t(n));
-            done += zip_uint64_t(n);
-            s->offset += n;
-            if (s->offset == p.size()) {
-                ++s->piece;
-                s->offset = 0;
+        try {
+            while (done < len && s->stream) {
+                if (s->offset == s->piece.size()) {
+                    if (s->stream->atEnd())
+                        break;
+                    s->piece = s->stream->next();
+                    s->offset = 0;
+                    continue;
+                }
+                const qint64 n = std::min<qint64>(qint64(len - done), s->piece.size() - s->offset);
+                std::memcpy(out + done, s->piece.constData() + s->offset, size_t(n));
+                done += zip_uint64_t(n);
+                s->offset += n;
             }
+        } catch (const std::exception& e) {
+            *s->failure = errorMessage(e);
+            zip_error_set(&s->error, ZIP_ER_READ, 0);
+            return -1;
         }
         return zip_int64_t(done);
     }
@@ -67,14 +99,18 @@ zip_int64_t deflatedSourceCallback(void* state, void* data, zip_uint64_t len, zi
         if (!st)
             return -1;
         zip_stat_init(st);
-        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
-                    ZIP_STAT_MTIME | ZIP_STAT_ENCRYPTION_METHOD;
-        st->size = zip_uint64_t(s->data.size);
-        st->comp_size = zip_uint64_t(s->data.compressedSize);
+        st->valid =
+            ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME | ZIP_STAT_ENCRYPTION_METHOD;
+        st->size = zip_uint64_t(s->size);
         st->comp_method = ZIP_CM_DEFLATE;
         st->encryption_method = ZIP_EM_NONE;
-        st->crc = s->data.crc;
         st->mtime = s->mtime;
+        if (s->stream && s->stream->atEnd() && s->offset == s->piece.size()) {
+            st->valid |= ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
+            st->size = zip_uint64_t(s->stream->size());
+            st->comp_size = zip_uint64_t(s->stream->compressedSize());
+            st->crc = s->stream->crc();
+        }
         return sizeof(zip_stat_t);
     }
     case ZIP_SOURCE_ERROR:
@@ -116,9 +152,41 @@ void TZipMaster::progress(int kind, const QString& name, qint64 size)
         OnProgress(this, kind, name, size);
 }
 
+void TZipMaster::toCaller(const std::function<void()>& call, bool wait)
+{
+    if (QThread::currentThread() == m_caller)
+        call();
+    else
+        QMetaObject::invokeMethod(this, call,
+                                  wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+}
+
+void TZipMaster::runAside(const std::function<void()>& work)
+{
+    // Only the thread of a running application keeps handling events; any
+    // other caller simply waits.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || m_caller != app->thread() || m_caller != thread()) {
+        work();
+        return;
+    }
+    QEventLoop loop;
+    std::thread worker([this, &work, &loop] {
+        work();
+        // After every progress call posted before it.
+        QMetaObject::invokeMethod(
+            this, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    // The window keeps drawing and its timers run; what the user does waits
+    // until the archive is written.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+}
+
 int TZipMaster::Add()
 {
     m_lastError.clear();
+    m_caller = QThread::currentThread();
     std::vector<Pending> files;
     for (const QString& spec : FSpecArgs) {
         const QFileInfo info(spec);
@@ -168,29 +236,33 @@ int TZipMaster::Add()
             };
             const int level = qBound(0, AddCompLevel, 9);
             bool ok = true;
+            QString failure; // the cause a deflated entry met, set while the archive is written
             for (const Pending& p : files) {
-                progress(NewFile, p.path, p.size);
                 const time_t mtime = (AddOptions & AddZipTime)
                                          ? time_t(p.modified.toSecsSinceEpoch())
                                          : time_t(QDateTime::currentSecsSinceEpoch());
                 zip_source_t* source = nullptr;
                 if (level == 0) {
+                    progress(NewFile, p.path, p.size);
                     source = zip_source_file(archive, QFile::encodeName(p.path).constData(), 0, -1);
+                    stepTo(stepsBefore + p.size / kStepBytes);
                 } else {
+                    // Deflated while the archive is written, file after file:
+                    // each one's progress comes as it is read.
                     auto* state = new DeflatedSource;
                     zip_error_init(&state->error);
+                    state->path = p.path;
+                    state->level = level;
+                    state->size = p.size;
                     state->mtime = mtime;
-                    try {
-                        state->data = deflateFile(p.path, level, [&](qint64 done) {
-                            stepTo(stepsBefore + done / kStepBytes);
-                        });
-                    } catch (const std::exception& e) {
-                        zip_error_fini(&state->error);
-                        delete state;
-                        report(errorMessage(e));
-                        ok = false;
-                        break;
-                    }
+                    state->failure = &failure;
+                    state->opening = [this, path = p.path, size = p.size] {
+                        toCaller([this, path, size] { progress(NewFile, path, size); }, true);
+                    };
+                    state->progress = [this, &stepTo, before = stepsBefore](qint64 done) {
+                        toCaller([&stepTo, before, done] { stepTo(before + done / kStepBytes); },
+                                 false);
+                    };
                     source = zip_source_function(archive, deflatedSourceCallback, state);
                     if (!source) {
                         zip_error_fini(&state->error);
@@ -198,7 +270,6 @@ int TZipMaster::Add()
                     }
                 }
                 stepsBefore += p.size / kStepBytes;
-                stepTo(stepsBefore);
                 const zip_int64_t index =
                     source ? zip_file_add(archive, p.name.toUtf8().constData(), source,
                                           ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
@@ -222,8 +293,10 @@ int TZipMaster::Add()
                 }
             }
             if (ok) {
-                if (zip_close(archive) < 0) {
-                    report(zipErrorText(zip_get_error(archive)));
+                int closed = 0;
+                runAside([&closed, archive] { closed = zip_close(archive); });
+                if (closed < 0) {
+                    report(failure.isEmpty() ? zipErrorText(zip_get_error(archive)) : failure);
                     zip_discard(archive);
                 } else {
                     added = int(files.size());

@@ -3,20 +3,20 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 #include <functional>
 
 namespace tlm {
 
-// The main window's zip component: adds the listed files to the archive at
+// The zip writer of the builds: adds the listed files to the archive at
 // ZipFilename, each under its bare file name, deflated at AddCompLevel, and
 // reports progress through OnProgress. Written on libzip. An existing
 // archive at ZipFilename is replaced, never extended; the new one is put in
 // place only once it is complete.
 //
-// Like the component it stands for, it reports its own failures in its own
-// message box (title "Tessaloom Error", naming the archive and the cause) and
-// never raises: the caller goes on as if the archive had been written.
+// It reports its own failures in its own message box (title "Tessaloom Error", naming the archive
+// and the cause) and never raises: the caller goes on as if the archive had been written.
 class TZipMaster : public QObject {
     Q_OBJECT
 public:
@@ -60,9 +60,16 @@ public:
 private:
     void report(const QString& cause);
     void progress(int kind, const QString& name = QStringLiteral(" "), qint64 size = 0);
+    // Runs `call` on the thread that called Add(), in order with the other
+    // calls, waiting for it when `wait` is set.
+    void toCaller(const std::function<void()>& call, bool wait);
+    // Runs `work` (writing the archive) on a thread of its own while a GUI
+    // caller keeps drawing; on any other caller, in place.
+    void runAside(const std::function<void()>& work);
 
     bool m_loaded = false;
     QString m_lastError;
+    QThread* m_caller = nullptr;
 };
 
 } // namespace tlm

@@ -1,5 +1,5 @@
 // The Audio page: the playlist and its preview player.
-#include "app/configform.h"
+#include "editor/audiopage.h"
 
 #include "editor/tmediaplayer.h"
 #include "editor/tsimplecombobox.h"
@@ -36,9 +36,19 @@ void stopQuietly(TAudioPlayer& player)
 }
 } // namespace
 
-void TConfigForm::buildAudioPage()
+TAudioPage::TAudioPage(TDesignModel& model, TFileDialog& openDialog, QMenu* menu, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_openDialog(openDialog)
+    , m_menu(menu)
 {
-    AudioBox = new TSimpleComboBox(AudioTab);
+    setObjectName(QStringLiteral("AudioTab"));
+    buildPage();
+}
+
+void TAudioPage::buildPage()
+{
+    AudioBox = new TSimpleComboBox(this);
     AudioBox->setObjectName(QStringLiteral("AudioBox"));
     AudioBox->setToolTip(QStringLiteral("The loaded audio files"));
     AudioBox->setGeometry(24, 16, 305, 161);
@@ -46,9 +56,9 @@ void TConfigForm::buildAudioPage()
     AudioBox->setEnabled(false);
     connect(AudioBox, &TSimpleComboBox::changed, this, handler([this] { AudioBoxChange(); }));
 
-    auto* timeCaption = new QLabel(QStringLiteral("Time Between Tracks"), AudioTab);
+    auto* timeCaption = new QLabel(QStringLiteral("Time Between Tracks"), this);
     timeCaption->setGeometry(24, 186, 200, 15);
-    AudioTime = new QScrollBar(Qt::Horizontal, AudioTab);
+    AudioTime = new QScrollBar(Qt::Horizontal, this);
     AudioTime->setObjectName(QStringLiteral("AudioTime"));
     AudioTime->setToolTip(QStringLiteral("Time between two tracks"));
     AudioTime->setRange(0, 500);
@@ -56,11 +66,11 @@ void TConfigForm::buildAudioPage()
     AudioTime->setEnabled(false);
     AudioTime->setGeometry(24, 204, 240, 16);
     onScrollChange(AudioTime, this, [this] { AudioTimeChange(); });
-    TimeBetweenLabel = new QLabel(QStringLiteral("---"), AudioTab);
+    TimeBetweenLabel = new QLabel(QStringLiteral("---"), this);
     TimeBetweenLabel->setObjectName(QStringLiteral("TimeBetweenLabel"));
     TimeBetweenLabel->setGeometry(272, 204, 57, 16);
 
-    auto* preview = new QGroupBox(QStringLiteral("Preview audio"), AudioTab);
+    auto* preview = new QGroupBox(QStringLiteral("Preview audio"), this);
     preview->setObjectName(QStringLiteral("AudioPreviewGroup"));
     preview->setGeometry(24, 230, 305, 81);
     AudioPlayer = new TMediaPlayer(preview);
@@ -82,24 +92,24 @@ void TConfigForm::buildAudioPage()
     LabelAudioLength->setObjectName(QStringLiteral("LabelAudioLength"));
     LabelAudioLength->setGeometry(58, 57, 235, 15);
 
-    BtnChooseAudio = new QPushButton(QStringLiteral("Choose &Audio (Midi/Wav)"), AudioTab);
+    BtnChooseAudio = new QPushButton(QStringLiteral("Choose &Audio (Midi/Wav)"), this);
     BtnChooseAudio->setObjectName(QStringLiteral("BtnChooseAudio"));
     BtnChooseAudio->setToolTip(QStringLiteral("Load in an Audio file"));
     BtnChooseAudio->setGeometry(24, 322, 161, 25);
     onButtonClick(BtnChooseAudio, this, [this] { BtnChooseAudioClick(); });
-    AudioDelBtn = new QPushButton(QStringLiteral("&Delete"), AudioTab);
+    AudioDelBtn = new QPushButton(QStringLiteral("&Delete"), this);
     AudioDelBtn->setObjectName(QStringLiteral("AudioDelBtn"));
     AudioDelBtn->setToolTip(QStringLiteral("Delete the selected file"));
     AudioDelBtn->setGeometry(254, 322, 75, 25);
     AudioDelBtn->setEnabled(false);
     onButtonClick(AudioDelBtn, this, [this] { AudioDelBtnClick(); });
 
-    ChooseAudioMenuItem = AudioMenu->addAction(QStringLiteral("Choose &Audio"), this,
-                                               handler([this] { BtnChooseAudioClick(); }));
+    ChooseAudioMenuItem = m_menu->addAction(QStringLiteral("Choose &Audio"), this,
+                                            handler([this] { BtnChooseAudioClick(); }));
     ChooseAudioMenuItem->setObjectName(QStringLiteral("ChooseAudioMenuItem"));
-    AudioMenu->addSeparator();
-    DeleteAudioMenuItem = AudioMenu->addAction(QStringLiteral("&Delete selection"), this,
-                                               handler([this] { AudioDelBtnClick(); }));
+    m_menu->addSeparator();
+    DeleteAudioMenuItem = m_menu->addAction(QStringLiteral("&Delete selection"), this,
+                                            handler([this] { AudioDelBtnClick(); }));
     DeleteAudioMenuItem->setObjectName(QStringLiteral("DeleteAudioMenuItem"));
     DeleteAudioMenuItem->setEnabled(false);
 
@@ -110,15 +120,15 @@ void TConfigForm::buildAudioPage()
     AudioTimer->setOnTimer([this] { AudioTimerTimer(); });
 }
 
-void TConfigForm::BtnChooseAudioClick()
+void TAudioPage::BtnChooseAudioClick()
 {
     TDesignModel& m = m_model;
     if (m.AudioEnabled)
         stopQuietly(AudioPlayer->player());
     if (m.AudioNo >= TDesignModel::kAudioLimit || m.AudioNo < 0)
         return;
-    OpenDialog.Filter = kAudioFilter;
-    if (OpenDialog.Execute()) {
+    m_openDialog.Filter = kAudioFilter;
+    if (m_openDialog.Execute()) {
         BtnChooseAudio->setEnabled(false);
         AudioBox->setEnabled(false);
         AudioTime->setEnabled(false);
@@ -127,7 +137,7 @@ void TConfigForm::BtnChooseAudioClick()
         m.AudioEnabled = false;
         AudioPlayer->setEnabled(false);
 
-        const QString path = OpenDialog.FileName;
+        const QString path = m_openDialog.FileName;
         // The place may still hold a track of a design opened earlier (the
         // reader fills only the places it lists): a new track starts at 0.
         m.Audio[m.AudioNo] = AudioTrack{};
@@ -149,7 +159,7 @@ void TConfigForm::BtnChooseAudioClick()
     BtnChooseAudio->setEnabled(true);
 }
 
-bool TConfigForm::OpenAudioPlayer()
+bool TAudioPage::OpenAudioPlayer()
 {
     TDesignModel& m = m_model;
     const int current = m.AudioCurrent;
@@ -172,7 +182,7 @@ bool TConfigForm::OpenAudioPlayer()
     return true;
 }
 
-void TConfigForm::AudioBoxChange()
+void TAudioPage::AudioBoxChange()
 {
     TDesignModel& m = m_model;
     stopQuietly(AudioPlayer->player());
@@ -184,7 +194,7 @@ void TConfigForm::AudioBoxChange()
     AudioTime->setValue(m.Audio[row].TimeBetweenTracks);
 }
 
-void TConfigForm::AudioTimeChange()
+void TAudioPage::AudioTimeChange()
 {
     TDesignModel& m = m_model;
     if (m.AudioCurrent >= 0 && m.AudioCurrent < TDesignModel::kAudioPlaces)
@@ -192,7 +202,7 @@ void TConfigForm::AudioTimeChange()
     TimeBetweenLabel->setText(QString::number(AudioTime->value()) + QStringLiteral(" Sec"));
 }
 
-void TConfigForm::AudioDelBtnClick()
+void TAudioPage::AudioDelBtnClick()
 {
     TDesignModel& m = m_model;
     stopQuietly(AudioPlayer->player());
@@ -217,7 +227,7 @@ void TConfigForm::AudioDelBtnClick()
     AudioBoxChange();
 }
 
-void TConfigForm::AudioPlayerClick(TMPBtnType button)
+void TAudioPage::AudioPlayerClick(TMPBtnType button)
 {
     switch (button) {
     case TMPBtnType::btPlay:
@@ -232,7 +242,7 @@ void TConfigForm::AudioPlayerClick(TMPBtnType button)
     }
 }
 
-void TConfigForm::AudioTimerTimer()
+void TAudioPage::AudioTimerTimer()
 {
     const TAudioPlayer& player = AudioPlayer->player();
     const qint64 length = player.length();

@@ -1,5 +1,5 @@
 // The BackGround page: the list of background pictures and their settings.
-#include "app/configform.h"
+#include "editor/backgroundpage.h"
 
 #include "editor/pagelayout.h"
 #include "editor/timage.h"
@@ -61,9 +61,20 @@ struct TiledUpdate {
 };
 } // namespace
 
-void TConfigForm::buildBackGroundPage()
+TBackgroundPage::TBackgroundPage(TDesignModel& model, TFileDialog& openDialog, QMenu* menu,
+                                 QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_openDialog(openDialog)
+    , m_menu(menu)
 {
-    BgPanel = new TPanel(kNoBackground, BackGroundTab);
+    setObjectName(QStringLiteral("BackGroundTab"));
+    buildPage();
+}
+
+void TBackgroundPage::buildPage()
+{
+    BgPanel = new TPanel(kNoBackground, this);
     BgPanel->setObjectName(QStringLiteral("BgPanel"));
     BgPanel->setToolTip(QStringLiteral("Preview area"));
     BgPanel->setGeometry(28, 2, 305, 217);
@@ -73,13 +84,13 @@ void TConfigForm::buildBackGroundPage()
     BgImage->hide();
 
     // The simple combo box: an edit field over an always-open list.
-    BgListEdit = new QLineEdit(kListCaption, BackGroundTab);
+    BgListEdit = new QLineEdit(kListCaption, this);
     BgListEdit->setObjectName(QStringLiteral("BgListEdit"));
     BgListEdit->setToolTip(QStringLiteral("Loaded background images"));
     BgListEdit->setReadOnly(true);
     BgListEdit->setGeometry(8, 222, 169, 20);
     BgListEdit->setEnabled(false);
-    auto* list = new TListBox(BackGroundTab);
+    auto* list = new TListBox(this);
     BgListBox = list;
     BgListBox->setObjectName(QStringLiteral("BgListBox"));
     BgListBox->setToolTip(QStringLiteral("Loaded background images"));
@@ -93,7 +104,7 @@ void TConfigForm::buildBackGroundPage()
             BgListEdit->setText(kListCaption);
     });
 
-    TransitionBox = new QComboBox(BackGroundTab);
+    TransitionBox = new QComboBox(this);
     TransitionBox->setObjectName(QStringLiteral("TransitionBox"));
     TransitionBox->setToolTip(QStringLiteral("The transition types"));
     for (const char* name : kTransitions)
@@ -104,12 +115,12 @@ void TConfigForm::buildBackGroundPage()
     TransitionBox->setEnabled(false);
     onComboChange(TransitionBox, this, [this] { TransitionBoxChange(); });
 
-    BtnSelectBgImg = new QPushButton(QStringLiteral("&New Image"), BackGroundTab);
+    BtnSelectBgImg = new QPushButton(QStringLiteral("&New Image"), this);
     BtnSelectBgImg->setObjectName(QStringLiteral("BtnSelectBgImg"));
     BtnSelectBgImg->setToolTip(QStringLiteral("Load in new image"));
     BtnSelectBgImg->setGeometry(8, 322, 81, 25);
     onButtonClick(BtnSelectBgImg, this, [this] { BtnSelectBgImgClick(); });
-    BtnDeleteImg = new QPushButton(QStringLiteral("&Delete Image"), BackGroundTab);
+    BtnDeleteImg = new QPushButton(QStringLiteral("&Delete Image"), this);
     BtnDeleteImg->setObjectName(QStringLiteral("BtnDeleteImg"));
     BtnDeleteImg->setToolTip(QStringLiteral("Delete selected image"));
     BtnDeleteImg->setGeometry(96, 322, 81, 25);
@@ -124,27 +135,27 @@ void TConfigForm::buildBackGroundPage()
         const char* caption;
         const char* hint;
         int min, max, position;
-        void (TConfigForm::*change)();
+        void (TBackgroundPage::*change)();
     };
     const BarSpec bars[] = {
         {&BgSpeedBar, &BgSpeedValue, "BgSpeedBar", "BgSpeedValue", "Transition time",
-         "Transition speed", 25, 500, 100, &TConfigForm::BgSpeedBarChange},
+         "Transition speed", 25, 500, 100, &TBackgroundPage::BgSpeedBarChange},
         {&BgTransTimeBar, &BgTransTimeValue, "BgTransTimeBar", "BgTransTimeValue", "Display time",
-         "Time between transitions", 500, 10000, 500, &TConfigForm::BgTransTimeBarChange},
+         "Time between transitions", 500, 10000, 500, &TBackgroundPage::BgTransTimeBarChange},
         {&PosXBgBar, &PosXBgValue, "PosXBgBar", "PosXBgValue", "Position X",
-         "Image Horizontal position", -306, 306, 0, &TConfigForm::PosXBgBarChange},
+         "Image Horizontal position", -306, 306, 0, &TBackgroundPage::PosXBgBarChange},
         {&PosYBgBar, &PosYBgValue, "PosYBgBar", "PosYBgValue", "Position Y",
-         "Image vertical position", -218, 218, 0, &TConfigForm::PosYBgBarChange},
+         "Image vertical position", -218, 218, 0, &TBackgroundPage::PosYBgBarChange},
     };
     int y = 222;
     for (const BarSpec& spec : bars) {
-        auto* caption = new QLabel(QLatin1String(spec.caption), BackGroundTab);
+        auto* caption = new QLabel(QLatin1String(spec.caption), this);
         caption->setGeometry(186, y, 100, 13);
-        auto* value = new QLabel(QStringLiteral("---"), BackGroundTab);
+        auto* value = new QLabel(QStringLiteral("---"), this);
         value->setObjectName(QLatin1String(spec.valueName));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setGeometry(300, y, 53, 13);
-        auto* bar = new QScrollBar(Qt::Horizontal, BackGroundTab);
+        auto* bar = new QScrollBar(Qt::Horizontal, this);
         bar->setObjectName(QLatin1String(spec.name));
         bar->setToolTip(QLatin1String(spec.hint));
         bar->setRange(spec.min, spec.max);
@@ -158,7 +169,7 @@ void TConfigForm::buildBackGroundPage()
         y += 25;
     }
 
-    ChkTiled = new QCheckBox(QStringLiteral("Tiled"), BackGroundTab);
+    ChkTiled = new QCheckBox(QStringLiteral("Tiled"), this);
     ChkTiled->setObjectName(QStringLiteral("ChkTiled"));
     ChkTiled->setToolTip(QStringLiteral("Enable tiled backgrounds"));
     ChkTiled->setGeometry(186, 329, 52, 17);
@@ -166,10 +177,10 @@ void TConfigForm::buildBackGroundPage()
     onCheckClick(ChkTiled, this, [this] { ChkTiledClick(); });
 
     // Two radio groups of their own: the tile layout and the moved direction.
-    auto* layoutGroup = new QWidget(BackGroundTab);
+    auto* layoutGroup = new QWidget(this);
     layoutGroup->setObjectName(QStringLiteral("TiledLayoutGroup"));
     layoutGroup->setGeometry(240, 322, 66, 31);
-    auto* directionGroup = new QWidget(BackGroundTab);
+    auto* directionGroup = new QWidget(this);
     directionGroup->setObjectName(QStringLiteral("TiledDirectionGroup"));
     directionGroup->setGeometry(308, 322, 45, 31);
     auto radio = [this](QWidget* group, const char* name, const char* text, const char* hint,
@@ -189,26 +200,26 @@ void TConfigForm::buildBackGroundPage()
     RadH = radio(directionGroup, "RadH", "H", "Enable moved horizontal", 0, true);
     RadV = radio(directionGroup, "RadV", "V", "Enable moved vertical", 15, false);
 
-    NewImageMenuItem = BackgroundMenu->addAction(QStringLiteral("New Image"), this,
-                                                 handler([this] { BtnSelectBgImgClick(); }));
+    NewImageMenuItem = m_menu->addAction(QStringLiteral("New Image"), this,
+                                         handler([this] { BtnSelectBgImgClick(); }));
     NewImageMenuItem->setObjectName(QStringLiteral("NewImageMenuItem"));
-    BackgroundMenu->addSeparator();
-    DeleteSelectionMenuItem = BackgroundMenu->addAction(QStringLiteral("Delete selection"), this,
-                                                        handler([this] { BtnDeleteImgClick(); }));
+    m_menu->addSeparator();
+    DeleteSelectionMenuItem = m_menu->addAction(QStringLiteral("Delete selection"), this,
+                                                handler([this] { BtnDeleteImgClick(); }));
     DeleteSelectionMenuItem->setObjectName(QStringLiteral("DeleteSelectionMenuItem"));
     DeleteSelectionMenuItem->setEnabled(false);
 }
 
-void TConfigForm::BtnSelectBgImgClick()
+void TBackgroundPage::BtnSelectBgImgClick()
 {
     TDesignModel& m = m_model;
     if (m.BgImgCount >= TDesignModel::kBgLimit)
         return;
-    OpenDialog.Filter = kBmpFilter;
-    if (!OpenDialog.Execute())
+    m_openDialog.Filter = kBmpFilter;
+    if (!m_openDialog.Execute())
         return;
     const int index = m.BgImgCount;
-    m.Bg[index].BgFileName = OpenDialog.FileName;
+    m.Bg[index].BgFileName = m_openDialog.FileName;
     m.BgCurrent = index;
     if (!OnBgFileLoad()) {
         // Nothing is added; the selected picture stays the one edited.
@@ -234,7 +245,7 @@ void TConfigForm::BtnSelectBgImgClick()
         BgEnable();
 }
 
-bool TConfigForm::OnBgFileLoad()
+bool TBackgroundPage::OnBgFileLoad()
 {
     BgImage->show();
     BgPanel->setText(QString());
@@ -254,7 +265,7 @@ bool TConfigForm::OnBgFileLoad()
     return true;
 }
 
-void TConfigForm::BgListBoxClick()
+void TBackgroundPage::BgListBoxClick()
 {
     const int row = BgListBox->currentRow();
     if (row < 0)
@@ -276,7 +287,7 @@ void TConfigForm::BgListBoxClick()
         BgListBox->setFocus();
 }
 
-void TConfigForm::SetBgControls()
+void TBackgroundPage::SetBgControls()
 {
     // Each bar clamps, and its handler writes the clamped value back only when
     // the position really moves.
@@ -290,7 +301,7 @@ void TConfigForm::SetBgControls()
     SetTiledControls();
 }
 
-void TConfigForm::SetTiledControls()
+void TBackgroundPage::SetTiledControls()
 {
     TiledUpdate updating(m_model.TiledUpdating);
     const BgPicture& p = currentPicture(m_model);
@@ -305,38 +316,38 @@ void TConfigForm::SetTiledControls()
     RadV->setEnabled(p.BgTiled && p.BgMoved);
 }
 
-void TConfigForm::TransitionBoxChange()
+void TBackgroundPage::TransitionBoxChange()
 {
     currentPicture(m_model).BgTranstype = TransitionBox->currentIndex();
 }
 
-void TConfigForm::BgSpeedBarChange()
+void TBackgroundPage::BgSpeedBarChange()
 {
     currentPicture(m_model).BgImgSpeed = BgSpeedBar->value();
     BgSpeedValue->setText(QString::number(BgSpeedBar->value()));
 }
 
-void TConfigForm::BgTransTimeBarChange()
+void TBackgroundPage::BgTransTimeBarChange()
 {
     currentPicture(m_model).BgImgTrnTime = BgTransTimeBar->value();
     BgTransTimeValue->setText(QString::number(BgTransTimeBar->value()));
 }
 
-void TConfigForm::PosXBgBarChange()
+void TBackgroundPage::PosXBgBarChange()
 {
     currentPicture(m_model).BgPosX = PosXBgBar->value();
     BgImage->move(PosXBgBar->value(), BgImage->y());
     PosXBgValue->setText(QString::number(PosXBgBar->value()));
 }
 
-void TConfigForm::PosYBgBarChange()
+void TBackgroundPage::PosYBgBarChange()
 {
     currentPicture(m_model).BgPosY = PosYBgBar->value();
     BgImage->move(BgImage->x(), PosYBgBar->value());
     PosYBgValue->setText(QString::number(PosYBgBar->value()));
 }
 
-void TConfigForm::ChkTiledClick()
+void TBackgroundPage::ChkTiledClick()
 {
     if (m_model.TiledUpdating)
         return;
@@ -347,7 +358,7 @@ void TConfigForm::ChkTiledClick()
     SetTiledControls();
 }
 
-void TConfigForm::BtnDeleteImgClick()
+void TBackgroundPage::BtnDeleteImgClick()
 {
     TDesignModel& m = m_model;
     const int s = BgListBox->currentRow();
@@ -364,10 +375,10 @@ void TConfigForm::BtnDeleteImgClick()
         m.Bg[0].BgFileName.clear();
         BgDisable();
     }
-    FileTabEnter();
+    Q_EMIT designChanged();
 }
 
-void TConfigForm::BgEnable()
+void TBackgroundPage::BgEnable()
 {
     m_model.BgEnabled = true;
     for (QWidget* w : std::initializer_list<QWidget*>{BgListBox, BgListEdit, TransitionBox,
@@ -378,7 +389,7 @@ void TConfigForm::BgEnable()
     BgImage->show();
 }
 
-void TConfigForm::BgDisable()
+void TBackgroundPage::BgDisable()
 {
     m_model.BgEnabled = false;
     for (QWidget* w : std::initializer_list<QWidget*>{BgListBox, BgListEdit, TransitionBox,

@@ -1,5 +1,5 @@
 // The Effects page: the logo movement and its live previews.
-#include "app/configform.h"
+#include "editor/effectspage.h"
 
 #include "editor/samplelogo.h"
 #include "editor/tpanel.h"
@@ -31,9 +31,17 @@ QScrollBar* effectBar(QGroupBox* box, const char* name, const char* caption, con
 }
 } // namespace
 
-void TConfigForm::buildEffectsPage()
+TEffectsPage::TEffectsPage(TDesignModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
 {
-    NoEffectPanel = new TPanel(QStringLiteral("No Effects Selected....."), EffectTab);
+    setObjectName(QStringLiteral("EffectTab"));
+    buildPage();
+}
+
+void TEffectsPage::buildPage()
+{
+    NoEffectPanel = new TPanel(QStringLiteral("No Effects Selected....."), this);
     NoEffectPanel->setObjectName(QStringLiteral("NoEffectPanel"));
     NoEffectPanel->setGeometry(40, 2, 281, 193);
 
@@ -58,7 +66,7 @@ void TConfigForm::buildEffectsPage()
     ImageCircleEffect->setLogoEnable(true);
     ImageCircleEffect->hide();
 
-    ChooseEffectGroup = new QGroupBox(QStringLiteral("Choose an Effect"), EffectTab);
+    ChooseEffectGroup = new QGroupBox(QStringLiteral("Choose an Effect"), this);
     ChooseEffectGroup->setObjectName(QStringLiteral("ChooseEffectGroup"));
     ChooseEffectGroup->setGeometry(8, 198, 124, 153);
     struct Radio {
@@ -91,7 +99,7 @@ void TConfigForm::buildEffectsPage()
     onRadioClick(FloatingLogoBtn, this, [this] { FloatingLogoBtnClick(); });
     onRadioClick(CircleLogoBtn, this, [this] { CircleLogoBtnClick(); });
 
-    FloatEffectPanel = new QGroupBox(QStringLiteral("Effects for FloatingLogo"), EffectTab);
+    FloatEffectPanel = new QGroupBox(QStringLiteral("Effects for FloatingLogo"), this);
     FloatEffectPanel->setObjectName(QStringLiteral("FloatEffectPanel"));
     FloatEffectPanel->setGeometry(136, 198, 217, 153);
     FloatSpeedBar =
@@ -105,7 +113,7 @@ void TConfigForm::buildEffectsPage()
     onScrollChange(FloatStepYBar, this, [this] { FloatStepYBarChange(); });
     FloatEffectPanel->hide();
 
-    CircleEffectPanel = new QGroupBox(QStringLiteral("Effects for CircleLogo"), EffectTab);
+    CircleEffectPanel = new QGroupBox(QStringLiteral("Effects for CircleLogo"), this);
     CircleEffectPanel->setObjectName(QStringLiteral("CircleEffectPanel"));
     CircleEffectPanel->setGeometry(FloatEffectPanel->geometry());
     CircleSpeedBar =
@@ -134,7 +142,7 @@ void TConfigForm::buildEffectsPage()
     CircleEffectPanel->hide();
 }
 
-void TConfigForm::hideEffectPreviews()
+void TEffectsPage::hideEffectPreviews()
 {
     ImageFloatEffect->hide();
     ImageCircleEffect->hide();
@@ -143,27 +151,27 @@ void TConfigForm::hideEffectPreviews()
 // Checking a radio button from code runs its handler when it was unchecked;
 // that run does the work, so each handler starts by checking its own button.
 
-void TConfigForm::NoEffectBtnClick()
+void TEffectsPage::NoEffectBtnClick()
 {
     if (!NoEffectBtn->isChecked()) {
         NoEffectBtn->setChecked(true);
         return;
     }
-    m_model.Effect = 0;
+    m_model.Effect = LogoEffect::None;
     ImageFloatEffect->hide();
     FloatEffectPanel->hide();
     ImageCircleEffect->hide();
     CircleEffectPanel->hide();
 }
 
-void TConfigForm::FloatingLogoBtnClick()
+void TEffectsPage::FloatingLogoBtnClick()
 {
     if (!FloatingLogoBtn->isChecked()) {
         FloatingLogoBtn->setChecked(true);
         return;
     }
     TDesignModel& m = m_model;
-    m.Effect = 1;
+    m.Effect = LogoEffect::Floating;
     ImageFloatEffect->show();
     FloatEffectPanel->show();
     ImageCircleEffect->hide();
@@ -177,14 +185,14 @@ void TConfigForm::FloatingLogoBtnClick()
     FloatStepYBar->setValue(m.VStepFg);
 }
 
-void TConfigForm::CircleLogoBtnClick()
+void TEffectsPage::CircleLogoBtnClick()
 {
     if (!CircleLogoBtn->isChecked()) {
         CircleLogoBtn->setChecked(true);
         return;
     }
     TDesignModel& m = m_model;
-    m.Effect = 3;
+    m.Effect = LogoEffect::Circle;
     ImageFloatEffect->hide();
     FloatEffectPanel->hide();
     ImageCircleEffect->show();
@@ -204,31 +212,31 @@ void TConfigForm::CircleLogoBtnClick()
     CircleNoBar->setEnabled(m.CircleCenterEnabled);
 }
 
-void TConfigForm::FloatSpeedBarChange()
+void TEffectsPage::FloatSpeedBarChange()
 {
     m_model.SpeedFg = FloatSpeedBar->value();
     ImageFloatEffect->setLogoSpeed(m_model.SpeedFg);
 }
 
-void TConfigForm::FloatStepXBarChange()
+void TEffectsPage::FloatStepXBarChange()
 {
     m_model.HStepFg = FloatStepXBar->value();
     ImageFloatEffect->setLogoStepX(m_model.HStepFg);
 }
 
-void TConfigForm::FloatStepYBarChange()
+void TEffectsPage::FloatStepYBarChange()
 {
     m_model.VStepFg = FloatStepYBar->value();
     ImageFloatEffect->setLogoStepY(m_model.VStepFg);
 }
 
-void TConfigForm::CircleSpeedBarChange()
+void TEffectsPage::CircleSpeedBarChange()
 {
     m_model.SpeedFg = CircleSpeedBar->value();
     ImageCircleEffect->setLogoSpeed(m_model.SpeedFg);
 }
 
-void TConfigForm::CircleDiameterXBarChange()
+void TEffectsPage::CircleDiameterXBarChange()
 {
     TDesignModel& m = m_model;
     m.DiaMeterX = CircleDiameterXBar->value();
@@ -240,19 +248,19 @@ void TConfigForm::CircleDiameterXBarChange()
     }
 }
 
-void TConfigForm::CircleDiameterYBarChange()
+void TEffectsPage::CircleDiameterYBarChange()
 {
     m_model.DiaMeterY = CircleDiameterYBar->value();
     ImageCircleEffect->setLogoDiameterY(m_model.DiaMeterY);
 }
 
-void TConfigForm::CircleNoBarChange()
+void TEffectsPage::CircleNoBarChange()
 {
     m_model.CircleCenterNo = CircleNoBar->value();
     ImageCircleEffect->setLogoCircleNo(m_model.CircleCenterNo);
 }
 
-void TConfigForm::ChkElipseClick()
+void TEffectsPage::ChkElipseClick()
 {
     TDesignModel& m = m_model;
     m.ElipseEnabled = ChkElipse->isChecked();
@@ -261,7 +269,7 @@ void TConfigForm::ChkElipseClick()
     ImageCircleEffect->setLogoDiameterY(m.DiaMeterY);
 }
 
-void TConfigForm::ChkCenterClick()
+void TEffectsPage::ChkCenterClick()
 {
     TDesignModel& m = m_model;
     m.CircleCenterEnabled = ChkCenter->isChecked();

@@ -1,5 +1,5 @@
 // The Image page: logo, mask and the "Screensaver Type" group.
-#include "app/configform.h"
+#include "editor/imagepage.h"
 
 #include "editor/pagelayout.h"
 #include "editor/timage.h"
@@ -42,32 +42,34 @@ QScrollBar* sizeBar(QWidget* parent, const char* name, const char* hint, int y)
     return bar;
 }
 
-// The page as at start, without running any handler: the model keeps the
-// values the design list reader has just put there.
-void clearLogoPage(TConfigForm& form)
+} // namespace
+
+void TImagePage::clearLogoPage()
 {
-    for (TImage* image : {form.Image, form.LogoMask}) {
+    for (TImage* image : {Image, LogoMask}) {
         image->setAutoSize(false);
         image->setStretch(false);
         image->setPicture(QImage());
-        image->setGeometry(centredEdge(form.ImagePanel->width(), kStartWidth),
-                           centredEdge(form.ImagePanel->height(), kStartHeight), kStartWidth,
+        image->setGeometry(centredEdge(ImagePanel->width(), kStartWidth),
+                           centredEdge(ImagePanel->height(), kStartHeight), kStartWidth,
                            kStartHeight);
     }
-    for (QScrollBar* bar : {form.ImgWidthBar, form.ImgHeightBar}) {
+    for (QScrollBar* bar : {ImgWidthBar, ImgHeightBar}) {
         const QSignalBlocker quiet(bar);
         bar->setRange(0, 100);
         bar->setValue(0);
         bar->setEnabled(false);
     }
-    form.BtnSizeReset->setEnabled(false);
+    BtnSizeReset->setEnabled(false);
     {
-        const QSignalBlocker quiet(form.RadMaskEnabled);
-        form.RadMaskEnabled->setChecked(false);
-        form.RadMaskEnabled->setEnabled(false);
+        const QSignalBlocker quiet(RadMaskEnabled);
+        RadMaskEnabled->setChecked(false);
+        RadMaskEnabled->setEnabled(false);
     }
-    form.model().LogoLoaded = false;
+    m_model.LogoLoaded = false;
 }
+
+namespace {
 
 QLabel* caption(QWidget* parent, const char* text, int y)
 {
@@ -77,9 +79,19 @@ QLabel* caption(QWidget* parent, const char* text, int y)
 }
 } // namespace
 
-void TConfigForm::buildImagePage()
+TImagePage::TImagePage(TDesignModel& model, TFileDialog& openDialog, QMenu* menu, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_openDialog(openDialog)
+    , m_menu(menu)
 {
-    ImageControl = new QTabWidget(ImageTab);
+    setObjectName(QStringLiteral("ImageTab"));
+    buildPage();
+}
+
+void TImagePage::buildPage()
+{
+    ImageControl = new QTabWidget(this);
     ImageControl->setObjectName(QStringLiteral("ImageControl"));
     ImageControl->setToolTip(QStringLiteral("Logo/Mask Preview"));
     QFont bold = ImageControl->font();
@@ -119,7 +131,7 @@ void TConfigForm::buildImagePage()
     connect(ImageControl, &QTabWidget::currentChanged, this,
             handler([this] { ImageControlEnter(); }));
 
-    ImageSizeGroup = new QGroupBox(QStringLiteral("ImageSize"), ImageTab);
+    ImageSizeGroup = new QGroupBox(QStringLiteral("ImageSize"), this);
     ImageSizeGroup->setObjectName(QStringLiteral("ImageSizeGroup"));
     ImageSizeGroup->setGeometry(8, 246, 229, 54);
     caption(ImageSizeGroup, "Width", 19);
@@ -135,24 +147,24 @@ void TConfigForm::buildImagePage()
     BtnSizeReset->setEnabled(false);
     onButtonClick(BtnSizeReset, this, [this] { BtnSizeResetClick(); });
 
-    ImageLoadBtn = new QPushButton(kChooseImage, ImageTab);
+    ImageLoadBtn = new QPushButton(kChooseImage, this);
     ImageLoadBtn->setObjectName(QStringLiteral("ImageLoadBtn"));
     ImageLoadBtn->setToolTip(QStringLiteral("Load an Image or Mask"));
     ImageLoadBtn->setGeometry(244, 250, 109, 25);
     onButtonClick(ImageLoadBtn, this, [this] { ImageLoadBtnClick(); });
 
-    RadMaskEnabled = new QCheckBox(QStringLiteral("Mask"), ImageTab);
+    RadMaskEnabled = new QCheckBox(QStringLiteral("Mask"), this);
     RadMaskEnabled->setObjectName(QStringLiteral("RadMaskEnabled"));
     RadMaskEnabled->setToolTip(QStringLiteral("Enable the mask"));
     RadMaskEnabled->setGeometry(250, 278, 97, 17);
     RadMaskEnabled->setEnabled(false);
     onCheckClick(RadMaskEnabled, this, [this] { RadMaskEnabledClick(); });
 
-    ChooseImageMenuItem = ImageMenu->addAction(QStringLiteral("C&hoose Image"), this,
-                                               handler([this] { ImageLoadBtnClick(); }));
+    ChooseImageMenuItem = m_menu->addAction(QStringLiteral("C&hoose Image"), this,
+                                            handler([this] { ImageLoadBtnClick(); }));
     ChooseImageMenuItem->setObjectName(QStringLiteral("ChooseImageMenuItem"));
 
-    ScreensaverTypeGroup = new QGroupBox(QStringLiteral("Screensaver Type"), ImageTab);
+    ScreensaverTypeGroup = new QGroupBox(QStringLiteral("Screensaver Type"), this);
     ScreensaverTypeGroup->setObjectName(QStringLiteral("ScreensaverTypeGroup"));
     ScreensaverTypeGroup->setGeometry(8, 302, 345, 49);
     NoneScrBtn = new QRadioButton(QStringLiteral("None"), ScreensaverTypeGroup);
@@ -168,19 +180,19 @@ void TConfigForm::buildImagePage()
     ImageScrBtn->setObjectName(QStringLiteral("ImageScrBtn"));
     ImageScrBtn->setToolTip(QStringLiteral("Logo and background visible"));
     ImageScrBtn->setGeometry(232, 21, 90, 20);
-    onRadioClick(NoneScrBtn, this, [this] { NoneScrBtnClick(); });
-    onRadioClick(VideoScrBtn, this, [this] { VideoScrBtnClick(); });
-    onRadioClick(ImageScrBtn, this, [this] { ImageScrBtnClick(); });
+    onRadioClick(NoneScrBtn, this, [this] { ScreensaverTypeClick(ScreensaverType::None); });
+    onRadioClick(VideoScrBtn, this, [this] { ScreensaverTypeClick(ScreensaverType::Video); });
+    onRadioClick(ImageScrBtn, this, [this] { ScreensaverTypeClick(ScreensaverType::Image); });
 }
 
-void TConfigForm::ImageLoadBtnClick()
+void TImagePage::ImageLoadBtnClick()
 {
-    OpenDialog.Filter = kBmpFilter;
-    if (!OpenDialog.Execute())
+    m_openDialog.Filter = kBmpFilter;
+    if (!m_openDialog.Execute())
         return;
     TDesignModel& m = m_model;
     if (m.LogoPageActive) {
-        m.ImageFile = OpenDialog.FileName;
+        m.ImageFile = m_openDialog.FileName;
         OnImageLoad();
         m.ImageWidth = Image->width();
         m.ImageHeight = Image->height();
@@ -193,7 +205,7 @@ void TConfigForm::ImageLoadBtnClick()
         return;
     }
     if (m.LogoLoaded) {
-        m.MaskFile = OpenDialog.FileName;
+        m.MaskFile = m_openDialog.FileName;
         m.MaskLoaded = true;
         OnMaskLoad();
     } else {
@@ -202,7 +214,7 @@ void TConfigForm::ImageLoadBtnClick()
     }
 }
 
-void TConfigForm::OnImageLoad()
+void TImagePage::OnImageLoad()
 {
     TDesignModel& m = m_model;
     try {
@@ -223,7 +235,7 @@ void TConfigForm::OnImageLoad()
     }
 }
 
-void TConfigForm::BtnSizeResetClick()
+void TImagePage::BtnSizeResetClick()
 {
     TDesignModel& m = m_model;
     Image->setAutoSize(true);
@@ -239,7 +251,7 @@ void TConfigForm::BtnSizeResetClick()
     LogoMask->move(corner);
 }
 
-void TConfigForm::ImgWidthBarChange()
+void TImagePage::ImgWidthBarChange()
 {
     TDesignModel& m = m_model;
     m.ImageWidth = ImgWidthBar->value();
@@ -248,7 +260,7 @@ void TConfigForm::ImgWidthBarChange()
     LogoMask->setGeometry(left, LogoMask->y(), m.ImageWidth, LogoMask->height());
 }
 
-void TConfigForm::ImgHeightBarChange()
+void TImagePage::ImgHeightBarChange()
 {
     TDesignModel& m = m_model;
     m.ImageHeight = ImgHeightBar->value();
@@ -257,7 +269,7 @@ void TConfigForm::ImgHeightBarChange()
     LogoMask->setGeometry(LogoMask->x(), top, LogoMask->width(), m.ImageHeight);
 }
 
-void TConfigForm::OnMaskLoad()
+void TImagePage::OnMaskLoad()
 {
     TDesignModel& m = m_model;
     try {
@@ -281,7 +293,7 @@ void TConfigForm::OnMaskLoad()
     }
 }
 
-void TConfigForm::ImageControlEnter()
+void TImagePage::ImageControlEnter()
 {
     const bool logo = ImageControl->currentWidget() == Logo;
     const QString text = logo ? kChooseImage : kChooseMask;
@@ -290,17 +302,17 @@ void TConfigForm::ImageControlEnter()
     m_model.LogoPageActive = logo;
 }
 
-void TConfigForm::RadMaskEnabledClick()
+void TImagePage::RadMaskEnabledClick()
 {
     m_model.MaskLoaded = RadMaskEnabled->isChecked();
 }
 
-void TConfigForm::restoreLogo()
+void TImagePage::restoreLogo()
 {
     TDesignModel& m = m_model;
     // A design opened over another starts from an empty page, so that no logo,
     // mask or size of the previous design shows beside the values just read.
-    clearLogoPage(*this);
+    clearLogoPage();
     if (m.ImageFile.isEmpty())
         return;
     const int w = m.ImageWidth;
@@ -328,6 +340,11 @@ void TConfigForm::restoreLogo()
     Image->move(centredEdge(ImagePanel->width(), m.ImageWidth),
                 centredEdge(ImagePanel->height(), m.ImageHeight));
     m.LogoLoaded = true;
+}
+
+void TImagePage::ScreensaverTypeClick(ScreensaverType type)
+{
+    m_model.setScreensaverType(type);
 }
 
 } // namespace tlm

@@ -5,10 +5,9 @@
 
 namespace tlm {
 
-// A picture holder on a page, after the component library's image control:
-// with AutoSize on it takes its picture's natural size (0 x 0 while it holds
-// none), with Stretch on it draws the picture scaled to its own size,
-// otherwise at natural size from its top-left corner.
+// A picture holder on a page: with AutoSize on it takes its picture's natural size (0 x 0 while it
+// holds none), with Stretch on it draws the picture scaled to its own size, otherwise at natural
+// size from its top-left corner.
 class TImage : public QWidget {
     Q_OBJECT
 public:

@@ -4,9 +4,9 @@
 
 namespace tlm {
 
-// A list whose userSelected() signal, like the component library's click
-// event, fires only for a choice the user made (mouse or keyboard), never for
-// a selection set from code.
+// A list whose userSelected() signal fires only for a choice the user made
+// (mouse or keyboard), never for a selection set from code, so that the
+// pages' handlers run for the user's clicks alone.
 class TListBox : public QListWidget {
     Q_OBJECT
 public:

@@ -74,8 +74,7 @@ void TSimpleComboBox::removeItem(int row)
     const bool wasCurrent = row == m_list->currentRow();
     m_fromCode = true;
     delete m_list->takeItem(row);
-    // Like the component library, deleting the selected entry leaves none
-    // selected.
+    // Deleting the selected entry leaves none selected.
     if (wasCurrent) {
         m_list->setCurrentRow(-1);
         m_list->clearSelection();

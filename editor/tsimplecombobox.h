@@ -8,9 +8,8 @@ class QListWidget;
 namespace tlm {
 
 // A combo box of the "simple" style: an edit field over a list that is
-// always open. Like the component library's combo box, changed() fires only
-// for what the user does (picking an entry, typing), never for a selection
-// set from code.
+// always open. changed() fires only for what the user does (picking an entry, typing), never for a
+// selection set from code.
 class TSimpleComboBox : public QWidget {
     Q_OBJECT
 public:
@@ -22,8 +21,7 @@ public:
     QString text() const;
     void setText(const QString& text);
 
-    // Removes every entry; like the component library's list clearing, the
-    // edit field keeps its text.
+    // Removes every entry; the edit field keeps its text.
     void clear();
     void addItem(const QString& text);
     void removeItem(int row);

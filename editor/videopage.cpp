@@ -1,5 +1,5 @@
-// The Video page and the "Screensaver Type" radio buttons' handlers.
-#include "app/configform.h"
+// The Video page: the clip, its preview, its size and position.
+#include "editor/videopage.h"
 
 #include "editor/tpanel.h"
 #include "editor/tupdown.h"
@@ -45,51 +45,60 @@ struct PositionPreset {
     const char* hint;
     const char* menuName;
     const char* menuCaption;
+    VideoPosition position;
 };
 
-// In the order of the position codes 1 to 5.
 constexpr PositionPreset kPositions[] = {
-    {"BtnTopLeft", "TopLeft", "Top Left position", "TopLeftMenu", "Top Left"},
-    {"BtnBotLeft", "BotLeft", "Bottom Left position", "BottomLeftMenu", "Bottom Left"},
-    {"BtnCenter", "Center", "Center position", "CenterMenu", "Center"},
-    {"BtnTopRight", "TopRight", "Top Right position", "TopRightMenu", "Top Right"},
-    {"BtnBotRight", "BotRight", "Bottom Right position", "BottomRightMenu", "Bottom Right"},
+    {"BtnTopLeft", "TopLeft", "Top Left position", "TopLeftMenu", "Top Left",
+     VideoPosition::TopLeft},
+    {"BtnBotLeft", "BotLeft", "Bottom Left position", "BottomLeftMenu", "Bottom Left",
+     VideoPosition::BottomLeft},
+    {"BtnCenter", "Center", "Center position", "CenterMenu", "Center", VideoPosition::Center},
+    {"BtnTopRight", "TopRight", "Top Right position", "TopRightMenu", "Top Right",
+     VideoPosition::TopRight},
+    {"BtnBotRight", "BotRight", "Bottom Right position", "BottomRightMenu", "Bottom Right",
+     VideoPosition::BottomRight},
 };
 
 const QString kVideoLoadFailed = QStringLiteral("Video file is missing or off wrong type");
 
 } // namespace
 
-void TConfigForm::buildVideoPage()
+TVideoPage::TVideoPage(TDesignModel& model, TFileDialog& openDialog, QMenu* menu, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_openDialog(openDialog)
+    , m_menu(menu)
 {
-    VideoShowPanel = new TPanel(QStringLiteral("No Video Selected....."), VideoTab);
+    setObjectName(QStringLiteral("VideoTab"));
+    buildPage();
+}
+
+void TVideoPage::buildPage()
+{
+    VideoShowPanel = new TPanel(QStringLiteral("No Video Selected....."), this);
     VideoShowPanel->setObjectName(QStringLiteral("VideoShowPanel"));
     VideoShowPanel->setToolTip(QStringLiteral("Video Preview"));
     VideoShowPanel->setGeometry(8, 8, 241, 169);
 
-    VideoLoadBtn = new QPushButton(QStringLiteral("&Choose a Video"), VideoTab);
+    VideoLoadBtn = new QPushButton(QStringLiteral("&Choose a Video"), this);
     VideoLoadBtn->setObjectName(QStringLiteral("VideoLoadBtn"));
     VideoLoadBtn->setToolTip(QStringLiteral("Load a video file"));
     VideoLoadBtn->setGeometry(256, 8, 95, 25);
     onButtonClick(VideoLoadBtn, this, [this] { VideoLoadBtnClick(); });
 
     // Sizes: five presets and the two free up-downs.
-    VideoSizeGroup =
-        new QGroupBox(QStringLiteral("Choose the size your video is shown at"), VideoTab);
+    VideoSizeGroup = new QGroupBox(QStringLiteral("Choose the size your video is shown at"), this);
     VideoSizeGroup->setObjectName(QStringLiteral("VideoSizeGroup"));
     VideoSizeGroup->setGeometry(8, 184, 341, 97);
     QPushButton** sizeButtons[] = {&Btn160, &Btn240, &Btn320, &Btn400, &Btn640};
-    void (TConfigForm::*sizeHandlers[])() = {&TConfigForm::Btn160Click, &TConfigForm::Btn240Click,
-                                             &TConfigForm::Btn320Click, &TConfigForm::Btn400Click,
-                                             &TConfigForm::Btn640Click};
     for (int i = 0; i < 5; ++i) {
         auto* button = new QPushButton(QLatin1String(kSizes[i].caption), VideoSizeGroup);
         button->setObjectName(QLatin1String(kSizes[i].name));
         button->setToolTip(QLatin1String(kSizes[i].hint));
         button->setGeometry(8 + i * 66, 22, 60, 25);
         button->setEnabled(false);
-        const auto handlerOf = sizeHandlers[i];
-        onButtonClick(button, this, [this, handlerOf] { (this->*handlerOf)(); });
+        onButtonClick(button, this, [this, i] { SizePresetClick(i); });
         *sizeButtons[i] = button;
     }
     QFont bold = font();
@@ -122,47 +131,41 @@ void TConfigForm::buildVideoPage()
     VideoHSizeUpDown->setOnClick([this](TUpDown::Button) { VideoHSizeUpDownClick(); });
 
     // Positions.
-    VideoPosGroup = new QGroupBox(QStringLiteral("Choose the position of your video"), VideoTab);
+    VideoPosGroup = new QGroupBox(QStringLiteral("Choose the position of your video"), this);
     VideoPosGroup->setObjectName(QStringLiteral("VideoPosGroup"));
     VideoPosGroup->setGeometry(8, 288, 341, 59);
     QPushButton** posButtons[] = {&BtnTopLeft, &BtnBotLeft, &BtnCenter, &BtnTopRight, &BtnBotRight};
-    void (TConfigForm::*posHandlers[])() = {
-        &TConfigForm::BtnTopLeftClick, &TConfigForm::BtnBotLeftClick, &TConfigForm::BtnCenterClick,
-        &TConfigForm::BtnTopRightClick, &TConfigForm::BtnBotRightClick};
     for (int i = 0; i < 5; ++i) {
         auto* button = new QPushButton(QLatin1String(kPositions[i].caption), VideoPosGroup);
         button->setObjectName(QLatin1String(kPositions[i].name));
         button->setToolTip(QLatin1String(kPositions[i].hint));
         button->setGeometry(8 + i * 66, 22, 60, 25);
         button->setEnabled(false);
-        const auto handlerOf = posHandlers[i];
-        onButtonClick(button, this, [this, handlerOf] { (this->*handlerOf)(); });
+        const VideoPosition pos = kPositions[i].position;
+        onButtonClick(button, this, [this, pos] { PositionClick(pos); });
         *posButtons[i] = button;
     }
 
     // The "Video" menu: the same commands, always enabled, with check marks.
-    ChooseVideoMenu = VideoMenu->addAction(QStringLiteral("Choose Video"), this,
-                                           handler([this] { VideoLoadBtnClick(); }));
+    ChooseVideoMenu = m_menu->addAction(QStringLiteral("Choose Video"), this,
+                                        handler([this] { VideoLoadBtnClick(); }));
     ChooseVideoMenu->setObjectName(QStringLiteral("ChooseVideoMenu"));
-    VideoMenu->addSeparator();
+    m_menu->addSeparator();
     QAction** sizeMenus[] = {&Menu160, &Menu240, &Menu320, &Menu400, &Menu640};
     for (int i = 0; i < 5; ++i) {
-        const auto handlerOf = sizeHandlers[i];
-        QAction* action =
-            VideoMenu->addAction(QLatin1String(kSizes[i].menuCaption), this,
-                                 handler([this, handlerOf] { (this->*handlerOf)(); }));
+        QAction* action = m_menu->addAction(QLatin1String(kSizes[i].menuCaption), this,
+                                            handler([this, i] { SizePresetClick(i); }));
         action->setObjectName(QLatin1String(kSizes[i].menuName));
         action->setCheckable(true);
         *sizeMenus[i] = action;
     }
-    VideoMenu->addSeparator();
+    m_menu->addSeparator();
     QAction** posMenus[] = {&TopLeftMenu, &BottomLeftMenu, &CenterMenu, &TopRightMenu,
                             &BottomRightMenu};
     for (int i = 0; i < 5; ++i) {
-        const auto handlerOf = posHandlers[i];
-        QAction* action =
-            VideoMenu->addAction(QLatin1String(kPositions[i].menuCaption), this,
-                                 handler([this, handlerOf] { (this->*handlerOf)(); }));
+        const VideoPosition pos = kPositions[i].position;
+        QAction* action = m_menu->addAction(QLatin1String(kPositions[i].menuCaption), this,
+                                            handler([this, pos] { PositionClick(pos); }));
         action->setObjectName(QLatin1String(kPositions[i].menuName));
         action->setCheckable(true);
         *posMenus[i] = action;
@@ -171,7 +174,7 @@ void TConfigForm::buildVideoPage()
     CenterMenu->setChecked(true);
 }
 
-void TConfigForm::setVideoControlsEnabled(bool enabled)
+void TVideoPage::setVideoControlsEnabled(bool enabled)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{
              Btn160, Btn240, Btn320, Btn400, Btn640, VideoVSizeUpDown, VideoHSizeUpDown,
@@ -180,19 +183,19 @@ void TConfigForm::setVideoControlsEnabled(bool enabled)
         w->setEnabled(enabled);
 }
 
-void TConfigForm::VideoLoadBtnClick()
+void TVideoPage::VideoLoadBtnClick()
 {
     // The current video goes before the dialog opens, so a cancel leaves none.
     if (m_model.VideoLoaded)
         OnVideoDisable();
-    OpenDialog.Filter = QStringLiteral("Avi Video *.avi|*.avi");
-    if (!OpenDialog.Execute())
+    m_openDialog.Filter = QStringLiteral("Avi Video *.avi|*.avi");
+    if (!m_openDialog.Execute())
         return;
-    m_model.VideoFile = OpenDialog.FileName;
+    m_model.VideoFile = m_openDialog.FileName;
     OnVideoEnable();
 }
 
-void TConfigForm::OnVideoDisable()
+void TVideoPage::OnVideoDisable()
 {
     setVideoControlsEnabled(false);
     delete m_videoFloat;
@@ -204,7 +207,7 @@ void TConfigForm::OnVideoDisable()
     m_model.VideoLoaded = false;
 }
 
-void TConfigForm::OnVideoEnable()
+void TVideoPage::OnVideoEnable()
 {
     TDesignModel& m = m_model;
     if (m.VideoFile.isEmpty())
@@ -239,18 +242,18 @@ void TConfigForm::OnVideoEnable()
     }
 }
 
-void TConfigForm::CalcVideoPreview()
+void TVideoPage::CalcVideoPreview()
 {
     TDesignModel& m = m_model;
     const int sx = videoPreviewScale(kVideoScreenWidth, m.VideoPanelWidth);
     const int sy = videoPreviewScale(kVideoScreenHeight, m.VideoPanelHeight);
     m.VideoPreviewWidth = m.HSize / sx;
     m.VideoPreviewHeight = m.VSize / sy;
-    videoPreviewPosition(m.Pos, m.VideoPanelWidth, m.VideoPanelHeight, m.VideoPreviewWidth,
+    videoPreviewPosition(int(m.Pos), m.VideoPanelWidth, m.VideoPanelHeight, m.VideoPreviewWidth,
                          m.VideoPreviewHeight, m.VideoPosX, m.VideoPosY);
 }
 
-void TConfigForm::SetSizeMenu()
+void TVideoPage::SetSizeMenu()
 {
     const TDesignModel& m = m_model;
     if (m_videoFloat) {
@@ -267,89 +270,26 @@ void TConfigForm::SetSizeMenu()
     QAction* posMenus[] = {TopLeftMenu, BottomLeftMenu, CenterMenu, TopRightMenu, BottomRightMenu};
     for (int i = 0; i < 5; ++i) {
         sizeMenus[i]->setChecked(m.HSize == kSizes[i].width && m.VSize == kSizes[i].height);
-        posMenus[i]->setChecked(m.Pos == i + 1);
+        posMenus[i]->setChecked(m.Pos == kPositions[i].position);
     }
 }
 
-namespace {
-void setPreset(TDesignModel& m, int index)
+void TVideoPage::SizePresetClick(int preset)
 {
-    m.HSize = kSizes[index].width;
-    m.VSize = kSizes[index].height;
-}
-} // namespace
-
-void TConfigForm::Btn160Click()
-{
-    setPreset(m_model, 0);
+    m_model.HSize = kSizes[preset].width;
+    m_model.VSize = kSizes[preset].height;
     CalcVideoPreview();
     SetSizeMenu();
 }
 
-void TConfigForm::Btn240Click()
+void TVideoPage::PositionClick(VideoPosition position)
 {
-    setPreset(m_model, 1);
+    m_model.Pos = position;
     CalcVideoPreview();
     SetSizeMenu();
 }
 
-void TConfigForm::Btn320Click()
-{
-    setPreset(m_model, 2);
-    CalcVideoPreview();
-    SetSizeMenu();
-}
-
-void TConfigForm::Btn400Click()
-{
-    setPreset(m_model, 3);
-    CalcVideoPreview();
-    SetSizeMenu();
-}
-
-void TConfigForm::Btn640Click()
-{
-    setPreset(m_model, 4);
-    CalcVideoPreview();
-    SetSizeMenu();
-}
-
-void TConfigForm::BtnTopLeftClick()
-{
-    m_model.Pos = 1;
-    CalcVideoPreview();
-    SetSizeMenu();
-}
-
-void TConfigForm::BtnBotLeftClick()
-{
-    m_model.Pos = 2;
-    CalcVideoPreview();
-    SetSizeMenu();
-}
-
-void TConfigForm::BtnCenterClick()
-{
-    m_model.Pos = 3;
-    CalcVideoPreview();
-    SetSizeMenu();
-}
-
-void TConfigForm::BtnTopRightClick()
-{
-    m_model.Pos = 4;
-    CalcVideoPreview();
-    SetSizeMenu();
-}
-
-void TConfigForm::BtnBotRightClick()
-{
-    m_model.Pos = 5;
-    CalcVideoPreview();
-    SetSizeMenu();
-}
-
-void TConfigForm::VideoVSizeUpDownClick()
+void TVideoPage::VideoVSizeUpDownClick()
 {
     m_model.VSize = VideoVSizeUpDown->position();
     VideoVSizeEdit->setText(QString::number(m_model.VSize));
@@ -357,33 +297,12 @@ void TConfigForm::VideoVSizeUpDownClick()
     SetSizeMenu();
 }
 
-void TConfigForm::VideoHSizeUpDownClick()
+void TVideoPage::VideoHSizeUpDownClick()
 {
     m_model.HSize = VideoHSizeUpDown->position();
     VideoHSizeEdit->setText(QString::number(m_model.HSize));
     CalcVideoPreview();
     SetSizeMenu();
-}
-
-void TConfigForm::NoneScrBtnClick()
-{
-    m_model.NoneScr = true;
-    m_model.VideoScr = false;
-    m_model.ImageScr = false;
-}
-
-void TConfigForm::VideoScrBtnClick()
-{
-    m_model.NoneScr = false;
-    m_model.VideoScr = true;
-    m_model.ImageScr = false;
-}
-
-void TConfigForm::ImageScrBtnClick()
-{
-    m_model.NoneScr = false;
-    m_model.VideoScr = false;
-    m_model.ImageScr = true;
 }
 
 } // namespace tlm

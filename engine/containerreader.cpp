@@ -1,7 +1,8 @@
 #include "engine/containerreader.h"
 
-#include "design/designlistwriter.h"
+#include "design/designlistreader.h"
 #include "platform/errors.h"
+#include "platform/regularfile.h"
 
 #include <QFileInfo>
 #include <QtEndian>
@@ -52,12 +53,13 @@ bool TContainer::open(const QString& path)
     m_path = path;
     // Only a plain file: opening a named pipe would wait for a writer, and
     // a directory or device holds no container.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return fail(QStringLiteral("not a screensaver container (not a plain file)"));
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot open: %1").arg(m_file.errorString()));
+    QString why;
+    if (!openRegularFile(m_file, path, &why)) {
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile())
+            return fail(QStringLiteral("not a screensaver container: %1").arg(why));
+        return fail(QStringLiteral("cannot open: %1").arg(why));
+    }
     m_size = m_file.size();
     return start();
 }
@@ -119,11 +121,18 @@ bool TContainer::readPicture(const QString& key, const QString& what, TEntry* en
         return false;
     const QByteArray head = offset < kPayloadOffset ? QByteArray() : read(offset, kMinPictureSize);
     if (head.size() != kMinPictureSize)
-        return damaged(QStringLiteral("%1 at %2 lies outside the payload (%3 to %4)")
-                           .arg(what)
-                           .arg(offset)
-                           .arg(kPayloadOffset)
-                           .arg(m_size));
+        return damaged(m_size <= kPayloadOffset
+                           ? QStringLiteral("%1 at %2 lies outside the payload (the file ends "
+                                            "at %3, before the payload at %4)")
+                                 .arg(what)
+                                 .arg(offset)
+                                 .arg(m_size)
+                                 .arg(kPayloadOffset)
+                           : QStringLiteral("%1 at %2 lies outside the payload (%3 to %4)")
+                                 .arg(what)
+                                 .arg(offset)
+                                 .arg(kPayloadOffset)
+                                 .arg(m_size));
     if (!head.startsWith("BM"))
         return damaged(QStringLiteral("%1 at %2 is not a BMP picture").arg(what).arg(offset));
     const qint64 size = qFromLittleEndian<quint32>(head.constData() + 2);
@@ -184,56 +193,7 @@ bool TContainer::parse()
     TDesignModel& m = m_model;
     const TDesignList& d = m_design;
     try {
-        m.NoneScr = readBool(d, QStringLiteral("NoneScr"));
-        m.VideoPosX = readInt(d, QStringLiteral("VideoPosX"));
-        m.VideoPosY = readInt(d, QStringLiteral("VideoPosY"));
-        m.HSize = readInt(d, QStringLiteral("HSize"));
-        m.VSize = readInt(d, QStringLiteral("VSize"));
-        m.Pos = readInt(d, QStringLiteral("Pos"));
-        m.VideoFile = readText(d, QStringLiteral("VideoFile"));
-        m.VideoScr = readBool(d, QStringLiteral("VideoScr"));
-        m.ImageWidth = readInt(d, QStringLiteral("ImageWidth"));
-        m.ImageHeight = readInt(d, QStringLiteral("ImageHeight"));
-        m.ImageFile = readText(d, QStringLiteral("ImageFile"));
-        m.ImageScr = readBool(d, QStringLiteral("ImageScr"));
-        m.BgEnabled = readBool(d, QStringLiteral("BgEnabled"));
-        m.BgImgCount = clampCount(readInt(d, QStringLiteral("BgImgCount")), TDesignModel::kBgLimit);
-        if (m.BgEnabled) {
-            for (int i = 0; i < m.BgImgCount; ++i) {
-                const QString n = QString::number(i);
-                BgPicture& b = m.Bg[size_t(i)];
-                b.BgImgSpeed = readInt(d, QStringLiteral("BgImgSpeed") + n);
-                b.BgImgTrnTime = readInt(d, QStringLiteral("BgImgTrnTime") + n);
-                b.BgTranstype = readInt(d, QStringLiteral("BgTranstype") + n);
-                b.BgPosX = readInt(d, QStringLiteral("BgPosX") + n);
-                b.BgPosY = readInt(d, QStringLiteral("BgPosY") + n);
-                b.BgFileName = readText(d, QStringLiteral("BgFileName") + n);
-                b.BgTiled = readBool(d, QStringLiteral("BgTiled") + n);
-                b.BgMoved = readBool(d, QStringLiteral("BgMoved") + n);
-                b.BgHV = readBool(d, QStringLiteral("BgHV") + n);
-            }
-        }
-        m.Effect = readInt(d, QStringLiteral("Effect"));
-        m.SpeedFg = readInt(d, QStringLiteral("SpeedFg"));
-        m.HStepFg = readInt(d, QStringLiteral("HStepFg"));
-        m.VStepFg = readInt(d, QStringLiteral("VStepFg"));
-        m.DiaMeterX = readInt(d, QStringLiteral("DiaMeterX"));
-        m.DiaMeterY = readInt(d, QStringLiteral("DiaMeterY"));
-        m.CircleCenterNo = readInt(d, QStringLiteral("CircleCenterNo"));
-        m.CircleCenterEnabled = readBool(d, QStringLiteral("CircleCenterEnabled"));
-        m.ElipseEnabled = readBool(d, QStringLiteral("ElipseEnabled"));
-        m.AudioEnabled = readBool(d, QStringLiteral("AudioEnabled"));
-        m.AudioNo = clampCount(readInt(d, QStringLiteral("AudioNo")), TDesignModel::kAudioLimit);
-        if (m.AudioEnabled) {
-            for (int j = 0; j < m.AudioNo; ++j) {
-                const QString n = QString::number(j);
-                AudioTrack& t = m.Audio[size_t(j)];
-                t.AudioFile = readText(d, QStringLiteral("AudioFile") + n);
-                t.TimeBetweenTracks = readInt(d, QStringLiteral("TimeBetweenTracks") + n);
-            }
-        }
-        m.MaskLoaded = readBool(d, QStringLiteral("MaskLoaded"));
-        m.MaskFile = readText(d, QStringLiteral("MaskFile"));
+        readDesignList(d, m);
     } catch (const TError& e) {
         return damaged(QStringLiteral("the design block holds a bad value: %1").arg(e.message()));
     }

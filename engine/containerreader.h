@@ -2,7 +2,7 @@
 
 #include "design/designlist.h"
 #include "design/designmodel.h"
-#include "scenecore/containerlayout.h"
+#include "formats/containerlayout.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -13,12 +13,12 @@
 
 namespace tlm::engine {
 
-// The fixed places of the container layout.
-inline constexpr qint64 kIndexOffset = layout::kIndexOffset;
-inline constexpr qint64 kDesignOffset = layout::kDesignOffset;
-inline constexpr qint64 kPayloadOffset = layout::kPayloadOffset;
-inline constexpr qint64 kIndexRoom = kDesignOffset - kIndexOffset;
-inline constexpr qint64 kDesignRoom = kPayloadOffset - kDesignOffset;
+// The fixed places of the container layout, as its writer defines them.
+using container::kDesignOffset;
+using container::kDesignRoom;
+using container::kIndexOffset;
+using container::kIndexRoom;
+using container::kPayloadOffset;
 
 // Where one payload entry lies in the file.
 struct TEntry {
@@ -43,6 +43,8 @@ public:
     bool openData(const QByteArray& bytes);
 
     QString errorMessage() const { return m_error; }
+    // The file read, empty for a container held in memory.
+    QString path() const { return m_inMemory ? QString() : m_path; }
     qint64 size() const { return m_size; }
 
     const TDesignList& indexList() const { return m_index; }

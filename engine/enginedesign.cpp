@@ -1,19 +1,15 @@
 #include "engine/enginedesign.h"
 
 #include "design/bmpfile.h"
+#include "design/picturebudget.h"
 #include "engine/containerreader.h"
 
 namespace tlm::engine {
 
 namespace {
 
-// All pictures of a design together, decoded: 32 times a full HD screen. A
-// design made with the editor (25 backgrounds) stays far below it; a
-// container asking for more cannot make the engine run out of memory.
-constexpr qint64 kPixelBudget = qint64(1) << 26;
-
 bool decode(const TContainer& container, const TEntry& entry, const QString& what, QImage* image,
-            QString* error, qint64* budget)
+            QString* error, TPictureBudget* budget)
 {
     TBmpFile bmp;
     if (!bmp.loadFromData(container.bytes(entry))) {
@@ -24,17 +20,12 @@ bool decode(const TContainer& container, const TEntry& entry, const QString& wha
                      .arg(bmp.errorMessage());
         return false;
     }
-    const qint64 pixels = qint64(bmp.width()) * bmp.height();
-    if (pixels > *budget) {
-        *error = QStringLiteral("%1 at %2 (%3 x %4 pixels) is more than the screensaver can hold "
-                                "in memory")
-                     .arg(what)
-                     .arg(entry.offset)
-                     .arg(bmp.width())
-                     .arg(bmp.height());
+    // The writer's rule: a container it built always fits.
+    if (!budget->take(bmp.width(), bmp.height())) {
+        *error = budget->refusal(QStringLiteral("%1 at %2").arg(what).arg(entry.offset),
+                                 bmp.width(), bmp.height());
         return false;
     }
-    *budget -= pixels;
     *image = bmp.toImage().convertToFormat(QImage::Format_RGB32);
     if (image->isNull()) {
         *error = QStringLiteral("damaged screensaver container: %1 at %2 cannot be decoded "
@@ -56,7 +47,7 @@ bool loadEngineDesign(const TContainer& container, TEngineDesign* design, QStrin
     design->wizard = container.wizard();
     design->texts = container.texts();
     const TDesignModel& m = design->model;
-    qint64 budget = kPixelBudget;
+    TPictureBudget budget;
     if (container.configBitmap().present() &&
         !decode(container, container.configBitmap(), QStringLiteral("the Config bitmap"),
                 &design->configBitmap, error, &budget))

@@ -4,7 +4,7 @@
 #include "engine/containerreader.h"
 #include "engine/enginedesign.h"
 #include "engine/enginerun.h"
-#include "platform/audio/mediabackend.h"
+#include "platform/scratchmark.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -87,8 +87,9 @@ int runEngine(int argc, char** argv)
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return complain(QStringLiteral("no display available"));
 #endif
-    chooseMediaBackend();
     QApplication app(argc, argv);
+    // Scratch folders of engine runs that were killed.
+    removeStaleScratchFolders(QStringLiteral("tessaloom-engine"));
     QApplication::setApplicationName(QStringLiteral("tessaloom-engine"));
     QApplication::setApplicationVersion(QStringLiteral(TESSALOOM_VERSION));
 

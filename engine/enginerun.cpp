@@ -5,8 +5,8 @@
 #include "engine/enginewindow.h"
 #include "engine/hostwindow.h"
 #include "engine/soundtrack.h"
+#include "media/clipplayer.h"
 #include "platform/errors.h"
-#include "platform/video/videoplayer.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -54,6 +54,13 @@ void installStopSignals()
 bool stopRequested()
 {
     return g_stop != 0;
+}
+
+TMediaSource mediaSource(const TContainer& container, const TEntry& entry)
+{
+    if (container.path().isEmpty())
+        return {QString(), 0, -1, container.bytes(entry)};
+    return {container.path(), entry.offset, entry.length, {}};
 }
 
 QString extractEntry(const TContainer& container, qint64 offset, qint64 length,
@@ -180,58 +187,28 @@ bool TEngineRun::start(QString* error)
 void TEngineRun::startMedia()
 {
     const TDesignModel& m = m_design.model;
-    if (!m_scratch.isValid()) {
-        warn(QStringLiteral("no folder for the video and sound files; playing without them"));
-        return;
-    }
     if (m.VideoScr && m_container.video().present() && m_videoWindow) {
-        QString error;
-        const QString path =
-            extractEntry(m_container, m_container.video().offset, m_container.video().length,
-                         m_scratch.path(), QStringLiteral("video.avi"), &error);
-        if (path.isEmpty()) {
-            warn(error);
-        } else {
-            m_video = std::make_unique<TVideoPlayer>();
-            try {
-                m_video->open(path);
-                m_video->setDisplayRect(
-                    QRect(QPoint(0, 0), m_videoWindow->scene().videoRect().size()));
-                TVideoPlayer* player = m_video.get();
-                TEngineWindow* window = m_videoWindow;
-                connect(player, &TVideoPlayer::frameChanged, this, [player, window] {
-                    window->scene().setVideoFrame(player->currentFrame());
-                });
-                connect(player, &TVideoPlayer::notify, this, [player](TVideoPlayer::Notify kind) {
-                    if (kind == TVideoPlayer::Notify::Successful)
-                        player->play();
-                });
-                window->scene().setVideoFrame(player->currentFrame());
-                player->play();
-            } catch (const TError& e) {
-                warn(QStringLiteral("the video cannot be played: %1").arg(e.message()));
-                m_video.reset();
-            }
+        m_video = std::make_unique<TClipPlayer>();
+        try {
+            m_video->setFrameSize(m_videoWindow->scene().videoRect().size());
+            m_video->open(mediaSource(m_container, m_container.video()));
+            TClipPlayer* player = m_video.get();
+            TEngineWindow* window = m_videoWindow;
+            connect(player, &TClipPlayer::frameChanged, this,
+                    [player, window] { window->scene().setVideoFrame(player->currentFrame()); });
+            window->scene().setVideoFrame(player->currentFrame());
+            player->play();
+        } catch (const TError& e) {
+            warn(QStringLiteral("the video cannot be played: %1").arg(e.message()));
+            m_video.reset();
         }
     }
     if (m.AudioEnabled && !m_container.tracks().empty() && !m_options.mute) {
         std::vector<TSoundtrack::TTrack> tracks;
         for (size_t j = 0; j < m_container.tracks().size(); ++j) {
-            const TEntry& e = m_container.tracks()[j];
-            const QByteArray head =
-                m_container.bytes(TEntry{e.offset, std::min<qint64>(4, e.length)});
-            const QString name =
-                QStringLiteral("track%1%2")
-                    .arg(j)
-                    .arg(head == "MThd" ? QStringLiteral(".mid") : QStringLiteral(".wav"));
-            QString error;
-            const QString path =
-                extractEntry(m_container, e.offset, e.length, m_scratch.path(), name, &error);
-            if (path.isEmpty()) {
-                warn(error);
-                continue;
-            }
-            tracks.push_back({path, m.Audio[j].TimeBetweenTracks});
+            const TMediaSource source = mediaSource(m_container, m_container.tracks()[j]);
+            tracks.push_back({source.path, m.Audio[j].TimeBetweenTracks, source.offset,
+                              source.length, source.bytes});
         }
         m_sound = std::make_unique<TSoundtrack>(std::move(tracks));
         m_sound->start();
@@ -307,28 +284,18 @@ int runSnapshot(const TContainer& container, const TEngineDesign& design,
     TEngineScene scene(design, options.size);
     const qint64 ms = options.snapshotMs;
     if (design.model.VideoScr && container.video().present()) {
-        QTemporaryDir dir;
-        QString error;
-        const QString path = dir.isValid() ? extractEntry(container, container.video().offset,
-                                                          container.video().length, dir.path(),
-                                                          QStringLiteral("video.avi"), &error)
-                                           : QString();
-        if (path.isEmpty()) {
-            warn(QStringLiteral("the video cannot be played: %1").arg(error));
-        } else {
-            try {
-                TVideoPlayer player;
-                player.setManualClock(true);
-                player.open(path);
-                player.setDisplayRect(QRect(QPoint(0, 0), scene.videoRect().size()));
-                // The clip loops: the frame due at this point of its round.
-                const qint64 length = player.length();
-                const qint64 at = length > 0 ? ms % length : 0;
-                player.advance(at);
-                scene.setVideoFrame(player.currentFrame());
-            } catch (const TError& e) {
-                warn(QStringLiteral("the video cannot be played: %1").arg(e.message()));
-            }
+        try {
+            TClipPlayer player;
+            player.setManualClock(true);
+            player.setFrameSize(scene.videoRect().size());
+            player.open(mediaSource(container, container.video()));
+            // The clip loops: the frame due at this point of its round.
+            const qint64 length = player.length();
+            const qint64 at = length > 0 ? ms % length : 0;
+            player.advance(at);
+            scene.setVideoFrame(player.currentFrame());
+        } catch (const TError& e) {
+            warn(QStringLiteral("the video cannot be played: %1").arg(e.message()));
         }
     }
     // The clock steps frame by frame when asked to, as a window's would;

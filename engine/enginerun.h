@@ -5,19 +5,20 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointF>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
 #include <vector>
 
 namespace tlm {
-class TVideoPlayer;
-}
+class TClipPlayer;
+struct TMediaSource;
+} // namespace tlm
 
 namespace tlm::engine {
 
 class TContainer;
+struct TEntry;
 class TEngineWindow;
 class TSoundtrack;
 struct TEngineDesign;
@@ -57,9 +58,8 @@ private:
     EngineOptions m_options;
     std::vector<std::unique_ptr<TEngineWindow>> m_windows;
     TEngineWindow* m_videoWindow = nullptr;
-    std::unique_ptr<TVideoPlayer> m_video;
+    std::unique_ptr<TClipPlayer> m_video;
     std::unique_ptr<TSoundtrack> m_sound;
-    QTemporaryDir m_scratch;
     QTimer m_frameTimer;
     QTimer m_hostTimer;
     QElapsedTimer m_clock;
@@ -67,6 +67,10 @@ private:
     bool m_haveMousePos = false;
     QPointF m_mousePos;
 };
+
+// Where an entry's media is read: the container file at the entry's place,
+// or the bytes of a container held in memory.
+TMediaSource mediaSource(const TContainer& container, const TEntry& entry);
 
 // Copies an entry's bytes into `folder` as `name`; the path, or empty with
 // `error` set.

@@ -262,7 +262,7 @@ QRegion TEngineScene::updateBackground(qint64 ms)
 void TEngineScene::stepLogo(qint64 ms)
 {
     const TDesignModel& m = m_design.model;
-    m_path.setMotion({m.Effect, m.SpeedFg, m.HStepFg, m.VStepFg, m.DiaMeterX, m.DiaMeterY,
+    m_path.setMotion({int(m.Effect), m.SpeedFg, m.HStepFg, m.VStepFg, m.DiaMeterX, m.DiaMeterY,
                       m.CircleCenterEnabled, m.CircleCenterNo});
     m_path.setArea(m_size.width(), m_size.height(), m_design.logo.width(), m_design.logo.height());
     m_path.advanceTo(ms);
@@ -289,7 +289,7 @@ QRect TEngineScene::videoRect() const
 {
     const TDesignModel& m = m_design.model;
     const QSize size(videoSide(m.HSize), videoSide(m.VSize));
-    return QRect(videoPosition(m.Pos, m_size, size), size);
+    return QRect(videoPosition(int(m.Pos), m_size, size), size);
 }
 
 void TEngineScene::setVideoFrame(const QImage& frame)

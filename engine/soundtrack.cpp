@@ -1,6 +1,6 @@
 #include "engine/soundtrack.h"
 
-#include "platform/audio/audioplayer.h"
+#include "media/soundplayer.h"
 #include "platform/errors.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@ TSoundtrack::TSoundtrack(std::vector<TTrack> tracks, QObject* parent)
     : QObject(parent)
     , m_tracks(std::move(tracks))
     , m_failed(m_tracks.size(), false)
-    , m_player(new TAudioPlayer(this))
+    , m_player(new TSoundPlayer(this))
 {
     m_silence.setSingleShot(true);
     // A coarse timer may fire up to 5 % early; the silence is never shorter.
@@ -21,7 +21,7 @@ TSoundtrack::TSoundtrack(std::vector<TTrack> tracks, QObject* parent)
         m_current = (m_current + 1) % int(m_tracks.size());
         playCurrent();
     });
-    connect(m_player, &TAudioPlayer::completed, this, &TSoundtrack::onCompleted);
+    connect(m_player, &TSoundPlayer::completed, this, &TSoundtrack::onCompleted);
 }
 
 TSoundtrack::~TSoundtrack() = default;
@@ -51,7 +51,8 @@ void TSoundtrack::playCurrent()
         const size_t i = size_t(m_current);
         if (!m_failed[i]) {
             try {
-                m_player->open(m_tracks[i].path);
+                const TTrack& t = m_tracks[i];
+                m_player->open(TMediaSource{t.path, t.offset, t.length, t.bytes});
                 m_player->play();
                 Q_EMIT trackStarted(m_current);
                 return;

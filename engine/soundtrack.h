@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace tlm {
-class TAudioPlayer;
+class TSoundPlayer;
 }
 
 namespace tlm::engine {
@@ -18,9 +18,13 @@ namespace tlm::engine {
 class TSoundtrack : public QObject {
     Q_OBJECT
 public:
+    // A whole file, or `length` bytes at `offset` of it (a container's entry).
     struct TTrack {
         QString path;
         int silenceSeconds = 0;
+        qint64 offset = 0;
+        qint64 length = -1;
+        QByteArray bytes = {}; // without a path
     };
 
     explicit TSoundtrack(std::vector<TTrack> tracks, QObject* parent = nullptr);
@@ -41,7 +45,7 @@ private:
 
     std::vector<TTrack> m_tracks;
     std::vector<bool> m_failed;
-    TAudioPlayer* m_player = nullptr;
+    TSoundPlayer* m_player = nullptr;
     QTimer m_silence;
     int m_current = 0;
     bool m_running = false;

@@ -2,7 +2,7 @@
 // splitting, key lookup and the integer and boolean conversions the reader
 // applies to every key it knows.
 #include "design/designlist.h"
-#include "design/designlistwriter.h"
+#include "design/designlistreader.h"
 #include "platform/errors.h"
 
 #include <cstddef>

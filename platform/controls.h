@@ -11,8 +11,8 @@ class QObject;
 
 namespace tlm {
 
-// The change and click rules of the component library the editor relies on.
-// Each handler is run through the standard error report.
+// When the editor's handlers run for a control: the rules below, each
+// handler run through the standard error report.
 
 // Runs onChange whenever the position really changes: by the user, by
 // setValue() (which clamps into the range) and by a range change that clamps.

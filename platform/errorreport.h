@@ -1,14 +1,12 @@
 #pragma once
 
+#include "formats/version.h"
 #include "platform/errors.h"
 
 #include <exception>
 #include <utility>
 
 namespace tlm {
-
-// The application title, shown on the window and as the report's title.
-inline constexpr const char* kAppTitle = "Tessaloom 1.3";
 
 // The standard error report: the message and a full stop in an OK box with the
 // stop icon, titled with the application title. The program goes on.

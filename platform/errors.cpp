@@ -23,6 +23,13 @@ void throwCannotCreate(const QString& path)
     throw TError(QStringLiteral("Cannot create file %1").arg(path));
 }
 
+void throwCannotCreate(const QString& path, const QString& cause)
+{
+    if (cause.isEmpty())
+        throwCannotCreate(path);
+    throw TError(QStringLiteral("Cannot create file %1: %2").arg(path, cause));
+}
+
 QString errorMessage(const std::exception& e)
 {
     if (const auto* own = dynamic_cast<const TError*>(&e))

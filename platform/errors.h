@@ -22,6 +22,9 @@ private:
 // "Cannot open file %s" / "Cannot create file %s"
 [[noreturn]] void throwCannotOpen(const QString& path);
 [[noreturn]] void throwCannotCreate(const QString& path);
+// "Cannot create file %s: %s", the cause (disk full, read-only) as the
+// system gives it; the short form when `cause` is empty.
+[[noreturn]] void throwCannotCreate(const QString& path, const QString& cause);
 
 // The message of any exception as the report shows it.
 QString errorMessage(const std::exception& e);

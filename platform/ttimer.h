@@ -7,10 +7,10 @@
 
 namespace tlm {
 
-// A window-message timer with the component library's rules: it runs while
-// Enabled and Interval > 0 (an interval of 0 keeps it from running); changing
-// Interval or Enabled restarts the count, writing the same value does not. A tick never starts
-// while the previous one is still running (a message box shown from a tick runs a nested event
+// The editor's timer: it runs while Enabled and Interval > 0 (an interval of
+// 0 keeps it from running); changing Interval or Enabled restarts the count,
+// writing the same value does not. A tick never starts while the previous
+// one is still running (a message box shown from a tick runs a nested event
 // loop). Tick() runs the handler directly, for tests.
 class TTimer : public QObject {
     Q_OBJECT

@@ -168,7 +168,8 @@ protected:
 
     // One movement step of the control (FloatStep, CircleStep, ...).
     virtual void MotionStep() = 0;
-    // Step 3 of ComposeFrame: what the control draws over the background.
+    // What the control draws over the background, once ComposeFrame has
+    // laid the background down.
     virtual void DrawOverlay(TSurface& frame) { Q_UNUSED(frame); }
     // Runs at the end of StartUp.
     virtual void StartUpDone() {}

@@ -122,8 +122,12 @@ bool TReader::readPicture(const std::string& key, const std::string& what, TEntr
     std::string head;
     const long long size = m_file.size();
     if (offset < layout::kPayloadOffset || !m_file.read(offset, kMinPictureSize, &head))
-        return damaged(what + " at " + number(offset) + " lies outside the payload (" +
-                       number(layout::kPayloadOffset) + " to " + number(size) + ")");
+        return damaged(size <= layout::kPayloadOffset
+                           ? what + " at " + number(offset) +
+                                 " lies outside the payload (the file ends at " + number(size) +
+                                 ", before the payload at " + number(layout::kPayloadOffset) + ")"
+                           : what + " at " + number(offset) + " lies outside the payload (" +
+                                 number(layout::kPayloadOffset) + " to " + number(size) + ")");
     if (head.compare(0, 2, "BM") != 0)
         return damaged(what + " at " + number(offset) + " is not a BMP picture");
     const auto byte = [&head](int i) {

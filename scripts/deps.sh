@@ -8,7 +8,9 @@ packages=(
   libzip-dev zlib1g-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libwildmidi-dev libwildmidi-config freepats
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  gstreamer1.0-libav
   xvfb xauth desktop-file-utils shared-mime-info zip
   mingw-w64 libz-mingw-w64-dev wine wine64 xdotool
 )

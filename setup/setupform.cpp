@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/systemdir.h"
+#include "setup/ownlibrary.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -181,7 +182,12 @@ int runSetup(int argc, char** argv, const QString& packagePath)
             quiet = true;
         } else if (!std::strcmp(arg, "--xscreensaver")) {
             xscreensaver = true;
-        } else if (!std::strcmp(arg, "--package") && i + 1 < argc) {
+        } else if (!std::strcmp(arg, "--package")) {
+            if (i + 1 >= argc || !argv[i + 1][0]) {
+                std::fprintf(stderr, "setup.exe: --package needs the file of a setup package\n");
+                printUsage(stderr);
+                return 1;
+            }
             package = QFile::decodeName(argv[++i]);
         } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h") ||
                    !std::strcmp(arg, "/?")) {
@@ -216,7 +222,14 @@ int runSetup(int argc, char** argv, const QString& packagePath)
 
     try {
         const TSetupPackage setupPackage(package);
-        const TUnzipLibrary library(setupPackage.library());
+        // A package that is run brings its library; one that is only read
+        // never supplies code: this program's own library reads it.
+        if (!looksLikeLibrary(setupPackage.library().toByteArray()))
+            throw TError(QStringLiteral("This setup package is damaged: it holds no unzip "
+                                        "library at %1.")
+                             .arg(kSetupLibraryOffset));
+        const TUnzipLibrary library(package == packagePath ? setupPackage.library().toByteArray()
+                                                           : ownUnzipLibrary(packagePath));
         // Everything is checked before the system folder is even created.
         TInstallPlan plan = planInstall(library, setupPackage.archive());
         plan.setFolder(systemDirectory());

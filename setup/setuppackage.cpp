@@ -1,6 +1,8 @@
 #include "setup/setuppackage.h"
 
 #include "platform/errors.h"
+#include "platform/regularfile.h"
+#include "platform/setupname.h"
 #include "setup/unzdll.h"
 
 #include <QDir>
@@ -21,6 +23,8 @@ namespace tlm {
 
 namespace {
 const QString kDamaged = QStringLiteral("This setup package is damaged: %1");
+const QString kUnsupported =
+    QStringLiteral("This setup package uses a method this setup program does not support: %1");
 } // namespace
 
 // ---- The package ----
@@ -30,9 +34,9 @@ TSetupPackage::TSetupPackage(const QString& path)
 {
     // "/proc/self/exe" is named by the file it stands for.
     const QString shown = QFileInfo(path).isSymLink() ? QFileInfo(path).symLinkTarget() : path;
-    if (!m_file.open(QIODevice::ReadOnly))
-        throw TError(QStringLiteral("The setup package %1 can't be read: %2")
-                         .arg(shown, m_file.errorString()));
+    QString why;
+    if (!openRegularFile(m_file, path, &why))
+        throw TError(QStringLiteral("The setup package %1 can't be read: %2").arg(shown, why));
     const qint64 size = m_file.size();
     // The smallest archive is its 22-byte end record.
     if (size < kSetupArchiveOffset + 22)
@@ -138,6 +142,12 @@ QString messageOf(const UnzRequest& r, int status)
     return text.isEmpty() ? QStringLiteral("the unzip library failed (status %1).").arg(status)
                           : text;
 }
+
+// Damaged data and a method we do not read are different faults.
+TError refusal(const UnzRequest& r, int status)
+{
+    return TError((status == UNZ_UNSUPPORTED ? kUnsupported : kDamaged).arg(messageOf(r, status)));
+}
 } // namespace
 
 QList<TZipEntryInfo> TUnzipLibrary::list(QByteArrayView archive) const
@@ -152,7 +162,7 @@ QList<TZipEntryInfo> TUnzipLibrary::list(QByteArrayView archive) const
     };
     const int status = run(r);
     if (status != UNZ_OK)
-        throw TError(kDamaged.arg(messageOf(r, status)));
+        throw refusal(r, status);
     return entries;
 }
 
@@ -163,7 +173,7 @@ void TUnzipLibrary::verify(QByteArrayView archive, long index) const
     r.flags = UNZ_TEST;
     const int status = run(r);
     if (status != UNZ_OK)
-        throw TError(kDamaged.arg(messageOf(r, status)));
+        throw refusal(r, status);
 }
 
 void TUnzipLibrary::extract(QByteArrayView archive, long index, const QString& folder,
@@ -181,7 +191,7 @@ void TUnzipLibrary::extract(QByteArrayView archive, long index, const QString& f
     if (status == UNZ_OK)
         return;
     if (status == UNZ_DAMAGED || status == UNZ_UNSUPPORTED)
-        throw TError(kDamaged.arg(messageOf(r, status)));
+        throw refusal(r, status);
     throw TError(
         QStringLiteral("The screensaver could not be installed: %1").arg(messageOf(r, status)));
 }
@@ -224,6 +234,10 @@ long chooseScreensaverEntry(const QList<TZipEntryInfo>& entries)
                 .arg(entries.size())
                 .arg(entries.size() == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
                 .arg(screensavers));
+    // The designer's rule for the name, so that what it builds installs.
+    const QString fileName = QFile::decodeName(entries.front().name);
+    if (const QString problem = setupNameProblem(screensaverTitle(fileName)); !problem.isEmpty())
+        throw TError(QStringLiteral("This setup package can't be installed: %1.").arg(problem));
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/setuplayout.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
@@ -8,18 +10,15 @@
 
 #include <memory>
 
-#include "scenecore/containerlayout.h"
-
 struct UnzRequest;
 
 namespace tlm {
 
-// A setup package is the setup program at 0, the unzip library at 350000 and
-// a ZIP archive from 440000 to the end of the file.
-inline constexpr qint64 kSetupLibraryOffset = layout::kSetupLibraryOffset;
-inline constexpr qint64 kSetupArchiveOffset = layout::kSetupArchiveOffset;
-inline constexpr qint64 kSetupProgramRoom = kSetupLibraryOffset;
-inline constexpr qint64 kSetupLibraryRoom = kSetupArchiveOffset - kSetupLibraryOffset;
+// The package's regions, as the designer writes them.
+inline constexpr qint64 kSetupLibraryOffset = setuppackage::kLibraryOffset;
+inline constexpr qint64 kSetupArchiveOffset = setuppackage::kArchiveOffset;
+inline constexpr qint64 kSetupProgramRoom = setuppackage::kSetupRoom;
+inline constexpr qint64 kSetupLibraryRoom = setuppackage::kLibraryRoom;
 
 // The bytes of a package file, mapped while the object lives.
 class TSetupPackage {

@@ -15,7 +15,9 @@
 #define UNZ_EXPORT __declspec(dllexport)
 #define UNZ_PRINTF(f, a) __attribute__((format(ms_printf, f, a)))
 #else
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -50,6 +52,27 @@ uint16_t get16(const unsigned char* p)
 uint32_t get32(const unsigned char* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The common methods this library does not read, named for the message.
+const char* methodName(unsigned method)
+{
+    switch (method) {
+    case 9:
+        return " (Deflate64)";
+    case 12:
+        return " (BZip2)";
+    case 14:
+        return " (LZMA)";
+    case 93:
+        return " (Zstandard)";
+    case 95:
+        return " (XZ)";
+    case 98:
+        return " (PPMd)";
+    default:
+        return "";
+    }
 }
 
 int fail(UnzRequest* r, int status, const char* format, ...) UNZ_PRINTF(3, 4);
@@ -302,6 +325,46 @@ int inflateTo(UnzRequest* r, Sink fd, const UnzEntry& entry, const unsigned char
 }
 
 #ifndef _WIN32
+// A temporary file of an install killed before it could clean up: ours
+// (owned by this user, a regular file), named ".NAME.XXXXXXXX.part" for this
+// NAME, unchanged for a minute and locked by no installer.
+constexpr time_t kStalePartAge = 60;
+
+bool isPartOf(const char* file, const char* name)
+{
+    const size_t n = strlen(name);
+    const size_t length = strlen(file);
+    if (length != 1 + n + 1 + 8 + 5 || file[0] != '.' || memcmp(file + 1, name, n) != 0 ||
+        file[1 + n] != '.' || memcmp(file + length - 5, ".part", 5) != 0)
+        return false;
+    for (size_t i = 2 + n; i < 2 + n + 8; ++i)
+        if (!((file[i] >= '0' && file[i] <= '9') || (file[i] >= 'a' && file[i] <= 'f')))
+            return false;
+    return true;
+}
+
+void removeStaleParts(const char* folder, const char* name)
+{
+    DIR* dir = opendir(folder);
+    if (!dir)
+        return;
+    const int dfd = dirfd(dir);
+    const time_t now = time(nullptr);
+    while (const dirent* e = readdir(dir)) {
+        if (!isPartOf(e->d_name, name))
+            continue;
+        const int fd = openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+            now - st.st_mtime >= kStalePartAge && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlinkat(dfd, e->d_name, 0);
+        close(fd);
+    }
+    closedir(dir);
+}
+
 int openTemporary(char* path, size_t room, const char* folder, const char* name, mode_t mode)
 {
     static unsigned counter = 0;
@@ -315,6 +378,9 @@ int openTemporary(char* path, size_t room, const char* folder, const char* name,
         }
         // Created with the final bits (the umask applies), never over another file.
         const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        // Held while the file is written: a later install sees it is alive.
+        if (fd >= 0)
+            flock(fd, LOCK_EX | LOCK_NB);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -346,8 +412,8 @@ int extract(UnzRequest* r, const Archive& a, const UnzEntry& entry, size_t local
     if (entry.flags & 1)
         return fail(r, UNZ_UNSUPPORTED, "The entry \"%s\" is encrypted.", shown);
     if (entry.method != 0 && entry.method != 8)
-        return fail(r, UNZ_UNSUPPORTED, "The entry \"%s\" uses compression method %u.", shown,
-                    unsigned(entry.method));
+        return fail(r, UNZ_UNSUPPORTED, "The entry \"%s\" uses compression method %u%s.", shown,
+                    unsigned(entry.method), methodName(entry.method));
     if (a.centralOffset - local < kLocalSize || get32(a.data + local) != kLocalSignature)
         return fail(r, UNZ_DAMAGED, "The entry \"%s\" is damaged (no local header).", shown);
     const unsigned char* h = a.data + local;
@@ -427,6 +493,7 @@ int writeTarget(UnzRequest* r, const UnzEntry& entry, const unsigned char* data,
     struct stat st;
     if (!(r->flags & UNZ_REPLACE) && lstat(target, &st) == 0)
         return fail(r, UNZ_EXISTS, "\"%s\" already exists.", target);
+    removeStaleParts(r->folder, name);
     const int fd =
         openTemporary(temporary, sizeof temporary, r->folder, name, mode_t(r->mode & 07777));
     if (fd < 0)

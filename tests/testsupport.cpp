@@ -107,19 +107,33 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-namespace {
-void put16(QByteArray& b, quint16 v)
+void appendLe16(QByteArray& b, quint16 v)
 {
     char c[2];
     qToLittleEndian(v, c);
     b.append(c, 2);
 }
-void put32(QByteArray& b, quint32 v)
+
+void appendLe32(QByteArray& b, quint32 v)
 {
     char c[4];
     qToLittleEndian(v, c);
     b.append(c, 4);
 }
+
+void setLe32(QByteArray& b, qsizetype at, quint32 v)
+{
+    qToLittleEndian(v, b.data() + at);
+}
+
+bool colourNear(QRgb actual, const QColor& expected, int tolerance)
+{
+    return qAbs(qRed(actual) - expected.red()) <= tolerance &&
+           qAbs(qGreen(actual) - expected.green()) <= tolerance &&
+           qAbs(qBlue(actual) - expected.blue()) <= tolerance;
+}
+
+namespace {
 void putBE32(QByteArray& b, quint32 v)
 {
     char c[4];
@@ -152,6 +166,64 @@ int nearest(const QColor& c, int entries)
 }
 } // namespace
 
+namespace {
+// The file and info headers and the colour table of a bottom-up BMP.
+QByteArray bmpHead(int width, int height, int bpp, int stride)
+{
+    const int entries = bpp <= 8 ? (1 << bpp) : 0;
+    const quint32 offset = 14 + 40 + entries * 4;
+    const quint32 imageSize = quint32(stride) * quint32(height);
+    QByteArray b;
+    b.append("BM");
+    appendLe32(b, offset + imageSize);
+    appendLe32(b, 0);
+    appendLe32(b, offset);
+    appendLe32(b, 40);
+    appendLe32(b, quint32(width));
+    appendLe32(b, quint32(height));
+    appendLe16(b, 1);
+    appendLe16(b, quint16(bpp));
+    appendLe32(b, 0);
+    appendLe32(b, imageSize);
+    appendLe32(b, 2835);
+    appendLe32(b, 2835);
+    appendLe32(b, quint32(entries));
+    appendLe32(b, 0);
+    for (int i = 0; i < entries; ++i) {
+        const QColor c = paletteColour(i, entries);
+        b.append(char(c.blue())).append(char(c.green())).append(char(c.red())).append('\0');
+    }
+    return b;
+}
+
+int bmpStride(int width, int bpp)
+{
+    return ((width * bpp + 31) / 32) * 4;
+}
+
+// One row of pixels, padded to the stride.
+QByteArray bmpRow(int width, int bpp, const std::function<QColor(int x)>& pixel)
+{
+    const int entries = bpp <= 8 ? (1 << bpp) : 0;
+    QByteArray line(bmpStride(width, bpp), '\0');
+    for (int x = 0; x < width; ++x) {
+        const QColor c = pixel(x);
+        if (bpp == 24 || bpp == 32) {
+            const int o = x * (bpp / 8);
+            line[o] = char(c.blue());
+            line[o + 1] = char(c.green());
+            line[o + 2] = char(c.red());
+        } else {
+            const int index = nearest(c, entries);
+            const int bit = x * bpp;
+            const int shift = 8 - bpp - (bit % 8);
+            line[bit / 8] = char(uchar(line[bit / 8]) | (index << shift));
+        }
+    }
+    return line;
+}
+} // namespace
+
 QByteArray makeBmp(int width, int height, int bpp, const std::function<QColor(int, int)>& colour)
 {
     auto pixel = [&](int x, int y) {
@@ -159,49 +231,26 @@ QByteArray makeBmp(int width, int height, int bpp, const std::function<QColor(in
                    ? colour(x, y)
                    : QColor((x * 255) / qMax(1, width - 1), (y * 255) / qMax(1, height - 1), 128);
     };
-    const int entries = bpp <= 8 ? (1 << bpp) : 0;
-    const int stride = ((width * bpp + 31) / 32) * 4;
-    const quint32 offset = 14 + 40 + entries * 4;
-    const quint32 imageSize = quint32(stride) * quint32(height);
-    QByteArray b;
-    b.append("BM");
-    put32(b, offset + imageSize);
-    put32(b, 0);
-    put32(b, offset);
-    put32(b, 40);
-    put32(b, quint32(width));
-    put32(b, quint32(height));
-    put16(b, 1);
-    put16(b, quint16(bpp));
-    put32(b, 0);
-    put32(b, imageSize);
-    put32(b, 2835);
-    put32(b, 2835);
-    put32(b, quint32(entries));
-    put32(b, 0);
-    for (int i = 0; i < entries; ++i) {
-        const QColor c = paletteColour(i, entries);
-        b.append(char(c.blue())).append(char(c.green())).append(char(c.red())).append('\0');
-    }
-    for (int row = height - 1; row >= 0; --row) {
-        QByteArray line(stride, '\0');
-        for (int x = 0; x < width; ++x) {
-            const QColor c = pixel(x, row);
-            if (bpp == 24 || bpp == 32) {
-                const int o = x * (bpp / 8);
-                line[o] = char(c.blue());
-                line[o + 1] = char(c.green());
-                line[o + 2] = char(c.red());
-            } else {
-                const int index = nearest(c, entries);
-                const int bit = x * bpp;
-                const int shift = 8 - bpp - (bit % 8);
-                line[bit / 8] = char(uchar(line[bit / 8]) | (index << shift));
-            }
-        }
-        b.append(line);
-    }
+    QByteArray b = bmpHead(width, height, bpp, bmpStride(width, bpp));
+    for (int row = height - 1; row >= 0; --row)
+        b.append(bmpRow(width, bpp, [&](int x) { return pixel(x, row); }));
     return b;
+}
+
+QByteArray makeUniformBmp(int width, int height, int bpp, const QColor& colour)
+{
+    const QByteArray row = bmpRow(width, bpp, [&colour](int) { return colour; });
+    QByteArray b = bmpHead(width, height, bpp, int(row.size()));
+    b.reserve(b.size() + row.size() * height);
+    for (int y = 0; y < height; ++y)
+        b.append(row);
+    return b;
+}
+
+QString writeUniformBmp(const QString& path, int width, int height, int bpp, const QColor& colour)
+{
+    writeFile(path, makeUniformBmp(width, height, bpp, colour));
+    return path;
 }
 
 QString writeBmp(const QString& path, int width, int height, int bpp,
@@ -217,21 +266,21 @@ QByteArray makeWav(int milliseconds, int sampleRate, int channels)
     const quint32 dataSize = quint32(frames * channels * 2);
     QByteArray b;
     b.append("RIFF");
-    put32(b, 36 + dataSize);
+    appendLe32(b, 36 + dataSize);
     b.append("WAVEfmt ");
-    put32(b, 16);
-    put16(b, 1);
-    put16(b, quint16(channels));
-    put32(b, quint32(sampleRate));
-    put32(b, quint32(sampleRate * channels * 2));
-    put16(b, quint16(channels * 2));
-    put16(b, 16);
+    appendLe32(b, 16);
+    appendLe16(b, 1);
+    appendLe16(b, quint16(channels));
+    appendLe32(b, quint32(sampleRate));
+    appendLe32(b, quint32(sampleRate * channels * 2));
+    appendLe16(b, quint16(channels * 2));
+    appendLe16(b, 16);
     b.append("data");
-    put32(b, dataSize);
+    appendLe32(b, dataSize);
     for (int i = 0; i < frames; ++i) {
         const auto s = qint16(8000 * std::sin(2 * M_PI * 440.0 * i / sampleRate));
         for (int c = 0; c < channels; ++c)
-            put16(b, quint16(s));
+            appendLe16(b, quint16(s));
     }
     return b;
 }
@@ -263,7 +312,7 @@ QByteArray makeAdpcmWav(int milliseconds, int sampleRate, bool withFact)
     int index = 0;
     for (int first = 0; first < samples; first += perBlock) {
         int predicted = sample(first);
-        put16(data, quint16(qint16(predicted)));
+        appendLe16(data, quint16(qint16(predicted)));
         data.append(char(index)).append('\0');
         quint8 pending = 0;
         for (int k = 1; k < perBlock; ++k) {
@@ -292,24 +341,24 @@ QByteArray makeAdpcmWav(int milliseconds, int sampleRate, bool withFact)
     }
     QByteArray b;
     b.append("RIFF");
-    put32(b, quint32(4 + 28 + (withFact ? 12 : 0) + 8 + data.size()));
+    appendLe32(b, quint32(4 + 28 + (withFact ? 12 : 0) + 8 + data.size()));
     b.append("WAVEfmt ");
-    put32(b, 20);
-    put16(b, 0x11);
-    put16(b, 1);
-    put32(b, quint32(sampleRate));
-    put32(b, quint32(qint64(sampleRate) * blockAlign / perBlock));
-    put16(b, blockAlign);
-    put16(b, 4);
-    put16(b, 2);
-    put16(b, perBlock);
+    appendLe32(b, 20);
+    appendLe16(b, 0x11);
+    appendLe16(b, 1);
+    appendLe32(b, quint32(sampleRate));
+    appendLe32(b, quint32(qint64(sampleRate) * blockAlign / perBlock));
+    appendLe16(b, blockAlign);
+    appendLe16(b, 4);
+    appendLe16(b, 2);
+    appendLe16(b, perBlock);
     if (withFact) {
         b.append("fact");
-        put32(b, 4);
-        put32(b, quint32(samples));
+        appendLe32(b, 4);
+        appendLe32(b, quint32(samples));
     }
     b.append("data");
-    put32(b, quint32(data.size()));
+    appendLe32(b, quint32(data.size()));
     b.append(data);
     return b;
 }
@@ -412,7 +461,7 @@ QByteArray rle8(const QImage& image)
 void putChunk(QByteArray& b, const char* id, const QByteArray& data)
 {
     b.append(id, 4);
-    put32(b, quint32(data.size()));
+    appendLe32(b, quint32(data.size()));
     b.append(data);
     if (data.size() % 2)
         b.append('\0');
@@ -422,7 +471,7 @@ QByteArray list(const char* type, const QByteArray& content)
 {
     QByteArray b;
     b.append("LIST");
-    put32(b, quint32(content.size() + 4));
+    appendLe32(b, quint32(content.size() + 4));
     b.append(type, 4);
     b.append(content);
     return b;
@@ -475,26 +524,26 @@ QByteArray makeAvi(int width, int height, int frames, int fps, AviCodec codec,
             break;
         }
         index.append(chunkId, 4);
-        put32(index, 0x10); // key frame
-        put32(index, quint32(4 + movi.size()));
-        put32(index, quint32(data.size()));
+        appendLe32(index, 0x10); // key frame
+        appendLe32(index, quint32(4 + movi.size()));
+        appendLe32(index, quint32(data.size()));
         largest = qMax(largest, quint32(data.size()));
         putChunk(movi, chunkId, data);
     }
 
     QByteArray avih;
-    put32(avih, quint32(1000000 / qMax(1, fps)));
-    put32(avih, largest * quint32(fps));
-    put32(avih, 0);
-    put32(avih, 0x10); // has index
-    put32(avih, quint32(frames));
-    put32(avih, 0);
-    put32(avih, 1);
-    put32(avih, largest);
-    put32(avih, quint32(width));
-    put32(avih, quint32(height));
+    appendLe32(avih, quint32(1000000 / qMax(1, fps)));
+    appendLe32(avih, largest * quint32(fps));
+    appendLe32(avih, 0);
+    appendLe32(avih, 0x10); // has index
+    appendLe32(avih, quint32(frames));
+    appendLe32(avih, 0);
+    appendLe32(avih, 1);
+    appendLe32(avih, largest);
+    appendLe32(avih, quint32(width));
+    appendLe32(avih, quint32(height));
     for (int i = 0; i < 4; ++i)
-        put32(avih, 0);
+        appendLe32(avih, 0);
 
     QByteArray strh;
     strh.append("vids");
@@ -509,45 +558,45 @@ QByteArray makeAvi(int width, int height, int frames, int fps, AviCodec codec,
         strh.append("DIB ");
         break;
     }
-    put32(strh, 0);
-    put16(strh, 0);
-    put16(strh, 0);
-    put32(strh, 0);
-    put32(strh, 1);            // scale
-    put32(strh, quint32(fps)); // rate
-    put32(strh, 0);
-    put32(strh, quint32(frames));
-    put32(strh, largest);
-    put32(strh, 0xFFFFFFFFu);
-    put32(strh, 0);
-    put16(strh, 0);
-    put16(strh, 0);
-    put16(strh, quint16(width));
-    put16(strh, quint16(height));
+    appendLe32(strh, 0);
+    appendLe16(strh, 0);
+    appendLe16(strh, 0);
+    appendLe32(strh, 0);
+    appendLe32(strh, 1);            // scale
+    appendLe32(strh, quint32(fps)); // rate
+    appendLe32(strh, 0);
+    appendLe32(strh, quint32(frames));
+    appendLe32(strh, largest);
+    appendLe32(strh, 0xFFFFFFFFu);
+    appendLe32(strh, 0);
+    appendLe16(strh, 0);
+    appendLe16(strh, 0);
+    appendLe16(strh, quint16(width));
+    appendLe16(strh, quint16(height));
 
     QByteArray strf;
-    put32(strf, 40);
-    put32(strf, quint32(width));
-    put32(strf, quint32(height));
-    put16(strf, 1);
-    put16(strf, codec == AviCodec::Rgb24 || codec == AviCodec::Mjpeg ? 24 : 8);
+    appendLe32(strf, 40);
+    appendLe32(strf, quint32(width));
+    appendLe32(strf, quint32(height));
+    appendLe16(strf, 1);
+    appendLe16(strf, codec == AviCodec::Rgb24 || codec == AviCodec::Mjpeg ? 24 : 8);
     switch (codec) {
     case AviCodec::Mjpeg:
         strf.append("MJPG");
         break;
     case AviCodec::Rle8:
-        put32(strf, 1);
+        appendLe32(strf, 1);
         break;
     default:
-        put32(strf, 0);
+        appendLe32(strf, 0);
         break;
     }
-    put32(strf, codec == AviCodec::Rgb24 ? quint32(((width * 3 + 3) / 4) * 4 * height)
-                                         : quint32(((width + 3) / 4) * 4 * height));
-    put32(strf, 0);
-    put32(strf, 0);
-    put32(strf, palette ? 256 : 0);
-    put32(strf, 0);
+    appendLe32(strf, codec == AviCodec::Rgb24 ? quint32(((width * 3 + 3) / 4) * 4 * height)
+                                              : quint32(((width + 3) / 4) * 4 * height));
+    appendLe32(strf, 0);
+    appendLe32(strf, 0);
+    appendLe32(strf, palette ? 256 : 0);
+    appendLe32(strf, 0);
     if (palette) {
         for (int i = 0; i < 256; ++i) {
             const QRgb c = aviPaletteEntry(i);
@@ -570,7 +619,7 @@ QByteArray makeAvi(int width, int height, int frames, int fps, AviCodec codec,
 
     QByteArray b;
     b.append("RIFF");
-    put32(b, quint32(body.size()));
+    appendLe32(b, quint32(body.size()));
     b.append(body);
     return b;
 }

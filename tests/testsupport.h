@@ -41,6 +41,16 @@ private:
 };
 
 QByteArray readFile(const QString& path);
+
+// Little-endian numbers, as every RIFF and BMP field is stored: appended to
+// `b`, or written over the bytes at `at`.
+void appendLe16(QByteArray& b, quint16 v);
+void appendLe32(QByteArray& b, quint32 v);
+void setLe32(QByteArray& b, qsizetype at, quint32 v);
+
+// Whether each of red, green and blue of `actual` lies within `tolerance`
+// of `expected` (decoders and scaling round a little).
+bool colourNear(QRgb actual, const QColor& expected, int tolerance);
 bool writeFile(const QString& path, const QByteArray& bytes);
 
 // One entry of a zip archive as read back by a test.
@@ -57,6 +67,12 @@ struct ZipEntryRead {
 };
 // Every entry of a zip archive held in memory; empty when it is not one.
 QList<ZipEntryRead> zipEntries(const QByteArray& archive);
+
+// A BMP of one colour everywhere, written row by row: for pictures far
+// larger than a per-pixel callback makes quick.
+QByteArray makeUniformBmp(int width, int height, int bitsPerPixel, const QColor& colour);
+QString writeUniformBmp(const QString& path, int width, int height, int bitsPerPixel,
+                        const QColor& colour);
 
 // A BMP file of the given size and bit depth (1, 4, 8, 24 or 32), pixel (x,y)
 // coloured by `colour` (palette depths map colours to the nearest entry of a

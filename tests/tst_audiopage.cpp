@@ -2,10 +2,12 @@
 // preview player with its progress bar, the "Audio" menu and the restore of a
 // saved playlist, all driven through the real window.
 #include "app/configform.h"
+#include "app/filepage.h"
+#include "editor/audiopage.h"
 #include "editor/tmediaplayer.h"
 #include "editor/tsimplecombobox.h"
-#include "platform/scripteddialogs.h"
 #include "platform/ttimer.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QAction>
@@ -42,13 +44,13 @@ struct Window {
 void choose(TConfigForm& form, ScopedScriptedDialogs& dialogs, const QString& path)
 {
     dialogs->queueFile(path);
-    form.BtnChooseAudio->click();
+    form.audioPage()->BtnChooseAudio->click();
 }
 
 // A mouse click on playlist entry `row`, as the user makes it.
 void pick(TConfigForm& form, int row)
 {
-    QListWidget* list = form.AudioBox->list();
+    QListWidget* list = form.audioPage()->AudioBox->list();
     // Entries are laid out on the next pass of the event loop.
     list->scrollToItem(list->item(row));
     QTRY_VERIFY(list->visualItemRect(list->item(row)).isValid());
@@ -68,27 +70,27 @@ void loadTracks(TConfigForm& form, ScopedScriptedDialogs& dialogs, const TestEnv
 {
     for (int i = 0; i < count; ++i) {
         choose(form, dialogs, trackFile(env, i));
-        form.AudioTime->setValue(i + 1);
+        form.audioPage()->AudioTime->setValue(i + 1);
     }
 }
 
 QStringList entries(const TConfigForm& form)
 {
     QStringList out;
-    for (int i = 0; i < form.AudioBox->count(); ++i)
-        out << form.AudioBox->itemText(i);
+    for (int i = 0; i < form.audioPage()->AudioBox->count(); ++i)
+        out << form.audioPage()->AudioBox->itemText(i);
     return out;
 }
 
 void verifyLoadedState(TConfigForm& form)
 {
     QVERIFY(form.model().AudioEnabled);
-    QVERIFY(form.BtnChooseAudio->isEnabled());
-    QVERIFY(form.AudioBox->isEnabled());
-    QVERIFY(form.AudioTime->isEnabled());
-    QVERIFY(form.AudioDelBtn->isEnabled());
-    QVERIFY(form.DeleteAudioMenuItem->isEnabled());
-    QVERIFY(form.AudioPlayer->isEnabled());
+    QVERIFY(form.audioPage()->BtnChooseAudio->isEnabled());
+    QVERIFY(form.audioPage()->AudioBox->isEnabled());
+    QVERIFY(form.audioPage()->AudioTime->isEnabled());
+    QVERIFY(form.audioPage()->AudioDelBtn->isEnabled());
+    QVERIFY(form.audioPage()->DeleteAudioMenuItem->isEnabled());
+    QVERIFY(form.audioPage()->AudioPlayer->isEnabled());
 }
 } // namespace
 
@@ -124,30 +126,30 @@ void TestAudioPage::initialState()
 {
     Window w;
     TConfigForm& form = w.form;
-    QCOMPARE(form.LabelAudioLength->text(), QStringLiteral("LabelAudioLength"));
-    QCOMPARE(form.TimeBetweenLabel->text(), QStringLiteral("---"));
-    QCOMPARE(form.AudioBox->text(), QStringLiteral("Audio File List"));
-    QCOMPARE(form.AudioBox->count(), 0);
-    QVERIFY(!form.AudioBox->isEnabled());
-    QVERIFY(!form.AudioTime->isEnabled());
-    QCOMPARE(form.AudioTime->minimum(), 0);
-    QCOMPARE(form.AudioTime->maximum(), 500);
-    QVERIFY(!form.AudioDelBtn->isEnabled());
-    QVERIFY(form.BtnChooseAudio->isEnabled());
-    QCOMPARE(form.BtnChooseAudio->text(), QStringLiteral("Choose &Audio (Midi/Wav)"));
-    QCOMPARE(form.AudioDelBtn->text(), QStringLiteral("&Delete"));
-    QCOMPARE(form.AudioProgressBar->value(), 0);
-    QVERIFY(!form.AudioTimer->enabled());
-    QCOMPARE(form.AudioTimer->interval(), 500);
-    QVERIFY(!form.AudioPlayer->player().isOpen());
-    QVERIFY(!form.AudioPlayer->isEnabled());
+    QCOMPARE(form.audioPage()->LabelAudioLength->text(), QStringLiteral("LabelAudioLength"));
+    QCOMPARE(form.audioPage()->TimeBetweenLabel->text(), QStringLiteral("---"));
+    QCOMPARE(form.audioPage()->AudioBox->text(), QStringLiteral("Audio File List"));
+    QCOMPARE(form.audioPage()->AudioBox->count(), 0);
+    QVERIFY(!form.audioPage()->AudioBox->isEnabled());
+    QVERIFY(!form.audioPage()->AudioTime->isEnabled());
+    QCOMPARE(form.audioPage()->AudioTime->minimum(), 0);
+    QCOMPARE(form.audioPage()->AudioTime->maximum(), 500);
+    QVERIFY(!form.audioPage()->AudioDelBtn->isEnabled());
+    QVERIFY(form.audioPage()->BtnChooseAudio->isEnabled());
+    QCOMPARE(form.audioPage()->BtnChooseAudio->text(), QStringLiteral("Choose &Audio (Midi/Wav)"));
+    QCOMPARE(form.audioPage()->AudioDelBtn->text(), QStringLiteral("&Delete"));
+    QCOMPARE(form.audioPage()->AudioProgressBar->value(), 0);
+    QVERIFY(!form.audioPage()->AudioTimer->enabled());
+    QCOMPARE(form.audioPage()->AudioTimer->interval(), 500);
+    QVERIFY(!form.audioPage()->AudioPlayer->player().isOpen());
+    QVERIFY(!form.audioPage()->AudioPlayer->isEnabled());
     QCOMPARE(form.AudioMenu->actions().size(), 3);
-    QCOMPARE(form.AudioMenu->actions()[0], form.ChooseAudioMenuItem);
-    QCOMPARE(form.ChooseAudioMenuItem->text(), QStringLiteral("Choose &Audio"));
+    QCOMPARE(form.AudioMenu->actions()[0], form.audioPage()->ChooseAudioMenuItem);
+    QCOMPARE(form.audioPage()->ChooseAudioMenuItem->text(), QStringLiteral("Choose &Audio"));
     QVERIFY(form.AudioMenu->actions()[1]->isSeparator());
-    QCOMPARE(form.AudioMenu->actions()[2], form.DeleteAudioMenuItem);
-    QCOMPARE(form.DeleteAudioMenuItem->text(), QStringLiteral("&Delete selection"));
-    QVERIFY(!form.DeleteAudioMenuItem->isEnabled());
+    QCOMPARE(form.AudioMenu->actions()[2], form.audioPage()->DeleteAudioMenuItem);
+    QCOMPARE(form.audioPage()->DeleteAudioMenuItem->text(), QStringLiteral("&Delete selection"));
+    QVERIFY(!form.audioPage()->DeleteAudioMenuItem->isEnabled());
     QVERIFY(!form.model().AudioEnabled);
 }
 
@@ -163,8 +165,8 @@ void TestAudioPage::startWithWorkingCopyKeepsBoxText()
     // The reader empties the playlist; the box's own text stays.
     TConfigForm form;
     form.FormShow();
-    QCOMPARE(form.AudioBox->count(), 0);
-    QCOMPARE(form.AudioBox->text(), QStringLiteral("Audio File List"));
+    QCOMPARE(form.audioPage()->AudioBox->count(), 0);
+    QCOMPARE(form.audioPage()->AudioBox->text(), QStringLiteral("Audio File List"));
     QVERIFY(dialogs->messages().isEmpty());
 }
 
@@ -200,21 +202,21 @@ void TestAudioPage::addsTrack()
     QCOMPARE(m.Audio[0].AudioFile, path);
     QCOMPARE(m.Audio[0].TimeBetweenTracks, 0);
     QCOMPARE(entries(form), QStringList{path});
-    QCOMPARE(form.AudioBox->currentRow(), 0);
-    QCOMPARE(form.AudioBox->text(), path);
-    QCOMPARE(form.LabelAudioLength->text(), QString::number(length));
-    QCOMPARE(form.AudioPlayer->player().fileName(), path);
-    QCOMPARE(form.AudioTime->value(), 0);
+    QCOMPARE(form.audioPage()->AudioBox->currentRow(), 0);
+    QCOMPARE(form.audioPage()->AudioBox->text(), path);
+    QCOMPARE(form.audioPage()->LabelAudioLength->text(), QString::number(length));
+    QCOMPARE(form.audioPage()->AudioPlayer->player().fileName(), path);
+    QCOMPARE(form.audioPage()->AudioTime->value(), 0);
     verifyLoadedState(form);
 
     // The menu command adds the same way.
     const QString second = writeWav(m_env.file(QStringLiteral("b.wav")), 1300);
     dialogs->queueFile(second);
-    form.ChooseAudioMenuItem->trigger();
+    form.audioPage()->ChooseAudioMenuItem->trigger();
     QCOMPARE(m.AudioNo, 2);
     QCOMPARE(entries(form), (QStringList{path, second}));
-    QCOMPARE(form.AudioBox->currentRow(), 1);
-    QCOMPARE(form.LabelAudioLength->text(), QStringLiteral("1300"));
+    QCOMPARE(form.audioPage()->AudioBox->currentRow(), 1);
+    QCOMPARE(form.audioPage()->LabelAudioLength->text(), QStringLiteral("1300"));
 }
 
 void TestAudioPage::rejectsFile_data()
@@ -250,25 +252,25 @@ void TestAudioPage::rejectsFile()
 
     const TDesignModel& m = form.model();
     QCOMPARE(m.AudioNo, 0);
-    QCOMPARE(form.AudioBox->count(), 0);
+    QCOMPARE(form.audioPage()->AudioBox->count(), 0);
     QCOMPARE(m.Audio[0].AudioFile, QString());
     QVERIFY(!m.AudioEnabled);
-    QVERIFY(!form.BtnChooseAudio->isEnabled());
-    QVERIFY(!form.AudioBox->isEnabled());
-    QVERIFY(!form.AudioTime->isEnabled());
-    QVERIFY(!form.AudioDelBtn->isEnabled());
-    QVERIFY(!form.DeleteAudioMenuItem->isEnabled());
-    QVERIFY(!form.AudioPlayer->isEnabled());
-    QVERIFY(form.ChooseAudioMenuItem->isEnabled());
+    QVERIFY(!form.audioPage()->BtnChooseAudio->isEnabled());
+    QVERIFY(!form.audioPage()->AudioBox->isEnabled());
+    QVERIFY(!form.audioPage()->AudioTime->isEnabled());
+    QVERIFY(!form.audioPage()->AudioDelBtn->isEnabled());
+    QVERIFY(!form.audioPage()->DeleteAudioMenuItem->isEnabled());
+    QVERIFY(!form.audioPage()->AudioPlayer->isEnabled());
+    QVERIFY(form.audioPage()->ChooseAudioMenuItem->isEnabled());
 
     // Only the menu command is left; a file that opens brings the page back.
     const QString good = writeWav(m_env.file(QStringLiteral("good.wav")), 1100);
     dialogs->queueFile(good);
-    form.ChooseAudioMenuItem->trigger();
+    form.audioPage()->ChooseAudioMenuItem->trigger();
     QCOMPARE(dialogs->messages().size(), 1);
     QCOMPARE(m.AudioNo, 1);
     QCOMPARE(entries(form), QStringList{good});
-    QCOMPARE(form.LabelAudioLength->text(), QStringLiteral("1100"));
+    QCOMPARE(form.audioPage()->LabelAudioLength->text(), QStringLiteral("1100"));
     verifyLoadedState(form);
 }
 
@@ -284,8 +286,8 @@ void TestAudioPage::failedAddKeepsListedTracks()
     QCOMPARE(m.AudioNo, 2);
     QCOMPARE(entries(form), (QStringList{trackFile(m_env, 0), trackFile(m_env, 1)}));
     QCOMPARE(m.Audio[2].AudioFile, QString());
-    QVERIFY(!form.AudioBox->isEnabled());
-    QVERIFY(!form.BtnChooseAudio->isEnabled());
+    QVERIFY(!form.audioPage()->AudioBox->isEnabled());
+    QVERIFY(!form.audioPage()->BtnChooseAudio->isEnabled());
     // The two tracks still belong to the design: a saved design keeps them.
     QVERIFY(m.AudioEnabled);
     form.CreateFileList();
@@ -302,19 +304,19 @@ void TestAudioPage::tenTracksOpenNoDialog()
     loadTracks(form, dialogs, m_env, 10);
     QCOMPARE(form.model().AudioNo, 10);
     QCOMPARE(dialogs->fileDialogs().size(), 10);
-    form.AudioPlayer->button(TMPBtnType::btPlay)->click();
-    QCOMPARE(form.AudioPlayer->player().state(), TAudioPlayer::State::Playing);
+    form.audioPage()->AudioPlayer->button(TMPBtnType::btPlay)->click();
+    QCOMPARE(form.audioPage()->AudioPlayer->player().state(), TAudioPlayer::State::Playing);
 
     dialogs->queueFile(writeWav(m_env.file(QStringLiteral("eleventh.wav")), 1000));
-    form.BtnChooseAudio->click();
-    form.ChooseAudioMenuItem->trigger();
+    form.audioPage()->BtnChooseAudio->click();
+    form.audioPage()->ChooseAudioMenuItem->trigger();
     QCOMPARE(dialogs->fileDialogs().size(), 10);
     QVERIFY(dialogs->messages().isEmpty());
     QCOMPARE(form.model().AudioNo, 10);
-    QCOMPARE(form.AudioBox->count(), 10);
+    QCOMPARE(form.audioPage()->AudioBox->count(), 10);
     // The playing preview was stopped first.
-    QCOMPARE(form.AudioPlayer->player().state(), TAudioPlayer::State::Stopped);
-    QVERIFY(form.BtnChooseAudio->isEnabled());
+    QCOMPARE(form.audioPage()->AudioPlayer->player().state(), TAudioPlayer::State::Stopped);
+    QVERIFY(form.audioPage()->BtnChooseAudio->isEnabled());
 }
 
 void TestAudioPage::timeBelongsToItsTrack()
@@ -324,24 +326,24 @@ void TestAudioPage::timeBelongsToItsTrack()
     TConfigForm& form = w.form;
     choose(form, dialogs, trackFile(m_env, 0));
     choose(form, dialogs, trackFile(m_env, 1));
-    form.AudioTime->setValue(45);
-    QCOMPARE(form.TimeBetweenLabel->text(), QStringLiteral("45 Sec"));
+    form.audioPage()->AudioTime->setValue(45);
+    QCOMPARE(form.audioPage()->TimeBetweenLabel->text(), QStringLiteral("45 Sec"));
     const TDesignModel& m = form.model();
     QCOMPARE(m.Audio[1].TimeBetweenTracks, 45);
     QCOMPARE(m.Audio[0].TimeBetweenTracks, 0);
 
     pick(form, 0);
     QCOMPARE(m.AudioCurrent, 0);
-    QCOMPARE(form.AudioTime->value(), 0);
-    QCOMPARE(form.TimeBetweenLabel->text(), QStringLiteral("0 Sec"));
+    QCOMPARE(form.audioPage()->AudioTime->value(), 0);
+    QCOMPARE(form.audioPage()->TimeBetweenLabel->text(), QStringLiteral("0 Sec"));
     QCOMPARE(m.Audio[1].TimeBetweenTracks, 45);
     pick(form, 1);
-    QCOMPARE(form.AudioTime->value(), 45);
-    QCOMPARE(form.TimeBetweenLabel->text(), QStringLiteral("45 Sec"));
+    QCOMPARE(form.audioPage()->AudioTime->value(), 45);
+    QCOMPARE(form.audioPage()->TimeBetweenLabel->text(), QStringLiteral("45 Sec"));
     // The bar keeps to its range.
-    form.AudioTime->setValue(900);
+    form.audioPage()->AudioTime->setValue(900);
     QCOMPARE(m.Audio[1].TimeBetweenTracks, 500);
-    QCOMPARE(form.TimeBetweenLabel->text(), QStringLiteral("500 Sec"));
+    QCOMPARE(form.audioPage()->TimeBetweenLabel->text(), QStringLiteral("500 Sec"));
 }
 
 void TestAudioPage::newTrackStartsAtZero()
@@ -350,11 +352,11 @@ void TestAudioPage::newTrackStartsAtZero()
     Window w;
     TConfigForm& form = w.form;
     choose(form, dialogs, trackFile(m_env, 0));
-    form.AudioTime->setValue(30);
+    form.audioPage()->AudioTime->setValue(30);
     choose(form, dialogs, trackFile(m_env, 1));
     const TDesignModel& m = form.model();
-    QCOMPARE(form.AudioTime->value(), 0);
-    QCOMPARE(form.TimeBetweenLabel->text(), QStringLiteral("0 Sec"));
+    QCOMPARE(form.audioPage()->AudioTime->value(), 0);
+    QCOMPARE(form.audioPage()->TimeBetweenLabel->text(), QStringLiteral("0 Sec"));
     QCOMPARE(m.Audio[1].TimeBetweenTracks, 0);
     QCOMPARE(m.Audio[0].TimeBetweenTracks, 30);
 }
@@ -374,7 +376,7 @@ void TestAudioPage::newTrackAfterOpeningADesignStartsAtZero()
         writer.designList().saveToFile(design);
     }
     dialogs->queueFile(design);
-    form.LoadFileBtnClick();
+    form.filePage()->LoadFileBtnClick();
     const TDesignModel& m = form.model();
     QCOMPARE(m.AudioNo, 0);
     choose(form, dialogs, trackFile(m_env, 5));
@@ -382,7 +384,7 @@ void TestAudioPage::newTrackAfterOpeningADesignStartsAtZero()
     QCOMPARE(m.AudioNo, 1);
     QCOMPARE(m.Audio[0].AudioFile, trackFile(m_env, 5));
     QCOMPARE(m.Audio[0].TimeBetweenTracks, 0);
-    QCOMPARE(form.AudioTime->value(), 0);
+    QCOMPARE(form.audioPage()->AudioTime->value(), 0);
     form.CreateFileList();
     QCOMPARE(form.designList().value(QStringLiteral("TimeBetweenTracks0")), QStringLiteral("0"));
 }
@@ -396,17 +398,17 @@ void TestAudioPage::clickOpensTrack()
     const QString mid = writeMidi(m_env.file(QStringLiteral("b.mid")), 5);
     choose(form, dialogs, wav);
     choose(form, dialogs, mid);
-    QCOMPARE(form.LabelAudioLength->text(), QStringLiteral("2500"));
+    QCOMPARE(form.audioPage()->LabelAudioLength->text(), QStringLiteral("2500"));
     pick(form, 0);
     QCOMPARE(form.model().AudioCurrent, 0);
-    QCOMPARE(form.AudioPlayer->player().fileName(), wav);
-    QCOMPARE(form.LabelAudioLength->text(), QStringLiteral("1400"));
-    QCOMPARE(form.AudioBox->text(), wav);
+    QCOMPARE(form.audioPage()->AudioPlayer->player().fileName(), wav);
+    QCOMPARE(form.audioPage()->LabelAudioLength->text(), QStringLiteral("1400"));
+    QCOMPARE(form.audioPage()->AudioBox->text(), wav);
     // Typing a listed path into the edit field selects that track.
-    form.AudioBox->edit()->clear();
-    QTest::keyClicks(form.AudioBox->edit(), mid);
-    QCOMPARE(form.AudioBox->currentRow(), 1);
-    QCOMPARE(form.AudioPlayer->player().fileName(), mid);
+    form.audioPage()->AudioBox->edit()->clear();
+    QTest::keyClicks(form.audioPage()->AudioBox->edit(), mid);
+    QCOMPARE(form.audioPage()->AudioBox->currentRow(), 1);
+    QCOMPARE(form.audioPage()->AudioPlayer->player().fileName(), mid);
     QVERIFY(dialogs->messages().isEmpty());
 }
 
@@ -417,23 +419,23 @@ void TestAudioPage::unopenableTrackStaysListed()
     TConfigForm& form = w.form;
     const QString doomed = writeWav(m_env.file(QStringLiteral("doomed.wav")), 1000);
     choose(form, dialogs, doomed);
-    form.AudioTime->setValue(12);
+    form.audioPage()->AudioTime->setValue(12);
     choose(form, dialogs, trackFile(m_env, 1));
     QVERIFY(QFile::remove(doomed));
     pick(form, 0);
     QCOMPARE(dialogs->messageTexts(), QStringList{kOpenFailed});
     const TDesignModel& m = form.model();
     QCOMPARE(m.AudioNo, 2);
-    QCOMPARE(form.AudioBox->count(), 2);
+    QCOMPARE(form.audioPage()->AudioBox->count(), 2);
     QCOMPARE(m.AudioCurrent, 0);
-    QCOMPARE(form.AudioTime->value(), 12);
+    QCOMPARE(form.audioPage()->AudioTime->value(), 12);
     QVERIFY(m.AudioEnabled);
-    QVERIFY(!form.AudioPlayer->player().isOpen());
+    QVERIFY(!form.audioPage()->AudioPlayer->player().isOpen());
     // Play with nothing open neither fails nor leaves the timer running.
-    form.AudioPlayer->button(TMPBtnType::btPlay)->click();
-    form.AudioTimer->Tick();
-    QVERIFY(!form.AudioTimer->enabled());
-    QCOMPARE(form.AudioProgressBar->value(), 0);
+    form.audioPage()->AudioPlayer->button(TMPBtnType::btPlay)->click();
+    form.audioPage()->AudioTimer->Tick();
+    QVERIFY(!form.audioPage()->AudioTimer->enabled());
+    QCOMPARE(form.audioPage()->AudioProgressBar->value(), 0);
     QCOMPARE(dialogs->messages().size(), 1);
 }
 
@@ -460,7 +462,7 @@ void TestAudioPage::deletes()
     TConfigForm& form = w.form;
     loadTracks(form, dialogs, m_env, count);
     pick(form, row);
-    form.AudioDelBtn->click();
+    form.audioPage()->AudioDelBtn->click();
 
     // Track i keeps its file (length 1000 + 100 i) and its time i + 1.
     QList<int> kept;
@@ -469,9 +471,9 @@ void TestAudioPage::deletes()
             kept << i;
     const TDesignModel& m = form.model();
     QCOMPARE(m.AudioNo, count - 1);
-    QCOMPARE(form.AudioBox->count(), count - 1);
+    QCOMPARE(form.audioPage()->AudioBox->count(), count - 1);
     for (int j = 0; j < kept.size(); ++j) {
-        QCOMPARE(form.AudioBox->itemText(j), trackFile(m_env, kept[j]));
+        QCOMPARE(form.audioPage()->AudioBox->itemText(j), trackFile(m_env, kept[j]));
         QCOMPARE(m.Audio[j].AudioFile, trackFile(m_env, kept[j]));
         QCOMPARE(m.Audio[j].TimeBetweenTracks, kept[j] + 1);
     }
@@ -482,26 +484,27 @@ void TestAudioPage::deletes()
     QVERIFY(dialogs->messages().isEmpty());
 
     if (selected < 0) {
-        QCOMPARE(form.LabelAudioLength->text(), QString());
+        QCOMPARE(form.audioPage()->LabelAudioLength->text(), QString());
         QVERIFY(!m.AudioEnabled);
-        QVERIFY(!form.AudioBox->isEnabled());
-        QVERIFY(!form.AudioTime->isEnabled());
-        QVERIFY(!form.AudioDelBtn->isEnabled());
-        QVERIFY(!form.DeleteAudioMenuItem->isEnabled());
-        QVERIFY(!form.AudioPlayer->isEnabled());
-        QVERIFY(form.BtnChooseAudio->isEnabled());
-        QVERIFY(form.ChooseAudioMenuItem->isEnabled());
+        QVERIFY(!form.audioPage()->AudioBox->isEnabled());
+        QVERIFY(!form.audioPage()->AudioTime->isEnabled());
+        QVERIFY(!form.audioPage()->AudioDelBtn->isEnabled());
+        QVERIFY(!form.audioPage()->DeleteAudioMenuItem->isEnabled());
+        QVERIFY(!form.audioPage()->AudioPlayer->isEnabled());
+        QVERIFY(form.audioPage()->BtnChooseAudio->isEnabled());
+        QVERIFY(form.audioPage()->ChooseAudioMenuItem->isEnabled());
         return;
     }
-    QCOMPARE(form.AudioBox->currentRow(), selected);
+    QCOMPARE(form.audioPage()->AudioBox->currentRow(), selected);
     QCOMPARE(m.AudioCurrent, selected);
-    QCOMPARE(form.AudioTime->value(), kept[selected] + 1);
-    QCOMPARE(form.LabelAudioLength->text(), QString::number(1000 + 100 * kept[selected]));
-    QCOMPARE(form.AudioPlayer->player().fileName(), trackFile(m_env, kept[selected]));
+    QCOMPARE(form.audioPage()->AudioTime->value(), kept[selected] + 1);
+    QCOMPARE(form.audioPage()->LabelAudioLength->text(),
+             QString::number(1000 + 100 * kept[selected]));
+    QCOMPARE(form.audioPage()->AudioPlayer->player().fileName(), trackFile(m_env, kept[selected]));
     verifyLoadedState(form);
 
     // The menu command deletes the same way.
-    form.DeleteAudioMenuItem->trigger();
+    form.audioPage()->DeleteAudioMenuItem->trigger();
     QCOMPARE(m.AudioNo, count - 2);
 }
 
@@ -511,10 +514,10 @@ void TestAudioPage::deleteWithoutSelectionDoesNothing()
     Window w;
     TConfigForm& form = w.form;
     loadTracks(form, dialogs, m_env, 2);
-    form.AudioBox->setCurrentRow(-1);
-    form.AudioDelBtn->click();
+    form.audioPage()->AudioBox->setCurrentRow(-1);
+    form.audioPage()->AudioDelBtn->click();
     QCOMPARE(form.model().AudioNo, 2);
-    QCOMPARE(form.AudioBox->count(), 2);
+    QCOMPARE(form.audioPage()->AudioBox->count(), 2);
 }
 
 void TestAudioPage::playFollowsTrackToTheEnd()
@@ -523,12 +526,12 @@ void TestAudioPage::playFollowsTrackToTheEnd()
     Window w;
     TConfigForm& form = w.form;
     choose(form, dialogs, writeWav(m_env.file(QStringLiteral("two.wav")), 2000));
-    QSignalSpy progress(form.AudioProgressBar, &QProgressBar::valueChanged);
-    form.AudioPlayer->button(TMPBtnType::btPlay)->click();
-    QVERIFY(form.AudioTimer->enabled());
-    QCOMPARE(form.AudioPlayer->player().state(), TAudioPlayer::State::Playing);
-    QTRY_VERIFY_WITH_TIMEOUT(!form.AudioTimer->enabled(), 15000);
-    QCOMPARE(form.AudioProgressBar->value(), 100);
+    QSignalSpy progress(form.audioPage()->AudioProgressBar, &QProgressBar::valueChanged);
+    form.audioPage()->AudioPlayer->button(TMPBtnType::btPlay)->click();
+    QVERIFY(form.audioPage()->AudioTimer->enabled());
+    QCOMPARE(form.audioPage()->AudioPlayer->player().state(), TAudioPlayer::State::Playing);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.audioPage()->AudioTimer->enabled(), 15000);
+    QCOMPARE(form.audioPage()->AudioProgressBar->value(), 100);
     // The bar rose through the track, never falling back.
     QVERIFY2(progress.size() >= 2, qPrintable(QString::number(progress.size())));
     int previous = 0;
@@ -549,17 +552,17 @@ void TestAudioPage::stopResetsProgress()
     Window w;
     TConfigForm& form = w.form;
     choose(form, dialogs, writeMidi(m_env.file(QStringLiteral("tune.mid")), 8));
-    form.AudioPlayer->button(TMPBtnType::btPlay)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(form.AudioProgressBar->value() > 0, 10000);
+    form.audioPage()->AudioPlayer->button(TMPBtnType::btPlay)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(form.audioPage()->AudioProgressBar->value() > 0, 10000);
     // Pause leaves the timer as it is.
-    form.AudioPlayer->button(TMPBtnType::btPause)->click();
-    QCOMPARE(form.AudioPlayer->player().state(), TAudioPlayer::State::Paused);
-    QVERIFY(form.AudioTimer->enabled());
-    form.AudioPlayer->button(TMPBtnType::btStop)->click();
-    QCOMPARE(form.AudioProgressBar->value(), 0);
-    QVERIFY(!form.AudioTimer->enabled());
-    QCOMPARE(form.AudioPlayer->player().state(), TAudioPlayer::State::Stopped);
-    QCOMPARE(form.AudioPlayer->player().position(), qint64(0));
+    form.audioPage()->AudioPlayer->button(TMPBtnType::btPause)->click();
+    QCOMPARE(form.audioPage()->AudioPlayer->player().state(), TAudioPlayer::State::Paused);
+    QVERIFY(form.audioPage()->AudioTimer->enabled());
+    form.audioPage()->AudioPlayer->button(TMPBtnType::btStop)->click();
+    QCOMPARE(form.audioPage()->AudioProgressBar->value(), 0);
+    QVERIFY(!form.audioPage()->AudioTimer->enabled());
+    QCOMPARE(form.audioPage()->AudioPlayer->player().state(), TAudioPlayer::State::Stopped);
+    QCOMPARE(form.audioPage()->AudioPlayer->player().position(), qint64(0));
 }
 
 void TestAudioPage::trackOfNoLengthStopsTimer()
@@ -569,12 +572,12 @@ void TestAudioPage::trackOfNoLengthStopsTimer()
     TConfigForm& form = w.form;
     choose(form, dialogs, writeWav(m_env.file(QStringLiteral("silent.wav")), 0));
     QVERIFY(dialogs->messages().isEmpty());
-    QCOMPARE(form.LabelAudioLength->text(), QStringLiteral("0"));
-    form.AudioPlayer->button(TMPBtnType::btPlay)->click();
-    QVERIFY(form.AudioTimer->enabled());
-    form.AudioTimer->Tick();
-    QCOMPARE(form.AudioProgressBar->value(), 0);
-    QVERIFY(!form.AudioTimer->enabled());
+    QCOMPARE(form.audioPage()->LabelAudioLength->text(), QStringLiteral("0"));
+    form.audioPage()->AudioPlayer->button(TMPBtnType::btPlay)->click();
+    QVERIFY(form.audioPage()->AudioTimer->enabled());
+    form.audioPage()->AudioTimer->Tick();
+    QCOMPARE(form.audioPage()->AudioProgressBar->value(), 0);
+    QVERIFY(!form.audioPage()->AudioTimer->enabled());
 }
 
 void TestAudioPage::restoresSavedPlaylist()
@@ -586,16 +589,16 @@ void TestAudioPage::restoresSavedPlaylist()
     {
         Window w;
         choose(w.form, dialogs, wav);
-        w.form.AudioTime->setValue(7);
+        w.form.audioPage()->AudioTime->setValue(7);
         choose(w.form, dialogs, mid);
-        w.form.AudioTime->setValue(45);
+        w.form.audioPage()->AudioTime->setValue(45);
         dialogs->queueFile(design);
-        w.form.SaveFileBtnClick();
+        w.form.filePage()->SaveFileBtnClick();
     }
     Window w;
     TConfigForm& form = w.form;
     dialogs->queueFile(design);
-    form.LoadFileBtnClick();
+    form.filePage()->LoadFileBtnClick();
     QVERIFY2(dialogs->messages().isEmpty(), qPrintable(dialogs->messageTexts().join('\n')));
     const TDesignModel& m = form.model();
     QVERIFY(m.AudioEnabled);
@@ -603,23 +606,23 @@ void TestAudioPage::restoresSavedPlaylist()
     QCOMPARE(entries(form), (QStringList{wav, mid}));
     QCOMPARE(m.Audio[0].TimeBetweenTracks, 7);
     QCOMPARE(m.Audio[1].TimeBetweenTracks, 45);
-    QCOMPARE(form.AudioBox->currentRow(), 0);
+    QCOMPARE(form.audioPage()->AudioBox->currentRow(), 0);
     QCOMPARE(m.AudioCurrent, 0);
-    QCOMPARE(form.AudioTime->value(), 7);
-    QCOMPARE(form.TimeBetweenLabel->text(), QStringLiteral("7 Sec"));
-    QCOMPARE(form.LabelAudioLength->text(), QStringLiteral("1200"));
+    QCOMPARE(form.audioPage()->AudioTime->value(), 7);
+    QCOMPARE(form.audioPage()->TimeBetweenLabel->text(), QStringLiteral("7 Sec"));
+    QCOMPARE(form.audioPage()->LabelAudioLength->text(), QStringLiteral("1200"));
     verifyLoadedState(form);
     pick(form, 1);
-    QCOMPARE(form.LabelAudioLength->text(), QStringLiteral("2000"));
-    QCOMPARE(form.AudioTime->value(), 45);
+    QCOMPARE(form.audioPage()->LabelAudioLength->text(), QStringLiteral("2000"));
+    QCOMPARE(form.audioPage()->AudioTime->value(), 45);
 
     // A playlist whose first file went missing is restored all the same.
     QVERIFY(QFile::remove(wav));
     dialogs->queueFile(design);
-    form.LoadFileBtnClick();
+    form.filePage()->LoadFileBtnClick();
     QCOMPARE(dialogs->messageTexts(), QStringList{kOpenFailed});
     QCOMPARE(entries(form), (QStringList{wav, mid}));
-    QCOMPARE(form.AudioTime->value(), 7);
+    QCOMPARE(form.audioPage()->AudioTime->value(), 7);
     QVERIFY(m.AudioEnabled);
 }
 

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace tlm;
 using namespace tlm::test;
 
@@ -146,6 +148,9 @@ void TestAudioPlayer::rejects_data()
     QTest::addRow("bitmap as wav") << "pic.wav" << makeBmp(8, 8) << "not a WAV file";
     QTest::addRow("wav header only") << "head.wav" << wav.left(20) << "";
     QTest::addRow("folder") << "folder.wav" << QByteArray() << "not a file";
+    // The MIDI check looks at every file first: a pipe must not make it wait.
+    QTest::addRow("named pipe as wav") << "fifo.wav" << QByteArray() << "not a file";
+    QTest::addRow("named pipe as midi") << "fifo.mid" << QByteArray() << "not a file";
 }
 
 void TestAudioPlayer::rejects()
@@ -156,6 +161,8 @@ void TestAudioPlayer::rejects()
     const QString path = m_env.file(name);
     if (name.startsWith(QLatin1String("folder")))
         QVERIFY(QDir().mkpath(path));
+    else if (name.startsWith(QLatin1String("fifo")))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     else if (!name.startsWith(QLatin1String("gone")))
         QVERIFY(writeFile(path, bytes));
     TAudioPlayer player;

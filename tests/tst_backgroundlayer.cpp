@@ -1,9 +1,9 @@
 // The background layer of the preview controls: colour, placed pictures, the
 // nine transitions, composition and its timer rule, driven tick by tick.
 #include "platform/errorreport.h"
-#include "platform/scripteddialogs.h"
 #include "preview/imagefloat.h"
 #include "preview/transition.h"
+#include "tests/scripteddialogs.h"
 
 #include <QPicture>
 #include <QTest>

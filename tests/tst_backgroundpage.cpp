@@ -2,9 +2,11 @@
 // settings, the tiling controls, the preview and the pictures restored from a
 // design.
 #include "app/configform.h"
+#include "app/filepage.h"
+#include "editor/backgroundpage.h"
 #include "editor/timage.h"
 #include "editor/tpanel.h"
-#include "platform/scripteddialogs.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QAction>
@@ -35,15 +37,17 @@ struct Shown {
 
 Shown shown(const TConfigForm& form)
 {
-    return {form.BgListBox->currentItem() ? form.BgListBox->currentItem()->text() : QString(),
-            form.BgSpeedBar->value(),
-            form.BgTransTimeBar->value(),
-            form.TransitionBox->currentIndex(),
-            form.PosXBgBar->value(),
-            form.PosYBgBar->value(),
-            form.ChkTiled->isChecked(),
-            form.RadMoved->isChecked(),
-            form.RadH->isChecked()};
+    return {form.backgroundPage()->BgListBox->currentItem()
+                ? form.backgroundPage()->BgListBox->currentItem()->text()
+                : QString(),
+            form.backgroundPage()->BgSpeedBar->value(),
+            form.backgroundPage()->BgTransTimeBar->value(),
+            form.backgroundPage()->TransitionBox->currentIndex(),
+            form.backgroundPage()->PosXBgBar->value(),
+            form.backgroundPage()->PosYBgBar->value(),
+            form.backgroundPage()->ChkTiled->isChecked(),
+            form.backgroundPage()->RadMoved->isChecked(),
+            form.backgroundPage()->RadH->isChecked()};
 }
 
 QString addPicture(TConfigForm& form, ScopedScriptedDialogs& dialogs,
@@ -52,7 +56,7 @@ QString addPicture(TConfigForm& form, ScopedScriptedDialogs& dialogs,
 {
     const QString path = test::writeBmp(env.file(name), size.width(), size.height());
     dialogs->queueFile(path);
-    form.BtnSelectBgImg->click();
+    form.backgroundPage()->BtnSelectBgImg->click();
     return path;
 }
 
@@ -60,32 +64,34 @@ QString addPicture(TConfigForm& form, ScopedScriptedDialogs& dialogs,
 void setThroughControls(TConfigForm& form, int speed, int time, int transition, int x, int y,
                         bool tiled, bool moved, bool h)
 {
-    form.BgSpeedBar->setValue(speed);
-    form.BgTransTimeBar->setValue(time);
-    form.TransitionBox->setCurrentIndex(transition);
-    Q_EMIT form.TransitionBox->activated(transition);
-    form.PosXBgBar->setValue(x);
-    form.PosYBgBar->setValue(y);
-    form.ChkTiled->setChecked(tiled);
+    form.backgroundPage()->BgSpeedBar->setValue(speed);
+    form.backgroundPage()->BgTransTimeBar->setValue(time);
+    form.backgroundPage()->TransitionBox->setCurrentIndex(transition);
+    Q_EMIT form.backgroundPage()->TransitionBox->activated(transition);
+    form.backgroundPage()->PosXBgBar->setValue(x);
+    form.backgroundPage()->PosYBgBar->setValue(y);
+    form.backgroundPage()->ChkTiled->setChecked(tiled);
     if (tiled) {
-        (moved ? form.RadMoved : form.RadStraight)->click();
+        (moved ? form.backgroundPage()->RadMoved : form.backgroundPage()->RadStraight)->click();
         if (moved)
-            (h ? form.RadH : form.RadV)->click();
+            (h ? form.backgroundPage()->RadH : form.backgroundPage()->RadV)->click();
     }
 }
 
 QStringList listTexts(const TConfigForm& form)
 {
     QStringList texts;
-    for (int i = 0; i < form.BgListBox->count(); ++i)
-        texts << form.BgListBox->item(i)->text();
+    for (int i = 0; i < form.backgroundPage()->BgListBox->count(); ++i)
+        texts << form.backgroundPage()->BgListBox->item(i)->text();
     return texts;
 }
 
 QList<QWidget*> switchedControls(const TConfigForm& form)
 {
-    return {form.BgListBox, form.TransitionBox, form.BgSpeedBar,   form.BgTransTimeBar,
-            form.PosXBgBar, form.PosYBgBar,     form.BtnDeleteImg, form.ChkTiled};
+    return {form.backgroundPage()->BgListBox,    form.backgroundPage()->TransitionBox,
+            form.backgroundPage()->BgSpeedBar,   form.backgroundPage()->BgTransTimeBar,
+            form.backgroundPage()->PosXBgBar,    form.backgroundPage()->PosYBgBar,
+            form.backgroundPage()->BtnDeleteImg, form.backgroundPage()->ChkTiled};
 }
 } // namespace
 
@@ -120,19 +126,22 @@ void TestBackgroundPage::startState()
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
-    QCOMPARE(form.BgPanel->size(), QSize(305, 217));
-    QCOMPARE(form.BgPanel->text(), QStringLiteral("No BackGround Selected....."));
-    QCOMPARE(form.BgPanel->toolTip(), QStringLiteral("Preview area"));
-    QCOMPARE(form.BgPanel->color(), TPanel::buttonFace());
-    QVERIFY(form.BgImage->isHidden());
-    QCOMPARE(form.BgListEdit->text(), QStringLiteral("BackGround Image List"));
-    QCOMPARE(form.BgListBox->toolTip(), QStringLiteral("Loaded background images"));
-    QCOMPARE(form.TransitionBox->placeholderText(), QStringLiteral("Select Transition"));
-    QCOMPARE(form.TransitionBox->currentIndex(), -1);
-    QCOMPARE(form.TransitionBox->toolTip(), QStringLiteral("The transition types"));
+    QCOMPARE(form.backgroundPage()->BgPanel->size(), QSize(305, 217));
+    QCOMPARE(form.backgroundPage()->BgPanel->text(), QStringLiteral("No BackGround Selected....."));
+    QCOMPARE(form.backgroundPage()->BgPanel->toolTip(), QStringLiteral("Preview area"));
+    QCOMPARE(form.backgroundPage()->BgPanel->color(), TPanel::buttonFace());
+    QVERIFY(form.backgroundPage()->BgImage->isHidden());
+    QCOMPARE(form.backgroundPage()->BgListEdit->text(), QStringLiteral("BackGround Image List"));
+    QCOMPARE(form.backgroundPage()->BgListBox->toolTip(),
+             QStringLiteral("Loaded background images"));
+    QCOMPARE(form.backgroundPage()->TransitionBox->placeholderText(),
+             QStringLiteral("Select Transition"));
+    QCOMPARE(form.backgroundPage()->TransitionBox->currentIndex(), -1);
+    QCOMPARE(form.backgroundPage()->TransitionBox->toolTip(),
+             QStringLiteral("The transition types"));
     QStringList transitions;
-    for (int i = 0; i < form.TransitionBox->count(); ++i)
-        transitions << form.TransitionBox->itemText(i);
+    for (int i = 0; i < form.backgroundPage()->TransitionBox->count(); ++i)
+        transitions << form.backgroundPage()->TransitionBox->itemText(i);
     QCOMPARE(transitions,
              (QStringList{"Cut", "Left to Right", "Right to Left", "Top to Bottom", "Bottom to Top",
                           "LeftTop to RightBottom", "RightBottom to LeftTop",
@@ -144,11 +153,14 @@ void TestBackgroundPage::startState()
         const char* hint;
     };
     for (const Bar& b :
-         {Bar{form.BgSpeedBar, form.BgSpeedValue, 25, 500, 100, "Transition speed"},
-          Bar{form.BgTransTimeBar, form.BgTransTimeValue, 500, 10000, 500,
-              "Time between transitions"},
-          Bar{form.PosXBgBar, form.PosXBgValue, -306, 306, 0, "Image Horizontal position"},
-          Bar{form.PosYBgBar, form.PosYBgValue, -218, 218, 0, "Image vertical position"}}) {
+         {Bar{form.backgroundPage()->BgSpeedBar, form.backgroundPage()->BgSpeedValue, 25, 500, 100,
+              "Transition speed"},
+          Bar{form.backgroundPage()->BgTransTimeBar, form.backgroundPage()->BgTransTimeValue, 500,
+              10000, 500, "Time between transitions"},
+          Bar{form.backgroundPage()->PosXBgBar, form.backgroundPage()->PosXBgValue, -306, 306, 0,
+              "Image Horizontal position"},
+          Bar{form.backgroundPage()->PosYBgBar, form.backgroundPage()->PosYBgValue, -218, 218, 0,
+              "Image vertical position"}}) {
         QCOMPARE(b.bar->minimum(), b.min);
         QCOMPARE(b.bar->maximum(), b.max);
         QCOMPARE(b.bar->value(), b.position);
@@ -157,28 +169,30 @@ void TestBackgroundPage::startState()
     }
     for (QWidget* w : switchedControls(form))
         QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
-    QCOMPARE(form.BtnSelectBgImg->text(), QStringLiteral("&New Image"));
-    QCOMPARE(form.BtnSelectBgImg->toolTip(), QStringLiteral("Load in new image"));
-    QVERIFY(form.BtnSelectBgImg->isEnabled());
-    QCOMPARE(form.BtnDeleteImg->text(), QStringLiteral("&Delete Image"));
-    QCOMPARE(form.BtnDeleteImg->toolTip(), QStringLiteral("Delete selected image"));
-    QCOMPARE(form.ChkTiled->text(), QStringLiteral("Tiled"));
-    QVERIFY(!form.ChkTiled->isChecked());
-    QVERIFY(form.RadStraight->isChecked());
-    QVERIFY(!form.RadMoved->isChecked());
-    QVERIFY(form.RadH->isChecked());
-    QVERIFY(!form.RadV->isChecked());
-    for (QRadioButton* r : {form.RadStraight, form.RadMoved, form.RadH, form.RadV})
+    QCOMPARE(form.backgroundPage()->BtnSelectBgImg->text(), QStringLiteral("&New Image"));
+    QCOMPARE(form.backgroundPage()->BtnSelectBgImg->toolTip(), QStringLiteral("Load in new image"));
+    QVERIFY(form.backgroundPage()->BtnSelectBgImg->isEnabled());
+    QCOMPARE(form.backgroundPage()->BtnDeleteImg->text(), QStringLiteral("&Delete Image"));
+    QCOMPARE(form.backgroundPage()->BtnDeleteImg->toolTip(),
+             QStringLiteral("Delete selected image"));
+    QCOMPARE(form.backgroundPage()->ChkTiled->text(), QStringLiteral("Tiled"));
+    QVERIFY(!form.backgroundPage()->ChkTiled->isChecked());
+    QVERIFY(form.backgroundPage()->RadStraight->isChecked());
+    QVERIFY(!form.backgroundPage()->RadMoved->isChecked());
+    QVERIFY(form.backgroundPage()->RadH->isChecked());
+    QVERIFY(!form.backgroundPage()->RadV->isChecked());
+    for (QRadioButton* r : {form.backgroundPage()->RadStraight, form.backgroundPage()->RadMoved,
+                            form.backgroundPage()->RadH, form.backgroundPage()->RadV})
         QVERIFY(!r->isEnabled());
-    QCOMPARE(form.RadMoved->toolTip(), QStringLiteral("Moved like a brike wall"));
+    QCOMPARE(form.backgroundPage()->RadMoved->toolTip(), QStringLiteral("Moved like a brike wall"));
     const QList<QAction*> menu = form.BackgroundMenu->actions();
     QCOMPARE(menu.size(), 3);
-    QCOMPARE(menu[0], form.NewImageMenuItem);
+    QCOMPARE(menu[0], form.backgroundPage()->NewImageMenuItem);
     QCOMPARE(menu[0]->text(), QStringLiteral("New Image"));
     QVERIFY(menu[1]->isSeparator());
-    QCOMPARE(menu[2], form.DeleteSelectionMenuItem);
+    QCOMPARE(menu[2], form.backgroundPage()->DeleteSelectionMenuItem);
     QCOMPARE(menu[2]->text(), QStringLiteral("Delete selection"));
-    QVERIFY(!form.DeleteSelectionMenuItem->isEnabled());
+    QVERIFY(!form.backgroundPage()->DeleteSelectionMenuItem->isEnabled());
 }
 
 void TestBackgroundPage::addingFirstPicture()
@@ -195,15 +209,15 @@ void TestBackgroundPage::addingFirstPicture()
     QCOMPARE(m.BgCurrent, 0);
     QCOMPARE(m.Bg[0].BgFileName, path);
     QCOMPARE(listTexts(form), QStringList{path});
-    QCOMPARE(form.BgListBox->currentRow(), 0);
-    QCOMPARE(form.BgListEdit->text(), path);
+    QCOMPARE(form.backgroundPage()->BgListBox->currentRow(), 0);
+    QCOMPARE(form.backgroundPage()->BgListEdit->text(), path);
     for (QWidget* w : switchedControls(form))
         QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
-    QVERIFY(form.DeleteSelectionMenuItem->isEnabled());
-    QVERIFY(!form.BgImage->isHidden());
-    QCOMPARE(form.BgPanel->text(), QString());
-    QCOMPARE(form.BgPanel->color(), QColor(Qt::black));
-    QCOMPARE(form.TransitionBox->currentIndex(), 0);
+    QVERIFY(form.backgroundPage()->DeleteSelectionMenuItem->isEnabled());
+    QVERIFY(!form.backgroundPage()->BgImage->isHidden());
+    QCOMPARE(form.backgroundPage()->BgPanel->text(), QString());
+    QCOMPARE(form.backgroundPage()->BgPanel->color(), QColor(Qt::black));
+    QCOMPARE(form.backgroundPage()->TransitionBox->currentIndex(), 0);
 }
 
 void TestBackgroundPage::previewAtHalfSize_data()
@@ -224,21 +238,21 @@ void TestBackgroundPage::previewAtHalfSize()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     addPicture(form, dialogs, env, "first.bmp", QSize(10, 10));
-    form.PosXBgBar->setValue(30);
-    form.PosYBgBar->setValue(-12);
+    form.backgroundPage()->PosXBgBar->setValue(30);
+    form.backgroundPage()->PosYBgBar->setValue(-12);
     addPicture(form, dialogs, env, "second.bmp", size);
     // A new picture is placed at the corner.
-    QCOMPARE(form.BgImage->geometry(), QRect(QPoint(0, 0), preview));
-    QVERIFY(form.BgImage->stretch());
+    QCOMPARE(form.backgroundPage()->BgImage->geometry(), QRect(QPoint(0, 0), preview));
+    QVERIFY(form.backgroundPage()->BgImage->stretch());
     // Selecting the first again shows it at its offset.
-    form.BgListBox->setCurrentRow(0);
-    form.BgListBoxClick();
-    QCOMPARE(form.BgImage->geometry(), QRect(30, -12, 5, 5));
-    form.BgListBox->setCurrentRow(1);
-    form.BgListBoxClick();
-    form.PosXBgBar->setValue(-7);
-    form.PosYBgBar->setValue(9);
-    QCOMPARE(form.BgImage->geometry(), QRect(QPoint(-7, 9), preview));
+    form.backgroundPage()->BgListBox->setCurrentRow(0);
+    form.backgroundPage()->BgListBoxClick();
+    QCOMPARE(form.backgroundPage()->BgImage->geometry(), QRect(30, -12, 5, 5));
+    form.backgroundPage()->BgListBox->setCurrentRow(1);
+    form.backgroundPage()->BgListBoxClick();
+    form.backgroundPage()->PosXBgBar->setValue(-7);
+    form.backgroundPage()->PosYBgBar->setValue(9);
+    QCOMPARE(form.backgroundPage()->BgImage->geometry(), QRect(QPoint(-7, 9), preview));
     QVERIFY(dialogs->messages().isEmpty());
 }
 
@@ -251,17 +265,17 @@ void TestBackgroundPage::displayTimeOfNewPictures()
     // The bar already stands at 500: the stored 5 stays and the label is untouched.
     addPicture(form, dialogs, env, "a.bmp");
     QCOMPARE(m.Bg[0].BgImgTrnTime, 5);
-    QCOMPARE(form.BgTransTimeBar->value(), 500);
-    QCOMPARE(form.BgTransTimeValue->text(), QStringLiteral("---"));
+    QCOMPARE(form.backgroundPage()->BgTransTimeBar->value(), 500);
+    QCOMPARE(form.backgroundPage()->BgTransTimeValue->text(), QStringLiteral("---"));
     QCOMPARE(m.Bg[0].BgImgSpeed, 100);
-    QCOMPARE(form.BgSpeedValue->text(), QStringLiteral("---"));
-    form.BgTransTimeBar->setValue(2500);
+    QCOMPARE(form.backgroundPage()->BgSpeedValue->text(), QStringLiteral("---"));
+    form.backgroundPage()->BgTransTimeBar->setValue(2500);
     QCOMPARE(m.Bg[0].BgImgTrnTime, 2500);
-    QCOMPARE(form.BgTransTimeValue->text(), QStringLiteral("2500"));
+    QCOMPARE(form.backgroundPage()->BgTransTimeValue->text(), QStringLiteral("2500"));
     // From elsewhere the bar moves to 500 and its handler stores 500.
     addPicture(form, dialogs, env, "b.bmp");
     QCOMPARE(m.Bg[1].BgImgTrnTime, 500);
-    QCOMPARE(form.BgTransTimeValue->text(), QStringLiteral("500"));
+    QCOMPARE(form.backgroundPage()->BgTransTimeValue->text(), QStringLiteral("500"));
     QCOMPARE(m.Bg[0].BgImgTrnTime, 2500);
     // The design list carries the values as stored.
     form.CreateFileList();
@@ -319,11 +333,11 @@ void TestBackgroundPage::transitionOnlyFromTheUser()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     addPicture(form, dialogs, env, "a.bmp");
-    form.TransitionBox->setCurrentIndex(9);
+    form.backgroundPage()->TransitionBox->setCurrentIndex(9);
     QCOMPARE(form.model().Bg[0].BgTranstype, 0);
-    form.TransitionBox->setCurrentIndex(2);
-    QTest::keyClick(form.TransitionBox, Qt::Key_Down);
-    QCOMPARE(form.TransitionBox->currentIndex(), 3);
+    form.backgroundPage()->TransitionBox->setCurrentIndex(2);
+    QTest::keyClick(form.backgroundPage()->TransitionBox, Qt::Key_Down);
+    QCOMPARE(form.backgroundPage()->TransitionBox->currentIndex(), 3);
     QCOMPARE(form.model().Bg[0].BgTranstype, 3);
 }
 
@@ -335,16 +349,16 @@ void TestBackgroundPage::limitOfTwentyFive()
     const QString path = test::writeBmp(env.file("tile.bmp"), 8, 8);
     for (int i = 0; i < 25; ++i) {
         dialogs->queueFile(path);
-        form.BtnSelectBgImg->click();
+        form.backgroundPage()->BtnSelectBgImg->click();
     }
     QCOMPARE(form.model().BgImgCount, 25);
     QCOMPARE(dialogs->fileDialogs().size(), 25);
     dialogs->queueFile(path);
-    form.BtnSelectBgImg->click();
-    form.NewImageMenuItem->trigger();
+    form.backgroundPage()->BtnSelectBgImg->click();
+    form.backgroundPage()->NewImageMenuItem->trigger();
     QCOMPARE(dialogs->fileDialogs().size(), 25);
     QCOMPARE(form.model().BgImgCount, 25);
-    QCOMPARE(form.BgListBox->count(), 25);
+    QCOMPARE(form.backgroundPage()->BgListBox->count(), 25);
     QCOMPARE(form.model().BgCurrent, 24);
     QVERIFY(dialogs->messages().isEmpty());
 }
@@ -376,12 +390,12 @@ void TestBackgroundPage::deleting()
     TConfigForm form;
     for (int i = 0; i < count; ++i)
         addPicture(form, dialogs, env, QStringLiteral("p%1.bmp").arg(i));
-    form.BgListBox->setCurrentRow(selected);
-    form.BgListBoxClick();
+    form.backgroundPage()->BgListBox->setCurrentRow(selected);
+    form.backgroundPage()->BgListBoxClick();
     if (viaMenu)
-        form.DeleteSelectionMenuItem->trigger();
+        form.backgroundPage()->DeleteSelectionMenuItem->trigger();
     else
-        form.BtnDeleteImg->click();
+        form.backgroundPage()->BtnDeleteImg->click();
 
     QVERIFY(dialogs->messages().isEmpty());
     QStringList paths;
@@ -392,29 +406,32 @@ void TestBackgroundPage::deleting()
     QCOMPARE(m.BgImgCount, paths.size());
     for (int i = 0; i < paths.size(); ++i)
         QCOMPARE(m.Bg[i].BgFileName, paths[i]);
-    QCOMPARE(form.BgListBox->currentRow(), nowSelected);
+    QCOMPARE(form.backgroundPage()->BgListBox->currentRow(), nowSelected);
     // The File page lists the design as it now is.
-    QVERIFY(form.Memo->toPlainText().contains(QStringLiteral("BgImgCount=%1").arg(paths.size())));
+    QVERIFY(form.filePage()->Memo->toPlainText().contains(
+        QStringLiteral("BgImgCount=%1").arg(paths.size())));
     if (nowSelected >= 0) {
         QCOMPARE(m.BgCurrent, nowSelected);
         QVERIFY(m.BgEnabled);
-        QCOMPARE(form.BgListEdit->text(), paths[nowSelected]);
-        QCOMPARE(form.BgPanel->color(), QColor(Qt::black));
-        QVERIFY(!form.BgImage->isHidden());
+        QCOMPARE(form.backgroundPage()->BgListEdit->text(), paths[nowSelected]);
+        QCOMPARE(form.backgroundPage()->BgPanel->color(), QColor(Qt::black));
+        QVERIFY(!form.backgroundPage()->BgImage->isHidden());
         for (QWidget* w : switchedControls(form))
             QVERIFY(w->isEnabled());
     } else {
         QVERIFY(!m.BgEnabled);
         QCOMPARE(m.BgCurrent, 0);
         QVERIFY(m.Bg[0].BgFileName.isEmpty());
-        QCOMPARE(form.BgListEdit->text(), QStringLiteral("BackGround Image List"));
-        QCOMPARE(form.BgPanel->text(), QStringLiteral("No BackGround Selected....."));
-        QCOMPARE(form.BgPanel->color(), TPanel::buttonFace());
-        QVERIFY(form.BgImage->isHidden());
+        QCOMPARE(form.backgroundPage()->BgListEdit->text(),
+                 QStringLiteral("BackGround Image List"));
+        QCOMPARE(form.backgroundPage()->BgPanel->text(),
+                 QStringLiteral("No BackGround Selected....."));
+        QCOMPARE(form.backgroundPage()->BgPanel->color(), TPanel::buttonFace());
+        QVERIFY(form.backgroundPage()->BgImage->isHidden());
         for (QWidget* w : switchedControls(form))
             QVERIFY(!w->isEnabled());
-        QVERIFY(!form.DeleteSelectionMenuItem->isEnabled());
-        QVERIFY(form.BtnSelectBgImg->isEnabled());
+        QVERIFY(!form.backgroundPage()->DeleteSelectionMenuItem->isEnabled());
+        QVERIFY(form.backgroundPage()->BtnSelectBgImg->isEnabled());
         form.CreateFileList();
         QCOMPARE(form.designList().value(QStringLiteral("BgEnabled")), QStringLiteral("false"));
     }
@@ -432,9 +449,9 @@ void TestBackgroundPage::movedDownPictureKeepsItsSettings()
     const QString p2 = addPicture(form, dialogs, env, "p2.bmp");
     setThroughControls(form, 480, 600, 1, 306, -218, false, false, false);
 
-    form.BgListBox->setCurrentRow(0);
-    form.BgListBoxClick();
-    form.BtnDeleteImg->click();
+    form.backgroundPage()->BgListBox->setCurrentRow(0);
+    form.backgroundPage()->BgListBoxClick();
+    form.backgroundPage()->BtnDeleteImg->click();
 
     const BgPicture& moved = form.model().Bg[0];
     QCOMPARE(moved.BgFileName, p1);
@@ -456,10 +473,10 @@ void TestBackgroundPage::movedDownPictureKeepsItsSettings()
     QVERIFY(s.tiled);
     QVERIFY(s.moved);
     QVERIFY(!s.h);
-    QVERIFY(form.RadV->isChecked());
-    QVERIFY(form.RadH->isEnabled());
-    QCOMPARE(form.BgImage->geometry(), QRect(-12, 200, 30, 10));
-    QCOMPARE(form.PosXBgValue->text(), QStringLiteral("-12"));
+    QVERIFY(form.backgroundPage()->RadV->isChecked());
+    QVERIFY(form.backgroundPage()->RadH->isEnabled());
+    QCOMPARE(form.backgroundPage()->BgImage->geometry(), QRect(-12, 200, 30, 10));
+    QCOMPARE(form.backgroundPage()->PosXBgValue->text(), QStringLiteral("-12"));
     // The picture after it moved down as well, the vacated place is cleared.
     QCOMPARE(form.model().Bg[1].BgFileName, p2);
     QCOMPARE(form.model().Bg[1].BgPosX, 306);
@@ -483,20 +500,21 @@ void TestBackgroundPage::newPictureStartsUntiled()
     TConfigForm form;
     addPicture(form, dialogs, env, "tiled.bmp");
     setThroughControls(form, 100, 500, 0, 0, 0, true, true, true);
-    QVERIFY(form.RadH->isChecked() && form.RadH->isEnabled());
+    QVERIFY(form.backgroundPage()->RadH->isChecked() && form.backgroundPage()->RadH->isEnabled());
     if (deleteFirst)
-        form.BtnDeleteImg->click();
+        form.backgroundPage()->BtnDeleteImg->click();
     addPicture(form, dialogs, env, "new.bmp");
     const BgPicture& p = form.model().Bg[form.model().BgCurrent];
     QVERIFY(!p.BgTiled && !p.BgMoved && !p.BgHV);
-    QVERIFY(!form.ChkTiled->isChecked());
-    QVERIFY(form.RadStraight->isChecked());
-    QVERIFY(!form.RadMoved->isChecked());
-    QVERIFY(form.RadV->isChecked());
-    QVERIFY(!form.RadH->isChecked());
-    for (QRadioButton* r : {form.RadStraight, form.RadMoved, form.RadH, form.RadV})
+    QVERIFY(!form.backgroundPage()->ChkTiled->isChecked());
+    QVERIFY(form.backgroundPage()->RadStraight->isChecked());
+    QVERIFY(!form.backgroundPage()->RadMoved->isChecked());
+    QVERIFY(form.backgroundPage()->RadV->isChecked());
+    QVERIFY(!form.backgroundPage()->RadH->isChecked());
+    for (QRadioButton* r : {form.backgroundPage()->RadStraight, form.backgroundPage()->RadMoved,
+                            form.backgroundPage()->RadH, form.backgroundPage()->RadV})
         QVERIFY(!r->isEnabled());
-    QVERIFY(form.ChkTiled->isEnabled());
+    QVERIFY(form.backgroundPage()->ChkTiled->isEnabled());
 }
 
 void TestBackgroundPage::tilingControls()
@@ -506,24 +524,26 @@ void TestBackgroundPage::tilingControls()
     TConfigForm form;
     addPicture(form, dialogs, env, "a.bmp");
     const BgPicture& p = form.model().Bg[0];
-    form.ChkTiled->click();
+    form.backgroundPage()->ChkTiled->click();
     QVERIFY(p.BgTiled && !p.BgMoved && !p.BgHV);
-    QVERIFY(form.RadStraight->isEnabled() && form.RadMoved->isEnabled());
-    QVERIFY(!form.RadH->isEnabled() && !form.RadV->isEnabled());
-    form.RadMoved->click();
+    QVERIFY(form.backgroundPage()->RadStraight->isEnabled() &&
+            form.backgroundPage()->RadMoved->isEnabled());
+    QVERIFY(!form.backgroundPage()->RadH->isEnabled() && !form.backgroundPage()->RadV->isEnabled());
+    form.backgroundPage()->RadMoved->click();
     QVERIFY(p.BgMoved);
-    QVERIFY(form.RadH->isEnabled() && form.RadV->isEnabled());
-    form.RadH->click();
+    QVERIFY(form.backgroundPage()->RadH->isEnabled() && form.backgroundPage()->RadV->isEnabled());
+    form.backgroundPage()->RadH->click();
     QVERIFY(p.BgHV);
     // Untiling keeps the layout flags but disables all four.
-    form.ChkTiled->click();
+    form.backgroundPage()->ChkTiled->click();
     QVERIFY(!p.BgTiled && p.BgMoved && p.BgHV);
-    for (QRadioButton* r : {form.RadStraight, form.RadMoved, form.RadH, form.RadV})
+    for (QRadioButton* r : {form.backgroundPage()->RadStraight, form.backgroundPage()->RadMoved,
+                            form.backgroundPage()->RadH, form.backgroundPage()->RadV})
         QVERIFY(!r->isEnabled());
-    form.ChkTiled->click();
-    form.RadStraight->click();
+    form.backgroundPage()->ChkTiled->click();
+    form.backgroundPage()->RadStraight->click();
     QVERIFY(p.BgTiled && !p.BgMoved && p.BgHV);
-    QVERIFY(!form.RadH->isEnabled());
+    QVERIFY(!form.backgroundPage()->RadH->isEnabled());
     QVERIFY(!form.model().TiledUpdating);
 }
 
@@ -534,27 +554,27 @@ void TestBackgroundPage::failedAddChangesNothing()
     TConfigForm form;
     const QString good = addPicture(form, dialogs, env, "good.bmp", QSize(80, 60));
     addPicture(form, dialogs, env, "other.bmp");
-    form.BgListBox->setCurrentRow(0);
-    form.BgListBoxClick();
-    form.PosXBgBar->setValue(11);
+    form.backgroundPage()->BgListBox->setCurrentRow(0);
+    form.backgroundPage()->BgListBoxClick();
+    form.backgroundPage()->PosXBgBar->setValue(11);
     const QString bad = env.file("bad.bmp");
     QVERIFY(test::writeFile(bad, "GIF89a"));
     dialogs->queueFile(bad);
-    form.BtnSelectBgImg->click();
+    form.backgroundPage()->BtnSelectBgImg->click();
     QCOMPARE(dialogs->messageTexts(), QStringList{kMissing});
     QCOMPARE(dialogs->messages().first().title, QStringLiteral("Tessaloom Error"));
     QCOMPARE(dialogs->messages().first().icon, MsgIcon::Stop);
     const TDesignModel& m = form.model();
     QCOMPARE(m.BgImgCount, 2);
-    QCOMPARE(form.BgListBox->count(), 2);
+    QCOMPARE(form.backgroundPage()->BgListBox->count(), 2);
     QCOMPARE(m.BgCurrent, 0);
     QVERIFY(m.Bg[2].BgFileName.isEmpty());
     // The panel stays black and shows the picture it showed.
-    QCOMPARE(form.BgPanel->color(), QColor(Qt::black));
-    QCOMPARE(form.BgPanel->text(), QString());
-    QCOMPARE(form.BgImage->geometry(), QRect(11, 0, 40, 30));
+    QCOMPARE(form.backgroundPage()->BgPanel->color(), QColor(Qt::black));
+    QCOMPARE(form.backgroundPage()->BgPanel->text(), QString());
+    QCOMPARE(form.backgroundPage()->BgImage->geometry(), QRect(11, 0, 40, 30));
     // Edits still go to the selected picture.
-    form.PosYBgBar->setValue(5);
+    form.backgroundPage()->PosYBgBar->setValue(5);
     QCOMPARE(m.Bg[0].BgPosY, 5);
     QCOMPARE(m.Bg[0].BgFileName, good);
 }
@@ -568,35 +588,37 @@ void TestBackgroundPage::selectingLoadsItsPicture()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.PageControl->setCurrentWidget(form.BackGroundTab);
     addPicture(form, dialogs, env, "red.bmp");
-    form.BgSpeedBar->setValue(30);
+    form.backgroundPage()->BgSpeedBar->setValue(30);
     const QString blue =
         test::writeBmp(env.file("blue.bmp"), 20, 10, 24, [](int, int) { return QColor(Qt::blue); });
     dialogs->queueFile(blue);
-    form.BtnSelectBgImg->click();
-    form.BgSpeedBar->setValue(470);
+    form.backgroundPage()->BtnSelectBgImg->click();
+    form.backgroundPage()->BgSpeedBar->setValue(470);
     // A click on the first entry, then the keyboard back down.
-    const QRect first = form.BgListBox->visualItemRect(form.BgListBox->item(0));
-    QTest::mouseClick(form.BgListBox->viewport(), Qt::LeftButton, {}, first.center());
+    const QRect first =
+        form.backgroundPage()->BgListBox->visualItemRect(form.backgroundPage()->BgListBox->item(0));
+    QTest::mouseClick(form.backgroundPage()->BgListBox->viewport(), Qt::LeftButton, {},
+                      first.center());
     QCOMPARE(form.model().BgCurrent, 0);
-    QCOMPARE(form.BgSpeedBar->value(), 30);
-    QCOMPARE(form.BgImage->picture().size(), QSize(40, 30));
-    QTest::keyClick(form.BgListBox, Qt::Key_Down);
+    QCOMPARE(form.backgroundPage()->BgSpeedBar->value(), 30);
+    QCOMPARE(form.backgroundPage()->BgImage->picture().size(), QSize(40, 30));
+    QTest::keyClick(form.backgroundPage()->BgListBox, Qt::Key_Down);
     QCOMPARE(form.model().BgCurrent, 1);
-    QCOMPARE(form.BgSpeedBar->value(), 470);
-    QCOMPARE(QColor(form.BgImage->picture().pixel(3, 3)), QColor(Qt::blue));
-    QCOMPARE(form.BgImage->size(), QSize(10, 5));
+    QCOMPARE(form.backgroundPage()->BgSpeedBar->value(), 470);
+    QCOMPARE(QColor(form.backgroundPage()->BgImage->picture().pixel(3, 3)), QColor(Qt::blue));
+    QCOMPARE(form.backgroundPage()->BgImage->size(), QSize(10, 5));
     // Selecting passes through the disabled page, yet the list keeps the
     // keyboard: arrow keys typed into the window walk on through the list.
     addPicture(form, dialogs, env, "third.bmp");
-    form.BgListBox->setCurrentRow(0);
-    form.BgListBoxClick();
+    form.backgroundPage()->BgListBox->setCurrentRow(0);
+    form.backgroundPage()->BgListBoxClick();
     form.activateWindow();
-    form.BgListBox->setFocus();
-    QVERIFY(QTest::qWaitFor([&] { return form.BgListBox->hasFocus(); }));
+    form.backgroundPage()->BgListBox->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return form.backgroundPage()->BgListBox->hasFocus(); }));
     QTest::keyClick(form.windowHandle(), Qt::Key_Down);
     QTest::keyClick(form.windowHandle(), Qt::Key_Down);
     QCOMPARE(form.model().BgCurrent, 2);
-    QVERIFY(form.BgListBox->hasFocus());
+    QVERIFY(form.backgroundPage()->BgListBox->hasFocus());
     QVERIFY(dialogs->messages().isEmpty());
 }
 
@@ -625,12 +647,12 @@ void TestBackgroundPage::missingFilesRemovedOnSelection()
     TConfigForm form;
     for (int i = 0; i < 4; ++i) {
         addPicture(form, dialogs, env, QStringLiteral("p%1.bmp").arg(i));
-        form.BgSpeedBar->setValue(50 + i);
+        form.backgroundPage()->BgSpeedBar->setValue(50 + i);
     }
     for (int i : gone)
         QVERIFY(QFile::remove(env.file(QStringLiteral("p%1.bmp").arg(i))));
-    form.BgListBox->setCurrentRow(select);
-    form.BgListBoxClick();
+    form.backgroundPage()->BgListBox->setCurrentRow(select);
+    form.backgroundPage()->BgListBoxClick();
     // The ones after a missing picture are tried in turn, each reported once.
     QCOMPARE(dialogs->messageTexts(), QStringList(gone.size(), kMissing));
     QStringList paths;
@@ -638,14 +660,15 @@ void TestBackgroundPage::missingFilesRemovedOnSelection()
         paths << env.file(name);
     QCOMPARE(listTexts(form), paths);
     QCOMPARE(form.model().BgImgCount, paths.size());
-    QCOMPARE(form.BgListBox->currentRow(), nowSelected);
+    QCOMPARE(form.backgroundPage()->BgListBox->currentRow(), nowSelected);
     if (nowSelected >= 0) {
         const int original = QFileInfo(paths[nowSelected]).baseName().mid(1).toInt();
-        QCOMPARE(form.BgSpeedBar->value(), 50 + original);
+        QCOMPARE(form.backgroundPage()->BgSpeedBar->value(), 50 + original);
         QVERIFY(form.model().BgEnabled);
     } else {
         QVERIFY(!form.model().BgEnabled);
-        QCOMPARE(form.BgPanel->text(), QStringLiteral("No BackGround Selected....."));
+        QCOMPARE(form.backgroundPage()->BgPanel->text(),
+                 QStringLiteral("No BackGround Selected....."));
     }
 }
 
@@ -663,7 +686,7 @@ void TestBackgroundPage::openingSavedDesignRestoresPage()
         paths << addPicture(form, dialogs, env, "p1.bmp");
         setThroughControls(form, 250, 7000, 9, -12, 200, true, false, false);
         dialogs->queueFile(design);
-        form.SaveFileBtnClick();
+        form.filePage()->SaveFileBtnClick();
     }
     TConfigForm form;
     form.FormShow();
@@ -674,8 +697,8 @@ void TestBackgroundPage::openingSavedDesignRestoresPage()
     QVERIFY(m.BgEnabled);
     QCOMPARE(m.BgCurrent, 0);
     QCOMPARE(listTexts(form), paths);
-    QCOMPARE(form.BgListBox->currentRow(), 0);
-    QCOMPARE(form.BgListEdit->text(), paths[0]);
+    QCOMPARE(form.backgroundPage()->BgListBox->currentRow(), 0);
+    QCOMPARE(form.backgroundPage()->BgListEdit->text(), paths[0]);
     const Shown s = shown(form);
     QCOMPARE(s.speed, 40);
     QCOMPARE(s.time, 900);
@@ -683,17 +706,17 @@ void TestBackgroundPage::openingSavedDesignRestoresPage()
     QCOMPARE(s.x, -3);
     QCOMPARE(s.y, 4);
     QVERIFY(s.tiled && s.moved && s.h);
-    QVERIFY(form.RadH->isEnabled());
-    QCOMPARE(form.BgImage->geometry(), QRect(-3, 4, 100, 75));
-    QCOMPARE(form.BgPanel->color(), QColor(Qt::black));
+    QVERIFY(form.backgroundPage()->RadH->isEnabled());
+    QCOMPARE(form.backgroundPage()->BgImage->geometry(), QRect(-3, 4, 100, 75));
+    QCOMPARE(form.backgroundPage()->BgPanel->color(), QColor(Qt::black));
     for (QWidget* w : switchedControls(form))
         QVERIFY(w->isEnabled());
     QCOMPARE(m.Bg[1].BgImgTrnTime, 7000);
     QVERIFY(m.Bg[1].BgTiled && !m.Bg[1].BgMoved);
-    form.BgListBox->setCurrentRow(1);
-    form.BgListBoxClick();
+    form.backgroundPage()->BgListBox->setCurrentRow(1);
+    form.backgroundPage()->BgListBoxClick();
     QCOMPARE(shown(form).y, 200);
-    QVERIFY(!form.RadH->isEnabled());
+    QVERIFY(!form.backgroundPage()->RadH->isEnabled());
 }
 
 void TestBackgroundPage::openingDesignWithMissingPictures()
@@ -707,7 +730,7 @@ void TestBackgroundPage::openingDesignWithMissingPictures()
         for (int i = 0; i < 3; ++i)
             addPicture(form, dialogs, env, QStringLiteral("p%1.bmp").arg(i));
         dialogs->queueFile(design);
-        form.SaveFileBtnClick();
+        form.filePage()->SaveFileBtnClick();
     }
     QVERIFY(QFile::remove(env.file("p0.bmp")));
     QVERIFY(QFile::remove(env.file("p1.bmp")));
@@ -719,7 +742,7 @@ void TestBackgroundPage::openingDesignWithMissingPictures()
     QCOMPARE(form.model().BgImgCount, 1);
     QCOMPARE(form.model().Bg[0].BgFileName, env.file("p2.bmp"));
     QVERIFY(form.model().BgEnabled);
-    QVERIFY(form.BtnDeleteImg->isEnabled());
+    QVERIFY(form.backgroundPage()->BtnDeleteImg->isEnabled());
 }
 
 QTEST_MAIN(TestBackgroundPage)

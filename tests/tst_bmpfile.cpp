@@ -17,22 +17,9 @@ Q_DECLARE_METATYPE(tlm::BmpError)
 
 namespace {
 
-void put16(QByteArray& b, quint16 v)
-{
-    char c[2];
-    qToLittleEndian(v, c);
-    b.append(c, 2);
-}
-void put32(QByteArray& b, quint32 v)
-{
-    char c[4];
-    qToLittleEndian(v, c);
-    b.append(c, 4);
-}
-void set32(QByteArray& b, int at, quint32 v)
-{
-    qToLittleEndian(v, b.data() + at);
-}
+using test::appendLe16;
+using test::appendLe32;
+using test::setLe32;
 
 // A BMP with the given info header (without file header), colour table or
 // masks and pixel bytes, laid out naturally unless `gap` bytes separate the
@@ -42,9 +29,9 @@ QByteArray assemble(const QByteArray& info, const QByteArray& table, const QByte
 {
     const quint32 offset = quint32(14 + info.size() + table.size() + gap);
     QByteArray b("BM");
-    put32(b, offset + quint32(pixels.size()));
-    put32(b, 0);
-    put32(b, offset);
+    appendLe32(b, offset + quint32(pixels.size()));
+    appendLe32(b, 0);
+    appendLe32(b, offset);
     b.append(info).append(table).append(QByteArray(gap, '\x5a')).append(pixels);
     return b;
 }
@@ -53,30 +40,30 @@ QByteArray infoHeader(int size, int width, int height, int bpp, quint32 compress
                       quint32 sizeImage, quint32 coloursUsed, const QList<quint32>& masks = {})
 {
     QByteArray h;
-    put32(h, quint32(size));
-    put32(h, quint32(width));
-    put32(h, quint32(height));
-    put16(h, 1);
-    put16(h, quint16(bpp));
-    put32(h, compression);
-    put32(h, sizeImage);
-    put32(h, 2835);
-    put32(h, 2835);
-    put32(h, coloursUsed);
-    put32(h, 0);
+    appendLe32(h, quint32(size));
+    appendLe32(h, quint32(width));
+    appendLe32(h, quint32(height));
+    appendLe16(h, 1);
+    appendLe16(h, quint16(bpp));
+    appendLe32(h, compression);
+    appendLe32(h, sizeImage);
+    appendLe32(h, 2835);
+    appendLe32(h, 2835);
+    appendLe32(h, coloursUsed);
+    appendLe32(h, 0);
     for (int i = 0; h.size() < size; ++i)
-        put32(h, i < masks.size() ? masks[i] : (i == 4 ? 0x73524742u /* 'sRGB' */ : 0));
+        appendLe32(h, i < masks.size() ? masks[i] : (i == 4 ? 0x73524742u /* 'sRGB' */ : 0));
     return h;
 }
 
 QByteArray coreHeader(int width, int height, int bpp)
 {
     QByteArray h;
-    put32(h, 12);
-    put16(h, quint16(width));
-    put16(h, quint16(height));
-    put16(h, 1);
-    put16(h, quint16(bpp));
+    appendLe32(h, 12);
+    appendLe16(h, quint16(width));
+    appendLe16(h, quint16(height));
+    appendLe16(h, 1);
+    appendLe16(h, quint16(bpp));
     return h;
 }
 
@@ -190,17 +177,17 @@ void TestBmpFile::handMadeForms_data()
 
     // 16-bit: 5-5-5 by default, 5-6-5 through bit fields in each header form.
     QByteArray p555;
-    put16(p555, 0x7c00);
-    put16(p555, 0x001f);
+    appendLe16(p555, 0x7c00);
+    appendLe16(p555, 0x001f);
     QTest::addRow("16-bit 555") << assemble(infoHeader(40, 2, 1, 16, 0, 4, 0), {}, p555) << 40 << 16
                                 << Pixels{{r, b}};
     QByteArray p565;
-    put16(p565, 0xf800);
-    put16(p565, 0x07e0);
+    appendLe16(p565, 0xf800);
+    appendLe16(p565, 0x07e0);
     QByteArray masks;
-    put32(masks, 0xf800);
-    put32(masks, 0x07e0);
-    put32(masks, 0x001f);
+    appendLe32(masks, 0xf800);
+    appendLe32(masks, 0x07e0);
+    appendLe32(masks, 0x001f);
     QTest::addRow("16-bit 565 info + masks")
         << assemble(infoHeader(40, 2, 1, 16, 3, 4, 0), masks, p565) << 40 << 16 << Pixels{{r, g}};
     for (int size : {52, 56, 108, 124})
@@ -210,8 +197,8 @@ void TestBmpFile::handMadeForms_data()
 
     // 32-bit V5 with alpha mask.
     QByteArray p32;
-    put32(p32, 0x80ff0000);
-    put32(p32, 0xff0000ff);
+    appendLe32(p32, 0x80ff0000);
+    appendLe32(p32, 0xff0000ff);
     QTest::addRow("32-bit V5 alpha")
         << assemble(
                infoHeader(124, 2, 1, 32, 3, 8, 0, {0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000}),
@@ -264,16 +251,16 @@ void TestBmpFile::repairedHeaders_data()
 
     const QByteArray good = makeBmp(5, 4, 8);
     QByteArray wrongSize = good;
-    set32(wrongSize, 2, 12345);
+    setLe32(wrongSize, 2, 12345);
     QTest::addRow("wrong total size") << wrongSize << good;
     QByteArray reserved = good;
-    set32(reserved, 6, 0xdeadbeef);
+    setLe32(reserved, 6, 0xdeadbeef);
     QTest::addRow("non-zero reserved words") << reserved << good;
     QByteArray badOffset = good;
-    set32(badOffset, 10, 0x7fffffff);
+    setLe32(badOffset, 10, 0x7fffffff);
     QTest::addRow("offset past the end") << badOffset << good;
     QByteArray lowOffset = good;
-    set32(lowOffset, 10, 20);
+    setLe32(lowOffset, 10, 20);
     QTest::addRow("offset inside the headers") << lowOffset << good;
     QTest::addRow("trailing bytes dropped") << good + QByteArray(100, '\x7') << good;
 
@@ -314,29 +301,29 @@ void TestBmpFile::rejected_data()
     QTest::addRow("cut in colour table") << makeBmp(4, 4, 8).left(54 + 100) << BmpError::Truncated;
 
     QByteArray badHeader = good;
-    set32(badHeader, 14, 41);
+    setLe32(badHeader, 14, 41);
     QTest::addRow("unknown header size") << badHeader << BmpError::NotBmp;
     QByteArray zeroWidth = good;
-    set32(zeroWidth, 18, 0);
+    setLe32(zeroWidth, 18, 0);
     QTest::addRow("zero width") << zeroWidth << BmpError::NotBmp;
     QByteArray negWidth = good;
-    set32(negWidth, 18, quint32(-6));
+    setLe32(negWidth, 18, quint32(-6));
     QTest::addRow("negative width") << negWidth << BmpError::NotBmp;
     QByteArray zeroHeight = good;
-    set32(zeroHeight, 22, 0);
+    setLe32(zeroHeight, 22, 0);
     QTest::addRow("zero height") << zeroHeight << BmpError::NotBmp;
     QByteArray huge = good;
-    set32(huge, 18, 0x7fffffff);
-    set32(huge, 22, 0x7fffffff);
+    setLe32(huge, 18, 0x7fffffff);
+    setLe32(huge, 22, 0x7fffffff);
     QTest::addRow("huge dimensions") << huge << BmpError::Truncated;
     QByteArray jpeg = good;
-    set32(jpeg, 30, 4);
+    setLe32(jpeg, 30, 4);
     QTest::addRow("jpeg inside") << jpeg << BmpError::Unsupported;
     QByteArray depth = good;
     depth[28] = 7;
     QTest::addRow("7-bit") << depth << BmpError::Unsupported;
     QByteArray rleDepth = good;
-    set32(rleDepth, 30, 1);
+    setLe32(rleDepth, 30, 1);
     QTest::addRow("RLE8 on 24-bit") << rleDepth << BmpError::NotBmp;
     QTest::addRow("too many colours")
         << assemble(infoHeader(40, 1, 1, 1, 0, 4, 3), palette(kFour.mid(0, 3)), QByteArray(4, '\0'))

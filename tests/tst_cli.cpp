@@ -1,9 +1,11 @@
 // The command line, run as the real program in a process of its own.
 #include "app/configform.h"
+#include "app/filepage.h"
 #include "design/designlist.h"
+#include "distribute/distributepage.h"
 #include "distribute/nameform.h"
-#include "platform/scripteddialogs.h"
 #include "platform/systemdir.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QDir>
@@ -77,13 +79,14 @@ void buildInDesigner(const QString& design, const QString& bitmap, const QString
     TConfigForm form;
     form.show();
     dialogs->queueFile(design);
-    form.LoadFileBtn->click();
+    form.filePage()->LoadFileBtn->click();
     if (!bitmap.isEmpty()) {
         dialogs->queueFile(bitmap);
-        form.ConfigBitmapLoad->click();
+        form.distributePage()->ConfigBitmapLoad->click();
     }
-    QLineEdit* const edits[] = {form.TextUnderBitmap, form.TextRow1, form.TextRow2, form.TextRow3,
-                                form.TextRow4};
+    QLineEdit* const edits[] = {form.distributePage()->TextUnderBitmap,
+                                form.distributePage()->TextRow1, form.distributePage()->TextRow2,
+                                form.distributePage()->TextRow3, form.distributePage()->TextRow4};
     for (int i = 0; i < texts.size(); ++i)
         edits[i]->setText(texts[i]);
     dialogs->queueFile(out);
@@ -344,9 +347,9 @@ void TestCli::listIsTheDesignersSave()
         TConfigForm form;
         form.show();
         dialogs->queueFile(path);
-        form.LoadFileBtn->click();
+        form.filePage()->LoadFileBtn->click();
         dialogs->queueFile(saved);
-        form.SaveFileBtn->click();
+        form.filePage()->SaveFileBtn->click();
         for (const MessageRequest& m : dialogs->messages())
             expectedBoxes << (m.title + QStringLiteral(": ") + m.text).toLocal8Bit();
     }
@@ -380,7 +383,7 @@ void TestCli::scrIsTheDesignersBuild()
     QFile::remove(theirs);
 
     buildInDesigner(design, bitmap, texts, mine,
-                    [](TConfigForm& form) { form.SaveScrBtn->click(); });
+                    [](TConfigForm& form) { form.distributePage()->SaveScrBtn->click(); });
     const QByteArray expected = test::readFile(mine);
     QVERIFY(expected.size() > 550000);
 
@@ -458,7 +461,7 @@ void TestCli::zipIsTheDesignersBuild()
     const QString theirs = m_env.file(QStringLiteral("cli/Saver.zip"));
     QFile::remove(theirs);
     buildInDesigner(design, bitmap, texts, mine,
-                    [](TConfigForm& form) { form.SaveZipBtn->click(); });
+                    [](TConfigForm& form) { form.distributePage()->SaveZipBtn->click(); });
     const QList<ZipEntry> expected = zipEntries(test::readFile(mine));
     QCOMPARE(expected.size(), 1);
     QCOMPARE(expected[0].name, QStringLiteral("Saver.scr"));
@@ -500,11 +503,11 @@ void TestCli::setupIsTheDesignersBuild()
     const QString theirs = m_env.file(QStringLiteral("cli-setup.exe"));
     QFile::remove(theirs);
     buildInDesigner(design, bitmap, {"Under"}, mine, [](TConfigForm& form) {
-        form.NameForm->setRunner([](TNameForm& dialog) {
+        form.distributePage()->NameForm->setRunner([](TNameForm& dialog) {
             dialog.ScreenSaverName->setText(QStringLiteral("Night Sky"));
             dialog.OKBtn->click();
         });
-        form.SaveSetupBtn->click();
+        form.distributePage()->SaveSetupBtn->click();
     });
     const QByteArray expected = test::readFile(mine);
     constexpr int kArchiveAt = 440000;

@@ -1,9 +1,14 @@
 // The main window: start-up, pages and menus, the File page and the reader.
 #include "app/configform.h"
+#include "app/filepage.h"
 #include "app/helpwindow.h"
+#include "app/informationpage.h"
 #include "app/pagecontrol.h"
+#include "editor/audiopage.h"
+#include "editor/backgroundpage.h"
+#include "editor/imagepage.h"
 #include "editor/tsimplecombobox.h"
-#include "platform/scripteddialogs.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QLabel>
@@ -121,7 +126,7 @@ void TestConfigForm::saveRightAfterStartWritesStartDesign()
     QVERIFY(form.formShown());
     const QString target = env.file("start");
     dialogs->queueFile(target);
-    form.SaveFileBtn->click();
+    form.filePage()->SaveFileBtn->click();
     QCOMPARE(dialogs->fileDialogs().size(), 1);
     QCOMPARE(dialogs->fileDialogs().first().filter, QStringLiteral("ScreenSaver *.tlm|*.tlm"));
     // Saved exactly under the name given, no extension added.
@@ -130,7 +135,7 @@ void TestConfigForm::saveRightAfterStartWritesStartDesign()
 
     // The next run of the shared dialog starts with the last name.
     dialogs->queueCancel();
-    form.SaveFileBtnClick();
+    form.filePage()->SaveFileBtnClick();
     QCOMPARE(dialogs->fileDialogs().last().fileName, target);
 }
 
@@ -141,7 +146,7 @@ void TestConfigForm::saveCancelledWritesNothing()
     TConfigForm form;
     form.FormShow();
     dialogs->queueCancel();
-    form.SaveFileBtnClick();
+    form.filePage()->SaveFileBtnClick();
     QCOMPARE(QDir(env.path()).entryList(QDir::Files).size(), 0);
 }
 
@@ -183,16 +188,16 @@ void TestConfigForm::readerEdgeCases()
                           "AudioEnabled=false", "AudioNo=2", "Wizard=true", "Text1=hello",
                           "BgPosX0=-12"})));
     dialogs->queueFile(path);
-    form.LoadFileBtnClick();
+    form.filePage()->LoadFileBtnClick();
     const TDesignModel& m = form.model();
-    QVERIFY(!m.NoneScr);  // case-insensitive key
-    QVERIFY(!m.VideoScr); // "True" is not "true"
-    QCOMPARE(m.Pos, 1);   // first line counts
+    QVERIFY(!m.NoneScr);                     // case-insensitive key
+    QVERIFY(!m.VideoScr);                    // "True" is not "true"
+    QCOMPARE(m.Pos, VideoPosition::TopLeft); // first line counts
     QCOMPARE(m.ImageFile, QStringLiteral("/no/such/a=b/logo.bmp"));
     QCOMPARE(m.BgImgCount, 3);
-    QCOMPARE(form.BgListBox->count(), 0);
+    QCOMPARE(form.backgroundPage()->BgListBox->count(), 0);
     QCOMPARE(m.AudioNo, 2);
-    QCOMPARE(form.AudioBox->count(), 0);
+    QCOMPARE(form.audioPage()->AudioBox->count(), 0);
     // After the reader the list holds the normalised design: unknown lines are gone.
     QVERIFY(!form.designList().hasKey(QStringLiteral("Wizard")));
     QVERIFY(!form.designList().hasKey(QStringLiteral("Text1")));
@@ -220,7 +225,7 @@ void TestConfigForm::readerStopsAtBadInteger()
     const QString path = env.file("bad.tlm");
     QVERIFY(test::writeFile(path, designWith(changes + QStringList{"VSize=480", "Effect=1"})));
     dialogs->queueFile(path);
-    form.LoadFileBtn->click();
+    form.filePage()->LoadFileBtn->click();
     QCOMPARE(dialogs->messageTexts(), QStringList{message});
     QCOMPARE(dialogs->messages().first().title, QStringLiteral("Tessaloom 1.3"));
     const TDesignModel& m = form.model();
@@ -229,8 +234,8 @@ void TestConfigForm::readerStopsAtBadInteger()
     QCOMPARE(m.VideoPosX, 7);
     QCOMPARE(m.HSize, 320);
     QCOMPARE(m.VSize, 240);
-    QCOMPARE(m.Effect, 0);
-    QVERIFY(form.NoneScrBtn->isChecked());
+    QCOMPARE(m.Effect, LogoEffect::None);
+    QVERIFY(form.imagePage()->NoneScrBtn->isChecked());
 }
 
 void TestConfigForm::openingMissingFileReportsAndKeepsDesign()
@@ -242,7 +247,7 @@ void TestConfigForm::openingMissingFileReportsAndKeepsDesign()
     form.model().HSize = 400;
     const QString path = env.file("typed-name.tlm");
     dialogs->queueFile(path);
-    form.LoadFileBtn->click();
+    form.filePage()->LoadFileBtn->click();
     QCOMPARE(dialogs->messageTexts(),
              QStringList{QStringLiteral("Cannot open file %1.").arg(path)});
     QCOMPARE(form.designList().count(), 0);
@@ -257,10 +262,10 @@ void TestConfigForm::fileTabListsNormalisedDesign()
     form.show();
     form.model().SpeedFg = 250;
     form.PageControl->setCurrentWidget(form.FileTab);
-    const QStringList shown = form.Memo->toPlainText().split(QLatin1Char('\n'));
+    const QStringList shown = form.filePage()->Memo->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(shown.size(), 27);
     QCOMPARE(shown[17], QStringLiteral("SpeedFg=250"));
-    QVERIFY(form.Memo->isReadOnly());
+    QVERIFY(form.filePage()->Memo->isReadOnly());
 }
 
 void TestConfigForm::typeFlagsFollowRadioOrder()
@@ -271,19 +276,19 @@ void TestConfigForm::typeFlagsFollowRadioOrder()
     form.FormShow();
     const QString path = env.file("types.tlm");
     // None and Image both true while Image is selected: None's handler clears Image first.
-    form.ImageScrBtn->setChecked(true);
+    form.imagePage()->ImageScrBtn->setChecked(true);
     QVERIFY(test::writeFile(path, designWith({"NoneScr=true", "ImageScr=true"})));
     form.openDesignFile(path);
     QVERIFY(form.model().NoneScr);
     QVERIFY(!form.model().ImageScr);
-    QVERIFY(form.NoneScrBtn->isChecked());
+    QVERIFY(form.imagePage()->NoneScrBtn->isChecked());
 
     // All three false: flags stay false, the buttons as they were.
     QVERIFY(test::writeFile(path, designWith({"NoneScr=false"})));
     form.openDesignFile(path);
     const TDesignModel& m = form.model();
     QVERIFY(!m.NoneScr && !m.ImageScr && !m.VideoScr);
-    QVERIFY(form.NoneScrBtn->isChecked());
+    QVERIFY(form.imagePage()->NoneScrBtn->isChecked());
 }
 
 void TestConfigForm::exitWritesWorkingCopyThatNextStartRestores()
@@ -320,7 +325,7 @@ void TestConfigForm::helpOpensAtPageSection()
     QVERIFY(help);
     QCOMPARE(help->shownAnchor(), QStringLiteral("context-15"));
     QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("BackGround")));
-    form.BtnHelpInfo->click();
+    form.infoPage()->BtnHelpInfo->click();
     QCOMPARE(help->shownAnchor(), QStringLiteral("contents"));
 }
 

@@ -2,10 +2,15 @@
 // layout computed here, the Distribute page's controls, "Save as .scr",
 // "Config" bitmap loading, failures and the scratch folder.
 #include "app/configform.h"
+#include "design/bmpfile.h"
 #include "design/designlistwriter.h"
+#include "design/picturebudget.h"
+#include "distribute/distributepage.h"
 #include "distribute/scratchfolder.h"
-#include "platform/scripteddialogs.h"
+#include "engine/containerreader.h"
+#include "platform/errors.h"
 #include "platform/systemdir.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QAction>
@@ -19,6 +24,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <QtEndian>
+
+#include <utility>
 
 using namespace tlm;
 using namespace tlm::test;
@@ -85,6 +92,14 @@ QStringList filesIn(const QString& dir)
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// Containers the engine's reader refused, as "file: message"; every test
+// checks afterwards that there are none.
+QStringList& unreadableContainers()
+{
+    static QStringList list;
+    return list;
+}
+
 // One isolated main window with its own engine template.
 struct Bench {
     TestEnvironment env;
@@ -98,6 +113,20 @@ struct Bench {
         writeFile(systemFilePath(QStringLiteral("entlm.dll")), engine);
         form.prepareDesignList();
     }
+    // Whatever the writer wrote, the engine's own reader must accept: every
+    // file in the output folder that starts with this template is read back.
+    ~Bench()
+    {
+        const QDir folder(env.file(QStringLiteral("out")));
+        for (const QString& name : folder.entryList(QDir::Files)) {
+            const QByteArray bytes = readFile(folder.filePath(name));
+            if (!bytes.startsWith(engine))
+                continue;
+            engine::TContainer container;
+            if (!container.openData(bytes))
+                unreadableContainers() << name + QStringLiteral(": ") + container.errorMessage();
+        }
+    }
     QString out(const QString& name = QStringLiteral("out.scr")) const
     {
         QDir().mkpath(env.file(QStringLiteral("out")));
@@ -109,7 +138,7 @@ struct Bench {
     {
         const QString path = writeBmp(media(QStringLiteral("config.bmp")), w, h, 24);
         dialogs->queueFile(path);
-        form.ConfigBitmapLoad->click();
+        form.distributePage()->ConfigBitmapLoad->click();
         return readFile(path);
     }
     // "Save as .scr" answered with `target`; the boxes shown.
@@ -117,13 +146,13 @@ struct Bench {
     {
         dialogs->clear();
         dialogs->queueFile(target);
-        form.SaveScrBtn->click();
+        form.distributePage()->SaveScrBtn->click();
         return dialogs->messageTexts();
     }
     QByteArray buildPlain(const QString& target)
     {
         form.CreateFileList();
-        form.CreateFileA(target, false);
+        form.distributePage()->CreateFileA(target, false);
         return readFile(target);
     }
 };
@@ -135,6 +164,15 @@ const QString kUnable = QStringLiteral("Unable to write file, choose other name 
 class TestContainer : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void cleanup()
+    {
+        const QStringList refused = std::exchange(unreadableContainers(), {});
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
+    }
+    void emptySoundFile();
+    void textBeyondLatin1();
+    void picturesWithinWhatTheEngineHolds_data();
+    void picturesWithinWhatTheEngineHolds();
     void pageControls_data();
     void pageControls();
     void menuItems();
@@ -229,7 +267,7 @@ void TestContainer::pageControls()
     QCOMPARE(w->toolTip(), hint);
     QCOMPARE(b.form.PageControl->tabText(b.form.PageControl->indexOf(b.form.DistributeTab)),
              QStringLiteral("Distribute"));
-    QCOMPARE(b.form.ConfigImage->size(), QSize(279, 63));
+    QCOMPARE(b.form.distributePage()->ConfigImage->size(), QSize(279, 63));
 }
 
 void TestContainer::menuItems()
@@ -246,10 +284,10 @@ void TestContainer::menuItems()
     b.loadConfigBitmap();
     b.dialogs->clear();
     b.dialogs->queueFile(b.out());
-    b.form.SaveScrItem->trigger();
+    b.form.distributePage()->SaveScrItem->trigger();
     QVERIFY(QFile::exists(b.out()));
     b.dialogs->queueCancel();
-    b.form.LoadConfigBitmapItem->trigger();
+    b.form.distributePage()->LoadConfigBitmapItem->trigger();
     QCOMPARE(b.dialogs->fileDialogs().last().filter, QStringLiteral("Bmp Image *.bmp|*.bmp"));
 }
 
@@ -260,16 +298,16 @@ void TestContainer::emptyPlainDesign()
     const QStringList design = designLines(b.form.model());
     QCOMPARE(file, expectedContainer(b.engine, {}, design, {}));
     QCOMPARE(file.size(), kDesignAt + crlf(design).size());
-    QCOMPARE(b.form.PayloadEnd, kPayloadAt);
+    QCOMPARE(b.form.distributePage()->PayloadEnd, kPayloadAt);
 }
 
 void TestContainer::emptyPersonalised()
 {
     Bench b;
     const QByteArray config = b.loadConfigBitmap();
-    b.form.TextUnderBitmap->setText(QStringLiteral("Under"));
-    b.form.TextRow1->setText(QStringLiteral("Row one"));
-    b.form.TextRow3->setText(QStringLiteral("Row three"));
+    b.form.distributePage()->TextUnderBitmap->setText(QStringLiteral("Under"));
+    b.form.distributePage()->TextRow1->setText(QStringLiteral("Row one"));
+    b.form.distributePage()->TextRow3->setText(QStringLiteral("Row three"));
     QCOMPARE(b.saveScr(b.out()), QStringList());
     QStringList design = designLines(b.form.model());
     design << "Wizard=true"
@@ -280,8 +318,8 @@ void TestContainer::emptyPersonalised()
            << "Text5=";
     QCOMPARE(readFile(b.out()),
              expectedContainer(b.engine, {"ConfigBitmap=550000"}, design, config));
-    QCOMPARE(b.form.PayloadEnd, kPayloadAt + int(config.size()));
-    QVERIFY(!b.form.WizardBuild);
+    QCOMPARE(b.form.distributePage()->PayloadEnd, kPayloadAt + int(config.size()));
+    QVERIFY(!b.form.distributePage()->WizardBuild);
 }
 
 void TestContainer::logoWithMask()
@@ -349,7 +387,7 @@ void TestContainer::backgrounds()
         }
     }
     QCOMPARE(b.buildPlain(b.out()), expectedContainer(b.engine, index, designLines(m), payload));
-    QCOMPARE(b.form.PayloadEnd, kPayloadAt + int(payload.size()));
+    QCOMPARE(b.form.distributePage()->PayloadEnd, kPayloadAt + int(payload.size()));
 }
 
 void TestContainer::videoAndSound()
@@ -387,17 +425,17 @@ void TestContainer::videoAndSound()
                             QStringLiteral("AudioCount1=%1").arg(midi.size()),
                             QStringLiteral("AudioPointer1=%1").arg(midiAt)};
     QCOMPARE(file, expectedContainer(b.engine, index, designLines(m), logo + video + wav + midi));
-    QCOMPARE(b.form.PayloadEnd, int(file.size()));
+    QCOMPARE(b.form.distributePage()->PayloadEnd, int(file.size()));
 }
 
 void TestContainer::textWithEqualsSign()
 {
     Bench b;
     const QByteArray config = b.loadConfigBitmap(20, 10);
-    b.form.TextUnderBitmap->setText(QStringLiteral("  as typed "));
-    b.form.TextRow2->setText(QStringLiteral("a=b = c"));
-    b.form.TextRow4->setText(QStringLiteral("Text1=spoof"));
-    b.form.TextRow1->setText(QStringLiteral("a\ttab"));
+    b.form.distributePage()->TextUnderBitmap->setText(QStringLiteral("  as typed "));
+    b.form.distributePage()->TextRow2->setText(QStringLiteral("a=b = c"));
+    b.form.distributePage()->TextRow4->setText(QStringLiteral("Text1=spoof"));
+    b.form.distributePage()->TextRow1->setText(QStringLiteral("a\ttab"));
     QCOMPARE(b.saveScr(b.out()), QStringList());
     QStringList design = designLines(b.form.model());
     design << "Wizard=true"
@@ -436,7 +474,7 @@ void TestContainer::twoBuildsIdentical()
     m.AudioEnabled = true;
     m.AudioNo = 1;
     m.Audio[0].AudioFile = b.media("a.wav");
-    b.form.TextRow1->setText(QStringLiteral("hello"));
+    b.form.distributePage()->TextRow1->setText(QStringLiteral("hello"));
     QCOMPARE(b.saveScr(b.out("one.scr")), QStringList());
     QCOMPARE(b.saveScr(b.out("two.scr")), QStringList());
     const QByteArray one = readFile(b.out("one.scr"));
@@ -478,6 +516,10 @@ void TestContainer::failures_data()
                                    << "clip.avi";
     QTest::addRow("sound missing") << "sound missing"
                                    << "gone.wav";
+    // Offsets are 32-bit: a video that would carry the container past them
+    // is refused before it is copied (a sparse file, so nothing is written).
+    QTest::addRow("container over 2147483647 bytes") << "too large"
+                                                     << "larger than 2147483647 bytes";
     QTest::addRow("target folder missing") << "no folder"
                                            << "Cannot create file";
     QTest::addRow("target is a folder") << "target folder"
@@ -537,6 +579,11 @@ void TestContainer::failures()
         writeFile(b.media("ok.wav"), makeWav(50));
         m.Audio[0].AudioFile = b.media("ok.wav");
         m.Audio[1].AudioFile = b.media("gone.wav");
+    } else if (fault == "too large") {
+        m.VideoScr = true;
+        m.VideoFile = b.media("huge.avi");
+        QFile huge(m.VideoFile);
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(2147483647) - kPayloadAt));
     } else if (fault == "no folder") {
         target = b.env.file(QStringLiteral("nowhere/out.scr"));
     } else if (fault == "target folder") {
@@ -549,13 +596,13 @@ void TestContainer::failures()
         for (auto& bg : m.Bg)
             bg.BgFileName = b.media(QStringLiteral("tiny.bmp"));
     } else if (fault == "design") {
-        b.form.TextRow1->setText(QString(8000, QLatin1Char('w')));
+        b.form.distributePage()->TextRow1->setText(QString(8000, QLatin1Char('w')));
     } else if (fault == "text CR LF") {
-        b.form.TextRow2->setText(QStringLiteral("first\r\nImagePointer=1"));
+        b.form.distributePage()->TextRow2->setText(QStringLiteral("first\r\nImagePointer=1"));
     } else if (fault == "text zero") {
-        b.form.TextUnderBitmap->setText(QString::fromUtf16(u"cut\u0000short", 9));
+        b.form.distributePage()->TextUnderBitmap->setText(QString::fromUtf16(u"cut\u0000short", 9));
     } else if (fault == "text escape") {
-        b.form.TextRow4->setText(QStringLiteral("bell\x07"));
+        b.form.distributePage()->TextRow4->setText(QStringLiteral("bell\x07"));
     }
     const QStringList before = filesIn(QFileInfo(target).absolutePath());
     const QStringList sysBefore = filesIn(sys);
@@ -570,7 +617,7 @@ void TestContainer::failures()
     QCOMPARE(filesIn(QFileInfo(target).absolutePath()), before);
     QCOMPARE(filesIn(sys), sysBefore);
     QCOMPARE(filesIn(scratchDirectory()), QStringList());
-    QVERIFY(!b.form.WizardBuild);
+    QVERIFY(!b.form.distributePage()->WizardBuild);
 }
 
 void TestContainer::failedBuildKeepsExistingTarget()
@@ -593,7 +640,7 @@ void TestContainer::wizardMarkClearedByFailedBuild()
     m.ImageScr = true;
     m.ImageFile = b.media("missing.bmp");
     QCOMPARE(b.saveScr(b.out("first.scr")), QStringList{kUnable});
-    QVERIFY(!b.form.WizardBuild);
+    QVERIFY(!b.form.distributePage()->WizardBuild);
 
     // "&Save && Exit" after it builds plainly.
     writeBmp(m.ImageFile, 6, 6, 24);
@@ -616,6 +663,7 @@ void TestContainer::scratchFolderIsPrivateAndLeftEmpty()
     QVERIFY(!scratch.startsWith(b.env.systemDir()));
     // A stale copy from elsewhere is replaced, not read.
     writeFile(scratch + "/temp.avi", "stale");
+    writeFile(scratch + "/temp.wav", "stale");
     writeFile(b.media("clip.avi"), randomBytes(5000, 3));
     writeFile(b.media("a.wav"), makeWav(20));
     m.VideoScr = true;
@@ -656,7 +704,7 @@ void TestContainer::saveScrNeedsConfigBitmap()
 {
     Bench b;
     b.dialogs->queueFile(b.out());
-    b.form.SaveScrBtn->click();
+    b.form.distributePage()->SaveScrBtn->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList{"Please choose a 'Config' bitmap !!"});
     QCOMPARE(b.dialogs->messages().first().title, QStringLiteral("Tessaloom Warning !!"));
     QCOMPARE(b.dialogs->messages().first().icon, MsgIcon::Exclamation);
@@ -670,7 +718,7 @@ void TestContainer::saveScrDialogAndCancel()
     b.loadConfigBitmap();
     b.dialogs->clear();
     b.dialogs->queueCancel();
-    b.form.SaveScrBtn->click();
+    b.form.distributePage()->SaveScrBtn->click();
     QCOMPARE(b.dialogs->fileDialogs().size(), 1);
     const FileDialogRequest request = b.dialogs->fileDialogs().first();
     QCOMPARE(request.kind, FileDialogKind::Save);
@@ -685,22 +733,22 @@ void TestContainer::configBitmapLoad()
 {
     Bench b;
     QVERIFY(b.form.model().ConfigBitmapFile.isEmpty());
-    QVERIFY(!b.form.ConfigImage->isVisibleTo(b.form.DistributeTab));
+    QVERIFY(!b.form.distributePage()->ConfigImage->isVisibleTo(b.form.DistributeTab));
     const QString path = writeBmp(b.media("wide.bmp"), 600, 40, 8);
     b.dialogs->queueFile(path);
-    b.form.ConfigBitmapLoad->click();
+    b.form.distributePage()->ConfigBitmapLoad->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
     QCOMPARE(b.dialogs->fileDialogs().first().filter, QStringLiteral("Bmp Image *.bmp|*.bmp"));
     QCOMPARE(b.form.model().ConfigBitmapFile, path);
-    QVERIFY(b.form.ConfigImage->isVisibleTo(b.form.DistributeTab));
-    QCOMPARE(b.form.ConfigImage->pixmap().size(), QSize(279, 63));
+    QVERIFY(b.form.distributePage()->ConfigImage->isVisibleTo(b.form.DistributeTab));
+    QCOMPARE(b.form.distributePage()->ConfigImage->pixmap().size(), QSize(279, 63));
     // The container stores the picture at its own size.
     QCOMPARE(b.saveScr(b.out()), QStringList());
     QCOMPARE(readFile(b.out()).mid(kPayloadAt), readFile(path));
 
     // Cancel keeps everything.
     b.dialogs->queueCancel();
-    b.form.ConfigBitmapLoad->click();
+    b.form.distributePage()->ConfigBitmapLoad->click();
     QCOMPARE(b.form.model().ConfigBitmapFile, path);
 }
 
@@ -724,26 +772,26 @@ void TestContainer::configBitmapWrongTypeKeepsPrevious()
     const QString good =
         writeBmp(b.media("good.bmp"), 279, 63, 24, [](int, int) { return QColor(Qt::red); });
     b.dialogs->queueFile(good);
-    b.form.ConfigBitmapLoad->click();
-    const QImage before = b.form.ConfigImage->pixmap().toImage();
+    b.form.distributePage()->ConfigBitmapLoad->click();
+    const QImage before = b.form.distributePage()->ConfigImage->pixmap().toImage();
 
     const QString bad = b.media("bad.bmp");
     writeFile(bad, bytes);
     b.dialogs->clear();
     b.dialogs->queueFile(bad);
-    b.form.ConfigBitmapLoad->click();
+    b.form.distributePage()->ConfigBitmapLoad->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList{"ImageFile of wrong type"});
     QCOMPARE(b.dialogs->messages().first().title, QStringLiteral("Tessaloom Error"));
     QCOMPARE(b.dialogs->messages().first().icon, MsgIcon::Stop);
     QCOMPARE(b.form.model().ConfigBitmapFile, good);
-    QCOMPARE(b.form.ConfigImage->pixmap().toImage(), before);
+    QCOMPARE(b.form.distributePage()->ConfigImage->pixmap().toImage(), before);
 }
 
 void TestContainer::textsNeverSaved()
 {
     Bench b;
     b.loadConfigBitmap();
-    b.form.TextUnderBitmap->setText(QStringLiteral("kept for the run"));
+    b.form.distributePage()->TextUnderBitmap->setText(QStringLiteral("kept for the run"));
     QCOMPARE(b.saveScr(b.out()), QStringList());
     // The next rebuild drops the personalisation; the working copy never has it.
     b.form.CreateFileList();
@@ -756,8 +804,121 @@ void TestContainer::textsNeverSaved()
     QVERIFY(!copy.contains("Text1"));
     QVERIFY(!copy.contains("Wizard"));
     QVERIFY(!copy.contains("config.bmp"));
-    QCOMPARE(b.form.TextUnderBitmap->text(), QStringLiteral("kept for the run"));
+    QCOMPARE(b.form.distributePage()->TextUnderBitmap->text(), QStringLiteral("kept for the run"));
 }
 
 QTEST_MAIN(TestContainer)
 #include "tst_container.moc"
+
+void TestContainer::emptySoundFile()
+{
+    // A zero-length sound file gives an entry of no bytes whose pointer
+    // still lies within the file.
+    Bench b;
+    TDesignModel& m = b.form.model();
+    writeFile(b.media("empty.wav"), QByteArray());
+    m.AudioEnabled = true;
+    m.AudioNo = 1;
+    m.Audio[0].AudioFile = b.media("empty.wav");
+    const QByteArray file = b.buildPlain(b.out());
+    engine::TContainer container;
+    QVERIFY2(container.openData(file), qPrintable(container.errorMessage()));
+    QCOMPARE(container.tracks().size(), size_t(1));
+    QCOMPARE(container.tracks()[0].length, qint64(0));
+    QVERIFY(container.tracks()[0].offset <= file.size());
+}
+
+void TestContainer::textBeyondLatin1()
+{
+    // Texts and paths beyond Latin-1 reach the engine as they were typed.
+    Bench b;
+    b.loadConfigBitmap(20, 10);
+    const QString folder = b.media(QStringLiteral("Łódź"));
+    QDir().mkpath(folder);
+    TDesignModel& m = b.form.model();
+    m.ImageScr = true;
+    m.ImageFile = writeBmp(folder + QStringLiteral("/logo.bmp"), 8, 8, 24);
+    const QString text = QStringLiteral("über ☃ 東京");
+    b.form.distributePage()->TextUnderBitmap->setText(text);
+    QCOMPARE(b.saveScr(b.out()), QStringList());
+    const QByteArray file = readFile(b.out());
+    QVERIFY(file.mid(kDesignAt, kPayloadAt - kDesignAt).contains(text.toUtf8()));
+    engine::TContainer container;
+    QVERIFY2(container.openData(file), qPrintable(container.errorMessage()));
+    QCOMPARE(container.texts().value(0), text);
+    QCOMPARE(container.design().ImageFile, m.ImageFile);
+}
+
+void TestContainer::picturesWithinWhatTheEngineHolds_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("refused"); // the picture that goes over, or -1
+    QTest::addRow("eight 4K backgrounds") << 8 << 3840 << 2160 << -1;
+    QTest::addRow("nine 4K backgrounds") << 9 << 3840 << 2160 << 8;
+    QTest::addRow("one at the limit") << 1 << 8192 << 8192 << -1;
+    QTest::addRow("one over the limit") << 1 << 8193 << 8192 << 0;
+}
+
+void TestContainer::picturesWithinWhatTheEngineHolds()
+{
+    // The build refuses what the engine could not hold, naming the picture;
+    // what it builds, the engine's rule takes.
+    QFETCH(int, count);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, refused);
+    Bench b;
+    TDesignModel& m = b.form.model();
+    m.BgEnabled = true;
+    m.BgImgCount = count;
+    // A black 1-bit picture, assembled directly: large pictures in little time.
+    const qint64 row = (qint64(width) + 31) / 32 * 4;
+    QByteArray bmp(14 + 40 + 8, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    qToLittleEndian<quint32>(quint32(bmp.size() + row * height), bmp.data() + 2);
+    qToLittleEndian<quint32>(14 + 40 + 8, bmp.data() + 10);
+    qToLittleEndian<quint32>(40, bmp.data() + 14);
+    qToLittleEndian<qint32>(width, bmp.data() + 18);
+    qToLittleEndian<qint32>(height, bmp.data() + 22);
+    qToLittleEndian<quint16>(1, bmp.data() + 26);
+    qToLittleEndian<quint16>(1, bmp.data() + 28);
+    qToLittleEndian<quint32>(0x00ffffff, bmp.data() + 14 + 40 + 4); // entry 1 white
+    bmp += QByteArray(row * height, '\0');
+    for (int i = 0; i < count; ++i) {
+        const QString path = b.media(QStringLiteral("bg%1.bmp").arg(i));
+        writeFile(path, bmp);
+        m.Bg[size_t(i)].BgFileName = path;
+    }
+    QString message;
+    try {
+        b.form.CreateFileList();
+        b.form.distributePage()->CreateFileA(b.out(), false);
+    } catch (const TError& e) {
+        message = e.message();
+    }
+    if (refused < 0) {
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        engine::TContainer container;
+        QVERIFY2(container.openData(readFile(b.out())), qPrintable(container.errorMessage()));
+        TPictureBudget budget;
+        for (const engine::TEntry& e : container.backgrounds()) {
+            TBmpFile picture;
+            QVERIFY(picture.loadFromData(container.bytes(e)));
+            QVERIFY(budget.take(picture.width(), picture.height()));
+        }
+        QCOMPARE(int(container.backgrounds().size()), count);
+    } else {
+        const QString path = b.media(QStringLiteral("bg%1.bmp").arg(refused));
+        QVERIFY2(message.startsWith(QStringLiteral("Background picture %1 %2 (%3 x %4 pixels) is "
+                                                   "more than the screensaver can hold")
+                                        .arg(refused)
+                                        .arg(path)
+                                        .arg(width)
+                                        .arg(height)),
+                 qPrintable(message));
+        QVERIFY(!QFileInfo::exists(b.out()));
+    }
+}

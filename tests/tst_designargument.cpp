@@ -2,7 +2,8 @@
 // the file chosen in its dialog.
 #include "app/application.h"
 #include "app/configform.h"
-#include "platform/scripteddialogs.h"
+#include "app/filepage.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ Outcome finish(TConfigForm& form, ScriptedDialogs& dialogs, bool opened)
     Outcome o;
     o.opened = opened;
     o.messages = messageLines(dialogs);
-    o.memo = form.Memo->toPlainText();
+    o.memo = form.filePage()->Memo->toPlainText();
     o.dialogFile = form.OpenDialog.FileName;
     form.CreateFileList();
     o.list = form.designList().toBytes();
@@ -88,7 +89,7 @@ void TestDesignArgument::opensAsLoadDoes()
         TConfigForm form;
         form.show();
         dialogs->queueFile(path);
-        form.LoadFileBtn->click();
+        form.filePage()->LoadFileBtn->click();
         viaLoad = finish(form, *dialogs, true);
     }
     Outcome viaArgument;

@@ -1,5 +1,6 @@
 // The design list text form: line ends, lookup, integers, the writer's order.
 #include "design/designlist.h"
+#include "design/designlistreader.h"
 #include "design/designlistwriter.h"
 #include "platform/errors.h"
 #include "tests/testsupport.h"
@@ -21,9 +22,15 @@ private Q_SLOTS:
     void startDesignIsTheTwentySevenLines();
     void picturesAndTracksGrowTheList();
     void bytesSurviveRoundTrip();
+    void textEncodings_data();
+    void textEncodings();
+    void pathsBeyondLatin1SurviveAFile();
     void saveIsAtomicAndReportsFailure();
     void loadReportsMissingFile();
     void removingMovesLaterEntriesDown();
+    void readerTakesBackWhatTheWriterWrote_data();
+    void readerTakesBackWhatTheWriterWrote();
+    void readerStopsAtTheFirstBadInteger();
 };
 
 void TestDesignList::lineEnds_data()
@@ -167,7 +174,13 @@ void TestDesignList::bytesSurviveRoundTrip()
     QCOMPARE(list.value("ImageFile").toLatin1(), QByteArray("/m\xE9"
                                                             "dia/\xFF\x80=x.bmp"));
     list.saveToFile(env.file("copy.tlm"));
-    QCOMPARE(test::readFile(env.file("copy.tlm")), raw);
+    // Saved again, the file is UTF-8, and reads back to the same characters.
+    QCOMPARE(test::readFile(env.file("copy.tlm")), QString::fromLatin1(raw).toUtf8());
+    TDesignList back;
+    back.loadFromFile(env.file("copy.tlm"));
+    QCOMPARE(back.lines(), list.lines());
+    QCOMPARE(back.value("ImageFile").toLatin1(), QByteArray("/m\xE9"
+                                                            "dia/\xFF\x80=x.bmp"));
 }
 
 void TestDesignList::saveIsAtomicAndReportsFailure()
@@ -182,7 +195,8 @@ void TestDesignList::saveIsAtomicAndReportsFailure()
         list.saveToFile(blocked);
         QFAIL("saving into a missing folder must fail");
     } catch (const TError& e) {
-        QCOMPARE(e.message(), QStringLiteral("Cannot create file %1").arg(blocked));
+        QCOMPARE(e.message(),
+                 QStringLiteral("Cannot create file %1: No such file or directory").arg(blocked));
     }
     QVERIFY(!QFile::exists(blocked));
     list.saveToFile(path);
@@ -227,5 +241,128 @@ void TestDesignList::removingMovesLaterEntriesDown()
     QCOMPARE(m.Audio[0].TimeBetweenTracks, 45);
 }
 
+void TestDesignList::readerTakesBackWhatTheWriterWrote_data()
+{
+    QTest::addColumn<bool>("lists");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("effect");
+    QTest::addRow("lists enabled, known codes") << true << 5 << 3;
+    QTest::addRow("lists disabled") << false << 1 << 1;
+    QTest::addRow("codes without a name") << true << 9 << 2;
+}
+
+void TestDesignList::readerTakesBackWhatTheWriterWrote()
+{
+    QFETCH(bool, lists);
+    QFETCH(int, position);
+    QFETCH(int, effect);
+    TDesignModel written;
+    written.setScreensaverType(ScreensaverType::Image);
+    written.Pos = VideoPosition(position);
+    written.Effect = LogoEffect(effect);
+    written.ImageFile = QStringLiteral("/a/logo.bmp");
+    written.BgEnabled = lists;
+    written.BgImgCount = 2;
+    written.Bg[1].BgFileName = QStringLiteral("/b/two.bmp");
+    written.Bg[1].BgTranstype = 4;
+    written.AudioEnabled = lists;
+    written.AudioNo = 1;
+    written.Audio[0].AudioFile = QStringLiteral("/c/one.wav");
+    written.Audio[0].TimeBetweenTracks = 7;
+    TDesignList list;
+    writeDesignList(written, list);
+
+    TDesignModel read;
+    readDesignList(list, read);
+    QCOMPARE(read.ImageScr, true);
+    QCOMPARE(read.NoneScr, false);
+    QCOMPARE(int(read.Pos), position);
+    QCOMPARE(int(read.Effect), effect);
+    QCOMPARE(read.ImageFile, written.ImageFile);
+    QCOMPARE(read.BgImgCount, 2);
+    QCOMPARE(read.AudioNo, 1);
+    // Pictures and tracks are read only when their list is enabled.
+    QCOMPARE(read.Bg[1].BgFileName, lists ? written.Bg[1].BgFileName : QString());
+    QCOMPARE(read.Audio[0].TimeBetweenTracks, lists ? 7 : 0);
+    TDesignList again;
+    writeDesignList(read, again);
+    // With the lists enabled nothing is lost on the way.
+    if (lists)
+        QCOMPARE(again.lines(), list.lines());
+}
+
+void TestDesignList::readerStopsAtTheFirstBadInteger()
+{
+    TDesignModel source;
+    source.HSize = 640;
+    TDesignList list;
+    writeDesignList(source, list);
+    QStringList lines = list.lines();
+    lines.replaceInStrings(QStringLiteral("VSize=240"), QStringLiteral("VSize=tall"));
+    TDesignList bad;
+    for (const QString& line : lines)
+        bad.add(line);
+    TDesignModel m;
+    m.Effect = LogoEffect::Circle;
+    try {
+        readDesignList(bad, m);
+        QFAIL("no error raised");
+    } catch (const TError& e) {
+        QCOMPARE(e.message(), QStringLiteral("'tall' is not a valid integer value"));
+    }
+    QCOMPARE(m.HSize, 640);                 // read before the bad line
+    QCOMPARE(m.VSize, 240);                 // the bad line leaves its field
+    QCOMPARE(m.Effect, LogoEffect::Circle); // later lines are not read
+}
+
 QTEST_APPLESS_MAIN(TestDesignList)
 #include "tst_designlist.moc"
+
+void TestDesignList::textEncodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addRow("ascii") << QByteArray("A=1\r\n") << QStringList{"A=1"};
+    QTest::addRow("utf-8") << QByteArray("BgFileName0=/m/K\xc3\xb6ln/logo.bmp\r\n")
+                           << QStringList{QStringLiteral("BgFileName0=/m/Köln/logo.bmp")};
+    QTest::addRow("utf-8 beyond Latin-1")
+        << QByteArray("Text1=\xc3\xbc"
+                      "ber \xe2\x98\x83 \xe6\x9d\xb1\xe4\xba\xac\r\n"
+                      "ImageFile=/m/\xc5\x81\xc3\xb3"
+                      "d\xc5\xba/a.bmp\r\n")
+        << QStringList{QStringLiteral("Text1=über ☃ 東京"),
+                       QStringLiteral("ImageFile=/m/Łódź/a.bmp")};
+    QTest::addRow("latin-1 of an earlier version")
+        << QByteArray("BgFileName0=/m/K\xf6ln/logo.bmp\r\n")
+        << QStringList{QStringLiteral("BgFileName0=/m/Köln/logo.bmp")};
+    QTest::addRow("each line on its own")
+        << QByteArray("A=K\xf6ln\r\nB=K\xc3\xb6ln\r\n")
+        << QStringList{QStringLiteral("A=Köln"), QStringLiteral("B=Köln")};
+    QTest::addRow("cut utf-8 sequence")
+        << QByteArray("A=\xe2\x98\r\n") << QStringList{QStringLiteral("A=\u00e2\u0098")};
+}
+
+void TestDesignList::textEncodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QCOMPARE(TDesignList::fromBytes(bytes).lines(), lines);
+}
+
+void TestDesignList::pathsBeyondLatin1SurviveAFile()
+{
+    // Written in UTF-8, read back unchanged: no character becomes "?".
+    test::TestEnvironment env;
+    TDesignList list;
+    list.add(QStringLiteral("ImageFile=/m/Łódź/logo.bmp"));
+    list.add(QStringLiteral("Text1=über ☃ 東京"));
+    const QString path = env.file("design.tlm");
+    list.saveToFile(path);
+    QCOMPARE(test::readFile(path), QByteArray("ImageFile=/m/\xc5\x81\xc3\xb3"
+                                              "d\xc5\xba/logo.bmp\r\n"
+                                              "Text1=\xc3\xbc"
+                                              "ber \xe2\x98\x83 \xe6\x9d\xb1\xe4\xba\xac\r\n"));
+    TDesignList back;
+    back.loadFromFile(path);
+    QCOMPARE(back.lines(), list.lines());
+}

@@ -1,10 +1,12 @@
 // The Effects page: the three movements, their parameter bars and check
 // boxes, the previews they drive and the page restored from a design.
 #include "app/configform.h"
+#include "app/filepage.h"
+#include "editor/effectspage.h"
 #include "editor/tpanel.h"
-#include "platform/scripteddialogs.h"
 #include "preview/imagecircle.h"
 #include "preview/imagefloat.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QCheckBox>
@@ -25,25 +27,25 @@ void run(TConfigForm& form, const QStringList& steps)
         const QString key = step.section(QLatin1Char('='), 0, 0);
         const int value = step.section(QLatin1Char('='), 1).toInt();
         if (key == QLatin1String("F"))
-            form.FloatingLogoBtn->click();
+            form.effectsPage()->FloatingLogoBtn->click();
         else if (key == QLatin1String("C"))
-            form.CircleLogoBtn->click();
+            form.effectsPage()->CircleLogoBtn->click();
         else if (key == QLatin1String("N"))
-            form.NoEffectBtn->click();
+            form.effectsPage()->NoEffectBtn->click();
         else if (key == QLatin1String("E"))
-            form.ChkElipse->setChecked(value != 0);
+            form.effectsPage()->ChkElipse->setChecked(value != 0);
         else if (key == QLatin1String("Z"))
-            form.ChkCenter->setChecked(value != 0);
+            form.effectsPage()->ChkCenter->setChecked(value != 0);
         else if (key == QLatin1String("X"))
-            form.CircleDiameterXBar->setValue(value);
+            form.effectsPage()->CircleDiameterXBar->setValue(value);
         else if (key == QLatin1String("Y"))
-            form.CircleDiameterYBar->setValue(value);
+            form.effectsPage()->CircleDiameterYBar->setValue(value);
         else if (key == QLatin1String("FS"))
-            form.FloatSpeedBar->setValue(value);
+            form.effectsPage()->FloatSpeedBar->setValue(value);
         else if (key == QLatin1String("CS"))
-            form.CircleSpeedBar->setValue(value);
+            form.effectsPage()->CircleSpeedBar->setValue(value);
         else if (key == QLatin1String("NO"))
-            form.CircleNoBar->setValue(value);
+            form.effectsPage()->CircleNoBar->setValue(value);
         else
             QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
     }
@@ -53,13 +55,13 @@ enum class Shows { None, Floating, Circling };
 
 void verifyShows(const TConfigForm& form, Shows shows)
 {
-    QCOMPARE(!form.ImageFloatEffect->isHidden(), shows == Shows::Floating);
-    QCOMPARE(!form.FloatEffectPanel->isHidden(), shows == Shows::Floating);
-    QCOMPARE(!form.ImageCircleEffect->isHidden(), shows == Shows::Circling);
-    QCOMPARE(!form.CircleEffectPanel->isHidden(), shows == Shows::Circling);
-    QCOMPARE(form.NoEffectBtn->isChecked(), shows == Shows::None);
-    QCOMPARE(form.FloatingLogoBtn->isChecked(), shows == Shows::Floating);
-    QCOMPARE(form.CircleLogoBtn->isChecked(), shows == Shows::Circling);
+    QCOMPARE(!form.effectsPage()->ImageFloatEffect->isHidden(), shows == Shows::Floating);
+    QCOMPARE(!form.effectsPage()->FloatEffectPanel->isHidden(), shows == Shows::Floating);
+    QCOMPARE(!form.effectsPage()->ImageCircleEffect->isHidden(), shows == Shows::Circling);
+    QCOMPARE(!form.effectsPage()->CircleEffectPanel->isHidden(), shows == Shows::Circling);
+    QCOMPARE(form.effectsPage()->NoEffectBtn->isChecked(), shows == Shows::None);
+    QCOMPARE(form.effectsPage()->FloatingLogoBtn->isChecked(), shows == Shows::Floating);
+    QCOMPARE(form.effectsPage()->CircleLogoBtn->isChecked(), shows == Shows::Circling);
 }
 } // namespace
 
@@ -89,13 +91,15 @@ void TestEffectsPage::startState()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     form.FormShow();
-    QCOMPARE(form.NoEffectPanel->text(), QStringLiteral("No Effects Selected....."));
-    QCOMPARE(form.NoEffectPanel->size(), QSize(281, 193));
+    QCOMPARE(form.effectsPage()->NoEffectPanel->text(), QStringLiteral("No Effects Selected....."));
+    QCOMPARE(form.effectsPage()->NoEffectPanel->size(), QSize(281, 193));
     verifyShows(form, Shows::None);
-    QCOMPARE(form.model().Effect, 0);
-    QCOMPARE(form.ChooseEffectGroup->title(), QStringLiteral("Choose an Effect"));
-    const QList<QRadioButton*> radios{form.NoEffectBtn, form.FloatingLogoBtn, form.BouncingLogoBtn,
-                                      form.CircleLogoBtn, form.LissaJousLogoBtn};
+    QCOMPARE(form.model().Effect, LogoEffect::None);
+    QCOMPARE(form.effectsPage()->ChooseEffectGroup->title(), QStringLiteral("Choose an Effect"));
+    const QList<QRadioButton*> radios{
+        form.effectsPage()->NoEffectBtn, form.effectsPage()->FloatingLogoBtn,
+        form.effectsPage()->BouncingLogoBtn, form.effectsPage()->CircleLogoBtn,
+        form.effectsPage()->LissaJousLogoBtn};
     const QStringList captions{"No Effects", "Floating Logo", "Bouncing Logo", "Circle Logo",
                                "LissaJous Logo"};
     const QStringList hints{"Effects disabled", "Enable Floating effect", "Enable bouncing effect",
@@ -107,9 +111,12 @@ void TestEffectsPage::startState()
         if (i > 0)
             QVERIFY(radios[i]->y() > radios[i - 1]->y());
     }
-    QCOMPARE(form.FloatEffectPanel->title(), QStringLiteral("Effects for FloatingLogo"));
-    QCOMPARE(form.CircleEffectPanel->title(), QStringLiteral("Effects for CircleLogo"));
-    QCOMPARE(form.CircleEffectPanel->geometry(), form.FloatEffectPanel->geometry());
+    QCOMPARE(form.effectsPage()->FloatEffectPanel->title(),
+             QStringLiteral("Effects for FloatingLogo"));
+    QCOMPARE(form.effectsPage()->CircleEffectPanel->title(),
+             QStringLiteral("Effects for CircleLogo"));
+    QCOMPARE(form.effectsPage()->CircleEffectPanel->geometry(),
+             form.effectsPage()->FloatEffectPanel->geometry());
     struct Bar {
         QScrollBar* bar;
         int min, max, position;
@@ -117,36 +124,39 @@ void TestEffectsPage::startState()
         const char* hint;
     };
     for (const Bar& b :
-         {Bar{form.FloatSpeedBar, 25, 1000, 100, true, "Floating speed"},
-          Bar{form.FloatStepXBar, 1, 10, 1, true, "Pixel step in Horizontal direction"},
-          Bar{form.FloatStepYBar, 1, 10, 1, true, "Pixel step in Vertical direction"},
-          Bar{form.CircleSpeedBar, 25, 500, 100, true, "Circle Speed"},
-          Bar{form.CircleDiameterXBar, 0, 200, 80, true, "Circle diameter"},
-          Bar{form.CircleDiameterYBar, 0, 200, 80, false, "Circle vertical diameter"},
-          Bar{form.CircleNoBar, 1, 10, 2, true, "Circles until center"}}) {
+         {Bar{form.effectsPage()->FloatSpeedBar, 25, 1000, 100, true, "Floating speed"},
+          Bar{form.effectsPage()->FloatStepXBar, 1, 10, 1, true,
+              "Pixel step in Horizontal direction"},
+          Bar{form.effectsPage()->FloatStepYBar, 1, 10, 1, true,
+              "Pixel step in Vertical direction"},
+          Bar{form.effectsPage()->CircleSpeedBar, 25, 500, 100, true, "Circle Speed"},
+          Bar{form.effectsPage()->CircleDiameterXBar, 0, 200, 80, true, "Circle diameter"},
+          Bar{form.effectsPage()->CircleDiameterYBar, 0, 200, 80, false,
+              "Circle vertical diameter"},
+          Bar{form.effectsPage()->CircleNoBar, 1, 10, 2, true, "Circles until center"}}) {
         QCOMPARE(b.bar->minimum(), b.min);
         QCOMPARE(b.bar->maximum(), b.max);
         QCOMPARE(b.bar->value(), b.position);
         QCOMPARE(b.bar->isEnabled(), b.enabled);
         QCOMPARE(b.bar->toolTip(), QLatin1String(b.hint));
     }
-    QCOMPARE(form.ChkElipse->text(), QStringLiteral("Ellipse"));
-    QCOMPARE(form.ChkCenter->text(), QStringLiteral("To Center"));
-    QVERIFY(!form.ChkElipse->isChecked());
-    QVERIFY(!form.ChkCenter->isChecked());
+    QCOMPARE(form.effectsPage()->ChkElipse->text(), QStringLiteral("Ellipse"));
+    QCOMPARE(form.effectsPage()->ChkCenter->text(), QStringLiteral("To Center"));
+    QVERIFY(!form.effectsPage()->ChkElipse->isChecked());
+    QVERIFY(!form.effectsPage()->ChkCenter->isChecked());
     // The previews move the built-in sample on black.
-    for (TLogoLayer* preview : {static_cast<TLogoLayer*>(form.ImageFloatEffect),
-                                static_cast<TLogoLayer*>(form.ImageCircleEffect)}) {
+    for (TLogoLayer* preview : {static_cast<TLogoLayer*>(form.effectsPage()->ImageFloatEffect),
+                                static_cast<TLogoLayer*>(form.effectsPage()->ImageCircleEffect)}) {
         QCOMPARE(preview->Logo().size(), QSize(38, 44));
         QVERIFY(preview->Logo().hasBitmap());
         QVERIFY(preview->LogoEnable());
         QCOMPARE(preview->BgColor(), QColor(Qt::black));
         QCOMPARE(preview->size(), QSize(281, 193));
     }
-    QCOMPARE(form.ImageCircleEffect->LogoDiameterX(), 100);
-    QCOMPARE(form.ImageCircleEffect->LogoDiameterY(), 100);
-    QVERIFY(form.ImageCircleEffect->LogoCircleCenter());
-    QCOMPARE(form.ImageCircleEffect->LogoCircleNo(), 2);
+    QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoDiameterX(), 100);
+    QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoDiameterY(), 100);
+    QVERIFY(form.effectsPage()->ImageCircleEffect->LogoCircleCenter());
+    QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoCircleNo(), 2);
 }
 
 void TestEffectsPage::circleAtStartTakesModelValues()
@@ -154,21 +164,21 @@ void TestEffectsPage::circleAtStartTakesModelValues()
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
-    form.CircleLogoBtn->click();
+    form.effectsPage()->CircleLogoBtn->click();
     const TDesignModel& m = form.model();
-    QCOMPARE(m.Effect, 3);
+    QCOMPARE(m.Effect, LogoEffect::Circle);
     verifyShows(form, Shows::Circling);
-    QCOMPARE(form.CircleNoBar->value(), 1);
-    QVERIFY(!form.CircleNoBar->isEnabled());
-    QVERIFY(!form.CircleDiameterYBar->isEnabled());
+    QCOMPARE(form.effectsPage()->CircleNoBar->value(), 1);
+    QVERIFY(!form.effectsPage()->CircleNoBar->isEnabled());
+    QVERIFY(!form.effectsPage()->CircleDiameterYBar->isEnabled());
     QCOMPARE(m.CircleCenterNo, 1);
     QCOMPARE(m.SpeedFg, 100);
-    QCOMPARE(form.ImageCircleEffect->LogoSpeed(), 100);
-    QCOMPARE(form.ImageCircleEffect->motionInterval(), 100);
-    QCOMPARE(form.ImageCircleEffect->LogoCircleNo(), 1);
-    QVERIFY(!form.ImageCircleEffect->LogoCircleCenter());
-    QCOMPARE(form.ImageCircleEffect->LogoDiameterX(), 80);
-    QCOMPARE(form.ImageCircleEffect->LogoDiameterY(), 80);
+    QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoSpeed(), 100);
+    QCOMPARE(form.effectsPage()->ImageCircleEffect->motionInterval(), 100);
+    QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoCircleNo(), 1);
+    QVERIFY(!form.effectsPage()->ImageCircleEffect->LogoCircleCenter());
+    QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoDiameterX(), 80);
+    QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoDiameterY(), 80);
 }
 
 void TestEffectsPage::floatingWritesPreview()
@@ -180,16 +190,16 @@ void TestEffectsPage::floatingWritesPreview()
     m.SpeedFg = 640;
     m.HStepFg = 3;
     m.VStepFg = 12; // beyond the bar: the bar clamps and writes back 10
-    form.FloatingLogoBtnClick();
-    QCOMPARE(m.Effect, 1);
+    form.effectsPage()->FloatingLogoBtnClick();
+    QCOMPARE(m.Effect, LogoEffect::Floating);
     verifyShows(form, Shows::Floating);
-    QCOMPARE(form.FloatSpeedBar->value(), 640);
-    QCOMPARE(form.FloatStepXBar->value(), 3);
-    QCOMPARE(form.FloatStepYBar->value(), 10);
+    QCOMPARE(form.effectsPage()->FloatSpeedBar->value(), 640);
+    QCOMPARE(form.effectsPage()->FloatStepXBar->value(), 3);
+    QCOMPARE(form.effectsPage()->FloatStepYBar->value(), 10);
     QCOMPARE(m.VStepFg, 10);
-    QCOMPARE(form.ImageFloatEffect->LogoSpeed(), 640);
-    QCOMPARE(form.ImageFloatEffect->LogoStepX(), 3);
-    QCOMPARE(form.ImageFloatEffect->LogoStepY(), 10);
+    QCOMPARE(form.effectsPage()->ImageFloatEffect->LogoSpeed(), 640);
+    QCOMPARE(form.effectsPage()->ImageFloatEffect->LogoStepX(), 3);
+    QCOMPARE(form.effectsPage()->ImageFloatEffect->LogoStepY(), 10);
 }
 
 void TestEffectsPage::selectingSwitchesPreviews_data()
@@ -211,11 +221,11 @@ void TestEffectsPage::selectingSwitchesPreviews()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     run(form, steps);
-    QCOMPARE(form.model().Effect, effect);
+    QCOMPARE(int(form.model().Effect), effect);
     verifyShows(form, effect == 1 ? Shows::Floating : effect == 3 ? Shows::Circling : Shows::None);
     // Hiding never stops a preview's movement.
-    QVERIFY(form.ImageFloatEffect->motionEnabled());
-    QVERIFY(form.ImageCircleEffect->motionEnabled());
+    QVERIFY(form.effectsPage()->ImageFloatEffect->motionEnabled());
+    QVERIFY(form.effectsPage()->ImageCircleEffect->motionEnabled());
 }
 
 void TestEffectsPage::ellipseSequences_data()
@@ -253,12 +263,12 @@ void TestEffectsPage::ellipseSequences()
     const TDesignModel& m = form.model();
     QCOMPARE(m.DiaMeterX, diameterX);
     QCOMPARE(m.DiaMeterY, diameterY);
-    QCOMPARE(form.CircleDiameterXBar->value(), diameterX);
-    QCOMPARE(form.CircleDiameterYBar->value(), barY);
-    QCOMPARE(form.CircleDiameterYBar->isEnabled(), barYEnabled);
+    QCOMPARE(form.effectsPage()->CircleDiameterXBar->value(), diameterX);
+    QCOMPARE(form.effectsPage()->CircleDiameterYBar->value(), barY);
+    QCOMPARE(form.effectsPage()->CircleDiameterYBar->isEnabled(), barYEnabled);
     QCOMPARE(m.ElipseEnabled, barYEnabled);
-    QCOMPARE(form.ImageCircleEffect->LogoDiameterX(), diameterX);
-    QCOMPARE(form.ImageCircleEffect->LogoDiameterY(), diameterY);
+    QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoDiameterX(), diameterX);
+    QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoDiameterY(), diameterY);
 }
 
 void TestEffectsPage::sharedSpeedIsClampedByTheBars_data()
@@ -290,11 +300,12 @@ void TestEffectsPage::sharedSpeedIsClampedByTheBars()
     TConfigForm form;
     run(form, steps);
     QCOMPARE(form.model().SpeedFg, speed);
-    QCOMPARE(form.FloatSpeedBar->value(), floatBar);
-    QCOMPARE(form.CircleSpeedBar->value(), circleBar);
+    QCOMPARE(form.effectsPage()->FloatSpeedBar->value(), floatBar);
+    QCOMPARE(form.effectsPage()->CircleSpeedBar->value(), circleBar);
     // The preview shown runs at the model's speed.
-    TLogoLayer* shown = form.model().Effect == 1 ? static_cast<TLogoLayer*>(form.ImageFloatEffect)
-                                                 : static_cast<TLogoLayer*>(form.ImageCircleEffect);
+    TLogoLayer* shown = form.model().Effect == LogoEffect::Floating
+                            ? static_cast<TLogoLayer*>(form.effectsPage()->ImageFloatEffect)
+                            : static_cast<TLogoLayer*>(form.effectsPage()->ImageCircleEffect);
     QCOMPARE(shown->LogoSpeed(), speed);
 }
 
@@ -303,33 +314,35 @@ void TestEffectsPage::floatingStepsAndCentre()
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
-    form.FloatingLogoBtn->click();
-    form.FloatStepXBar->setValue(7);
-    form.FloatStepYBar->setValue(4);
+    form.effectsPage()->FloatingLogoBtn->click();
+    form.effectsPage()->FloatStepXBar->setValue(7);
+    form.effectsPage()->FloatStepYBar->setValue(4);
     const TDesignModel& m = form.model();
     QCOMPARE(m.HStepFg, 7);
     QCOMPARE(m.VStepFg, 4);
-    QCOMPARE(form.ImageFloatEffect->LogoStepX(), 7);
-    QCOMPARE(form.ImageFloatEffect->LogoStepY(), 4);
+    QCOMPARE(form.effectsPage()->ImageFloatEffect->LogoStepX(), 7);
+    QCOMPARE(form.effectsPage()->ImageFloatEffect->LogoStepY(), 4);
     // The preview moves by those steps.
-    form.ImageFloatEffect->StartUp();
-    const QPoint before(form.ImageFloatEffect->LogoX(), form.ImageFloatEffect->LogoY());
-    form.ImageFloatEffect->MotionTick();
-    QCOMPARE(QPoint(form.ImageFloatEffect->LogoX(), form.ImageFloatEffect->LogoY()),
+    form.effectsPage()->ImageFloatEffect->StartUp();
+    const QPoint before(form.effectsPage()->ImageFloatEffect->LogoX(),
+                        form.effectsPage()->ImageFloatEffect->LogoY());
+    form.effectsPage()->ImageFloatEffect->MotionTick();
+    QCOMPARE(QPoint(form.effectsPage()->ImageFloatEffect->LogoX(),
+                    form.effectsPage()->ImageFloatEffect->LogoY()),
              before + QPoint(7, 4));
 
-    form.CircleLogoBtn->click();
-    form.ChkCenter->click();
+    form.effectsPage()->CircleLogoBtn->click();
+    form.effectsPage()->ChkCenter->click();
     QVERIFY(m.CircleCenterEnabled);
-    QVERIFY(form.CircleNoBar->isEnabled());
-    QVERIFY(form.ImageCircleEffect->LogoCircleCenter());
-    form.CircleNoBar->setValue(6);
+    QVERIFY(form.effectsPage()->CircleNoBar->isEnabled());
+    QVERIFY(form.effectsPage()->ImageCircleEffect->LogoCircleCenter());
+    form.effectsPage()->CircleNoBar->setValue(6);
     QCOMPARE(m.CircleCenterNo, 6);
-    QCOMPARE(form.ImageCircleEffect->LogoCircleNo(), 6);
-    form.ChkCenter->click();
+    QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoCircleNo(), 6);
+    form.effectsPage()->ChkCenter->click();
     QVERIFY(!m.CircleCenterEnabled);
-    QVERIFY(!form.CircleNoBar->isEnabled());
-    QVERIFY(!form.ImageCircleEffect->LogoCircleCenter());
+    QVERIFY(!form.effectsPage()->CircleNoBar->isEnabled());
+    QVERIFY(!form.effectsPage()->ImageCircleEffect->LogoCircleCenter());
     QCOMPARE(m.CircleCenterNo, 6);
 }
 
@@ -338,13 +351,13 @@ void TestEffectsPage::disabledEffectsCannotBeSelected()
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
-    form.FloatingLogoBtn->click();
-    form.BouncingLogoBtn->click();
-    QTest::mouseClick(form.LissaJousLogoBtn, Qt::LeftButton);
-    QTest::keyClick(form.FloatingLogoBtn, Qt::Key_Down);
-    QVERIFY(!form.BouncingLogoBtn->isChecked());
-    QVERIFY(!form.LissaJousLogoBtn->isChecked());
-    QVERIFY(form.model().Effect != 2);
+    form.effectsPage()->FloatingLogoBtn->click();
+    form.effectsPage()->BouncingLogoBtn->click();
+    QTest::mouseClick(form.effectsPage()->LissaJousLogoBtn, Qt::LeftButton);
+    QTest::keyClick(form.effectsPage()->FloatingLogoBtn, Qt::Key_Down);
+    QVERIFY(!form.effectsPage()->BouncingLogoBtn->isChecked());
+    QVERIFY(!form.effectsPage()->LissaJousLogoBtn->isChecked());
+    QVERIFY(form.model().Effect != LogoEffect(2));
 }
 
 void TestEffectsPage::readingUnknownEffectLeavesPage_data()
@@ -363,8 +376,8 @@ void TestEffectsPage::readingUnknownEffectLeavesPage()
     TConfigForm form;
     form.FormShow();
     run(form, {before});
-    const int shownEffect = form.model().Effect;
-    form.model().Effect = 2;
+    const LogoEffect shownEffect = form.model().Effect;
+    form.model().Effect = LogoEffect(2);
     form.model().SpeedFg = 700;
     const QString design = env.file("effect2.tlm");
     form.CreateFileList();
@@ -372,14 +385,14 @@ void TestEffectsPage::readingUnknownEffectLeavesPage()
     form.model().Effect = shownEffect;
     form.model().SpeedFg = 100;
     form.openDesignFile(design);
-    QCOMPARE(form.model().Effect, 2);
+    QCOMPARE(form.model().Effect, LogoEffect(2));
     QCOMPARE(form.model().SpeedFg, 700);
     verifyShows(form, before == "F"   ? Shows::Floating
                       : before == "C" ? Shows::Circling
                                       : Shows::None);
     // Nothing was written to the bars either.
-    QCOMPARE(form.FloatSpeedBar->value(), 100);
-    QCOMPARE(form.CircleSpeedBar->value(), 100);
+    QCOMPARE(form.effectsPage()->FloatSpeedBar->value(), 100);
+    QCOMPARE(form.effectsPage()->CircleSpeedBar->value(), 100);
 }
 
 void TestEffectsPage::openingSavedDesignRestoresPage_data()
@@ -403,10 +416,10 @@ void TestEffectsPage::openingSavedDesignRestoresPage()
         TConfigForm form;
         form.FormShow();
         run(form, steps);
-        form.FloatStepXBar->setValue(5);
+        form.effectsPage()->FloatStepXBar->setValue(5);
         saved = form.model();
         dialogs->queueFile(design);
-        form.SaveFileBtnClick();
+        form.filePage()->SaveFileBtnClick();
     }
     TConfigForm form;
     form.FormShow();
@@ -421,27 +434,28 @@ void TestEffectsPage::openingSavedDesignRestoresPage()
     QCOMPARE(m.ElipseEnabled, saved.ElipseEnabled);
     QCOMPARE(m.CircleCenterEnabled, saved.CircleCenterEnabled);
     QCOMPARE(m.CircleCenterNo, saved.CircleCenterNo);
-    if (saved.Effect == 1) {
+    if (saved.Effect == LogoEffect::Floating) {
         verifyShows(form, Shows::Floating);
-        QCOMPARE(form.FloatSpeedBar->value(), saved.SpeedFg);
-        QCOMPARE(form.FloatStepXBar->value(), 5);
-        QCOMPARE(form.ImageFloatEffect->LogoSpeed(), saved.SpeedFg);
-        QCOMPARE(form.ImageFloatEffect->LogoStepX(), 5);
-    } else if (saved.Effect == 3) {
+        QCOMPARE(form.effectsPage()->FloatSpeedBar->value(), saved.SpeedFg);
+        QCOMPARE(form.effectsPage()->FloatStepXBar->value(), 5);
+        QCOMPARE(form.effectsPage()->ImageFloatEffect->LogoSpeed(), saved.SpeedFg);
+        QCOMPARE(form.effectsPage()->ImageFloatEffect->LogoStepX(), 5);
+    } else if (saved.Effect == LogoEffect::Circle) {
         verifyShows(form, Shows::Circling);
-        QCOMPARE(form.CircleSpeedBar->value(), saved.SpeedFg);
-        QCOMPARE(form.CircleDiameterXBar->value(), saved.DiaMeterX);
-        QCOMPARE(form.CircleDiameterYBar->value(), saved.DiaMeterY);
-        QCOMPARE(form.CircleNoBar->value(), saved.CircleCenterNo);
-        QCOMPARE(form.ChkElipse->isChecked(), saved.ElipseEnabled);
-        QCOMPARE(form.ChkCenter->isChecked(), saved.CircleCenterEnabled);
-        QCOMPARE(form.CircleDiameterYBar->isEnabled(), saved.ElipseEnabled);
-        QCOMPARE(form.CircleNoBar->isEnabled(), saved.CircleCenterEnabled);
-        QCOMPARE(form.ImageCircleEffect->LogoSpeed(), saved.SpeedFg);
-        QCOMPARE(form.ImageCircleEffect->LogoDiameterX(), saved.DiaMeterX);
-        QCOMPARE(form.ImageCircleEffect->LogoDiameterY(), saved.DiaMeterY);
-        QCOMPARE(form.ImageCircleEffect->LogoCircleNo(), saved.CircleCenterNo);
-        QCOMPARE(form.ImageCircleEffect->LogoCircleCenter(), saved.CircleCenterEnabled);
+        QCOMPARE(form.effectsPage()->CircleSpeedBar->value(), saved.SpeedFg);
+        QCOMPARE(form.effectsPage()->CircleDiameterXBar->value(), saved.DiaMeterX);
+        QCOMPARE(form.effectsPage()->CircleDiameterYBar->value(), saved.DiaMeterY);
+        QCOMPARE(form.effectsPage()->CircleNoBar->value(), saved.CircleCenterNo);
+        QCOMPARE(form.effectsPage()->ChkElipse->isChecked(), saved.ElipseEnabled);
+        QCOMPARE(form.effectsPage()->ChkCenter->isChecked(), saved.CircleCenterEnabled);
+        QCOMPARE(form.effectsPage()->CircleDiameterYBar->isEnabled(), saved.ElipseEnabled);
+        QCOMPARE(form.effectsPage()->CircleNoBar->isEnabled(), saved.CircleCenterEnabled);
+        QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoSpeed(), saved.SpeedFg);
+        QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoDiameterX(), saved.DiaMeterX);
+        QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoDiameterY(), saved.DiaMeterY);
+        QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoCircleNo(), saved.CircleCenterNo);
+        QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoCircleCenter(),
+                 saved.CircleCenterEnabled);
     } else {
         verifyShows(form, Shows::None);
     }

@@ -42,13 +42,6 @@ void addBackground(TDesignModel& m, const QString& file, int type, int speed, in
     b.BgPosY = posY;
 }
 
-bool near(QRgb a, QColor b, int tolerance)
-{
-    return std::abs(qRed(a) - b.red()) <= tolerance &&
-           std::abs(qGreen(a) - b.green()) <= tolerance &&
-           std::abs(qBlue(a) - b.blue()) <= tolerance;
-}
-
 QString describe(QRgb c)
 {
     return QStringLiteral("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
@@ -57,7 +50,7 @@ QString describe(QRgb c)
 #define CHECK_PIXEL(image, point, colour, tolerance)                                               \
     do {                                                                                           \
         const QRgb px_ = (image).pixel(point);                                                     \
-        QVERIFY2(near(px_, colour, tolerance),                                                     \
+        QVERIFY2(test::colourNear(px_, colour, tolerance),                                         \
                  qPrintable(QStringLiteral("pixel (%1, %2) is %3, expected %4")                    \
                                 .arg((point).x())                                                  \
                                 .arg((point).y())                                                  \
@@ -368,7 +361,7 @@ void TestEngine::maskedLogo()
     m.MaskLoaded = mask;
     m.MaskFile = writeBmp(env.file(QStringLiteral("mask.bmp")), 20, 20, 24,
                           [](int x, int) { return x < 10 ? kBlack : kWhite; });
-    m.Effect = 1;
+    m.Effect = LogoEffect::Floating;
     m.SpeedFg = 100;
     m.HStepFg = 3;
     m.VStepFg = 2;
@@ -409,7 +402,7 @@ void TestEngine::circlingLogo()
     m.ImageFile = solidBmp(env, QStringLiteral("logo.bmp"), 38, 44, kGreen);
     m.ImageWidth = 38;
     m.ImageHeight = 44;
-    m.Effect = 3;
+    m.Effect = LogoEffect::Circle;
     m.SpeedFg = 10;
     m.DiaMeterX = 100;
     m.DiaMeterY = 100;
@@ -438,7 +431,7 @@ void TestEngine::circlingFarOff()
     m.ImageFile = solidBmp(env, QStringLiteral("logo.bmp"), 38, 44, kGreen);
     m.ImageWidth = 38;
     m.ImageHeight = 44;
-    m.Effect = 3;
+    m.Effect = LogoEffect::Circle;
     m.SpeedFg = 10;
     m.DiaMeterX = INT_MAX;
     m.DiaMeterY = INT_MIN;
@@ -477,7 +470,7 @@ void TestEngine::videoPosition()
                            [](int, int, int) { return QColor(0, 255, 0); });
     m.HSize = 80;
     m.VSize = 60;
-    m.Pos = pos;
+    m.Pos = VideoPosition(pos);
     const QString scr = env.file(QStringLiteral("Saver.scr"));
     buildScr(env, m, scr);
     const QImage frame = snapshot(env, scr, 100, kScreen);
@@ -518,7 +511,7 @@ void TestEngine::videoLoops()
                            [](int frame, int, int) { return frame == 0 ? kRed : kGreen; });
     m.HSize = 80;
     m.VSize = 60;
-    m.Pos = 1;
+    m.Pos = VideoPosition::TopLeft;
     const QString scr = env.file(QStringLiteral("Saver.scr"));
     buildScr(env, m, scr);
     const QImage frame = snapshot(env, scr, ms, kScreen);
@@ -560,7 +553,7 @@ void TestEngine::steppedClockMatchesJump()
                           [](int x, int y) { return (x + y) % 3 ? kWhite : kBlack; });
     m.ImageWidth = 30;
     m.ImageHeight = 30;
-    m.Effect = effect;
+    m.Effect = LogoEffect(effect);
     m.SpeedFg = 20;
     m.HStepFg = 7;
     m.VStepFg = 5;

@@ -5,6 +5,8 @@
 #include "engine/containerreader.h"
 #include "engine/enginedesign.h"
 #include "engine/enginerun.h"
+#include "platform/errors.h"
+#include "platform/scratchmark.h"
 #include "tests/enginefixture.h"
 
 #include <QtEndian>
@@ -85,6 +87,7 @@ class TestEngineContainer : public QObject {
 private Q_SLOTS:
     void templateFits();
     void fullContainerOpens();
+    void startRemovesScratchOfGoneRuns();
     void refused_data();
     void refused();
     void picturesBeyondMemoryRefused();
@@ -127,6 +130,37 @@ void TestEngineContainer::fullContainerOpens()
     QVERIFY(QImage(env.file(QStringLiteral("f.png"))).size() == QSize(64, 48));
 }
 
+void TestEngineContainer::startRemovesScratchOfGoneRuns()
+{
+    // A killed engine run left its folder; the next run removes it, and
+    // leaves the folder of a run that is still going.
+    TestEnvironment env;
+    fullContainer(env);
+    const QString temp = env.file(QStringLiteral("tmp"));
+    const qint64 self = QCoreApplication::applicationPid();
+    // Process ids stay below 2^22: 999999999 was never one.
+    const QString gone = temp + QStringLiteral("/tessaloom-engine-999999999-5-aBcDeF");
+    const QString live =
+        temp +
+        QStringLiteral("/tessaloom-engine-%1-%2-aBcDeF").arg(self).arg(processStartTime(self));
+    for (const QString& folder : {gone, live}) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeFile(folder + QStringLiteral("/video.avi"), "left behind"));
+    }
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const EngineResult r = runEngine(
+        env.file(QStringLiteral("Full.scr")),
+        {QStringLiteral("--snapshot"), QStringLiteral("0"), env.file(QStringLiteral("f.png"))});
+    if (oldTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemp);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY(!QFileInfo::exists(gone));
+    QVERIFY(QFileInfo(live).isDir());
+}
+
 void TestEngineContainer::refused_data()
 {
     QTest::addColumn<QString>("damage");
@@ -145,6 +179,9 @@ void TestEngineContainer::refused_data()
                                                  << "damaged";
     QTest::addRow("pointer past the end") << "pointer-end"
                                           << "outside the payload";
+    QTest::addRow("cut before the payload") << "truncate-before-payload"
+                                            << "the file ends at 549000, before the payload at "
+                                               "550000";
     QTest::addRow("pointer into the header") << "pointer-low"
                                              << "outside the payload";
     QTest::addRow("pointer not a number") << "pointer-text"
@@ -181,6 +218,8 @@ void TestEngineContainer::refused()
         bytes = QByteArray(600000, '\x07');
     else if (damage == QLatin1String("truncate-payload"))
         bytes = scr.left(scr.size() - 100);
+    else if (damage == QLatin1String("truncate-before-payload"))
+        bytes = scr.left(549000);
     else if (damage == QLatin1String("truncate-design"))
         bytes = scr.left(542300);
     else if (damage == QLatin1String("pointer-end"))
@@ -222,18 +261,26 @@ void TestEngineContainer::refused()
 void TestEngineContainer::picturesBeyondMemoryRefused()
 {
     // Two 1-bit pictures of 6000 x 6000 are small files but 72 million
-    // pixels decoded: more than the engine takes on.
+    // pixels decoded: more than the engine takes on. The writer refuses to
+    // build such a design, so the container is one that names its first
+    // picture twice.
     TestEnvironment env;
     TDesignModel m;
     m.BgEnabled = true;
     m.BgImgCount = 2;
     for (int i = 0; i < 2; ++i) {
-        m.Bg[size_t(i)].BgFileName = writeBmp(env.file(QStringLiteral("big%1.bmp").arg(i)), 6000,
-                                              6000, 1, [](int, int) { return Qt::white; });
+        m.Bg[size_t(i)].BgFileName =
+            writeUniformBmp(env.file(QStringLiteral("big%1.bmp").arg(i)), 6000, 6000, 1, Qt::white);
         m.Bg[size_t(i)].BgImgSpeed = 100;
     }
     const QString scr = env.file(QStringLiteral("Big.scr"));
-    buildScr(env, m, scr);
+    QVERIFY_THROWS_EXCEPTION(TError, buildScr(env, m, scr));
+    QVERIFY(!QFileInfo::exists(scr));
+    m.Bg[1].BgFileName = writeBmp(env.file(QStringLiteral("small.bmp")), 2, 2, 1);
+    const QByteArray built = buildScr(env, m, scr);
+    QVERIFY(writeFile(
+        scr, replaceIndexValue(built, QStringLiteral("BgPointer1"),
+                               QString::number(indexValue(built, QStringLiteral("BgPointer0"))))));
     const EngineResult r = runEngine(scr, {QStringLiteral("--snapshot"), QStringLiteral("0"),
                                            env.file(QStringLiteral("x.png"))});
     QVERIFY(!r.crashed);

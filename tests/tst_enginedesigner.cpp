@@ -3,10 +3,11 @@
 // designer put into the system directory, and that file runs as it is.
 
 #include "app/configform.h"
+#include "distribute/distributepage.h"
 #include "platform/bundledfiles.h"
-#include "platform/scripteddialogs.h"
 #include "platform/systemdir.h"
 #include "tests/enginefixture.h"
+#include "tests/scripteddialogs.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,12 +42,12 @@ void TestEngineDesigner::savedScreensaverRuns()
     form.prepareDesignList();
     dialogs->queueFile(writeBmp(env.file(QStringLiteral("config.bmp")), 279, 63, 24,
                                 [](int, int) { return QColor(0, 0, 255); }));
-    form.ConfigBitmapLoad->click();
-    form.TextUnderBitmap->setText(QStringLiteral("By Ana"));
-    form.TextRow1->setText(QStringLiteral("a=b"));
-    form.TextRow2->setText(QStringLiteral("second"));
-    form.TextRow3->setText(QString());
-    form.TextRow4->setText(QStringLiteral("fourth"));
+    form.distributePage()->ConfigBitmapLoad->click();
+    form.distributePage()->TextUnderBitmap->setText(QStringLiteral("By Ana"));
+    form.distributePage()->TextRow1->setText(QStringLiteral("a=b"));
+    form.distributePage()->TextRow2->setText(QStringLiteral("second"));
+    form.distributePage()->TextRow3->setText(QString());
+    form.distributePage()->TextRow4->setText(QStringLiteral("fourth"));
     // A logo, still at the centre.
     TDesignModel& m = form.model();
     m.NoneScr = false;
@@ -55,11 +56,11 @@ void TestEngineDesigner::savedScreensaverRuns()
                            [](int, int) { return QColor(255, 0, 0); });
     m.ImageWidth = 20;
     m.ImageHeight = 20;
-    m.Effect = 0;
+    m.Effect = LogoEffect::None;
     const QString scr = env.file(QStringLiteral("Saver.scr"));
     dialogs->clear();
     dialogs->queueFile(scr);
-    form.SaveScrBtn->click();
+    form.distributePage()->SaveScrBtn->click();
     QVERIFY2(dialogs->messageTexts().isEmpty(), qPrintable(dialogs->messageTexts().join('|')));
     QVERIFY(QFileInfo(scr).isExecutable());
 

@@ -2,8 +2,10 @@
 // "&Exit", and closing the window otherwise.
 #include "app/configform.h"
 #include "design/designlistwriter.h"
-#include "platform/scripteddialogs.h"
+#include "distribute/distributepage.h"
+#include "editor/videopage.h"
 #include "platform/systemdir.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QDir>
@@ -130,8 +132,8 @@ void TestExitCommands::saveExitBuildsPlainContainerThenWorkingCopy()
     // A loaded "Config" bitmap and texts do not make this build personalised.
     const QString config = writeBmp(b.env.file(QStringLiteral("config.bmp")), 10, 10, 24);
     b.dialogs->queueFile(config);
-    b.form.ConfigBitmapLoad->click();
-    b.form.TextRow1->setText(QStringLiteral("row"));
+    b.form.distributePage()->ConfigBitmapLoad->click();
+    b.form.distributePage()->TextRow1->setText(QStringLiteral("row"));
     const QString target = b.env.file(QStringLiteral("saver.scr"));
     b.dialogs->clear();
     b.dialogs->queueFile(target);
@@ -217,7 +219,7 @@ void TestExitCommands::exitThenNewStartRestoresDesign()
             p.BgPosY = 9;
             p.BgTiled = i == 1;
         }
-        m.Effect = 1;
+        m.Effect = LogoEffect::Floating;
         m.SpeedFg = 55;
         m.HStepFg = 3;
         m.VStepFg = 2;
@@ -259,7 +261,7 @@ void TestExitCommands::closingTheWindowWritesNothing()
     writeFile(workingCopy(), "NoneScr=true\r\n");
     b.form.show();
     QCoreApplication::processEvents();
-    b.form.model().Effect = 2;
+    b.form.model().Effect = LogoEffect(2);
     QVERIFY(b.form.close());
     QCOMPARE(readFile(workingCopy()), QByteArray("NoneScr=true\r\n"));
     QVERIFY(b.dialogs->messages().isEmpty());
@@ -281,7 +283,7 @@ void loadVideo(Bench& b)
 {
     const QString clip = writeAvi(b.env.file(QStringLiteral("clip.avi")), 160, 120);
     b.dialogs->queueFile(clip);
-    b.form.VideoLoadBtn->click();
+    b.form.videoPage()->VideoLoadBtn->click();
     b.dialogs->clear();
 }
 } // namespace
@@ -299,7 +301,7 @@ void TestExitCommands::exitDestroysVideoPreviewAfterWorkingCopy()
     Bench b;
     b.form.FormShow();
     loadVideo(b);
-    QVERIFY(b.form.videoPreview());
+    QVERIFY(b.form.videoPage()->videoPreview());
     QVERIFY(b.form.model().VideoLoaded);
     const QString clip = b.form.model().VideoFile;
     QVERIFY(!clip.isEmpty());
@@ -311,7 +313,7 @@ void TestExitCommands::exitDestroysVideoPreviewAfterWorkingCopy()
         b.form.BtnExit->click();
     }
     QVERIFY(b.form.quitRequested());
-    QCOMPARE(b.form.videoPreview(), nullptr);
+    QCOMPARE(b.form.videoPage()->videoPreview(), nullptr);
     QVERIFY(!b.form.model().VideoLoaded);
     // The working copy was written while the clip was still the design's.
     QVERIFY(readFile(workingCopy()).contains("VideoFile=" + clip.toLatin1() + "\r\n"));
@@ -322,11 +324,11 @@ void TestExitCommands::unwritableWorkingCopyKeepsVideoPreview()
     Bench b;
     b.form.FormShow();
     loadVideo(b);
-    QVERIFY(b.form.videoPreview());
+    QVERIFY(b.form.videoPage()->videoPreview());
     QDir().mkpath(workingCopy());
     b.form.BtnExit->click();
     QCOMPARE(b.dialogs->messages().size(), 1);
-    QVERIFY(b.form.videoPreview());
+    QVERIFY(b.form.videoPage()->videoPreview());
     QVERIFY(b.form.model().VideoLoaded);
     QVERIFY(!b.form.quitRequested());
 }

@@ -2,9 +2,9 @@
 // mask overlay on pixels, and the logo setters' drawing.
 #include "platform/errorreport.h"
 #include "platform/errors.h"
-#include "platform/scripteddialogs.h"
 #include "preview/imagefloat.h"
 #include "preview/motion.h"
+#include "tests/scripteddialogs.h"
 
 #include <QPicture>
 #include <QTest>

@@ -1,9 +1,11 @@
 // The Image page: choosing a logo and a mask, the size bars, the sub-tabs and
 // the logo restored from a design.
 #include "app/configform.h"
+#include "app/filepage.h"
+#include "editor/imagepage.h"
 #include "editor/timage.h"
 #include "editor/tpanel.h"
-#include "platform/scripteddialogs.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QAction>
@@ -25,16 +27,16 @@ QColor stripes(int x, int)
 
 void chooseLogo(TConfigForm& form, ScopedScriptedDialogs& dialogs, const QString& path)
 {
-    form.ImageControl->setCurrentWidget(form.Logo);
+    form.imagePage()->ImageControl->setCurrentWidget(form.imagePage()->Logo);
     dialogs->queueFile(path);
-    form.ImageLoadBtn->click();
+    form.imagePage()->ImageLoadBtn->click();
 }
 
 void chooseMask(TConfigForm& form, ScopedScriptedDialogs& dialogs, const QString& path)
 {
-    form.ImageControl->setCurrentWidget(form.Mask);
+    form.imagePage()->ImageControl->setCurrentWidget(form.imagePage()->Mask);
     dialogs->queueFile(path);
-    form.ImageLoadBtn->click();
+    form.imagePage()->ImageLoadBtn->click();
 }
 } // namespace
 
@@ -67,35 +69,35 @@ void TestImagePage::startState()
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
-    QCOMPARE(form.ImageControl->currentWidget(), form.Logo);
-    QCOMPARE(form.ImageControl->tabText(0), QStringLiteral("Logo"));
-    QCOMPARE(form.ImageControl->tabText(1), QStringLiteral("Mask"));
-    QCOMPARE(form.ImageControl->toolTip(), QStringLiteral("Logo/Mask Preview"));
-    QVERIFY(form.ImageControl->font().bold());
-    QCOMPARE(form.ImagePanel->size(), QSize(361, 217));
-    QCOMPARE(form.ImagePanel->text(), QStringLiteral("No Logo Selected....."));
-    QCOMPARE(form.MaskPanel->text(), QStringLiteral("No Mask Selected....."));
-    QCOMPARE(form.Image->size(), QSize(81, 65));
-    QCOMPARE(form.LogoMask->size(), QSize(81, 65));
-    for (QScrollBar* bar : {form.ImgWidthBar, form.ImgHeightBar}) {
+    QCOMPARE(form.imagePage()->ImageControl->currentWidget(), form.imagePage()->Logo);
+    QCOMPARE(form.imagePage()->ImageControl->tabText(0), QStringLiteral("Logo"));
+    QCOMPARE(form.imagePage()->ImageControl->tabText(1), QStringLiteral("Mask"));
+    QCOMPARE(form.imagePage()->ImageControl->toolTip(), QStringLiteral("Logo/Mask Preview"));
+    QVERIFY(form.imagePage()->ImageControl->font().bold());
+    QCOMPARE(form.imagePage()->ImagePanel->size(), QSize(361, 217));
+    QCOMPARE(form.imagePage()->ImagePanel->text(), QStringLiteral("No Logo Selected....."));
+    QCOMPARE(form.imagePage()->MaskPanel->text(), QStringLiteral("No Mask Selected....."));
+    QCOMPARE(form.imagePage()->Image->size(), QSize(81, 65));
+    QCOMPARE(form.imagePage()->LogoMask->size(), QSize(81, 65));
+    for (QScrollBar* bar : {form.imagePage()->ImgWidthBar, form.imagePage()->ImgHeightBar}) {
         QCOMPARE(bar->minimum(), 0);
         QCOMPARE(bar->maximum(), 100);
         QCOMPARE(bar->value(), 0);
         QVERIFY(!bar->isEnabled());
     }
-    QCOMPARE(form.ImgWidthBar->toolTip(), QStringLiteral("Image Width"));
-    QCOMPARE(form.ImgHeightBar->toolTip(), QStringLiteral("Image Height"));
-    QCOMPARE(form.BtnSizeReset->text(), QStringLiteral("&Reset"));
-    QVERIFY(!form.BtnSizeReset->isEnabled());
-    QCOMPARE(form.ImageLoadBtn->text(), QStringLiteral("C&hoose an Image"));
-    QCOMPARE(form.ImageLoadBtn->toolTip(), QStringLiteral("Load an Image or Mask"));
-    QVERIFY(form.ImageLoadBtn->isEnabled());
-    QCOMPARE(form.RadMaskEnabled->text(), QStringLiteral("Mask"));
-    QVERIFY(!form.RadMaskEnabled->isChecked());
-    QVERIFY(!form.RadMaskEnabled->isEnabled());
-    QCOMPARE(form.ChooseImageMenuItem->text(), QStringLiteral("C&hoose Image"));
-    QVERIFY(form.ImageMenu->actions().contains(form.ChooseImageMenuItem));
-    QCOMPARE(form.ScreensaverTypeGroup->parentWidget(), form.ImageTab);
+    QCOMPARE(form.imagePage()->ImgWidthBar->toolTip(), QStringLiteral("Image Width"));
+    QCOMPARE(form.imagePage()->ImgHeightBar->toolTip(), QStringLiteral("Image Height"));
+    QCOMPARE(form.imagePage()->BtnSizeReset->text(), QStringLiteral("&Reset"));
+    QVERIFY(!form.imagePage()->BtnSizeReset->isEnabled());
+    QCOMPARE(form.imagePage()->ImageLoadBtn->text(), QStringLiteral("C&hoose an Image"));
+    QCOMPARE(form.imagePage()->ImageLoadBtn->toolTip(), QStringLiteral("Load an Image or Mask"));
+    QVERIFY(form.imagePage()->ImageLoadBtn->isEnabled());
+    QCOMPARE(form.imagePage()->RadMaskEnabled->text(), QStringLiteral("Mask"));
+    QVERIFY(!form.imagePage()->RadMaskEnabled->isChecked());
+    QVERIFY(!form.imagePage()->RadMaskEnabled->isEnabled());
+    QCOMPARE(form.imagePage()->ChooseImageMenuItem->text(), QStringLiteral("C&hoose Image"));
+    QVERIFY(form.ImageMenu->actions().contains(form.imagePage()->ChooseImageMenuItem));
+    QCOMPARE(form.imagePage()->ScreensaverTypeGroup->parentWidget(), form.ImageTab);
     QVERIFY(form.model().LogoPageActive);
     QVERIFY(!form.model().LogoLoaded);
 }
@@ -124,9 +126,9 @@ void TestImagePage::choosingALogo()
         test::writeBmp(env.file("logo.bmp"), size.width(), size.height(), 24, stripes);
     dialogs->queueFile(path);
     if (viaMenu)
-        form.ChooseImageMenuItem->trigger();
+        form.imagePage()->ChooseImageMenuItem->trigger();
     else
-        form.ImageLoadBtn->click();
+        form.imagePage()->ImageLoadBtn->click();
 
     QVERIFY(dialogs->messages().isEmpty());
     QCOMPARE(dialogs->fileDialogs().size(), 1);
@@ -136,17 +138,17 @@ void TestImagePage::choosingALogo()
     QCOMPARE(m.ImageWidth, size.width());
     QCOMPARE(m.ImageHeight, size.height());
     QVERIFY(m.LogoLoaded);
-    QCOMPARE(form.Image->geometry(), QRect(corner, size));
-    QCOMPARE(form.LogoMask->geometry(), QRect(corner, size));
-    QCOMPARE(form.ImgWidthBar->maximum(), 3 * size.width());
-    QCOMPARE(form.ImgWidthBar->value(), size.width());
-    QCOMPARE(form.ImgHeightBar->maximum(), 3 * size.height());
-    QCOMPARE(form.ImgHeightBar->value(), size.height());
-    QVERIFY(form.ImgWidthBar->isEnabled());
-    QVERIFY(form.ImgHeightBar->isEnabled());
-    QVERIFY(form.BtnSizeReset->isEnabled());
+    QCOMPARE(form.imagePage()->Image->geometry(), QRect(corner, size));
+    QCOMPARE(form.imagePage()->LogoMask->geometry(), QRect(corner, size));
+    QCOMPARE(form.imagePage()->ImgWidthBar->maximum(), 3 * size.width());
+    QCOMPARE(form.imagePage()->ImgWidthBar->value(), size.width());
+    QCOMPARE(form.imagePage()->ImgHeightBar->maximum(), 3 * size.height());
+    QCOMPARE(form.imagePage()->ImgHeightBar->value(), size.height());
+    QVERIFY(form.imagePage()->ImgWidthBar->isEnabled());
+    QVERIFY(form.imagePage()->ImgHeightBar->isEnabled());
+    QVERIFY(form.imagePage()->BtnSizeReset->isEnabled());
     // The preview draws the picture's own pixels.
-    const QImage shown = form.Image->rendered();
+    const QImage shown = form.imagePage()->Image->rendered();
     QCOMPARE(shown.size(), size);
     QCOMPARE(QColor(shown.pixel(0, 0)), QColor(Qt::blue));
     if (size.width() > 1)
@@ -173,12 +175,12 @@ void TestImagePage::barsResizeAndRecentre()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     chooseLogo(form, dialogs, test::writeBmp(env.file("logo.bmp"), 100, 40));
-    form.ImgWidthBar->setValue(width);
-    form.ImgHeightBar->setValue(height);
+    form.imagePage()->ImgWidthBar->setValue(width);
+    form.imagePage()->ImgHeightBar->setValue(height);
     QCOMPARE(form.model().ImageWidth, geometry.width());
     QCOMPARE(form.model().ImageHeight, geometry.height());
-    QCOMPARE(form.Image->geometry(), geometry);
-    QCOMPARE(form.LogoMask->geometry(), geometry);
+    QCOMPARE(form.imagePage()->Image->geometry(), geometry);
+    QCOMPARE(form.imagePage()->LogoMask->geometry(), geometry);
 }
 
 void TestImagePage::resetRestoresNaturalSizeAndMaskFollows()
@@ -188,16 +190,16 @@ void TestImagePage::resetRestoresNaturalSizeAndMaskFollows()
     TConfigForm form;
     chooseLogo(form, dialogs, test::writeBmp(env.file("logo.bmp"), 100, 40));
     chooseMask(form, dialogs, test::writeBmp(env.file("mask.bmp"), 50, 50));
-    form.ImgWidthBar->setValue(260);
-    form.ImgHeightBar->setValue(3);
-    QCOMPARE(form.LogoMask->geometry(), QRect(50, 107, 260, 3));
-    form.BtnSizeReset->click();
+    form.imagePage()->ImgWidthBar->setValue(260);
+    form.imagePage()->ImgHeightBar->setValue(3);
+    QCOMPARE(form.imagePage()->LogoMask->geometry(), QRect(50, 107, 260, 3));
+    form.imagePage()->BtnSizeReset->click();
     QCOMPARE(form.model().ImageWidth, 100);
     QCOMPARE(form.model().ImageHeight, 40);
-    QCOMPARE(form.ImgWidthBar->value(), 100);
-    QCOMPARE(form.ImgHeightBar->value(), 40);
-    QCOMPARE(form.Image->geometry(), QRect(130, 88, 100, 40));
-    QCOMPARE(form.LogoMask->geometry(), QRect(130, 88, 100, 40));
+    QCOMPARE(form.imagePage()->ImgWidthBar->value(), 100);
+    QCOMPARE(form.imagePage()->ImgHeightBar->value(), 40);
+    QCOMPARE(form.imagePage()->Image->geometry(), QRect(130, 88, 100, 40));
+    QCOMPARE(form.imagePage()->LogoMask->geometry(), QRect(130, 88, 100, 40));
     QVERIFY(dialogs->messages().isEmpty());
 }
 
@@ -207,8 +209,8 @@ void TestImagePage::maskTakesTheLogosDrawnSize()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     chooseLogo(form, dialogs, test::writeBmp(env.file("logo.bmp"), 100, 40));
-    form.ImgWidthBar->setValue(120);
-    form.ImgHeightBar->setValue(80);
+    form.imagePage()->ImgWidthBar->setValue(120);
+    form.imagePage()->ImgHeightBar->setValue(80);
     const QString mask = test::writeBmp(env.file("mask.bmp"), 50, 50, 1, [](int x, int y) {
         return (x + y) % 2 ? Qt::white : Qt::black;
     });
@@ -217,15 +219,15 @@ void TestImagePage::maskTakesTheLogosDrawnSize()
     const TDesignModel& m = form.model();
     QCOMPARE(m.MaskFile, mask);
     QVERIFY(m.MaskLoaded);
-    QCOMPARE(form.LogoMask->geometry(), QRect(120, 68, 120, 80));
-    QCOMPARE(form.LogoMask->geometry(), form.Image->geometry());
-    QVERIFY(form.LogoMask->stretch());
-    QCOMPARE(form.LogoMask->picture().size(), QSize(50, 50));
-    QVERIFY(form.RadMaskEnabled->isEnabled());
-    QVERIFY(form.RadMaskEnabled->isChecked());
+    QCOMPARE(form.imagePage()->LogoMask->geometry(), QRect(120, 68, 120, 80));
+    QCOMPARE(form.imagePage()->LogoMask->geometry(), form.imagePage()->Image->geometry());
+    QVERIFY(form.imagePage()->LogoMask->stretch());
+    QCOMPARE(form.imagePage()->LogoMask->picture().size(), QSize(50, 50));
+    QVERIFY(form.imagePage()->RadMaskEnabled->isEnabled());
+    QVERIFY(form.imagePage()->RadMaskEnabled->isChecked());
     // Choosing on the Mask sub-tab leaves the logo alone.
     QCOMPARE(m.ImageWidth, 120);
-    QCOMPARE(form.Image->picture().size(), QSize(100, 40));
+    QCOMPARE(form.imagePage()->Image->picture().size(), QSize(100, 40));
 }
 
 void TestImagePage::maskCheckBoxStoresFlagKeepsFile()
@@ -236,14 +238,14 @@ void TestImagePage::maskCheckBoxStoresFlagKeepsFile()
     chooseLogo(form, dialogs, test::writeBmp(env.file("logo.bmp"), 10, 10));
     const QString mask = test::writeBmp(env.file("mask.bmp"), 10, 10);
     chooseMask(form, dialogs, mask);
-    form.RadMaskEnabled->click();
+    form.imagePage()->RadMaskEnabled->click();
     QVERIFY(!form.model().MaskLoaded);
     QCOMPARE(form.model().MaskFile, mask);
-    QVERIFY(!form.LogoMask->picture().isNull());
+    QVERIFY(!form.imagePage()->LogoMask->picture().isNull());
     form.CreateFileList();
     QCOMPARE(form.designList().value(QStringLiteral("MaskLoaded")), QStringLiteral("false"));
     QCOMPARE(form.designList().value(QStringLiteral("MaskFile")), mask);
-    form.RadMaskEnabled->click();
+    form.imagePage()->RadMaskEnabled->click();
     QVERIFY(form.model().MaskLoaded);
 }
 
@@ -252,13 +254,13 @@ void TestImagePage::subTabsRelabelTheChooseCommand()
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
-    form.ImageControl->setCurrentWidget(form.Mask);
-    QCOMPARE(form.ImageLoadBtn->text(), QStringLiteral("C&hoose a Mask"));
-    QCOMPARE(form.ChooseImageMenuItem->text(), QStringLiteral("C&hoose a Mask"));
+    form.imagePage()->ImageControl->setCurrentWidget(form.imagePage()->Mask);
+    QCOMPARE(form.imagePage()->ImageLoadBtn->text(), QStringLiteral("C&hoose a Mask"));
+    QCOMPARE(form.imagePage()->ChooseImageMenuItem->text(), QStringLiteral("C&hoose a Mask"));
     QVERIFY(!form.model().LogoPageActive);
-    form.ImageControl->setCurrentWidget(form.Logo);
-    QCOMPARE(form.ImageLoadBtn->text(), QStringLiteral("C&hoose an Image"));
-    QCOMPARE(form.ChooseImageMenuItem->text(), QStringLiteral("C&hoose an Image"));
+    form.imagePage()->ImageControl->setCurrentWidget(form.imagePage()->Logo);
+    QCOMPARE(form.imagePage()->ImageLoadBtn->text(), QStringLiteral("C&hoose an Image"));
+    QCOMPARE(form.imagePage()->ChooseImageMenuItem->text(), QStringLiteral("C&hoose an Image"));
     QVERIFY(form.model().LogoPageActive);
 }
 
@@ -276,8 +278,8 @@ void TestImagePage::maskBeforeLogoIsRefused()
     QCOMPARE(dialogs->messages().first().buttons, int(MsgButton::Ok));
     QVERIFY(!form.model().MaskLoaded);
     QCOMPARE(form.model().MaskFile, QStringLiteral("/kept/mask.bmp"));
-    QVERIFY(form.LogoMask->picture().isNull());
-    QVERIFY(!form.RadMaskEnabled->isEnabled());
+    QVERIFY(form.imagePage()->LogoMask->picture().isNull());
+    QVERIFY(!form.imagePage()->RadMaskEnabled->isEnabled());
 }
 
 void TestImagePage::unusableFiles_data()
@@ -299,7 +301,7 @@ void TestImagePage::unusableFiles()
     if (QTest::currentDataTag() != QLatin1String("missing"))
         QVERIFY(test::writeFile(path, bytes));
     dialogs->queueFile(path);
-    form.ImageLoadBtn->click();
+    form.imagePage()->ImageLoadBtn->click();
     QCOMPARE(dialogs->messageTexts(),
              QStringList{QStringLiteral("ImageFile is missing or of the wrong type")});
     QCOMPARE(dialogs->messages().first().title, QStringLiteral("Tessaloom Error"));
@@ -311,9 +313,9 @@ void TestImagePage::unusableFiles()
     QVERIFY(m.LogoLoaded);
     QCOMPARE(m.ImageWidth, 0);
     QCOMPARE(m.ImageHeight, 0);
-    QVERIFY(!form.ImgWidthBar->isEnabled());
-    QVERIFY(!form.BtnSizeReset->isEnabled());
-    QVERIFY(form.Image->picture().isNull());
+    QVERIFY(!form.imagePage()->ImgWidthBar->isEnabled());
+    QVERIFY(!form.imagePage()->BtnSizeReset->isEnabled());
+    QVERIFY(form.imagePage()->Image->picture().isNull());
 }
 
 void TestImagePage::failedLogoKeepsPreviousPicture()
@@ -322,7 +324,7 @@ void TestImagePage::failedLogoKeepsPreviousPicture()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     chooseLogo(form, dialogs, test::writeBmp(env.file("logo.bmp"), 60, 30));
-    form.ImgWidthBar->setValue(170);
+    form.imagePage()->ImgWidthBar->setValue(170);
     const QString bad = env.file("bad.bmp");
     QVERIFY(test::writeFile(bad, "not a bitmap"));
     chooseLogo(form, dialogs, bad);
@@ -330,14 +332,14 @@ void TestImagePage::failedLogoKeepsPreviousPicture()
              QStringList{QStringLiteral("ImageFile is missing or of the wrong type")});
     const TDesignModel& m = form.model();
     QCOMPARE(m.ImageFile, bad);
-    QCOMPARE(form.Image->picture().size(), QSize(60, 30));
+    QCOMPARE(form.imagePage()->Image->picture().size(), QSize(60, 30));
     // The choice's steps ran on the old preview: 170 wide gave a range of 510,
     // the reset then took the old picture's natural size.
-    QCOMPARE(form.ImgWidthBar->maximum(), 510);
+    QCOMPARE(form.imagePage()->ImgWidthBar->maximum(), 510);
     QCOMPARE(m.ImageWidth, 60);
     QCOMPARE(m.ImageHeight, 30);
-    QCOMPARE(form.Image->geometry(), QRect(150, 93, 60, 30));
-    QVERIFY(form.ImgWidthBar->isEnabled());
+    QCOMPARE(form.imagePage()->Image->geometry(), QRect(150, 93, 60, 30));
+    QVERIFY(form.imagePage()->ImgWidthBar->isEnabled());
 }
 
 void TestImagePage::failedMaskClearsFlag()
@@ -347,7 +349,7 @@ void TestImagePage::failedMaskClearsFlag()
     TConfigForm form;
     chooseLogo(form, dialogs, test::writeBmp(env.file("logo.bmp"), 20, 20));
     chooseMask(form, dialogs, test::writeBmp(env.file("mask.bmp"), 20, 20));
-    QVERIFY(form.RadMaskEnabled->isChecked());
+    QVERIFY(form.imagePage()->RadMaskEnabled->isChecked());
     const QString bad = env.file("gone.bmp");
     chooseMask(form, dialogs, bad);
     QCOMPARE(dialogs->messageTexts(),
@@ -356,8 +358,8 @@ void TestImagePage::failedMaskClearsFlag()
     QVERIFY(!m.MaskLoaded);
     QCOMPARE(m.MaskFile, bad);
     // The box no longer offers a mask whose file cannot be read.
-    QVERIFY(!form.RadMaskEnabled->isChecked());
-    QVERIFY(!form.RadMaskEnabled->isEnabled());
+    QVERIFY(!form.imagePage()->RadMaskEnabled->isChecked());
+    QVERIFY(!form.imagePage()->RadMaskEnabled->isEnabled());
 }
 
 void TestImagePage::cancelChangesNothing()
@@ -366,15 +368,15 @@ void TestImagePage::cancelChangesNothing()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     dialogs->queueCancel();
-    form.ImageLoadBtn->click();
-    form.ImageControl->setCurrentWidget(form.Mask);
+    form.imagePage()->ImageLoadBtn->click();
+    form.imagePage()->ImageControl->setCurrentWidget(form.imagePage()->Mask);
     dialogs->queueCancel();
-    form.ImageLoadBtn->click();
+    form.imagePage()->ImageLoadBtn->click();
     QCOMPARE(dialogs->fileDialogs().size(), 2);
     QVERIFY(dialogs->messages().isEmpty());
     QVERIFY(!form.model().LogoLoaded);
     QVERIFY(form.model().ImageFile.isEmpty());
-    QVERIFY(!form.ImgWidthBar->isEnabled());
+    QVERIFY(!form.imagePage()->ImgWidthBar->isEnabled());
 }
 
 void TestImagePage::openingSavedDesignRestoresPage()
@@ -388,11 +390,11 @@ void TestImagePage::openingSavedDesignRestoresPage()
         TConfigForm form;
         form.FormShow();
         chooseLogo(form, dialogs, logo);
-        form.ImgWidthBar->setValue(250);
-        form.ImgHeightBar->setValue(15);
+        form.imagePage()->ImgWidthBar->setValue(250);
+        form.imagePage()->ImgHeightBar->setValue(15);
         chooseMask(form, dialogs, mask);
         dialogs->queueFile(design);
-        form.SaveFileBtnClick();
+        form.filePage()->SaveFileBtnClick();
     }
     QVERIFY(dialogs->messages().isEmpty());
     TConfigForm form;
@@ -406,21 +408,21 @@ void TestImagePage::openingSavedDesignRestoresPage()
     QVERIFY(m.LogoLoaded);
     QVERIFY(m.MaskLoaded);
     QCOMPARE(m.MaskFile, mask);
-    QCOMPARE(form.Image->geometry(), QRect(55, 101, 250, 15));
-    QCOMPARE(form.Image->picture().size(), QSize(100, 40));
-    QCOMPARE(form.ImgWidthBar->maximum(), 300);
-    QCOMPARE(form.ImgWidthBar->value(), 250);
-    QCOMPARE(form.ImgHeightBar->maximum(), 120);
-    QCOMPARE(form.ImgHeightBar->value(), 15);
-    QVERIFY(form.ImgWidthBar->isEnabled());
-    QVERIFY(form.ImgHeightBar->isEnabled());
-    QVERIFY(form.BtnSizeReset->isEnabled());
-    QCOMPARE(form.LogoMask->geometry(), QRect(55, 101, 250, 15));
-    QVERIFY(form.RadMaskEnabled->isEnabled());
-    QVERIFY(form.RadMaskEnabled->isChecked());
+    QCOMPARE(form.imagePage()->Image->geometry(), QRect(55, 101, 250, 15));
+    QCOMPARE(form.imagePage()->Image->picture().size(), QSize(100, 40));
+    QCOMPARE(form.imagePage()->ImgWidthBar->maximum(), 300);
+    QCOMPARE(form.imagePage()->ImgWidthBar->value(), 250);
+    QCOMPARE(form.imagePage()->ImgHeightBar->maximum(), 120);
+    QCOMPARE(form.imagePage()->ImgHeightBar->value(), 15);
+    QVERIFY(form.imagePage()->ImgWidthBar->isEnabled());
+    QVERIFY(form.imagePage()->ImgHeightBar->isEnabled());
+    QVERIFY(form.imagePage()->BtnSizeReset->isEnabled());
+    QCOMPARE(form.imagePage()->LogoMask->geometry(), QRect(55, 101, 250, 15));
+    QVERIFY(form.imagePage()->RadMaskEnabled->isEnabled());
+    QVERIFY(form.imagePage()->RadMaskEnabled->isChecked());
     // "&Reset" knows the natural size of the restored picture.
-    form.BtnSizeReset->click();
-    QCOMPARE(form.Image->geometry(), QRect(130, 88, 100, 40));
+    form.imagePage()->BtnSizeReset->click();
+    QCOMPARE(form.imagePage()->Image->geometry(), QRect(130, 88, 100, 40));
 }
 
 void TestImagePage::restoringMissingLogoReports()
@@ -446,7 +448,7 @@ void TestImagePage::restoringMissingLogoReports()
     QCOMPARE(m.ImageWidth, 70);
     QCOMPARE(m.ImageHeight, 20);
     QVERIFY(!m.LogoLoaded);
-    QVERIFY(!fresh.ImgWidthBar->isEnabled());
+    QVERIFY(!fresh.imagePage()->ImgWidthBar->isEnabled());
 }
 
 void TestImagePage::openingOverAnotherDesignStartsClean_data()
@@ -465,9 +467,9 @@ void TestImagePage::openingOverAnotherDesignStartsClean()
     TConfigForm form;
     form.FormShow();
     chooseLogo(form, dialogs, test::writeBmp(env.file("big.bmp"), 200, 100));
-    form.ImgWidthBar->setValue(550);
+    form.imagePage()->ImgWidthBar->setValue(550);
     chooseMask(form, dialogs, test::writeBmp(env.file("mask.bmp"), 30, 30));
-    QVERIFY(form.RadMaskEnabled->isChecked());
+    QVERIFY(form.imagePage()->RadMaskEnabled->isChecked());
 
     // The second design, written as its own window would save it.
     TDesignModel other;
@@ -494,23 +496,23 @@ void TestImagePage::openingOverAnotherDesignStartsClean()
     QCOMPARE(m.ImageWidth, other.ImageWidth);
     QCOMPARE(m.ImageHeight, other.ImageHeight);
     QVERIFY(!m.MaskLoaded);
-    QVERIFY(!form.RadMaskEnabled->isChecked());
-    QVERIFY(!form.RadMaskEnabled->isEnabled());
-    QVERIFY(form.LogoMask->picture().isNull());
+    QVERIFY(!form.imagePage()->RadMaskEnabled->isChecked());
+    QVERIFY(!form.imagePage()->RadMaskEnabled->isEnabled());
+    QVERIFY(form.imagePage()->LogoMask->picture().isNull());
     if (second == QLatin1String("small")) {
         QVERIFY(dialogs->messages().isEmpty());
         QVERIFY(m.LogoLoaded);
-        QCOMPARE(form.Image->picture().size(), QSize(10, 8));
-        QCOMPARE(form.ImgWidthBar->maximum(), 30);
-        QCOMPARE(form.ImgWidthBar->value(), 25);
-        QCOMPARE(form.Image->geometry(), QRect(168, 104, 25, 8));
+        QCOMPARE(form.imagePage()->Image->picture().size(), QSize(10, 8));
+        QCOMPARE(form.imagePage()->ImgWidthBar->maximum(), 30);
+        QCOMPARE(form.imagePage()->ImgWidthBar->value(), 25);
+        QCOMPARE(form.imagePage()->Image->geometry(), QRect(168, 104, 25, 8));
     } else {
         QCOMPARE(dialogs->messages().size(), second == QLatin1String("missing") ? 1 : 0);
         QVERIFY(!m.LogoLoaded);
-        QVERIFY(form.Image->picture().isNull());
-        QVERIFY(!form.ImgWidthBar->isEnabled());
-        QVERIFY(!form.BtnSizeReset->isEnabled());
-        QCOMPARE(form.ImgWidthBar->value(), 0);
+        QVERIFY(form.imagePage()->Image->picture().isNull());
+        QVERIFY(!form.imagePage()->ImgWidthBar->isEnabled());
+        QVERIFY(!form.imagePage()->BtnSizeReset->isEnabled());
+        QCOMPARE(form.imagePage()->ImgWidthBar->value(), 0);
         // With no logo, a mask is refused again.
         chooseMask(form, dialogs, env.file("mask.bmp"));
         QCOMPARE(dialogs->messageTexts().last(), QStringLiteral("First load the Logo !!"));

@@ -1,12 +1,13 @@
 // The zip and setup packages: archives opened with libzip, the setup
 // layout, the name dialog, the progress bar and the failures.
 #include "app/configform.h"
+#include "distribute/distributepage.h"
 #include "distribute/nameform.h"
 #include "distribute/paralleldeflate.h"
 #include "distribute/scratchfolder.h"
 #include "distribute/zipmaster.h"
-#include "platform/scripteddialogs.h"
 #include "platform/systemdir.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QDir>
@@ -18,9 +19,12 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <zip.h>
+
+#include <sys/stat.h>
 
 using namespace tlm;
 using namespace tlm::test;
@@ -83,9 +87,10 @@ struct Bench {
             .setValue(QStringLiteral("Install_Directory"), env.file(QStringLiteral("install")));
         QDir().mkpath(env.file(QStringLiteral("out")));
         form.prepareDesignList();
-        form.ZipMaster->OnProgress = [this](QObject* s, int kind, const QString& n, qint64 size) {
+        form.distributePage()->ZipMaster->OnProgress = [this](QObject* s, int kind,
+                                                              const QString& n, qint64 size) {
             kinds << kind;
-            form.ZipMasterProgress(s, kind, n, size);
+            form.distributePage()->ZipMasterProgress(s, kind, n, size);
         };
     }
     ~Bench() { setDialogs(std::move(previous)); }
@@ -94,7 +99,7 @@ struct Bench {
     void loadConfigBitmap()
     {
         dialogs->queueFile(writeBmp(env.file(QStringLiteral("config.bmp")), 279, 63, 24));
-        form.ConfigBitmapLoad->click();
+        form.distributePage()->ConfigBitmapLoad->click();
         dialogs->clear();
         dialogs->barShownAtDialog.clear();
         dialogs->barValueAtDialog.clear();
@@ -104,7 +109,7 @@ struct Bench {
     {
         const QString path = env.file(QStringLiteral("reference.scr"));
         dialogs->queueFile(path);
-        form.SaveScrBtn->click();
+        form.distributePage()->SaveScrBtn->click();
         const QByteArray bytes = readFile(path);
         QFile::remove(path);
         dialogs->clear();
@@ -112,7 +117,7 @@ struct Bench {
     }
     void answerName(const QString& name)
     {
-        form.NameForm->setRunner([name](TNameForm& f) {
+        form.distributePage()->NameForm->setRunner([name](TNameForm& f) {
             f.ScreenSaverName->setText(name);
             f.OKBtn->click();
         });
@@ -126,6 +131,8 @@ class TestPackages : public QObject {
 private Q_SLOTS:
     void zipHoldsTheContainer();
     void zipReplacesExistingArchive();
+    void packagesNeverReplaceANamedPipe_data();
+    void packagesNeverReplaceANamedPipe();
     void zipEntryNameFromArchiveName_data();
     void zipEntryNameFromArchiveName();
     void progressReachesMaximum_data();
@@ -148,6 +155,7 @@ private Q_SLOTS:
     void nameDialogKeepsNameForTheRun();
     void componentStepsBySize_data();
     void componentStepsBySize();
+    void zippingKeepsTheWindowDrawing();
 };
 
 void TestPackages::zipHoldsTheContainer()
@@ -159,14 +167,14 @@ void TestPackages::zipHoldsTheContainer()
     m.AudioEnabled = true;
     m.AudioNo = 1;
     m.Audio[0].AudioFile = b.env.file("a.wav");
-    b.form.TextRow1->setText(QStringLiteral("zipped"));
+    b.form.distributePage()->TextRow1->setText(QStringLiteral("zipped"));
     const QByteArray container = b.container();
     QVERIFY(container.size() > 550000);
 
     const QString kept = b.out("Saver.scr");
     writeFile(kept, "the user's own file");
     b.dialogs->queueFile(b.out("Saver.zip"));
-    b.form.SaveZipBtn->click();
+    b.form.distributePage()->SaveZipBtn->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
     const FileDialogRequest r = b.dialogs->fileDialogs().first();
     QCOMPARE(r.filter, QStringLiteral("Zipped ScreenSaver *.zip|*.zip"));
@@ -199,10 +207,38 @@ void TestPackages::zipReplacesExistingArchive()
     }
     QCOMPARE(zipEntries(readFile(b.out("Saver.zip"))).size(), 1);
     b.dialogs->queueFile(b.out("Saver.zip"));
-    b.form.SaveZipBtn->click();
+    b.form.distributePage()->SaveZipBtn->click();
     const QList<Entry> entries = zipEntries(readFile(b.out("Saver.zip")));
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0].name, QStringLiteral("Saver.scr"));
+}
+
+void TestPackages::packagesNeverReplaceANamedPipe_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addRow("zip") << "SaveZipBtn";
+    QTest::addRow("setup") << "SaveSetupBtn";
+}
+
+void TestPackages::packagesNeverReplaceANamedPipe()
+{
+    QFETCH(QString, button);
+    Bench b;
+    b.loadConfigBitmap();
+    b.answerName(QStringLiteral("Night Sky"));
+    const QString pipe = b.out("Saver.pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    b.dialogs->queueFile(pipe);
+    (button == QLatin1String("SaveZipBtn") ? b.form.distributePage()->SaveZipBtn
+                                           : b.form.distributePage()->SaveSetupBtn)
+        ->click();
+    QCOMPARE(b.dialogs->messages().size(), 1);
+    QVERIFY2(b.dialogs->messages().first().text.startsWith(
+                 QStringLiteral("Cannot create file %1: it is not a regular file (a named pipe)")
+                     .arg(pipe)),
+             qPrintable(b.dialogs->messages().first().text));
+    QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+    QCOMPARE(filesIn(b.env.file("out")), QStringList{QStringLiteral("Saver.pipe")});
 }
 
 void TestPackages::zipEntryNameFromArchiveName_data()
@@ -231,7 +267,7 @@ void TestPackages::zipEntryNameFromArchiveName()
     Bench b;
     b.loadConfigBitmap();
     b.dialogs->queueFile(b.out(archive));
-    b.form.SaveZipBtn->click();
+    b.form.distributePage()->SaveZipBtn->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
     const QList<Entry> entries = zipEntries(readFile(b.out(archive)));
     QCOMPARE(entries.size(), 1);
@@ -265,9 +301,9 @@ void TestPackages::progressReachesMaximum()
         m.VideoFile = b.env.file("clip.avi");
     }
     b.dialogs->queueFile(b.out("Saver.zip"));
-    b.form.SaveZipBtn->click();
+    b.form.distributePage()->SaveZipBtn->click();
     if (payload > 0)
-        QCOMPARE(b.form.PayloadEnd, 550000 + payload);
+        QCOMPARE(b.form.distributePage()->PayloadEnd, 550000 + payload);
     QCOMPARE(b.form.ZipProgressBar->minimum(), 0);
     QVERIFY(b.form.ZipProgressBar->maximum() >= 16);
     QCOMPARE(b.form.ZipProgressBar->maximum(), maximum);
@@ -297,7 +333,7 @@ void TestPackages::cancellingHidesBar()
     b.answerName(QStringLiteral("Night Sky"));
     b.form.ZipProgressBar->setValue(b.form.ZipProgressBar->maximum());
     b.dialogs->queueCancel();
-    (setup ? b.form.SaveSetupBtn : b.form.SaveZipBtn)->click();
+    (setup ? b.form.distributePage()->SaveSetupBtn : b.form.distributePage()->SaveZipBtn)->click();
     QCOMPARE(b.dialogs->barShownAtDialog, QList<bool>{true});
     QCOMPARE(b.dialogs->barValueAtDialog, QList<int>{0});
     QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
@@ -325,9 +361,9 @@ void TestPackages::needsConfigBitmap()
     QFETCH(bool, setup);
     Bench b;
     bool asked = false;
-    b.form.NameForm->setRunner([&asked](TNameForm&) { asked = true; });
+    b.form.distributePage()->NameForm->setRunner([&asked](TNameForm&) { asked = true; });
     b.dialogs->queueFile(b.out("x"));
-    (setup ? b.form.SaveSetupBtn : b.form.SaveZipBtn)->click();
+    (setup ? b.form.distributePage()->SaveSetupBtn : b.form.distributePage()->SaveZipBtn)->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList{"Please choose a 'Config' bitmap !!"});
     QCOMPARE(b.dialogs->messages().first().title, QStringLiteral("Tessaloom Warning !!"));
     QVERIFY(b.dialogs->fileDialogs().isEmpty());
@@ -341,7 +377,7 @@ void TestPackages::zipComponentReportsItsOwnFailure()
     b.loadConfigBitmap();
     const QString archive = b.env.file("missing folder/Saver.zip");
     b.dialogs->queueFile(archive);
-    b.form.SaveZipBtn->click();
+    b.form.distributePage()->SaveZipBtn->click();
     QCOMPARE(b.dialogs->messages().size(), 1);
     const MessageRequest box = b.dialogs->messages().first();
     QCOMPARE(box.title, QStringLiteral("Tessaloom Error"));
@@ -357,11 +393,11 @@ void TestPackages::setupLayout()
 {
     Bench b;
     b.loadConfigBitmap();
-    b.form.TextUnderBitmap->setText(QStringLiteral("stars"));
+    b.form.distributePage()->TextUnderBitmap->setText(QStringLiteral("stars"));
     const QByteArray container = b.container();
     b.answerName(QStringLiteral("Night Sky"));
     b.dialogs->queueFile(b.out("Setup.exe"));
-    b.form.SaveSetupBtn->click();
+    b.form.distributePage()->SaveSetupBtn->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
     const QByteArray package = readFile(b.out("Setup.exe"));
     QVERIFY(package.size() > 440000);
@@ -391,7 +427,7 @@ void TestPackages::setupProgramFillingItsRoom()
     b.loadConfigBitmap();
     b.answerName(QStringLiteral("Full"));
     b.dialogs->queueFile(b.out("Setup.exe"));
-    b.form.SaveSetupBtn->click();
+    b.form.distributePage()->SaveSetupBtn->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
     const QByteArray package = readFile(b.out("Setup.exe"));
     QCOMPARE(package.left(350000), b.setup);
@@ -423,7 +459,7 @@ void TestPackages::setupPartsOverTheirRoom()
     b.loadConfigBitmap();
     b.answerName(QStringLiteral("Big"));
     b.dialogs->queueFile(b.out("Setup.exe"));
-    b.form.SaveSetupBtn->click();
+    b.form.distributePage()->SaveSetupBtn->click();
     QCOMPARE(b.dialogs->messages().size(), 1);
     const QString text = b.dialogs->messages().first().text;
     QVERIFY2(text.contains(file) && text.contains(sizes), qPrintable(text));
@@ -444,6 +480,14 @@ void TestPackages::setupNameMustBePlainFileName_data()
     QTest::addRow("dot dot") << "..";
     QTest::addRow("zero") << QString::fromUtf16(u"night\u0000sky", 9);
     QTest::addRow("climbing out") << "../../escape";
+    QTest::addRow("newline") << "night\nsky";
+    QTest::addRow("tab") << "night\tsky";
+    QTest::addRow("drive") << "C:x";
+    QTest::addRow("colon") << "x:y";
+    // ".NAME.scr.XXXXXXXX.part" must fit in 255 bytes.
+    QTest::addRow("237 bytes") << QString(237, QLatin1Char('a'));
+    QTest::addRow("241 characters") << QString(241, QLatin1Char('a'));
+    QTest::addRow("238 bytes in 119 characters") << QString(119, QChar(0xfc));
 }
 
 void TestPackages::setupNameMustBePlainFileName()
@@ -454,7 +498,7 @@ void TestPackages::setupNameMustBePlainFileName()
     b.answerName(name);
     b.dialogs->queueFile(b.out("Setup.exe"));
     const QStringList outside = filesIn(b.env.path());
-    b.form.SaveSetupBtn->click();
+    b.form.distributePage()->SaveSetupBtn->click();
     QCOMPARE(b.dialogs->messages().size(), 1);
     QVERIFY2(b.dialogs->messages().first().text.contains(QStringLiteral("name")),
              qPrintable(b.dialogs->messages().first().text));
@@ -475,7 +519,7 @@ void TestPackages::setupFailedBuildWritesNothing()
     b.form.model().ImageFile = b.env.file("missing.bmp");
     b.answerName(QStringLiteral("Broken"));
     b.dialogs->queueFile(b.out("Setup.exe"));
-    b.form.SaveSetupBtn->click();
+    b.form.distributePage()->SaveSetupBtn->click();
     QCOMPARE(b.dialogs->messages().size(), 1);
     QVERIFY2(b.dialogs->messages().first().text.contains(QStringLiteral("missing.bmp")),
              qPrintable(b.dialogs->messages().first().text));
@@ -491,14 +535,15 @@ void TestPackages::setupIgnoresStaleScratchArchive()
     writeFile(scratchFilePath(QStringLiteral("temp.zip")), "stale archive");
     // The archiver fails (the container cannot be listed), so no fresh
     // archive is made: the stale one must not be packaged.
-    b.form.ZipMaster->OnProgress = [&b](QObject* s, int kind, const QString& n, qint64 size) {
+    b.form.distributePage()->ZipMaster->OnProgress = [&b](QObject* s, int kind, const QString& n,
+                                                          qint64 size) {
         if (kind == TZipMaster::NewFile)
             QFile::remove(n);
-        b.form.ZipMasterProgress(s, kind, n, size);
+        b.form.distributePage()->ZipMasterProgress(s, kind, n, size);
     };
     b.answerName(QStringLiteral("Stale"));
     b.dialogs->queueFile(b.out("Setup.exe"));
-    b.form.SaveSetupBtn->click();
+    b.form.distributePage()->SaveSetupBtn->click();
     QVERIFY(!b.dialogs->messages().isEmpty());
     QCOMPARE(filesIn(b.env.file("out")), QStringList());
     QCOMPARE(filesIn(scratchDirectory()), QStringList());
@@ -507,7 +552,7 @@ void TestPackages::setupIgnoresStaleScratchArchive()
 void TestPackages::nameDialogControls()
 {
     Bench b;
-    TNameForm* f = b.form.NameForm;
+    TNameForm* f = b.form.distributePage()->NameForm;
     QCOMPARE(f->windowTitle(), QStringLiteral("Dialog"));
     QCOMPARE(f->size(), QSize(313, 148));
     QCOMPARE(f->minimumSize(), f->maximumSize());
@@ -523,7 +568,7 @@ void TestPackages::nameDialogOkWithEmptyStaysOpen()
 {
     Bench b;
     b.loadConfigBitmap();
-    TNameForm* f = b.form.NameForm;
+    TNameForm* f = b.form.distributePage()->NameForm;
     bool stayedOpen = false;
     bool enterAccepts = false;
     // The real modal dialog: OK on an empty edit, then Cancel.
@@ -534,7 +579,7 @@ void TestPackages::nameDialogOkWithEmptyStaysOpen()
         f->BtnCancel->click();
     });
     b.dialogs->queueFile(b.out("Setup.exe"));
-    b.form.SaveSetupBtn->click();
+    b.form.distributePage()->SaveSetupBtn->click();
     QVERIFY(stayedOpen);
     QVERIFY(!f->isVisible());
     QVERIFY(b.dialogs->fileDialogs().isEmpty());
@@ -559,13 +604,13 @@ void TestPackages::nameDialogKeepsNameForTheRun()
     b.loadConfigBitmap();
     b.answerName(QStringLiteral("Night Sky"));
     b.dialogs->queueFile(b.out("Setup.exe"));
-    b.form.SaveSetupBtn->click();
+    b.form.distributePage()->SaveSetupBtn->click();
     QString offered;
-    b.form.NameForm->setRunner([&offered](TNameForm& f) {
+    b.form.distributePage()->NameForm->setRunner([&offered](TNameForm& f) {
         offered = f.ScreenSaverName->text();
         f.BtnCancel->click();
     });
-    b.form.SaveSetupBtn->click();
+    b.form.distributePage()->SaveSetupBtn->click();
     QCOMPARE(offered, QStringLiteral("Night Sky"));
 }
 
@@ -613,7 +658,7 @@ void TestPackages::componentStepsBySize()
     QCOMPARE(entries[0].name, QStringLiteral("data.bin"));
     QCOMPARE(entries[0].bytes, readFile(file));
 
-    // A file that is not there: the component's own box, then the batch end.
+    // A file that is not there: the zip master's own box, then the batch end.
     kinds.clear();
     zip.FSpecArgs = QStringList{env.file("nothing.bin")};
     QCOMPARE(zip.Add(), 0);
@@ -621,6 +666,45 @@ void TestPackages::componentStepsBySize()
     QCOMPARE(dialogs->messages().size(), 1);
     QCOMPARE(dialogs->messages().first().title, QStringLiteral("Tessaloom Error"));
     QVERIFY(dialogs->messages().first().text.contains(zip.ZipFilename));
+}
+
+void TestPackages::zippingKeepsTheWindowDrawing()
+{
+    TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    const QString file = env.file("data.bin");
+    const QByteArray data = randomBytes(3 << 20, 6) + QByteArray(2 << 20, 'z');
+    writeFile(file, data);
+    TZipMaster zip;
+    zip.FSpecArgs << file;
+    zip.ZipFilename = env.file("data.zip");
+    // A timer started when the file is announced runs while the archive is
+    // written, as the window's painting and animations do; every progress
+    // call comes on this thread, in order.
+    bool timerRan = false;
+    bool timerRanBeforeEnd = false;
+    QList<int> kinds;
+    QList<bool> onThisThread;
+    zip.OnProgress = [&](QObject*, int kind, const QString&, qint64) {
+        kinds << kind;
+        onThisThread << (QThread::currentThread() == thread());
+        if (kind == TZipMaster::NewFile)
+            QTimer::singleShot(0, this, [&timerRan] { timerRan = true; });
+        if (kind == TZipMaster::EndOfBatch)
+            timerRanBeforeEnd = timerRan;
+    };
+    QCOMPARE(zip.Add(), 1);
+    QVERIFY(timerRanBeforeEnd);
+    QCOMPARE(onThisThread, QList<bool>(kinds.size(), true));
+    QList<int> expected{0};
+    for (int i = 0; i < data.size() / 32768; ++i)
+        expected << 1;
+    expected << 2;
+    QCOMPARE(kinds, expected);
+    QCOMPARE(dialogs->messages().size(), 0);
+    const QList<Entry> entries = zipEntries(readFile(zip.ZipFilename));
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].bytes, data);
 }
 
 QTEST_MAIN(TestPackages)

@@ -1,11 +1,11 @@
-// Our layer over the OS and the component library's control rules.
+// Our layer over the OS and the rules of when the controls' handlers run.
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/errorreport.h"
 #include "platform/installdir.h"
-#include "platform/scripteddialogs.h"
 #include "platform/systemdir.h"
 #include "platform/ttimer.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QCheckBox>

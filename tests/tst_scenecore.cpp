@@ -157,7 +157,7 @@ void TestSceneCore::containerAsTheLinuxReader()
     m.ImageFile = writeBmp(env.file(QStringLiteral("logo.bmp")), 12, 10, 24);
     m.MaskLoaded = true;
     m.MaskFile = writeBmp(env.file(QStringLiteral("mask.bmp")), 12, 10, 24);
-    m.Effect = 3;
+    m.Effect = LogoEffect::Circle;
     m.SpeedFg = 20;
     m.DiaMeterX = 77;
     m.DiaMeterY = 55;
@@ -167,7 +167,7 @@ void TestSceneCore::containerAsTheLinuxReader()
     m.VideoFile = writeAvi(env.file(QStringLiteral("clip.avi")), 16, 12, 2);
     m.HSize = 160;
     m.VSize = 120;
-    m.Pos = 4;
+    m.Pos = VideoPosition::TopRight;
     m.AudioEnabled = true;
     m.AudioNo = 2;
     m.Audio[0].AudioFile = writeWav(env.file(QStringLiteral("a.wav")), 50);
@@ -208,7 +208,7 @@ void TestSceneCore::containerAsTheLinuxReader()
         QCOMPARE(actual.backgroundEntries[size_t(i)].length,
                  expected.backgrounds()[size_t(i)].length);
     }
-    QCOMPARE(actual.effect, e.Effect);
+    QCOMPARE(actual.effect, int(e.Effect));
     QCOMPARE(actual.speedFg, e.SpeedFg);
     QCOMPARE(actual.diaMeterX, e.DiaMeterX);
     QCOMPARE(actual.diaMeterY, e.DiaMeterY);
@@ -216,7 +216,7 @@ void TestSceneCore::containerAsTheLinuxReader()
     QCOMPARE(actual.circleCenterNo, e.CircleCenterNo);
     QCOMPARE(actual.hSize, e.HSize);
     QCOMPARE(actual.vSize, e.VSize);
-    QCOMPARE(actual.pos, e.Pos);
+    QCOMPARE(actual.pos, int(e.Pos));
     QCOMPARE(actual.maskLoaded, e.MaskLoaded);
     QCOMPARE(actual.wizard, expected.wizard());
     for (int k = 0; k < 5; ++k)

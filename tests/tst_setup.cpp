@@ -2,16 +2,17 @@
 // bundled setup.exe and Unzdll.dll and run as processes into a temporary
 // system directory.
 #include "app/configform.h"
+#include "distribute/buildservice.h"
+#include "distribute/distributepage.h"
 #include "distribute/nameform.h"
 #include "platform/bundledfiles.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/installdir.h"
-#include "platform/scripteddialogs.h"
 #include "setup/setupform.h"
 #include "setup/setuppackage.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
-#include "tests/zipfixture.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -22,7 +23,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QtEndian>
 #include <QtTest>
+
+#include <zip.h>
+
+#include <sys/file.h>
 
 #include <utility>
 
@@ -30,6 +36,71 @@ using namespace tlm;
 using namespace tlm::test;
 
 namespace {
+
+using Entries = QList<std::pair<QByteArray, QByteArray>>;
+
+// A ZIP archive in memory written by libzip, deflated at level 9 as the
+// designer's archives are.
+QByteArray makeZip(const Entries& entries)
+{
+    if (entries.isEmpty()) // libzip writes nothing for an empty archive
+        return QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(buffer);
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    if (!archive)
+        return {};
+    for (const auto& [name, data] : entries) {
+        zip_source_t* source = zip_source_buffer(archive, data.constData(), data.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, name.constData(), source, 0);
+        if (index < 0)
+            return {};
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+    }
+    if (zip_close(archive) != 0)
+        return {};
+    QByteArray bytes;
+    if (zip_source_open(buffer) == 0) {
+        zip_source_seek(buffer, 0, SEEK_END);
+        bytes.resize(qsizetype(zip_source_tell(buffer)));
+        zip_source_seek(buffer, 0, SEEK_SET);
+        zip_source_read(buffer, bytes.data(), zip_uint64_t(bytes.size()));
+        zip_source_close(buffer);
+    }
+    zip_source_free(buffer);
+    return bytes;
+}
+
+// Replaces every stored copy of a name by another of the same length (libzip
+// takes names as C strings, so a zero byte goes in afterwards).
+QByteArray renameEntry(QByteArray zip, const QByteArray& from, const QByteArray& to)
+{
+    if (from.size() != to.size())
+        return {};
+    for (qsizetype at = zip.indexOf(from); at >= 0; at = zip.indexOf(from, at + 1))
+        zip.replace(at, from.size(), to);
+    return zip;
+}
+
+// The archive's one entry marked with another compression method, in its
+// local header and its directory record.
+QByteArray withMethod(QByteArray zip, quint16 method)
+{
+    qToLittleEndian<quint16>(method, zip.data() + 8);
+    const qsizetype central = zip.indexOf(QByteArray("PK\x01\x02", 4));
+    qToLittleEndian<quint16>(method, zip.data() + central + 10);
+    return zip;
+}
+
+// The directory record's size replaced by the ZIP64 placeholder.
+QByteArray withZip64Size(QByteArray zip)
+{
+    const qsizetype central = zip.indexOf(QByteArray("PK\x01\x02", 4));
+    qToLittleEndian<quint32>(0xffffffffu, zip.data() + central + 24);
+    return zip;
+}
 
 QByteArray bundled(const QString& name)
 {
@@ -193,21 +264,21 @@ private Q_SLOTS:
         picture.BgPosX = 10;
         picture.BgPosY = 5;
         dialogs->queueFile(writeBmp(m_env->file(QStringLiteral("config.bmp")), 279, 63));
-        form.ConfigBitmapLoad->click();
+        form.distributePage()->ConfigBitmapLoad->click();
 
         // The container the writer builds, and the setup package around it.
         const QString built = m_env->file(QStringLiteral("Night Sky.scr"));
         dialogs->queueFile(built);
-        form.SaveScrBtn->click();
+        form.distributePage()->SaveScrBtn->click();
         const QByteArray container = readFile(built);
         QVERIFY(container.size() > 550000);
-        form.NameForm->setRunner([](TNameForm& name) {
+        form.distributePage()->NameForm->setRunner([](TNameForm& name) {
             name.ScreenSaverName->setText(QStringLiteral("Night Sky"));
             name.OKBtnClick();
         });
         const QString package = m_env->file(QStringLiteral("Setup.exe"));
         dialogs->queueFile(package);
-        form.SaveSetupBtn->click();
+        form.distributePage()->SaveSetupBtn->click();
         QCOMPARE(dialogs->messageTexts(), QStringList());
         QVERIFY(QFileInfo(package).isExecutable());
 
@@ -235,6 +306,45 @@ private Q_SLOTS:
         QCOMPARE(QColor(frame.pixel(20, 10)), QColor(Qt::red));
         QCOMPARE(QColor(frame.pixel(59, 39)), QColor(Qt::red));
         QCOMPARE(QColor(frame.pixel(60, 40)), QColor(Qt::black));
+    }
+
+    void installRemovesItsStaleParts()
+    {
+        // What killed installs left: old, unlocked parts of this name go;
+        // a part another install holds, a fresh one and other names stay.
+        QDir().mkpath(m_env->systemDir());
+        const auto part = [&](const QString& name, bool old) {
+            const QString path = m_env->systemDir() + QLatin1Char('/') + name;
+            writeFile(path, "partial");
+            if (old) {
+                const QDateTime past = QDateTime::currentDateTime().addSecs(-600);
+                QFile file(path);
+                file.open(QIODevice::ReadWrite);
+                file.setFileTime(past, QFileDevice::FileModificationTime);
+            }
+            return path;
+        };
+        part(QStringLiteral(".Saver.scr.0000abcd.part"), true);
+        part(QStringLiteral(".Saver.scr.1234abcd.part"), true);
+        const QString held = part(QStringLiteral(".Saver.scr.0000abce.part"), true);
+        part(QStringLiteral(".Saver.scr.0000abcf.part"), false);
+        part(QStringLiteral(".Other.scr.0000abcd.part"), true);
+        part(QStringLiteral(".Saver.scr.notapart.part"), true);
+        QFile holder(held);
+        QVERIFY(holder.open(QIODevice::ReadOnly));
+        QCOMPARE(::flock(holder.handle(), LOCK_EX | LOCK_NB), 0);
+
+        const QByteArray screensaver = makeScreensaver(13);
+        const Run run =
+            runPackage(makePackage(makeZip({{"Saver.scr", screensaver}})), {QStringLiteral("/q")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(
+            entriesOf(m_env->systemDir()),
+            QStringList({QStringLiteral(".Other.scr.0000abcd.part"),
+                         QStringLiteral(".Saver.scr.0000abce.part"),
+                         QStringLiteral(".Saver.scr.0000abcf.part"),
+                         QStringLiteral(".Saver.scr.notapart.part"), QStringLiteral("Saver.scr")}));
+        QVERIFY(readFile(m_env->systemDir() + QStringLiteral("/Saver.scr")) == screensaver);
     }
 
     void installsWhereTheDesignerLooks()
@@ -276,6 +386,82 @@ private Q_SLOTS:
         QVERIFY(readFile(m_env->systemDir() + QStringLiteral("/Saver.scr")) == screensaver);
     }
 
+    void namedPackageNeverSuppliesCode()
+    {
+        // A package only read brings a library of its own at 350000: the
+        // setup program reads it with its own library and never loads that one.
+        const QByteArray foreign = readFile(QStringLiteral(TESSALOOM_FOREIGN_UNZIP));
+        QVERIFY(!foreign.isEmpty() && foreign.size() <= kSetupLibraryRoom);
+        const QByteArray screensaver = makeScreensaver(12);
+        QByteArray bytes = makePackage(makeZip({{"Saver.scr", screensaver}}));
+        bytes.replace(kSetupLibraryOffset, kSetupLibraryRoom,
+                      foreign.leftJustified(kSetupLibraryRoom, '\0'));
+        const QString package = m_env->file(QStringLiteral("foreign.bin"));
+        QVERIFY(writeFile(package, bytes));
+        const QString mark = m_env->file(QStringLiteral("loaded"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TESSALOOM_SYSTEM_DIR"), m_env->systemDir());
+        environment.insert(QStringLiteral("TESSALOOM_FOREIGN_MARK"), mark);
+        const ProcessRun run =
+            runProcess(bundledDataDirectory() + QStringLiteral("/setup.exe"),
+                       {QStringLiteral("--package"), package, QStringLiteral("/q")}, environment);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY(!QFileInfo::exists(mark));
+        QVERIFY(readFile(m_env->systemDir() + QStringLiteral("/Saver.scr")) == screensaver);
+    }
+
+    void packageOptionNeedsAFile()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TESSALOOM_SYSTEM_DIR"), m_env->systemDir());
+        const ProcessRun run =
+            runProcess(bundledDataDirectory() + QStringLiteral("/setup.exe"),
+                       {QStringLiteral("/q"), QStringLiteral("--package")}, environment);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("--package needs the file of a setup package"),
+                 run.err.constData());
+        QVERIFY(!run.err.contains("unknown option"));
+        QVERIFY(entriesOf(m_env->systemDir()).isEmpty());
+    }
+
+    void installsWhatTheDesignerAccepts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addRow("plain") << "Night Sky";
+        QTest::addRow("beyond Latin-1") << QStringLiteral("über ☃ 東京");
+        QTest::addRow("236 bytes") << QString(236, QLatin1Char('a'));
+        QTest::addRow("237 bytes") << QString(237, QLatin1Char('a'));
+        QTest::addRow("236 bytes in 118 characters") << QString(118, QChar(0xfc));
+        QTest::addRow("250 characters") << QString(250, QLatin1Char('a'));
+        QTest::addRow("newline") << "a\nb";
+        QTest::addRow("tab") << "a\tb";
+        QTest::addRow("drive") << "C:x";
+        QTest::addRow("colon") << "x:y";
+        QTest::addRow("later colon") << "Night: Sky";
+    }
+
+    void installsWhatTheDesignerAccepts()
+    {
+        // One rule: a name the designer's dialog accepts installs, and a name
+        // it refuses is refused by the setup program before anything is written.
+        QFETCH(QString, name);
+        const bool accepted = fileNameProblem(name).isEmpty();
+        const TUnzipLibrary library(bundled(QStringLiteral("Unzdll.dll")));
+        const QByteArray archive = makeZip({{(name + QStringLiteral(".scr")).toUtf8(), "x"}});
+        QVERIFY(!archive.isEmpty());
+        try {
+            TInstallPlan plan = planInstall(library, archive);
+            QVERIFY2(accepted, "the setup program took a name the designer refuses");
+            plan.setFolder(m_env->systemDir());
+            runInstall(library, archive, plan, false);
+            QCOMPARE(readFile(plan.target), QByteArray("x"));
+            QCOMPARE(entriesOf(m_env->systemDir()), QStringList{name + QStringLiteral(".scr")});
+        } catch (const TError& e) {
+            QVERIFY2(!accepted, qPrintable(e.message()));
+            QVERIFY(entriesOf(m_env->systemDir()).isEmpty());
+        }
+    }
+
     void refusesBadPackages_data()
     {
         QTest::addColumn<QByteArray>("package");
@@ -303,6 +489,19 @@ private Q_SLOTS:
         QTest::addRow("no screensaver")
             << makePackage(makeZip({{"readme.txt", "hello"}})) << "0 screensaver";
         QTest::addRow("empty archive") << makePackage(makeZip({})) << "0 entries";
+        const QString unsupported =
+            QStringLiteral("uses a method this setup program does not support: ");
+        for (const auto& [method, name] :
+             {std::pair{9, "Deflate64"}, std::pair{12, "BZip2"}, std::pair{14, "LZMA"}})
+            QTest::addRow("method %s", name)
+                << makePackage(withMethod(good, quint16(method)))
+                << unsupported + QStringLiteral("The entry \"Saver.scr\" uses compression method "
+                                                "%1 (%2).")
+                                     .arg(method)
+                                     .arg(QLatin1String(name));
+        QTest::addRow("ZIP64") << makePackage(withZip64Size(good))
+                               << unsupported +
+                                      QStringLiteral("The archive uses ZIP64 extensions.");
         QTest::addRow("truncated package") << makePackage(good).left(400000) << "too short";
         QTest::addRow("truncated archive") << makePackage(good).chopped(40) << "damaged";
         QByteArray flipped = makePackage(good);

@@ -3,6 +3,7 @@
 // --for. Only the engine template, setup program and unzip library differ;
 // the index, design block and payload are the same bytes.
 #include "app/configform.h"
+#include "distribute/distributepage.h"
 #include "distribute/targetsystem.h"
 #include "platform/installdir.h"
 #include "platform/systemdir.h"
@@ -74,7 +75,7 @@ void TestTargetSystem::pageRemembersTheUsersChoice()
 {
     {
         TConfigForm form;
-        QComboBox* box = form.TargetSystemBox;
+        QComboBox* box = form.distributePage()->TargetSystemBox;
         QVERIFY(box);
         QCOMPARE(box->currentData().toString(), targetSystemKey(hostTargetSystem()));
         // Set from code (as the command line does): not remembered.
@@ -82,22 +83,22 @@ void TestTargetSystem::pageRemembersTheUsersChoice()
     }
     {
         TConfigForm form;
-        QCOMPARE(form.TargetSystemBox->currentData().toString(),
+        QCOMPARE(form.distributePage()->TargetSystemBox->currentData().toString(),
                  targetSystemKey(hostTargetSystem()));
         // Chosen by the user: remembered.
-        QComboBox* box = form.TargetSystemBox;
+        QComboBox* box = form.distributePage()->TargetSystemBox;
         const int windows = box->findData(QStringLiteral("windows"));
         box->setCurrentIndex(windows);
         Q_EMIT box->activated(windows);
     }
     {
         TConfigForm form;
-        QCOMPARE(form.TargetSystemBox->currentData().toString(), QStringLiteral("windows"));
-        QCOMPARE(form.TargetSystemBox->currentText(), QStringLiteral("Windows"));
+        QCOMPARE(form.distributePage()->TargetSystemBox->currentData().toString(), QStringLiteral("windows"));
+        QCOMPARE(form.distributePage()->TargetSystemBox->currentText(), QStringLiteral("Windows"));
         QCOMPARE(rememberedTargetSystem(), TargetSystem::Windows);
-        const int linux = form.TargetSystemBox->findData(QStringLiteral("linux"));
-        form.TargetSystemBox->setCurrentIndex(linux);
-        Q_EMIT form.TargetSystemBox->activated(linux);
+        const int linux = form.distributePage()->TargetSystemBox->findData(QStringLiteral("linux"));
+        form.distributePage()->TargetSystemBox->setCurrentIndex(linux);
+        Q_EMIT form.distributePage()->TargetSystemBox->activated(linux);
     }
     QCOMPARE(rememberedTargetSystem(), TargetSystem::Linux);
 }

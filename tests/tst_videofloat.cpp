@@ -20,12 +20,6 @@ QString writeFlatClip(const QString& path, const QColor& colour, int frames = 5,
     return writeAvi(path, 160, 120, frames, 25, codec, [colour](int, int, int) { return colour; });
 }
 
-bool near(QRgb c, const QColor& e, int tol = 8)
-{
-    return qAbs(qRed(c) - e.red()) <= tol && qAbs(qGreen(c) - e.green()) <= tol &&
-           qAbs(qBlue(c) - e.blue()) <= tol;
-}
-
 // A control as the Video page places it: 241 x 169, black, started up.
 struct Preview {
     TVideoFloat control;
@@ -129,12 +123,12 @@ void TestVideoFloat::framesAppearAtTheWrittenSizeAndPosition()
     QCOMPARE(p.control.VideoPlayer().currentFrame().size(), QSize(80, 60));
     const QImage shot = p.grab();
     const int tol = AviCodec(codec) == AviCodec::Mjpeg ? 28 : 8;
-    QVERIFY(near(shot.pixel(80 + 20, 54 + 30), QColor(255, 102, 0), tol));
-    QVERIFY(near(shot.pixel(80 + 60, 54 + 15), QColor(51, 0, 255), tol));
-    QVERIFY(near(shot.pixel(80 + 60, 54 + 45), QColor(0, 204, 51), tol));
+    QVERIFY(test::colourNear(shot.pixel(80 + 20, 54 + 30), QColor(255, 102, 0), tol));
+    QVERIFY(test::colourNear(shot.pixel(80 + 60, 54 + 15), QColor(51, 0, 255), tol));
+    QVERIFY(test::colourNear(shot.pixel(80 + 60, 54 + 45), QColor(0, 204, 51), tol));
     // The window's edges, inside and out; the black background around it.
-    QVERIFY(near(shot.pixel(80, 54), QColor(255, 102, 0), tol + 16));
-    QVERIFY(near(shot.pixel(159, 113), QColor(0, 204, 51), tol + 16));
+    QVERIFY(test::colourNear(shot.pixel(80, 54), QColor(255, 102, 0), tol + 16));
+    QVERIFY(test::colourNear(shot.pixel(159, 113), QColor(0, 204, 51), tol + 16));
     QCOMPARE(QColor(shot.pixel(79, 54)), QColor(Qt::black));
     QCOMPARE(QColor(shot.pixel(80, 53)), QColor(Qt::black));
     QCOMPARE(QColor(shot.pixel(160, 113)), QColor(Qt::black));
@@ -245,8 +239,8 @@ void TestVideoFloat::replacingAPlayingClipDoesNotRestartTheOldOne()
     QCOMPARE(player.fileName(), blue);
     QVERIFY(player.isPlaying());
     QCOMPARE(player.position(), qint64(40));
-    QVERIFY(near(player.currentFrame().pixel(10, 10), Qt::blue));
-    QVERIFY(near(p.grab().pixel(120, 84), Qt::blue));
+    QVERIFY(test::colourNear(player.currentFrame().pixel(10, 10), Qt::blue, 8));
+    QVERIFY(test::colourNear(p.grab().pixel(120, 84), Qt::blue, 8));
     // The blue clip runs to its end and loops once, no more.
     player.advance(400);
     for (int i = 0; i < 5; ++i)
@@ -323,7 +317,7 @@ void TestVideoFloat::visibleHidesTheWindowWhilePlaying()
     QCOMPARE(QColor(p.grab().pixel(120, 84)), QColor(Qt::black));
     p.control.setVideoVisible(true);
     QVERIFY(!p.control.VideoPanel()->isHidden());
-    QVERIFY(near(p.grab().pixel(120, 84), Qt::red));
+    QVERIFY(test::colourNear(p.grab().pixel(120, 84), Qt::red, 8));
     // With nothing open it shows as an empty panel.
     p.control.setVideoFile(QString());
     p.control.setVideoVisible(true);

@@ -1,10 +1,13 @@
 // The Video page: choosing a clip, its preview, the size and position
 // commands with the "Video" menu, and the "Screensaver Type" radio buttons.
 #include "app/configform.h"
+#include "app/filepage.h"
+#include "editor/imagepage.h"
 #include "editor/tpanel.h"
 #include "editor/tupdown.h"
-#include "platform/scripteddialogs.h"
+#include "editor/videopage.h"
 #include "preview/videofloat.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QAction>
@@ -32,30 +35,28 @@ QString writeClip(const QString& path, int frames = 5)
     });
 }
 
-bool near(QRgb c, const QColor& e, int tol = 10)
-{
-    return qAbs(qRed(c) - e.red()) <= tol && qAbs(qGreen(c) - e.green()) <= tol &&
-           qAbs(qBlue(c) - e.blue()) <= tol;
-}
-
 QList<QAction*> sizeMenus(const TConfigForm& f)
 {
-    return {f.Menu160, f.Menu240, f.Menu320, f.Menu400, f.Menu640};
+    return {f.videoPage()->Menu160, f.videoPage()->Menu240, f.videoPage()->Menu320,
+            f.videoPage()->Menu400, f.videoPage()->Menu640};
 }
 
 QList<QAction*> positionMenus(const TConfigForm& f)
 {
-    return {f.TopLeftMenu, f.BottomLeftMenu, f.CenterMenu, f.TopRightMenu, f.BottomRightMenu};
+    return {f.videoPage()->TopLeftMenu, f.videoPage()->BottomLeftMenu, f.videoPage()->CenterMenu,
+            f.videoPage()->TopRightMenu, f.videoPage()->BottomRightMenu};
 }
 
 QList<QPushButton*> sizeButtons(const TConfigForm& f)
 {
-    return {f.Btn160, f.Btn240, f.Btn320, f.Btn400, f.Btn640};
+    return {f.videoPage()->Btn160, f.videoPage()->Btn240, f.videoPage()->Btn320,
+            f.videoPage()->Btn400, f.videoPage()->Btn640};
 }
 
 QList<QPushButton*> positionButtons(const TConfigForm& f)
 {
-    return {f.BtnTopLeft, f.BtnBotLeft, f.BtnCenter, f.BtnTopRight, f.BtnBotRight};
+    return {f.videoPage()->BtnTopLeft, f.videoPage()->BtnBotLeft, f.videoPage()->BtnCenter,
+            f.videoPage()->BtnTopRight, f.videoPage()->BtnBotRight};
 }
 
 // Every control that follows the video's presence.
@@ -66,7 +67,8 @@ QList<QWidget*> videoControls(const TConfigForm& f)
         all << b;
     for (QPushButton* b : positionButtons(f))
         all << b;
-    all << f.VideoVSizeUpDown << f.VideoHSizeUpDown << f.VideoVSizeEdit << f.VideoHSizeEdit;
+    all << f.videoPage()->VideoVSizeUpDown << f.videoPage()->VideoHSizeUpDown
+        << f.videoPage()->VideoVSizeEdit << f.videoPage()->VideoHSizeEdit;
     return all;
 }
 
@@ -93,7 +95,7 @@ int checkedIndex(const QList<QAction*>& actions)
 void loadThroughButton(TConfigForm& form, ScopedScriptedDialogs& dialogs, const QString& path)
 {
     dialogs->queueFile(path);
-    form.VideoLoadBtn->click();
+    form.videoPage()->VideoLoadBtn->click();
 }
 
 } // namespace
@@ -123,16 +125,17 @@ void TestVideoPage::initialControls()
 {
     TestEnvironment env;
     TConfigForm form;
-    QCOMPARE(form.VideoShowPanel->text(), QStringLiteral("No Video Selected....."));
-    QCOMPARE(form.VideoShowPanel->toolTip(), QStringLiteral("Video Preview"));
-    QCOMPARE(form.VideoShowPanel->size(), QSize(241, 169));
-    QCOMPARE(form.VideoShowPanel->parentWidget(), form.VideoTab);
-    QCOMPARE(form.VideoLoadBtn->text(), QStringLiteral("&Choose a Video"));
-    QCOMPARE(form.VideoLoadBtn->toolTip(), QStringLiteral("Load a video file"));
-    QVERIFY(form.VideoLoadBtn->isEnabled());
-    QCOMPARE(form.VideoSizeGroup->title(),
+    QCOMPARE(form.videoPage()->VideoShowPanel->text(), QStringLiteral("No Video Selected....."));
+    QCOMPARE(form.videoPage()->VideoShowPanel->toolTip(), QStringLiteral("Video Preview"));
+    QCOMPARE(form.videoPage()->VideoShowPanel->size(), QSize(241, 169));
+    QCOMPARE(form.videoPage()->VideoShowPanel->parentWidget(), form.VideoTab);
+    QCOMPARE(form.videoPage()->VideoLoadBtn->text(), QStringLiteral("&Choose a Video"));
+    QCOMPARE(form.videoPage()->VideoLoadBtn->toolTip(), QStringLiteral("Load a video file"));
+    QVERIFY(form.videoPage()->VideoLoadBtn->isEnabled());
+    QCOMPARE(form.videoPage()->VideoSizeGroup->title(),
              QStringLiteral("Choose the size your video is shown at"));
-    QCOMPARE(form.VideoPosGroup->title(), QStringLiteral("Choose the position of your video"));
+    QCOMPARE(form.videoPage()->VideoPosGroup->title(),
+             QStringLiteral("Choose the position of your video"));
 
     const QStringList captions = {"160x120", "240x180", "320x240", "400x300", "640x480"};
     const QStringList hints = {"160 x 120 pixels", "240 x 180 pixels", "320 x 240 pixels",
@@ -140,7 +143,7 @@ void TestVideoPage::initialControls()
     for (int i = 0; i < 5; ++i) {
         QCOMPARE(sizeButtons(form)[i]->text(), captions[i]);
         QCOMPARE(sizeButtons(form)[i]->toolTip(), hints[i]);
-        QCOMPARE(sizeButtons(form)[i]->parentWidget(), form.VideoSizeGroup);
+        QCOMPARE(sizeButtons(form)[i]->parentWidget(), form.videoPage()->VideoSizeGroup);
     }
     const QStringList posCaptions = {"TopLeft", "BotLeft", "Center", "TopRight", "BotRight"};
     const QStringList posHints = {"Top Left position", "Bottom Left position", "Center position",
@@ -148,27 +151,29 @@ void TestVideoPage::initialControls()
     for (int i = 0; i < 5; ++i) {
         QCOMPARE(positionButtons(form)[i]->text(), posCaptions[i]);
         QCOMPARE(positionButtons(form)[i]->toolTip(), posHints[i]);
-        QCOMPARE(positionButtons(form)[i]->parentWidget(), form.VideoPosGroup);
+        QCOMPARE(positionButtons(form)[i]->parentWidget(), form.videoPage()->VideoPosGroup);
     }
     QVERIFY(allEnabled(form, false));
 
-    QCOMPARE(form.VideoVSizeLabel->text(), QStringLiteral("V-Size"));
-    QVERIFY(form.VideoVSizeLabel->font().bold());
-    QCOMPARE(form.VideoHSizeLabel->text(), QStringLiteral("H-Size"));
-    QVERIFY(form.VideoHSizeLabel->font().bold());
-    QCOMPARE(form.VideoVSizeUpDown->toolTip(), QStringLiteral("In/decrease Vertical size"));
-    QCOMPARE(form.VideoHSizeUpDown->toolTip(), QStringLiteral("In/decrease Horizontal size"));
-    for (TUpDown* u : {form.VideoVSizeUpDown, form.VideoHSizeUpDown}) {
+    QCOMPARE(form.videoPage()->VideoVSizeLabel->text(), QStringLiteral("V-Size"));
+    QVERIFY(form.videoPage()->VideoVSizeLabel->font().bold());
+    QCOMPARE(form.videoPage()->VideoHSizeLabel->text(), QStringLiteral("H-Size"));
+    QVERIFY(form.videoPage()->VideoHSizeLabel->font().bold());
+    QCOMPARE(form.videoPage()->VideoVSizeUpDown->toolTip(),
+             QStringLiteral("In/decrease Vertical size"));
+    QCOMPARE(form.videoPage()->VideoHSizeUpDown->toolTip(),
+             QStringLiteral("In/decrease Horizontal size"));
+    for (TUpDown* u : {form.videoPage()->VideoVSizeUpDown, form.videoPage()->VideoHSizeUpDown}) {
         QCOMPARE(u->min(), 0);
         QCOMPARE(u->max(), 700);
         QCOMPARE(u->increment(), 1);
     }
     // The form's own values until SetSizeMenu first runs.
-    QCOMPARE(form.VideoVSizeUpDown->position(), 320);
-    QCOMPARE(form.VideoHSizeUpDown->position(), 240);
-    QCOMPARE(form.VideoVSizeEdit->text(), QStringLiteral("320"));
-    QCOMPARE(form.VideoHSizeEdit->text(), QStringLiteral("240"));
-    QCOMPARE(form.videoPreview(), nullptr);
+    QCOMPARE(form.videoPage()->VideoVSizeUpDown->position(), 320);
+    QCOMPARE(form.videoPage()->VideoHSizeUpDown->position(), 240);
+    QCOMPARE(form.videoPage()->VideoVSizeEdit->text(), QStringLiteral("320"));
+    QCOMPARE(form.videoPage()->VideoHSizeEdit->text(), QStringLiteral("240"));
+    QCOMPARE(form.videoPage()->videoPreview(), nullptr);
     QVERIFY(!form.model().VideoLoaded);
 }
 
@@ -211,9 +216,9 @@ void TestVideoPage::choosingAClipShowsItAtTheChosenPlace()
     QCOMPARE(m.VideoPreviewHeight, 60);
     QCOMPARE(m.VideoPosX, 80);
     QCOMPARE(m.VideoPosY, 54);
-    TVideoFloat* preview = form.videoPreview();
+    TVideoFloat* preview = form.videoPage()->videoPreview();
     QVERIFY(preview);
-    QCOMPARE(preview->parentWidget(), form.VideoShowPanel);
+    QCOMPARE(preview->parentWidget(), form.videoPage()->VideoShowPanel);
     QCOMPARE(preview->geometry(), QRect(0, 0, 241, 169));
     QCOMPARE(preview->BgColor(), QColor(Qt::black));
     QCOMPARE(preview->VideoFile(), clip);
@@ -222,11 +227,12 @@ void TestVideoPage::choosingAClipShowsItAtTheChosenPlace()
     QCOMPARE(preview->VideoPanel()->geometry(), QRect(80, 54, 80, 60));
     QVERIFY(allEnabled(form, true));
 
-    const QImage shot = form.VideoShowPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QVERIFY(near(shot.pixel(80 + 20, 54 + 30), QColor(255, 102, 0)));
-    QVERIFY(near(shot.pixel(80 + 60, 54 + 30), QColor(51, 0, 255)));
-    QVERIFY(near(shot.pixel(80, 54), QColor(255, 102, 0), 30));
-    QVERIFY(near(shot.pixel(159, 113), QColor(51, 0, 255), 30));
+    const QImage shot =
+        form.videoPage()->VideoShowPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(test::colourNear(shot.pixel(80 + 20, 54 + 30), QColor(255, 102, 0), 10));
+    QVERIFY(test::colourNear(shot.pixel(80 + 60, 54 + 30), QColor(51, 0, 255), 10));
+    QVERIFY(test::colourNear(shot.pixel(80, 54), QColor(255, 102, 0), 30));
+    QVERIFY(test::colourNear(shot.pixel(159, 113), QColor(51, 0, 255), 30));
     // Around the video the preview shows its black background.
     QCOMPARE(shot.pixelColor(79, 80), QColor(Qt::black));
     QCOMPARE(shot.pixelColor(160, 80), QColor(Qt::black));
@@ -257,7 +263,7 @@ void TestVideoPage::badClipShowsTheMessageAndRemovesThePreview()
         QVERIFY(writeFile(path, content));
     // A good clip first, so that the failure has something to take away.
     loadThroughButton(form, dialogs, writeClip(env.file(QStringLiteral("good.avi"))));
-    QVERIFY(form.videoPreview());
+    QVERIFY(form.videoPage()->videoPreview());
     loadThroughButton(form, dialogs, path);
 
     QCOMPARE(dialogs->messages().size(), 1);
@@ -266,8 +272,8 @@ void TestVideoPage::badClipShowsTheMessageAndRemovesThePreview()
     QCOMPARE(box.title, QStringLiteral("Tessaloom Error"));
     QCOMPARE(box.icon, MsgIcon::Stop);
     QCOMPARE(box.buttons, int(MsgButton::Ok));
-    QCOMPARE(form.videoPreview(), nullptr);
-    QVERIFY(form.VideoShowPanel->findChildren<TVideoFloat*>().isEmpty());
+    QCOMPARE(form.videoPage()->videoPreview(), nullptr);
+    QVERIFY(form.videoPage()->VideoShowPanel->findChildren<TVideoFloat*>().isEmpty());
     QVERIFY(form.model().VideoFile.isEmpty());
     QVERIFY(!form.model().VideoLoaded);
     QVERIFY(allEnabled(form, false));
@@ -301,9 +307,9 @@ void TestVideoPage::positionTable()
     positionButtons(form)[pos - 1]->click();
     sizeButtons(form)[size]->click();
     const TDesignModel& m = form.model();
-    QCOMPARE(m.Pos, pos);
+    QCOMPARE(int(m.Pos), pos);
     QCOMPARE(QRect(m.VideoPosX, m.VideoPosY, m.VideoPreviewWidth, m.VideoPreviewHeight), expected);
-    TVideoFloat* preview = form.videoPreview();
+    TVideoFloat* preview = form.videoPage()->videoPreview();
     QVERIFY(preview);
     QCOMPARE(QRect(preview->VideoLeft(), preview->VideoTop(), preview->VideoWidth(),
                    preview->VideoHeight()),
@@ -311,10 +317,10 @@ void TestVideoPage::positionTable()
     QCOMPARE(preview->VideoPanel()->geometry(), expected);
     QCOMPARE(checkedIndex(sizeMenus(form)), size);
     QCOMPARE(checkedIndex(positionMenus(form)), pos - 1);
-    QCOMPARE(form.VideoHSizeEdit->text(), QString::number(m.HSize));
-    QCOMPARE(form.VideoVSizeEdit->text(), QString::number(m.VSize));
-    QCOMPARE(form.VideoHSizeUpDown->position(), m.HSize);
-    QCOMPARE(form.VideoVSizeUpDown->position(), m.VSize);
+    QCOMPARE(form.videoPage()->VideoHSizeEdit->text(), QString::number(m.HSize));
+    QCOMPARE(form.videoPage()->VideoVSizeEdit->text(), QString::number(m.VSize));
+    QCOMPARE(form.videoPage()->VideoHSizeUpDown->position(), m.HSize);
+    QCOMPARE(form.videoPage()->VideoVSizeUpDown->position(), m.VSize);
     // The same through the menu, from another place.
     positionMenus(form)[pos % 5]->trigger();
     positionMenus(form)[pos - 1]->trigger();
@@ -327,12 +333,12 @@ void TestVideoPage::otherPositionCodesLeaveThePositionAlone()
     TestEnvironment env;
     TConfigForm form;
     TDesignModel& m = form.model();
-    m.Pos = 7;
+    m.Pos = VideoPosition(7);
     m.VideoPosX = 33;
     m.VideoPosY = 44;
-    form.Btn320->click(); // disabled: nothing happens
+    form.videoPage()->Btn320->click(); // disabled: nothing happens
     QCOMPARE(m.VideoPosX, 33);
-    form.Btn320Click();
+    form.videoPage()->SizePresetClick(2);
     QCOMPARE(m.VideoPreviewWidth, 80);
     QCOMPARE(m.VideoPosX, 33);
     QCOMPARE(m.VideoPosY, 44);
@@ -347,33 +353,33 @@ void TestVideoPage::upDownsSetAFreeSize()
     TConfigForm form;
     form.FormShow();
     loadThroughButton(form, dialogs, writeClip(env.file(QStringLiteral("clip.avi"))));
-    form.Btn240->click();
+    form.videoPage()->Btn240->click();
     QCOMPARE(checkedIndex(sizeMenus(form)), 1);
     // Setting a position from code runs nothing; a click on an arrow does.
-    form.VideoHSizeUpDown->setPosition(249);
+    form.videoPage()->VideoHSizeUpDown->setPosition(249);
     QCOMPARE(form.model().HSize, 240);
-    form.VideoHSizeUpDown->upButton()->click();
+    form.videoPage()->VideoHSizeUpDown->upButton()->click();
     QCOMPARE(form.model().HSize, 250);
-    QCOMPARE(form.VideoHSizeEdit->text(), QStringLiteral("250"));
-    form.VideoVSizeUpDown->setPosition(181);
-    form.VideoVSizeUpDown->downButton()->click();
+    QCOMPARE(form.videoPage()->VideoHSizeEdit->text(), QStringLiteral("250"));
+    form.videoPage()->VideoVSizeUpDown->setPosition(181);
+    form.videoPage()->VideoVSizeUpDown->downButton()->click();
     const TDesignModel& m = form.model();
     QCOMPARE(m.HSize, 250);
     QCOMPARE(m.VSize, 180);
-    QCOMPARE(form.VideoVSizeEdit->text(), QStringLiteral("180"));
+    QCOMPARE(form.videoPage()->VideoVSizeEdit->text(), QStringLiteral("180"));
     QCOMPARE(checkedIndex(sizeMenus(form)), -1);
     QCOMPARE(checkedIndex(positionMenus(form)), 2);
     QCOMPARE(QRect(m.VideoPosX, m.VideoPosY, m.VideoPreviewWidth, m.VideoPreviewHeight),
              QRect(89, 62, 62, 45));
-    QCOMPARE(form.videoPreview()->VideoPanel()->geometry(), QRect(89, 62, 62, 45));
+    QCOMPARE(form.videoPage()->videoPreview()->VideoPanel()->geometry(), QRect(89, 62, 62, 45));
     // The edits only show: typing into them changes nothing.
-    form.VideoHSizeEdit->setText(QStringLiteral("999"));
-    form.BtnCenter->click();
+    form.videoPage()->VideoHSizeEdit->setText(QStringLiteral("999"));
+    form.videoPage()->BtnCenter->click();
     QCOMPARE(m.HSize, 250);
-    QCOMPARE(form.VideoHSizeEdit->text(), QStringLiteral("250"));
+    QCOMPARE(form.videoPage()->VideoHSizeEdit->text(), QStringLiteral("250"));
     // Held at the range's top.
-    form.VideoHSizeUpDown->setPosition(700);
-    form.VideoHSizeUpDown->upButton()->click();
+    form.videoPage()->VideoHSizeUpDown->setPosition(700);
+    form.videoPage()->VideoHSizeUpDown->upButton()->click();
     QCOMPARE(m.HSize, 700);
 }
 
@@ -383,19 +389,19 @@ void TestVideoPage::menuSizeWithoutAVideo()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     form.FormShow();
-    form.Menu400->trigger();
+    form.videoPage()->Menu400->trigger();
     const TDesignModel& m = form.model();
     QCOMPARE(m.HSize, 400);
     QCOMPARE(m.VSize, 300);
     QCOMPARE(checkedIndex(sizeMenus(form)), 3);
     QCOMPARE(checkedIndex(positionMenus(form)), 2);
-    QCOMPARE(form.VideoHSizeEdit->text(), QStringLiteral("400"));
-    QCOMPARE(form.VideoVSizeEdit->text(), QStringLiteral("300"));
-    QCOMPARE(form.videoPreview(), nullptr);
+    QCOMPARE(form.videoPage()->VideoHSizeEdit->text(), QStringLiteral("400"));
+    QCOMPARE(form.videoPage()->VideoVSizeEdit->text(), QStringLiteral("300"));
+    QCOMPARE(form.videoPage()->videoPreview(), nullptr);
     QVERIFY(allEnabled(form, false));
     QVERIFY(dialogs->messages().isEmpty());
     // Triggering the checked command again keeps it checked.
-    form.Menu400->trigger();
+    form.videoPage()->Menu400->trigger();
     QCOMPARE(checkedIndex(sizeMenus(form)), 3);
 }
 
@@ -406,17 +412,17 @@ void TestVideoPage::cancellingTheDialogRemovesTheVideo()
     TConfigForm form;
     form.FormShow();
     loadThroughButton(form, dialogs, writeClip(env.file(QStringLiteral("clip.avi"))));
-    QVERIFY(form.videoPreview());
+    QVERIFY(form.videoPage()->videoPreview());
     dialogs->queueCancel();
-    form.ChooseVideoMenu->trigger();
+    form.videoPage()->ChooseVideoMenu->trigger();
     QCOMPARE(dialogs->fileDialogs().size(), 2);
-    QCOMPARE(form.videoPreview(), nullptr);
-    QVERIFY(form.VideoShowPanel->findChildren<TVideoFloat*>().isEmpty());
+    QCOMPARE(form.videoPage()->videoPreview(), nullptr);
+    QVERIFY(form.videoPage()->VideoShowPanel->findChildren<TVideoFloat*>().isEmpty());
     QVERIFY(form.model().VideoFile.isEmpty());
     QVERIFY(!form.model().VideoLoaded);
     QVERIFY(allEnabled(form, false));
     QVERIFY(dialogs->messages().isEmpty());
-    QVERIFY(form.VideoShowPanel->isVisibleTo(form.VideoTab));
+    QVERIFY(form.videoPage()->VideoShowPanel->isVisibleTo(form.VideoTab));
 }
 
 void TestVideoPage::choosingAnotherClipReplacesThePreview()
@@ -428,10 +434,10 @@ void TestVideoPage::choosingAnotherClipReplacesThePreview()
     loadThroughButton(form, dialogs, writeClip(env.file(QStringLiteral("a.avi"))));
     const QString second = writeClip(env.file(QStringLiteral("b.avi")));
     loadThroughButton(form, dialogs, second);
-    QCOMPARE(form.VideoShowPanel->findChildren<TVideoFloat*>().size(), 1);
-    QCOMPARE(form.videoPreview()->VideoFile(), second);
+    QCOMPARE(form.videoPage()->VideoShowPanel->findChildren<TVideoFloat*>().size(), 1);
+    QCOMPARE(form.videoPage()->videoPreview()->VideoFile(), second);
     QCOMPARE(form.model().VideoFile, second);
-    QVERIFY(form.videoPreview()->Playing());
+    QVERIFY(form.videoPage()->videoPreview()->Playing());
 }
 
 void TestVideoPage::typeRadioButtons_data()
@@ -450,9 +456,11 @@ void TestVideoPage::typeRadioButtons()
     QFETCH(int, second);
     TestEnvironment env;
     TConfigForm form;
-    QRadioButton* buttons[] = {form.NoneScrBtn, form.VideoScrBtn, form.ImageScrBtn};
-    QCOMPARE(form.NoneScrBtn->text(), QStringLiteral("None"));
-    QCOMPARE(form.VideoScrBtn->toolTip(), QStringLiteral("Video and background visible"));
+    QRadioButton* buttons[] = {form.imagePage()->NoneScrBtn, form.imagePage()->VideoScrBtn,
+                               form.imagePage()->ImageScrBtn};
+    QCOMPARE(form.imagePage()->NoneScrBtn->text(), QStringLiteral("None"));
+    QCOMPARE(form.imagePage()->VideoScrBtn->toolTip(),
+             QStringLiteral("Video and background visible"));
     buttons[first]->click();
     buttons[second]->click();
     const TDesignModel& m = form.model();
@@ -478,11 +486,11 @@ void TestVideoPage::readerRestoresTheVideo()
         TConfigForm form;
         form.FormShow();
         loadThroughButton(form, dialogs, clip);
-        form.Btn640->click();
-        form.BtnBotRight->click();
-        form.VideoScrBtn->click();
+        form.videoPage()->Btn640->click();
+        form.videoPage()->BtnBotRight->click();
+        form.imagePage()->VideoScrBtn->click();
         dialogs->queueFile(design);
-        form.SaveFileBtnClick();
+        form.filePage()->SaveFileBtnClick();
     }
     TConfigForm form;
     form.FormShow();
@@ -493,20 +501,20 @@ void TestVideoPage::readerRestoresTheVideo()
     QVERIFY(m.VideoLoaded);
     QCOMPARE(m.HSize, 640);
     QCOMPARE(m.VSize, 480);
-    QCOMPARE(m.Pos, 5);
+    QCOMPARE(m.Pos, VideoPosition::BottomRight);
     QVERIFY(m.VideoScr);
     QVERIFY(!m.NoneScr);
-    QVERIFY(form.VideoScrBtn->isChecked());
-    QVERIFY(form.videoPreview());
-    QCOMPARE(form.videoPreview()->VideoPanel()->geometry(), QRect(81, 49, 160, 120));
+    QVERIFY(form.imagePage()->VideoScrBtn->isChecked());
+    QVERIFY(form.videoPage()->videoPreview());
+    QCOMPARE(form.videoPage()->videoPreview()->VideoPanel()->geometry(), QRect(81, 49, 160, 120));
     QCOMPARE(checkedIndex(sizeMenus(form)), 4);
     QCOMPARE(checkedIndex(positionMenus(form)), 4);
-    QCOMPARE(form.VideoHSizeEdit->text(), QStringLiteral("640"));
-    QCOMPARE(form.VideoVSizeEdit->text(), QStringLiteral("480"));
+    QCOMPARE(form.videoPage()->VideoHSizeEdit->text(), QStringLiteral("640"));
+    QCOMPARE(form.videoPage()->VideoVSizeEdit->text(), QStringLiteral("480"));
     QVERIFY(allEnabled(form, true));
     // Opening the design again replaces the preview by a new one.
     form.openDesignFile(design);
-    QCOMPARE(form.VideoShowPanel->findChildren<TVideoFloat*>().size(), 1);
+    QCOMPARE(form.videoPage()->VideoShowPanel->findChildren<TVideoFloat*>().size(), 1);
 }
 
 void TestVideoPage::readerWithAMissingClip()
@@ -520,14 +528,14 @@ void TestVideoPage::readerWithAMissingClip()
         form.FormShow();
         loadThroughButton(form, dialogs, clip);
         dialogs->queueFile(design);
-        form.SaveFileBtnClick();
+        form.filePage()->SaveFileBtnClick();
     }
     QVERIFY(QFile::remove(clip));
     TConfigForm form;
     form.FormShow();
     form.openDesignFile(design);
     QCOMPARE(dialogs->messageTexts(), QStringList{kFailed});
-    QCOMPARE(form.videoPreview(), nullptr);
+    QCOMPARE(form.videoPage()->videoPreview(), nullptr);
     QVERIFY(form.model().VideoFile.isEmpty());
     QVERIFY(allEnabled(form, false));
 }

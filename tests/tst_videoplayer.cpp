@@ -49,13 +49,6 @@ int tolerance(AviCodec codec)
     return codec == AviCodec::Mjpeg ? 24 : 6;
 }
 
-bool near(QRgb actual, const QColor& expected, int tol)
-{
-    return qAbs(qRed(actual) - expected.red()) <= tol &&
-           qAbs(qGreen(actual) - expected.green()) <= tol &&
-           qAbs(qBlue(actual) - expected.blue()) <= tol;
-}
-
 QString describe(QRgb c)
 {
     return QStringLiteral("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
@@ -73,7 +66,7 @@ void checkQuarters(const QImage& image, const QRect& area, int frame, int tol)
     for (int i = 0; i < 4; ++i) {
         const QRgb c = image.pixel(points[i]);
         QVERIFY2(
-            near(c, expected[i], tol),
+            test::colourNear(c, expected[i], tol),
             qPrintable(
                 QStringLiteral("quarter %1 of frame %2 is %3").arg(i).arg(frame).arg(describe(c))));
     }
@@ -159,7 +152,7 @@ void TestVideoPlayer::paintsIntoTheDisplayRectangle()
     QCOMPARE(QColor(shot.pixel(5, 5)), QColor(10, 20, 30));
     QCOMPARE(QColor(shot.pixel(150, 100)), QColor(10, 20, 30));
     QCOMPARE(QColor(shot.pixel(rect.right() + 1, rect.bottom() + 1)), QColor(10, 20, 30));
-    QVERIFY(!near(shot.pixel(rect.right(), rect.bottom()), QColor(10, 20, 30), 20));
+    QVERIFY(!test::colourNear(shot.pixel(rect.right(), rect.bottom()), QColor(10, 20, 30), 20));
 }
 
 void TestVideoPlayer::badFilesRaiseTheLibrarysMessage_data()
@@ -461,7 +454,7 @@ void TestVideoPlayer::hugeDisplayRectangleDecodesABoundedFrame()
     // sees the top left of the top-left quarter.
     const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QPoint inside(qMin(100, wanted.width() / 4), qMin(10, wanted.height() / 4));
-    QVERIFY(near(shot.pixel(inside), kFrameColours[3], 8));
+    QVERIFY(test::colourNear(shot.pixel(inside), kFrameColours[3], 8));
 }
 
 void TestVideoPlayer::playsOnTheWallClockToTheEnd()

@@ -2,8 +2,8 @@
 // container or package, is linked statically (it imports only the system's
 // own libraries), and the unzip library has its one entry point. No Wine
 // needed; without mingw-w64 there is nothing to check.
-#include "distribute/containerwriter.h"
-#include "distribute/setuppackage.h"
+#include "formats/containerlayout.h"
+#include "formats/setuplayout.h"
 #include "platform/installdir.h"
 #include "tests/testsupport.h"
 

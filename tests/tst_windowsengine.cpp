@@ -64,7 +64,7 @@ void addLogo(const TestEnvironment& env, TDesignModel& m, int effect, bool mask)
         const double dy = (y - 18) / 18.0;
         return dx * dx + dy * dy < 1 ? kWhite : kBlack;
     });
-    m.Effect = effect;
+    m.Effect = LogoEffect(effect);
     m.SpeedFg = 10;
     m.HStepFg = 3;
     m.VStepFg = 2;
@@ -164,7 +164,7 @@ TDesignModel makeDesign(const TestEnvironment& env, Design d)
                                });
         m.HSize = d == Design::Video ? 64 : 100;
         m.VSize = d == Design::Video ? 48 : 70;
-        m.Pos = 5;
+        m.Pos = VideoPosition::BottomRight;
         return m;
     }
     }

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void installsQuietly();
     void makesItTheScreensaver();
+    void namedPackageSuppliesNoCode();
     void refusesUnsafeArchives_data();
     void refusesUnsafeArchives();
     void refusesDamagedPackages_data();
@@ -164,6 +165,31 @@ void TestWindowsSetup::makesItTheScreensaver()
     const EngineResult value = m_wine.run(QStringLiteral("reg"), query);
     QVERIFY2(value.out.contains("\\Programs\\Tessaloom Screensavers\\Aurora.scr"),
              value.out.constData());
+}
+
+void TestWindowsSetup::namedPackageSuppliesNoCode()
+{
+    TestEnvironment env;
+    const QByteArray saver = buildWindowsScr(env, design(env), env.file(QStringLiteral("A.scr")));
+    // A package whose library room holds no library at all: named with
+    // --package, it is read with the library beside the setup program.
+    QByteArray bytes = windowsPackage(makeZip({{"Borealis.scr", saver}}));
+    bytes.replace(int(setuppackage::kLibraryOffset), 100, QByteArray(100, 'x'));
+    const QString package = env.file(QStringLiteral("Other.exe"));
+    QVERIFY(writeFile(package, bytes));
+    const QString setup = bundledDataDirectory() + QStringLiteral("/setupw.exe");
+    const EngineResult r =
+        m_wine.run(setup, {QStringLiteral("--package"), winePath(package), QStringLiteral("/q")});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QCOMPARE(installed(), QStringList{QStringLiteral("Borealis.scr")});
+    QCOMPARE(readFile(installFolder() + QStringLiteral("/Borealis.scr")), saver);
+    // Run as a program itself, the same package trusts its own library,
+    // which is none: it is refused as damaged.
+    QDir(installFolder()).removeRecursively();
+    const EngineResult own = m_wine.run(package, {QStringLiteral("/q")});
+    QCOMPARE(own.exitCode, 1);
+    QVERIFY2(own.err.contains("damaged"), own.err.constData());
+    QCOMPARE(installed(), QStringList());
 }
 
 void TestWindowsSetup::refusesUnsafeArchives_data()

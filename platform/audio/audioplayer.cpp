@@ -3,6 +3,7 @@
 #include "platform/audio/midirender.h"
 #include "platform/audio/wavinfo.h"
 #include "platform/errors.h"
+#include "platform/regularfile.h"
 
 #include <QAudioOutput>
 #include <QFile>
@@ -13,8 +14,8 @@ namespace tlm {
 
 bool isMidiFile(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!openRegularFile(f, path))
         return false;
     const QByteArray head = f.read(12);
     if (head.startsWith("MThd"))

@@ -40,6 +40,19 @@ std::wstring fromLatin1(const std::string& text)
     return out;
 }
 
+std::wstring fromDesignText(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()),
+                                      nullptr, 0);
+    if (n <= 0)
+        return fromLatin1(text);
+    std::wstring out(size_t(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), &out[0], n);
+    return out;
+}
+
 bool writeOut(const std::wstring& line)
 {
     return writeTo(STD_OUTPUT_HANDLE, line);

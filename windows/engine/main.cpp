@@ -76,7 +76,7 @@ int runConfig(const TContainerFile& file, const TPictures& pictures, const TArgu
     std::vector<std::wstring> texts;
     if (d.wizard) {
         for (const std::string& t : d.texts)
-            texts.push_back(fromLatin1(t));
+            texts.push_back(fromDesignText(t));
     } else {
         texts.push_back(versionText());
     }

@@ -100,9 +100,25 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         return failed(L"This setup package is damaged or truncated (" +
                       std::to_wstring(bytes.size()) + L" bytes, too short to hold its archive at " +
                       std::to_wstring(kArchiveOffset) + L").");
+    // A package that is run is trusted as a whole, its library included; a
+    // package named with --package is only read: its code comes from this
+    // program's own package, or the library installed beside it.
     TUnzipLibrary library;
-    if (!library.load(bytes.data() + kLibraryOffset, kArchiveOffset - kLibraryOffset, &error))
-        return failed(error);
+    if (package.empty()) {
+        if (!library.load(bytes.data() + kLibraryOffset, kArchiveOffset - kLibraryOffset, &error))
+            return failed(error);
+    } else {
+        std::string own;
+        const std::wstring self = ownPath();
+        const bool ownPackage = readWholeFile(self, &own, &error) && own.size() > kArchiveOffset;
+        const bool loaded =
+            ownPackage
+                ? library.load(own.data() + kLibraryOffset, kArchiveOffset - kLibraryOffset, &error)
+                : library.loadFile(self.substr(0, self.find_last_of(L"\\/") + 1) + L"Unzdllw.dll",
+                                   &error);
+        if (!loaded)
+            return failed(error);
+    }
     const std::string archive = bytes.substr(kArchiveOffset);
     bytes.clear();
     std::vector<TZipName> entries;
@@ -115,7 +131,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     if (library.verify(archive, index, &error) != UNZ_OK)
         return failed(L"This setup package is damaged: " + error);
     const std::string& name = entries[size_t(index)].name;
-    const std::wstring fileName = fromLatin1(name);
+    const std::wstring fileName = fromDesignText(name);
     const std::wstring title = screensaverTitle(fileName);
     const std::wstring folder = installFolder();
     const std::wstring target = folder + L"\\" + fileName;

@@ -48,6 +48,21 @@ bool TUnzipLibrary::load(const char* image, size_t size, std::wstring* error)
         *error = L"this setup package is damaged: its unzip library cannot be loaded";
         return false;
     }
+    return findEntry(error);
+}
+
+bool TUnzipLibrary::loadFile(const std::wstring& path, std::wstring* error)
+{
+    m_module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!m_module) {
+        *error = L"the unzip library " + path + L" cannot be loaded";
+        return false;
+    }
+    return findEntry(error);
+}
+
+bool TUnzipLibrary::findEntry(std::wstring* error)
+{
     m_entry = reinterpret_cast<UnzDllExecFn>(
         reinterpret_cast<void*>(GetProcAddress(m_module, UNZ_ENTRY_POINT)));
     if (!m_entry) {

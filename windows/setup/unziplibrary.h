@@ -27,6 +27,8 @@ public:
 
     // False with `error` when the bytes are no library of ours.
     bool load(const char* image, size_t size, std::wstring* error);
+    // The library installed as a file (beside the setup program).
+    bool loadFile(const std::wstring& path, std::wstring* error);
     // Status UNZ_OK or the library's, with its message in `error`.
     int list(const std::string& archive, std::vector<TZipName>* names, std::wstring* error) const;
     int verify(const std::string& archive, long index, std::wstring* error) const;
@@ -34,6 +36,7 @@ public:
                 const std::string& fileName, bool replace, std::wstring* error) const;
 
 private:
+    bool findEntry(std::wstring* error);
     int run(UnzRequest& request, std::wstring* error) const;
 
     TTempFolder m_folder;

@@ -1,4 +1,4 @@
-#include "platform/scripteddialogs.h"
+#include "tests/scripteddialogs.h"
 
 #include <QStringList>
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "design/designlist.h"
+#include "design/designmodel.h"
+#include "platform/filedialog.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace tlm {
+
+// The File page: opening, saving and listing design files.
+class TFilePage : public QWidget {
+    Q_OBJECT
+public:
+    TFilePage(TDesignModel& model, TDesignList& designList, TFileDialog& openDialog,
+              TFileDialog& saveDialog, QWidget* parent = nullptr);
+
+    void LoadFileBtnClick();
+    void SaveFileBtnClick();
+    // Shows the design as "S&ave" would write it.
+    void FileTabEnter();
+
+    // Opens the file "&Load" chose; set by the main window, which reads it.
+    std::function<void(const QString& path)> openDesign;
+
+    QPushButton* LoadFileBtn = nullptr;
+    QPushButton* SaveFileBtn = nullptr;
+    QPlainTextEdit* Memo = nullptr;
+
+private:
+    TDesignModel& m_model;
+    TDesignList& m_designList;
+    TFileDialog& m_openDialog;
+    TFileDialog& m_saveDialog;
+};
+
+} // namespace tlm

@@ -1,0 +1,81 @@
+// The Information page.
+#include "app/informationpage.h"
+
+#include "app/aboutbox.h"
+#include "app/monitorpicture.h"
+#include "platform/controls.h"
+#include "platform/errorreport.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace tlm {
+
+namespace {
+// A round button glyph with one bold character.
+QIcon glyph(const QString& text, const QColor& colour)
+{
+    QPixmap pixmap(56, 56);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour.darker(140), 3));
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(4, 4, 48, 48));
+    QFont font;
+    font.setPixelSize(34);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(4, 4, 48, 48), Qt::AlignCenter, text);
+    return QIcon(pixmap);
+}
+} // namespace
+
+TInformationPage::TInformationPage(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("InfoTab"));
+    auto* group = new QGroupBox(QString::fromLatin1(kAppTitle), this);
+    group->setGeometry(28, 23, 305, 307);
+
+    auto* monitor = new TMonitorPicture(group);
+    monitor->setObjectName(QStringLiteral("ScrMonitor2"));
+    monitor->setGeometry(16, 24, 184, 170);
+
+    auto* buttons = new QFrame(group);
+    buttons->setFrameShape(QFrame::StyledPanel);
+    buttons->setGeometry(232, 40, 49, 113);
+    BtnHelpInfo = new QPushButton(buttons);
+    BtnHelpInfo->setObjectName(QStringLiteral("BtnHelpInfo"));
+    BtnHelpInfo->setToolTip(QStringLiteral("Start Help"));
+    BtnHelpInfo->setIcon(glyph(QStringLiteral("?"), QColor(30, 90, 200)));
+    BtnHelpInfo->setIconSize(QSize(28, 28));
+    BtnHelpInfo->setGeometry(4, 8, 41, 41);
+    onButtonClick(BtnHelpInfo, this, [this] { Q_EMIT helpRequested(); });
+    BtnAbout = new QPushButton(buttons);
+    BtnAbout->setObjectName(QStringLiteral("BtnAbout"));
+    BtnAbout->setToolTip(QStringLiteral("About ??"));
+    BtnAbout->setIcon(glyph(QStringLiteral("i"), QColor(40, 150, 70)));
+    BtnAbout->setIconSize(QSize(28, 28));
+    BtnAbout->setGeometry(4, 62, 41, 41);
+    onButtonClick(BtnAbout, this, [this] { Q_EMIT aboutRequested(); });
+
+    auto* contact = new QLabel(group);
+    contact->setObjectName(QStringLiteral("ContactPanel"));
+    contact->setToolTip(QStringLiteral("Contact Info"));
+    // A styled frame: the plain sunken panel loses its light edges on the
+    // light group background and looks open on two sides.
+    contact->setFrameShape(QFrame::StyledPanel);
+    contact->setFrameShadow(QFrame::Sunken);
+    contact->setAlignment(Qt::AlignCenter);
+    contact->setWordWrap(true);
+    contact->setText(
+        QStringLiteral("<b>%1</b><br>%2").arg(QLatin1String(kAppTitle), TAboutBox::contactLines()));
+    contact->setGeometry(16, 208, 273, 85);
+}
+
+} // namespace tlm

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+
+class QPushButton;
+
+namespace tlm {
+
+// The Information page: the program's picture, its contact lines and the
+// help and about buttons.
+class TInformationPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TInformationPage(QWidget* parent = nullptr);
+
+    QPushButton* BtnHelpInfo = nullptr;
+    QPushButton* BtnAbout = nullptr;
+
+Q_SIGNALS:
+    void helpRequested();
+    void aboutRequested();
+};
+
+} // namespace tlm

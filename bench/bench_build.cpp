@@ -1,0 +1,427 @@
+// What building costs as whole commands: `tessaloom build` run as a program,
+// today's binary (--baseline) beside this one, alternated with the anchors
+// `cat` and `cat` + fsync of the same files, in the same run. Each figure is
+// the median of --runs runs; wall time, CPU time (user + system) and peak
+// resident memory come from wait4().
+//
+//  - plain .scr builds of generated media of --sizes megabytes each
+//    (25 backgrounds of about 1 MB, 10 sounds of 5 MB, the rest one video),
+//    and one with a --big-video-mb video;
+//  - --zip builds beside `zip -9` of the container the archive holds, on
+//    all cores and pinned to two (taskset -c 0,1);
+//  - --setup builds, for their peak memory;
+//  - `tessaloom list` of each design: starting and opening it alone, the
+//    floor below which no build of that design can go.
+//
+//   bench_build [--baseline PATH] [--sizes 100,500,1000] [--big-video-mb 1536]
+//               [--zip-mb 250] [--runs 3] [--no-scr] [--no-zip]
+#include "app/configform.h"
+#include "bench/benchmedia.h"
+#include "platform/installdir.h"
+#include "platform/systemdir.h"
+#include "tests/testsupport.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace tlm;
+
+namespace {
+
+struct Run {
+    double wall = -1; // seconds
+    double cpu = -1;  // user + system seconds
+    double rssMiB = -1;
+    bool ok = false;
+};
+
+double now()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Runs `args` (standard output to `out` when given) and waits for it. CPU
+// time and peak memory come from /usr/bin/time, the child's own parent: a
+// child spawned from this process would count this process's memory as its
+// own peak.
+Run spawn(const QStringList& args, const QString& out = {})
+{
+    static const QString stats =
+        QDir::tempPath() +
+        QStringLiteral("/bench_build.%1.time").arg(QCoreApplication::applicationPid());
+    QStringList full{QStringLiteral("/usr/bin/time"), QStringLiteral("-f"),
+                     QStringLiteral("%M %U %S"), QStringLiteral("-o"), stats};
+    full << args;
+    std::vector<QByteArray> bytes;
+    for (const QString& a : std::as_const(full))
+        bytes.push_back(QFile::encodeName(a));
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray outName = QFile::encodeName(out.isEmpty() ? QStringLiteral("/dev/null") : out);
+    posix_spawn_file_actions_addopen(&actions, 1, outName.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    // Messages of the children (audio devices missing here) would bury the figures.
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    Run r;
+    pid_t pid = 0;
+    const double start = now();
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return r;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.wall = now() - start;
+    posix_spawn_file_actions_destroy(&actions);
+    QFile f(stats);
+    if (f.open(QIODevice::ReadOnly)) {
+        // A failed command puts a line of its own before the figures.
+        const QList<QByteArray> lines = f.readAll().trimmed().split('\n');
+        const QList<QByteArray> v = lines.last().split(' ');
+        if (v.size() == 3) {
+            r.rssMiB = v[0].toDouble() / 1024.0;
+            r.cpu = v[1].toDouble() + v[2].toDouble();
+        }
+    }
+    QFile::remove(stats);
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
+}
+
+// Every timed step starts with no dirty pages of an earlier one pending.
+void settle()
+{
+    ::sync();
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Series {
+    std::vector<double> wall, cpu, rss;
+    bool failed = false;
+    void add(const Run& r)
+    {
+        failed |= !r.ok;
+        wall.push_back(r.wall);
+        cpu.push_back(r.cpu);
+        rss.push_back(r.rssMiB);
+    }
+    double w() const { return median(wall); }
+    double c() const { return median(cpu); }
+    double m() const { return rss.empty() ? -1 : *std::max_element(rss.begin(), rss.end()); }
+};
+
+double mib(qint64 bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+// A design of generated media in `dir`, written as a design file.
+struct Media {
+    QStringList files;
+    qint64 total = 0;
+    qint64 largestPicture = 0;
+    QString design;
+};
+
+Media makeMedia(TConfigForm& form, const QString& dir, qint64 videoBytes, int sounds)
+{
+    Media media;
+    form.prepareDesignList();
+    TDesignModel& m = form.model();
+    m = TDesignModel();
+    m.BgEnabled = true;
+    m.BgImgCount = 25;
+    for (int i = 0; i < 25; ++i) {
+        const QString p = dir + QStringLiteral("/bg%1.bmp").arg(i);
+        if (!QFileInfo::exists(p))
+            test::writeBmp(p, 591, 591, 24, [i](int x, int y) {
+                return QColor(((x ^ y) + i * 7) & 0xff, (y * 2 + i) & 0xff, (x + i * 13) & 0xff);
+            });
+        m.Bg[size_t(i)].BgFileName = p;
+        media.files << p;
+        media.largestPicture = std::max(media.largestPicture, QFileInfo(p).size());
+    }
+    m.NoneScr = false;
+    m.VideoScr = true;
+    m.VideoFile = dir + QStringLiteral("/clip.avi");
+    // A real clip whose RIFF ends with a "JUNK" chunk holding the bulk:
+    // opening the design checks what the video is, and players skip junk.
+    QByteArray head = test::makeAvi(64, 48, 5, 25);
+    videoBytes = std::max<qint64>(videoBytes, head.size() + 8);
+    qToLittleEndian(quint32(videoBytes - 8), head.data() + 4);
+    char junk[8] = {'J', 'U', 'N', 'K'};
+    qToLittleEndian(quint32(videoBytes - head.size() - 8), junk + 4);
+    head.append(junk, 8);
+    bench::writeVideo(m.VideoFile, videoBytes, head);
+    media.files << m.VideoFile;
+    m.AudioEnabled = sounds > 0;
+    m.AudioNo = sounds;
+    for (int j = 0; j < sounds; ++j) {
+        const QString p = dir + QStringLiteral("/track%1.wav").arg(j);
+        if (!QFileInfo::exists(p))
+            bench::writeWav(p, qint64(5) << 20, j);
+        m.Audio[size_t(j)].AudioFile = p;
+        media.files << p;
+    }
+    for (const QString& f : std::as_const(media.files))
+        media.total += QFileInfo(f).size();
+    form.CreateFileList();
+    media.design = dir + QStringLiteral("/design.tlm");
+    test::writeFile(media.design, form.designList().toBytes());
+    return media;
+}
+
+void plainBuilds(const QStringList& programs, const QString& dir, const Media& media, int runs)
+{
+    const QString catOut = dir + QStringLiteral("/cat.out");
+    const QString scr = dir + QStringLiteral("/out.scr");
+    Series cat, catSync;
+    std::vector<Series> builds(size_t(programs.size()));
+    QStringList catArgs{QStringLiteral("cat")};
+    catArgs << media.files;
+    spawn(catArgs, catOut); // the media into the page cache for all
+    for (int r = 0; r < runs; ++r) {
+        QFile::remove(catOut);
+        settle();
+        cat.add(spawn(catArgs, catOut));
+
+        QFile::remove(catOut);
+        settle();
+        Run c = spawn(catArgs, catOut);
+        const Run s = spawn({QStringLiteral("sync"), catOut});
+        c.wall += s.wall;
+        c.cpu += s.cpu;
+        c.ok &= s.ok;
+        catSync.add(c);
+
+        for (int p = 0; p < programs.size(); ++p) {
+            // As cat writes a new file, so does each build.
+            QFile::remove(scr);
+            settle();
+            builds[size_t(p)].add(spawn({programs[p], QStringLiteral("build"), media.design,
+                                         QStringLiteral("--scr"), scr, QStringLiteral("--plain")}));
+        }
+    }
+    const qint64 size = QFileInfo(scr).size();
+    QFile::remove(scr);
+    QFile::remove(catOut);
+    std::printf("media %.0f MiB in %d files (largest picture %.1f MiB), container %.0f MiB:\n",
+                mib(media.total), int(media.files.size()), mib(media.largestPicture), mib(size));
+    // What the program costs before it builds anything: starting, opening
+    // the design (its pictures, sounds and video as the pages show them).
+    for (int p = 0; p < programs.size(); ++p) {
+        Series open;
+        for (int r = 0; r < runs; ++r)
+            open.add(spawn({programs[p], QStringLiteral("list"), media.design}));
+        std::printf("  %-28s %8.3f s  cpu %6.3f s  peak %7.1f MiB (the floor of a build)\n",
+                    qPrintable(p == 0 && programs.size() > 1 ? QStringLiteral("today's list")
+                                                             : QStringLiteral("this list")),
+                    open.w(), open.c(), open.m());
+    }
+    std::printf("  %-28s %8.3f s  %6.1f MiB peak\n", "cat", cat.w(), cat.m());
+    std::printf("  %-28s %8.3f s\n", "cat + fsync", catSync.w());
+    for (int p = 0; p < programs.size(); ++p) {
+        const Series& b = builds[size_t(p)];
+        std::printf("  %-28s %8.3f s  %5.2fx cat+fsync  %5.2fx cat  cpu %6.3f s  peak %7.1f MiB"
+                    " (bound 64 + %.1f)%s\n",
+                    qPrintable(p == 0 && programs.size() > 1 ? QStringLiteral("today's build")
+                                                             : QStringLiteral("this build")),
+                    b.w(), b.w() / catSync.w(), b.w() / cat.w(), b.c(), b.m(),
+                    mib(media.largestPicture), b.failed ? "  FAILED" : "");
+    }
+    std::fflush(stdout);
+}
+
+void zipBuilds(const QStringList& programs, const QString& dir, const Media& media, int runs)
+{
+    const QString bmp = test::writeBmp(dir + QStringLiteral("/config.bmp"), 279, 63, 24);
+    const QString scr = dir + QStringLiteral("/zipped.scr");
+    const QString infoZip = dir + QStringLiteral("/infozip.zip");
+    const QString ours = dir + QStringLiteral("/ours.zip");
+    const QString setup = dir + QStringLiteral("/Setup.exe");
+    // The container the archive holds: the same personalised build.
+    spawn({programs.last(), QStringLiteral("build"), media.design, QStringLiteral("--scr"), scr,
+           QStringLiteral("--config-bitmap"), bmp});
+    const qint64 containerSize = QFileInfo(scr).size();
+    struct Case {
+        QString name;
+        QStringList prefix;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("all cores"), {}},
+        {QStringLiteral("taskset -c 0,1"),
+         {QStringLiteral("taskset"), QStringLiteral("-c"), QStringLiteral("0,1")}}};
+    std::printf("zip of a %.0f MiB container (%d runs):\n", mib(containerSize), runs);
+    for (const Case& c : cases) {
+        Series zip9;
+        std::vector<Series> zips(size_t(programs.size()));
+        qint64 zip9Size = 0;
+        std::vector<qint64> sizes(size_t(programs.size()));
+        for (int r = 0; r < runs; ++r) {
+            QFile::remove(infoZip);
+            settle();
+            zip9.add(spawn(c.prefix + QStringList{QStringLiteral("zip"), QStringLiteral("-9"),
+                                                  QStringLiteral("-j"), QStringLiteral("-q"),
+                                                  infoZip, scr}));
+            zip9Size = QFileInfo(infoZip).size();
+            for (int p = 0; p < programs.size(); ++p) {
+                QFile::remove(ours);
+                settle();
+                zips[size_t(p)].add(
+                    spawn(c.prefix + QStringList{programs[p], QStringLiteral("build"), media.design,
+                                                 QStringLiteral("--zip"), ours,
+                                                 QStringLiteral("--config-bitmap"), bmp}));
+                sizes[size_t(p)] = QFileInfo(ours).size();
+            }
+        }
+        std::printf("  %s:\n", qPrintable(c.name));
+        std::printf("    %-26s %8.3f s  cpu %7.3f s  %lld bytes  peak %6.1f MiB\n", "zip -9",
+                    zip9.w(), zip9.c(), static_cast<long long>(zip9Size), zip9.m());
+        for (int p = 0; p < programs.size(); ++p) {
+            const Series& z = zips[size_t(p)];
+            std::printf(
+                "    %-26s %8.3f s  cpu %7.3f s  %lld bytes  peak %6.1f MiB: %.2fx the "
+                "time, %.2fx the cpu, %+lld bytes%s\n",
+                qPrintable(p == 0 && programs.size() > 1 ? QStringLiteral("today's build --zip")
+                                                         : QStringLiteral("this build --zip")),
+                z.w(), z.c(), static_cast<long long>(sizes[size_t(p)]), z.m(), z.w() / zip9.w(),
+                z.c() / zip9.c(), static_cast<long long>(sizes[size_t(p)] - zip9Size),
+                z.failed ? "  FAILED" : "");
+        }
+        std::fflush(stdout);
+    }
+    std::printf("setup package (%d runs):\n", runs);
+    for (int p = 0; p < programs.size(); ++p) {
+        Series s;
+        for (int r = 0; r < runs; ++r) {
+            QFile::remove(setup);
+            settle();
+            s.add(spawn({programs[p], QStringLiteral("build"), media.design,
+                         QStringLiteral("--setup"), setup, QStringLiteral("--name"),
+                         QStringLiteral("Bench"), QStringLiteral("--config-bitmap"), bmp}));
+        }
+        std::printf("  %-28s %8.3f s  cpu %7.3f s  package %.1f MiB  peak %6.1f MiB%s\n",
+                    qPrintable(p == 0 && programs.size() > 1 ? QStringLiteral("today's --setup")
+                                                             : QStringLiteral("this --setup")),
+                    s.w(), s.c(), mib(QFileInfo(setup).size()), s.m(), s.failed ? "  FAILED" : "");
+    }
+    for (const QString& f : {scr, infoZip, ours, setup})
+        QFile::remove(f);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString baseline = QStringLiteral("/work/baseline-bin/tessaloom");
+    QList<int> sizes{100, 500, 1000};
+    int bigVideoMb = 1536;
+    int zipMb = 250;
+    int runs = 3;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--baseline"))
+            baseline = args[i + 1];
+        if (args[i] == QLatin1String("--sizes")) {
+            sizes.clear();
+            for (const QString& s : args[i + 1].split(QLatin1Char(',')))
+                sizes << s.toInt();
+        }
+        if (args[i] == QLatin1String("--big-video-mb"))
+            bigVideoMb = args[i + 1].toInt();
+        if (args[i] == QLatin1String("--zip-mb"))
+            zipMb = args[i + 1].toInt();
+        if (args[i] == QLatin1String("--runs"))
+            runs = std::max(1, args[i + 1].toInt());
+    }
+    QStringList programs;
+    if (!baseline.isEmpty() && QFileInfo(baseline).isExecutable())
+        programs << baseline;
+    programs << QStringLiteral(TESSALOOM_EXECUTABLE);
+
+    // The children find the engine template, the unzip library and the
+    // installation folder where this process put them.
+    test::TestEnvironment env;
+    {
+        QByteArray engine(500000, '\0');
+        QRandomGenerator(1).fillRange(reinterpret_cast<quint32*>(engine.data()), engine.size() / 4);
+        test::writeFile(systemFilePath(QStringLiteral("entlm.dll")), engine);
+        test::writeFile(systemFilePath(QStringLiteral("Unzdll.dll")), QByteArray(60000, 'u'));
+        const QString install = env.file(QStringLiteral("install"));
+        QDir().mkpath(install);
+        test::writeFile(install + QStringLiteral("/setup.exe"), QByteArray(300000, 's'));
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Halvorn"),
+                  QStringLiteral("TessaloomSetup"))
+            .setValue(QStringLiteral("Install_Directory"), install);
+    }
+    std::printf("programs: %s\n", qPrintable(programs.join(QStringLiteral(" | "))));
+    std::printf("each figure the median of %d runs, steps alternated; peak is the largest\n", runs);
+    QString dir = env.path();
+    TConfigForm form;
+    constexpr qint64 kMiB = qint64(1) << 20;
+    // --media DIR MB: only write the media and design of MB megabytes to DIR
+    // (to look at one build by hand).
+    if (const qsizetype at = args.indexOf(QStringLiteral("--media"));
+        at > 0 && at + 2 < args.size()) {
+        dir = args[at + 1];
+        QDir().mkpath(dir);
+        const Media media = makeMedia(form, dir, qint64(args[at + 2].toInt()) * kMiB, 10);
+        std::printf("%s\n", qPrintable(media.design));
+        return 0;
+    }
+    if (!args.contains(QStringLiteral("--no-scr"))) {
+        for (const int mb : std::as_const(sizes)) {
+            // 25 pictures of about 1 MB and 10 sounds of 5 MB, the rest video
+            // (fewer sounds where the total is small).
+            const int sounds = mb >= 150 ? 10 : 0;
+            const qint64 video = std::max<qint64>(
+                qint64(mb) * kMiB - 25 * 1048630 - qint64(sounds) * 5 * kMiB, kMiB);
+            plainBuilds(programs, dir, makeMedia(form, dir, video, sounds), runs);
+        }
+        if (bigVideoMb > 0) {
+            std::printf("-- a %d MiB video:\n", bigVideoMb);
+            plainBuilds(programs, dir, makeMedia(form, dir, qint64(bigVideoMb) * kMiB, 10), runs);
+        }
+    }
+    if (!args.contains(QStringLiteral("--no-zip")) && zipMb > 0) {
+        const qint64 video =
+            std::max<qint64>(qint64(zipMb) * kMiB - 25 * 1048630 - 50 * kMiB, kMiB);
+        zipBuilds(programs, dir, makeMedia(form, dir, video, 10), runs);
+    }
+    return 0;
+}

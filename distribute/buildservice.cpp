@@ -1,0 +1,198 @@
+#include "distribute/buildservice.h"
+
+#include "design/bmpfile.h"
+#include "distribute/containerwriter.h"
+#include "distribute/scratchfolder.h"
+#include "distribute/setuppackage.h"
+#include "distribute/zipmaster.h"
+#include "platform/errors.h"
+#include "platform/installdir.h"
+#include "platform/regularfile.h"
+#include "platform/setupname.h"
+#include "platform/systemdir.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <exception>
+
+namespace tlm {
+
+namespace {
+
+// The container inside an archive takes the archive's name with ".scr" for
+// ".zip". Cutting four characters off whatever was typed would turn "Pk"
+// into a nameless ".scr" and "Fireworks" into "Firew.scr", so only a real
+// ".zip" ending is replaced.
+QString zipEntryName(const QString& archive)
+{
+    QString name = QFileInfo(archive).fileName();
+    if (name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name + QStringLiteral(".scr");
+}
+
+// Removes an intermediate file when the operation that made it ends,
+// however it ends.
+class ScratchFile {
+public:
+    explicit ScratchFile(QString path)
+        : m_path(std::move(path))
+    {
+        QFile::remove(m_path);
+    }
+    ~ScratchFile() { QFile::remove(m_path); }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+BuildResult failure(BuildError error, const QString& message)
+{
+    BuildResult result;
+    result.error = error;
+    result.message = message;
+    return result;
+}
+
+} // namespace
+
+TBuildService::TBuildService(TZipMaster& zip)
+    : m_zip(zip)
+{
+}
+
+BuildResult TBuildService::checkConfigBitmap(const TDesignModel& model, const BuildRequest& request)
+{
+    if (request.personalised && model.ConfigBitmapFile.isEmpty())
+        return failure(BuildError::NoConfigBitmap,
+                       QStringLiteral("Please choose a 'Config' bitmap !!"));
+    return {};
+}
+
+BuildResult TBuildService::checkSetupName(const QString& name)
+{
+    if (const QString problem = fileNameProblem(name); !problem.isEmpty())
+        return failure(BuildError::BadName, problem);
+    return {};
+}
+
+void TBuildService::buildContainerFile(const TDesignModel& model, const TDesignList& designList,
+                                       const BuildRequest& request, const QString& path,
+                                       BuildResult& result)
+{
+    ContainerSources sources;
+    sources.templatePath = engineTemplatePath(request.system);
+    sources.scratchDirectory = scratchDirectory();
+    sources.designList = designList;
+    sources.personalised = request.personalised;
+    sources.configBitmapFile = model.ConfigBitmapFile;
+    sources.texts = request.texts;
+    const ContainerImage image = writeContainer(model, sources, path);
+    result.payloadEnd = image.payloadEnd;
+}
+
+bool TBuildService::archive(const QString& container, const QString& archivePath, qint64 payloadEnd,
+                            BuildResult& result)
+{
+    m_zip.Load_Zip_Dll();
+    m_zip.FSpecArgs.clear();
+    m_zip.FSpecArgs << container;
+    m_zip.ZipFilename = archivePath;
+    m_zip.Verbose = true;
+    m_zip.AddOptions |= TZipMaster::AddZipTime | TZipMaster::AddHiddenFiles;
+    if (onArchiveStarted)
+        onArchiveStarted(qMax(0, int(payloadEnd / TZipMaster::kStepBytes)));
+    m_zip.Add();
+    m_zip.Unload_Zip_Dll();
+    if (m_zip.lastError().isEmpty())
+        return true;
+    result.error = BuildError::Archive;
+    result.message = m_zip.lastError();
+    return false;
+}
+
+BuildResult TBuildService::build(const TDesignModel& model, const TDesignList& designList,
+                                 const BuildRequest& request)
+{
+    if (BuildResult checked = checkConfigBitmap(model, request); !checked.ok())
+        return checked;
+    if (request.kind == PackageKind::Setup) {
+        if (BuildResult checked = checkSetupName(request.setupName); !checked.ok())
+            return checked;
+    }
+    BuildResult result;
+    try {
+        switch (request.kind) {
+        case PackageKind::Screensaver:
+            buildContainerFile(model, designList, request, request.target, result);
+            break;
+        case PackageKind::Zip: {
+            if (const QString problem = targetProblem(request.target); !problem.isEmpty())
+                throwCannotCreate(request.target, problem);
+            ScratchFile container(scratchFilePath(zipEntryName(request.target)));
+            buildContainerFile(model, designList, request, container.path(), result);
+            if (!archive(container.path(), request.target, result.payloadEnd, result))
+                return result;
+            break;
+        }
+        case PackageKind::Setup: {
+            // Parts that cannot fit are refused before the long work, not after.
+            const QString folder = installationFolder();
+            const QString setupPath = setupProgramPath(request.system);
+            const QString libraryPath = unzipLibraryPath(request.system);
+            if (!folder.isEmpty())
+                checkSetupParts(QFileInfo(setupPath).size(), setupPath,
+                                QFileInfo(libraryPath).size(), libraryPath);
+            // Both scratch files are removed first: an archive left by an
+            // earlier failed operation must never reach this package.
+            ScratchFile zipped(scratchFilePath(QStringLiteral("temp.zip")));
+            {
+                ScratchFile container(scratchFilePath(request.setupName + QStringLiteral(".scr")));
+                buildContainerFile(model, designList, request, container.path(), result);
+                // As with a zip, the package goes on after the zip master's
+                // own report; reading the archive then fails with a message.
+                archive(container.path(), zipped.path(), result.payloadEnd, result);
+            }
+            // No installation recorded: no package, as when its key is missing.
+            if (folder.isEmpty())
+                return result;
+            const QByteArray setup = readWholeFile(setupPath);
+            const QByteArray library = readWholeFile(libraryPath);
+            QFile setupFile(setupPath);
+            writeSetupPackage(request.target, setup, setupPath, library, libraryPath,
+                              zipped.path(), setupFile.permissions());
+            break;
+        }
+        }
+    } catch (const std::exception& e) {
+        result.error = BuildError::Failed;
+        result.message = errorMessage(e);
+        result.written = false;
+        return result;
+    }
+    result.written = result.ok();
+    return result;
+}
+
+ConfigBitmap loadConfigBitmap(const QString& path)
+{
+    TBmpFile bmp;
+    ConfigBitmap result;
+    result.image = bmp.load(path) ? bmp.toImage() : QImage();
+    if (result.image.isNull())
+        result.problem =
+            bmp.isValid() ? QStringLiteral("%1: too large to show").arg(path) : bmp.errorMessage();
+    return result;
+}
+
+QString fileNameProblem(const QString& name)
+{
+    // The setup program installs by the same rule.
+    return setupNameProblem(name);
+}
+
+} // namespace tlm

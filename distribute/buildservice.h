@@ -1,0 +1,95 @@
+#pragma once
+
+#include "design/designlist.h"
+#include "design/designmodel.h"
+#include "distribute/targetsystem.h"
+
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace tlm {
+
+class TZipMaster;
+
+enum class PackageKind { Screensaver, Zip, Setup };
+
+// What is built besides the design, and where to.
+struct BuildRequest {
+    PackageKind kind = PackageKind::Screensaver;
+    QString target;
+    // With the "Config" bitmap and texts; the plain build has neither.
+    bool personalised = true;
+    std::array<QString, 5> texts; // Text1 .. Text5
+    QString setupName;            // the screensaver's name in a setup package
+    // The system it is built for: only the engine template, setup program
+    // and unzip library differ.
+    TargetSystem system = hostTargetSystem();
+};
+
+enum class BuildError {
+    None,
+    NoConfigBitmap, // a personalised build, but no "Config" bitmap chosen
+    BadName,        // the setup name is no plain file name
+    Failed,         // a file could not be read, made or written; the message says which
+    Archive,        // the zip component failed and has shown why already
+};
+
+struct BuildResult {
+    BuildError error = BuildError::None;
+    QString message;
+    // Where the container's payload ends; 0 until a container was assembled.
+    qint64 payloadEnd = 0;
+    // False after a failure, and for a setup package without a recorded
+    // installation (nothing to take the setup program from).
+    bool written = false;
+    bool ok() const { return error == BuildError::None; }
+};
+
+// Builds the distributable files of a design, free of widgets: a
+// screensaver container, a zip holding one, or a setup package. Every
+// failure comes back as a value; no half-written file is left behind and an
+// existing target stays as it was.
+class TBuildService {
+public:
+    // Archives go through `zip`, which reports each step through its own
+    // progress callback and shows its own failures.
+    explicit TBuildService(TZipMaster& zip);
+
+    // Called once an archive starts, with the number of progress steps it
+    // will report.
+    std::function<void(int steps)> onArchiveStarted;
+
+    // The checks that come before a target is chosen.
+    static BuildResult checkConfigBitmap(const TDesignModel& model, const BuildRequest& request);
+    static BuildResult checkSetupName(const QString& name);
+
+    // Both checks, then the build. `designList` is the design list as the
+    // writer just made it from `model`.
+    BuildResult build(const TDesignModel& model, const TDesignList& designList,
+                      const BuildRequest& request);
+
+private:
+    void buildContainerFile(const TDesignModel& model, const TDesignList& designList,
+                            const BuildRequest& request, const QString& path, BuildResult& result);
+    bool archive(const QString& container, const QString& archivePath, qint64 payloadEnd,
+                 BuildResult& result);
+
+    TZipMaster& m_zip;
+};
+
+// A "Config" bitmap as the Distribute page shows it: the picture, or a
+// null image and the message of its "ImageFile of wrong type" box.
+struct ConfigBitmap {
+    QImage image;
+    QString problem;
+};
+ConfigBitmap loadConfigBitmap(const QString& path);
+
+// Why `name` cannot serve as a plain file name (empty, ".", "..", a path
+// separator or a zero byte in it); empty when it can.
+QString fileNameProblem(const QString& name);
+
+} // namespace tlm

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "design/designlist.h"
+#include "design/designmodel.h"
+#include "distribute/targetsystem.h"
+#include "platform/filedialog.h"
+
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTabWidget;
+class QPlainTextEdit;
+
+namespace tlm {
+
+class TNameForm;
+class TZipMaster;
+struct BuildRequest;
+struct BuildResult;
+enum class PackageKind;
+
+// The Distribute page: the "Config" menu personalisation and the builds of
+// the screensaver files, made by the build service.
+class TDistributePage : public QWidget {
+    Q_OBJECT
+public:
+    // `progressBar` is the main window's, below the pages.
+    TDistributePage(TDesignModel& model, TDesignList& designList, TFileDialog& openDialog,
+                    TFileDialog& saveDialog, QMenu* menu, QProgressBar* progressBar,
+                    QWidget* parent = nullptr);
+
+    // Builds the container for the current design and the current design
+    // list (callers rebuild it first) at `fileName` through the build
+    // service. The build is personalised when `personalised` or WizardBuild
+    // is set; WizardBuild is cleared first, whatever happens later. Raises on
+    // failure and then leaves no file behind (an existing target stays as it
+    // was). Sets PayloadEnd.
+    void CreateFileA(const QString& fileName, bool personalised);
+    // A build of the current design with the page's texts.
+    BuildRequest buildRequest(PackageKind kind, const QString& target) const;
+    // Runs the build service with the page's zip component and the main
+    // window's progress bar; clears WizardBuild and sets PayloadEnd.
+    BuildResult runBuild(const BuildRequest& request);
+    void ConfigBitmapLoadClick();
+    void SaveScrBtnClick();
+    void SaveZipBtnClick();
+    void SaveSetupBtnClick();
+    // The zip component's OnProgress: 0 a file starts, 1 one step, 2 batch end.
+    void ZipMasterProgress(QObject* Sender, int ProgrType, const QString& Filename,
+                           qint64 FileSize);
+    TZipMaster* ZipMaster = nullptr;
+    TNameForm* NameForm = nullptr;
+    bool WizardBuild = false;
+    int PayloadEnd = 0;
+    QGroupBox* ConfigGroup = nullptr;
+    QLabel* ConfigImagePanel = nullptr; // "No Bitmap Selected....." behind the picture
+    QLabel* ConfigImage = nullptr;
+    QPushButton* ConfigBitmapLoad = nullptr;
+    QLineEdit* TextUnderBitmap = nullptr;
+    QLineEdit* TextRow1 = nullptr;
+    QLineEdit* TextRow2 = nullptr;
+    QLineEdit* TextRow3 = nullptr;
+    QLineEdit* TextRow4 = nullptr;
+    QGroupBox* CreateFilesGroup = nullptr;
+    QPushButton* SaveScrBtn = nullptr;
+    QPushButton* SaveZipBtn = nullptr;
+    QPushButton* SaveSetupBtn = nullptr;
+    // "Build for": the system the three buttons build for; a choice made
+    // here is remembered between runs.
+    QComboBox* TargetSystemBox = nullptr;
+    TargetSystem buildTarget() const;
+    // For one build (the command line): not remembered.
+    void setBuildTarget(TargetSystem target);
+    QAction* LoadConfigBitmapItem = nullptr;
+    QAction* SaveScrItem = nullptr;
+    QAction* SaveZipItem = nullptr;
+    QAction* SaveSetupItem = nullptr;
+
+private:
+    void buildPage();
+    void reportPackageFailure(const BuildResult& result);
+
+    TDesignModel& m_model;
+    TDesignList& m_designList;
+    TFileDialog& m_openDialog;
+    TFileDialog& m_saveDialog;
+    QMenu* m_menu;
+    QProgressBar* ZipProgressBar;
+};
+
+} // namespace tlm

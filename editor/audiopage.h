@@ -1,0 +1,68 @@
+#pragma once
+
+#include "design/designmodel.h"
+#include "platform/filedialog.h"
+
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTabWidget;
+class QPlainTextEdit;
+
+namespace tlm {
+
+class TMediaPlayer;
+class TSimpleComboBox;
+class TTimer;
+enum class TMPBtnType;
+
+// The Audio page: the playlist and its preview player.
+class TAudioPage : public QWidget {
+    Q_OBJECT
+public:
+    TAudioPage(TDesignModel& model, TFileDialog& openDialog, QMenu* menu,
+               QWidget* parent = nullptr);
+
+    void BtnChooseAudioClick();
+    // Opens track AudioCurrent in the preview player; false (after its
+    // message) when the file cannot be played.
+    bool OpenAudioPlayer();
+    void AudioBoxChange();
+    void AudioTimeChange();
+    void AudioDelBtnClick();
+    void AudioPlayerClick(TMPBtnType button);
+    void AudioTimerTimer();
+    QScrollBar* AudioTime = nullptr;
+    QLabel* TimeBetweenLabel = nullptr;
+    TMediaPlayer* AudioPlayer = nullptr;
+    QProgressBar* AudioProgressBar = nullptr;
+    QLabel* LabelAudioLength = nullptr;
+    QPushButton* BtnChooseAudio = nullptr;
+    QPushButton* AudioDelBtn = nullptr;
+    QAction* ChooseAudioMenuItem = nullptr;
+    QAction* DeleteAudioMenuItem = nullptr;
+    // The preview's progress timer, 500 ms, off until Play.
+    TTimer* AudioTimer = nullptr;
+
+    TSimpleComboBox* AudioBox = nullptr;
+
+private:
+    void buildPage();
+
+    TDesignModel& m_model;
+    TFileDialog& m_openDialog;
+    QMenu* m_menu;
+};
+
+} // namespace tlm

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "design/designmodel.h"
+#include "platform/filedialog.h"
+
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTabWidget;
+class QPlainTextEdit;
+
+namespace tlm {
+
+class TImage;
+class TPanel;
+
+// The Image page: the logo, its mask and their size, and the "Screensaver
+// Type" group.
+class TImagePage : public QWidget {
+    Q_OBJECT
+public:
+    TImagePage(TDesignModel& model, TFileDialog& openDialog, QMenu* menu,
+               QWidget* parent = nullptr);
+
+    void ImageLoadBtnClick();
+    void OnImageLoad();
+    void OnMaskLoad();
+    void ImgWidthBarChange();
+    void ImgHeightBarChange();
+    void BtnSizeResetClick();
+    void ImageControlEnter();
+    void RadMaskEnabledClick();
+    // Brings the logo of a design just read back at the size it names.
+    void restoreLogo();
+    QTabWidget* ImageControl = nullptr;
+    QWidget* Logo = nullptr;
+    QWidget* Mask = nullptr;
+    TPanel* ImagePanel = nullptr;
+    TImage* Image = nullptr;
+    TPanel* MaskPanel = nullptr;
+    TImage* LogoMask = nullptr;
+    QGroupBox* ImageSizeGroup = nullptr;
+    QScrollBar* ImgWidthBar = nullptr;
+    QScrollBar* ImgHeightBar = nullptr;
+    QPushButton* BtnSizeReset = nullptr;
+    QPushButton* ImageLoadBtn = nullptr;
+    QCheckBox* RadMaskEnabled = nullptr;
+    QAction* ChooseImageMenuItem = nullptr;
+
+    // The "Screensaver Type" radio buttons.
+    void ScreensaverTypeClick(ScreensaverType type);
+    QGroupBox* ScreensaverTypeGroup = nullptr;
+    QRadioButton* NoneScrBtn = nullptr;
+    QRadioButton* VideoScrBtn = nullptr;
+    QRadioButton* ImageScrBtn = nullptr;
+
+private:
+    void buildPage();
+    // The page as at start, without running any handler: the model keeps
+    // the values the design list reader has just put there.
+    void clearLogoPage();
+
+    TDesignModel& m_model;
+    TFileDialog& m_openDialog;
+    QMenu* m_menu;
+};
+
+} // namespace tlm

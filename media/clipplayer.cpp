@@ -1,0 +1,184 @@
+#include "media/clipplayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tlm {
+
+namespace {
+// How soon to look again when the decoder has not yet delivered a due frame.
+constexpr int kRetryMs = 4;
+// How long a running clip waits for its first frame again when it loops.
+constexpr int kRestartWaitMs = 500;
+// The largest frame decoded: sizes reach us unchecked from design files, and
+// a 40000 x 30000 rectangle must not mean frames of gigabytes.
+constexpr int kMaxFrameExtent = 4096;
+constexpr qint64 kMaxFramePixels = qint64(3840) * 2160;
+} // namespace
+
+TClipPlayer::TClipPlayer(QObject* parent)
+    : QObject(parent)
+{
+    m_tickTimer.setSingleShot(true);
+    m_tickTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_tickTimer, &QTimer::timeout, this, [this] { tick(); });
+}
+
+TClipPlayer::~TClipPlayer() = default;
+
+QSize TClipPlayer::boundedFrameSize(const QSize& wanted)
+{
+    if (!wanted.isValid() || wanted.isEmpty())
+        return {};
+    const double w = wanted.width();
+    const double h = wanted.height();
+    const double factor = std::min(
+        {1.0, kMaxFrameExtent / w, kMaxFrameExtent / h, std::sqrt(kMaxFramePixels / (w * h))});
+    if (factor >= 1.0)
+        return wanted;
+    return QSize(std::max(1, int(w * factor)), std::max(1, int(h * factor)));
+}
+
+void TClipPlayer::setFrameSize(const QSize& size)
+{
+    m_size = boundedFrameSize(size);
+}
+
+void TClipPlayer::open(const TMediaSource& source)
+{
+    close();
+    m_clip.open(source, m_size);
+    m_atEnd = false;
+    m_base = 0;
+    qint64 pts = 0;
+    if (m_clip.peek(-1, &pts)) {
+        m_currentPts = pts;
+        showFrame(m_clip.take());
+    }
+}
+
+void TClipPlayer::close()
+{
+    stop();
+    m_clip.close();
+    m_current = QImage();
+    m_currentPts = 0;
+    m_base = 0;
+    m_atEnd = false;
+}
+
+void TClipPlayer::play()
+{
+    if (!m_clip.isOpen() || m_playing)
+        return;
+    if (m_atEnd)
+        restartFromFirstFrame();
+    m_playing = true;
+    m_wall.restart();
+    tick();
+}
+
+void TClipPlayer::stop()
+{
+    if (!m_playing)
+        return;
+    m_base = clock();
+    m_playing = false;
+    m_tickTimer.stop();
+}
+
+void TClipPlayer::setManualClock(bool manual)
+{
+    if (manual == m_manual)
+        return;
+    m_base = clock();
+    m_manual = manual;
+    m_wall.restart();
+    if (m_manual)
+        m_tickTimer.stop();
+    else if (m_playing)
+        tick();
+}
+
+void TClipPlayer::advance(qint64 ms)
+{
+    if (!m_manual || !m_clip.isOpen() || m_atEnd)
+        return;
+    m_base += qMax<qint64>(0, ms);
+    if (m_playing) {
+        tick();
+        return;
+    }
+    if (showDue(m_base)) {
+        m_atEnd = true;
+        m_base = length();
+    }
+}
+
+qint64 TClipPlayer::clock() const
+{
+    if (m_manual || !m_playing)
+        return m_base;
+    return m_base + m_wall.elapsed();
+}
+
+void TClipPlayer::restartFromFirstFrame()
+{
+    m_clip.rewind();
+    m_atEnd = false;
+    m_base = 0;
+    m_wall.restart();
+    qint64 pts = 0;
+    // A running clip does not hold the window for long: its first frame
+    // shows when it comes if not at once.
+    if (m_clip.peek(m_manual ? -1 : kRestartWaitMs, &pts)) {
+        m_currentPts = pts;
+        showFrame(m_clip.take());
+    }
+}
+
+void TClipPlayer::tick()
+{
+    if (!m_playing)
+        return;
+    const qint64 now = clock();
+    if (showDue(now))
+        restartFromFirstFrame();
+    if (!m_manual)
+        schedule(clock());
+}
+
+bool TClipPlayer::showDue(qint64 now)
+{
+    // On the manual clock a step waits for the decoder, so it shows exactly
+    // the frame that is due.
+    QImage image;
+    qint64 pts = 0;
+    if (m_clip.takeDue(now, m_manual ? -1 : 0, &image, &pts, &m_dropped)) {
+        m_currentPts = pts;
+        showFrame(std::move(image));
+    }
+    return m_clip.atEnd() && now >= m_currentPts + m_clip.frameDurationMs();
+}
+
+void TClipPlayer::schedule(qint64 now)
+{
+    qint64 due = now + kRetryMs;
+    qint64 pts = 0;
+    if (m_clip.peek(0, &pts))
+        due = pts;
+    else if (m_clip.atEnd())
+        due = m_currentPts + m_clip.frameDurationMs();
+    m_tickTimer.start(int(std::clamp<qint64>(due - now, 1, 1000)));
+}
+
+void TClipPlayer::showFrame(QImage image)
+{
+    if (m_size.isValid() && !image.isNull() && image.size() != m_size)
+        image = image.scaled(m_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_current = std::move(image);
+    ++m_shown;
+    Q_EMIT frameChanged();
+}
+
+} // namespace tlm

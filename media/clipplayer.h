@@ -1,0 +1,77 @@
+#pragma once
+
+#include "media/videoclip.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QTimer>
+
+namespace tlm {
+
+// Plays a video clip round and round, keeping the frame due now; it draws
+// nothing itself (no widgets), its host paints currentFrame().
+//
+// The clock runs on wall time while playing, or, with setManualClock(true),
+// only through advance(), which then waits for the decoder so that every
+// step shows exactly the frame that is due.
+class TClipPlayer : public QObject {
+    Q_OBJECT
+public:
+    explicit TClipPlayer(QObject* parent = nullptr);
+    ~TClipPlayer() override;
+
+    // The size frames are decoded at (the clip's own when empty): set before
+    // open(); bounded to 4096 pixels a side and 3840 x 2160 in all.
+    void setFrameSize(const QSize& size);
+    // Opens synchronously and shows the first frame; raises TError.
+    void open(const TMediaSource& source);
+    void close();
+    bool isOpen() const { return m_clip.isOpen(); }
+
+    // Plays from the current position; after the last frame the clip starts
+    // again from its first.
+    void play();
+    void stop();
+    bool isPlaying() const { return m_playing; }
+
+    qint64 length() const { return m_clip.lengthMs(); }
+    QSize videoSize() const { return m_clip.videoSize(); }
+    QImage currentFrame() const { return m_current; }
+    static QSize boundedFrameSize(const QSize& wanted);
+
+    void setManualClock(bool manual);
+    // Moves the manual clock on by `ms` and shows the frame then due.
+    // Stopped, the clip steps without playing and stays at its last frame.
+    void advance(qint64 ms);
+
+    int framesShown() const { return m_shown; }
+    int framesDropped() const { return m_dropped; }
+
+Q_SIGNALS:
+    void frameChanged();
+
+private:
+    void tick();
+    void restartFromFirstFrame();
+    // Shows the newest frame due at `now`; true when the clip has ended then.
+    bool showDue(qint64 now);
+    void schedule(qint64 now);
+    qint64 clock() const;
+    void showFrame(QImage image);
+
+    TVideoClip m_clip;
+    QSize m_size;
+    QImage m_current;
+    qint64 m_currentPts = 0;
+    bool m_playing = false;
+    bool m_manual = false;
+    bool m_atEnd = false;
+    qint64 m_base = 0;
+    QElapsedTimer m_wall;
+    QTimer m_tickTimer;
+    int m_shown = 0;
+    int m_dropped = 0;
+};
+
+} // namespace tlm

@@ -1,0 +1,120 @@
+#include "media/soundplayer.h"
+
+#include "media/bytefeed.h"
+#include "media/gstsupport.h"
+#include "platform/errors.h"
+
+#include <gst/gst.h>
+
+namespace tlm {
+
+namespace {
+// How often the end of a track is looked for.
+constexpr int kBusPollMs = 20;
+} // namespace
+
+TSoundPlayer::TSoundPlayer(QObject* parent)
+    : QObject(parent)
+{
+    connect(&m_busTimer, &QTimer::timeout, this, &TSoundPlayer::pollBus);
+}
+
+TSoundPlayer::~TSoundPlayer()
+{
+    close();
+}
+
+void TSoundPlayer::open(const TMediaSource& source)
+{
+    close();
+    ensureGstreamer();
+    m_feed = std::make_unique<TByteFeed>(source);
+    GstElement* pipeline = gst_pipeline_new("sound");
+    GstElement* src = gst_element_factory_make("appsrc", nullptr);
+    GstElement* decode = gst_element_factory_make("decodebin", nullptr);
+    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
+    GstElement* resample = gst_element_factory_make("audioresample", nullptr);
+    GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
+    if (!pipeline || !src || !decode || !convert || !resample || !sink) {
+        for (GstElement* e : {pipeline, src, decode, convert, resample, sink})
+            if (e)
+                gst_object_unref(e);
+        m_feed.reset();
+        throw TError(QStringLiteral("%1: GStreamer's base and good plugins (appsrc, decodebin, "
+                                    "audioconvert, audioresample, autoaudiosink) are not installed")
+                         .arg(source.describe()));
+    }
+    gst_bin_add_many(GST_BIN(pipeline), src, decode, convert, resample, sink, nullptr);
+    gst_element_link(src, decode);
+    gst_element_link_many(convert, resample, sink, nullptr);
+    m_feed->attach(src);
+    linkDecodedPad(decode, convert, "audio/");
+    m_pipeline = pipeline;
+    QString error;
+    if (!prerollPipeline(pipeline, &error)) {
+        close();
+        throw TError(QStringLiteral("%1: %2").arg(source.describe(), error));
+    }
+    m_error.clear();
+}
+
+void TSoundPlayer::close()
+{
+    m_busTimer.stop();
+    m_playing = false;
+    if (m_pipeline) {
+        gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        gst_object_unref(m_pipeline);
+        m_pipeline = nullptr;
+    }
+    m_feed.reset();
+}
+
+void TSoundPlayer::play()
+{
+    if (!m_pipeline)
+        throw TError(QStringLiteral("No sound track is open"));
+    if (m_playing)
+        return;
+    m_error.clear();
+    m_playing = true;
+    if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        m_error = QStringLiteral("the sound output cannot start");
+        m_playing = false;
+        QMetaObject::invokeMethod(this, &TSoundPlayer::completed, Qt::QueuedConnection);
+        return;
+    }
+    m_busTimer.start(kBusPollMs);
+}
+
+void TSoundPlayer::stop()
+{
+    m_busTimer.stop();
+    if (!m_pipeline || !m_playing)
+        return;
+    m_playing = false;
+    gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+    gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
+}
+
+void TSoundPlayer::pollBus()
+{
+    if (!m_pipeline)
+        return;
+    GstBus* bus = gst_element_get_bus(m_pipeline);
+    bool ended = false;
+    while (GstMessage* m =
+               gst_bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
+        if (GST_MESSAGE_TYPE(m) == GST_MESSAGE_ERROR && m_error.isEmpty())
+            m_error = errorText(m);
+        ended = true;
+        gst_message_unref(m);
+    }
+    gst_object_unref(bus);
+    if (!ended)
+        return;
+    stop();
+    Q_EMIT completed();
+}
+
+} // namespace tlm

@@ -1,0 +1,345 @@
+#include "media/videoclip.h"
+
+#include "media/avipalette.h"
+#include "media/bytefeed.h"
+#include "media/gstsupport.h"
+#include "platform/errors.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace tlm {
+
+namespace {
+// Frames decoded ahead of the clock. At 640 x 480 this is under 8 MB.
+constexpr guint kQueueDepth = 6;
+constexpr GstClockTime kStuckTimeout = 20 * GST_SECOND;
+
+qint64 toMs(GstClockTime t)
+{
+    return GST_CLOCK_TIME_IS_VALID(t) ? qint64((t + GST_MSECOND / 2) / GST_MSECOND) : -1;
+}
+
+// Puts the palette an 8-bit frame is due to have into its palette plane,
+// for clips whose palette changes while they play.
+GstPadProbeReturn applyPalette(GstPad* pad, GstPadProbeInfo* info, gpointer data)
+{
+    const auto* changes = static_cast<const std::vector<TPaletteChange>*>(data);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    GstVideoInfo vinfo;
+    const bool ok = caps && gst_video_info_from_caps(&vinfo, caps) &&
+                    GST_VIDEO_INFO_FORMAT(&vinfo) == GST_VIDEO_FORMAT_RGB8P;
+    if (caps)
+        gst_caps_unref(caps);
+    GstBuffer* buffer = gst_pad_probe_info_get_buffer(info);
+    if (!ok || !buffer || !GST_BUFFER_PTS_IS_VALID(buffer))
+        return GST_PAD_PROBE_OK;
+    const int n = GST_VIDEO_INFO_FPS_N(&vinfo);
+    const int d = GST_VIDEO_INFO_FPS_D(&vinfo);
+    if (n <= 0 || d <= 0)
+        return GST_PAD_PROBE_OK;
+    const qint64 frame =
+        std::llround(double(GST_BUFFER_PTS(buffer)) * n / (double(d) * double(GST_SECOND)));
+    const TPaletteChange* due = nullptr;
+    for (const TPaletteChange& c : *changes) {
+        if (c.frame > frame)
+            break;
+        due = &c;
+    }
+    if (!due)
+        return GST_PAD_PROBE_OK;
+    buffer = gst_buffer_make_writable(buffer);
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    GstVideoFrame mapped;
+    if (gst_video_frame_map(&mapped, &vinfo, buffer, GST_MAP_WRITE)) {
+        std::memcpy(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 1), due->palette.data(),
+                    sizeof(due->palette));
+        gst_video_frame_unmap(&mapped);
+    }
+    return GST_PAD_PROBE_OK;
+}
+} // namespace
+
+struct TVideoClip::Private {
+    std::vector<TPaletteChange> palettes;
+    std::unique_ptr<TByteFeed> feed;
+    GstElement* pipeline = nullptr;
+    GstElement* sink = nullptr;
+    GstSample* pending = nullptr;
+    qint64 pendingPts = 0;
+    qint64 lastPts = -1;
+    // Decoding stopped on an error after the clip opened: it ends there.
+    bool failed = false;
+    QSize videoSize;
+    QSize frameSize;
+    double rate = 25.0;
+    qint64 length = 0;
+
+    void release()
+    {
+        if (pending)
+            gst_sample_unref(pending);
+        pending = nullptr;
+        if (pipeline) {
+            gst_element_set_state(pipeline, GST_STATE_NULL);
+            gst_object_unref(pipeline);
+        }
+        pipeline = nullptr;
+        sink = nullptr;
+        feed.reset();
+        palettes.clear();
+        lastPts = -1;
+        length = 0;
+        videoSize = frameSize = QSize();
+    }
+};
+
+TVideoClip::TVideoClip()
+    : d(std::make_unique<Private>())
+{
+}
+
+TVideoClip::~TVideoClip()
+{
+    d->release();
+}
+
+void TVideoClip::open(const TMediaSource& source, QSize frameSize)
+{
+    close();
+    ensureGstreamer();
+    d->feed = std::make_unique<TByteFeed>(source);
+
+    GstElement* pipeline = gst_pipeline_new("video");
+    GstElement* src = gst_element_factory_make("appsrc", nullptr);
+    GstElement* decode = gst_element_factory_make("decodebin", nullptr);
+    GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
+    GstElement* scale = gst_element_factory_make("videoscale", nullptr);
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    if (!pipeline || !src || !decode || !convert || !scale || !sink) {
+        for (GstElement* e : {pipeline, src, decode, convert, scale, sink})
+            if (e)
+                gst_object_unref(e);
+        d->feed.reset();
+        throw TError(QStringLiteral("%1: GStreamer's base plugins (appsrc, decodebin, "
+                                    "videoconvert, videoscale, appsink) are not installed")
+                         .arg(source.describe()));
+    }
+    d->pipeline = pipeline;
+    // The frame fills the rectangle it is drawn in, whatever its shape.
+    g_object_set(scale, "add-borders", FALSE, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline), src, decode, convert, scale, sink, nullptr);
+    gst_element_link(src, decode);
+    gst_element_link_many(convert, scale, sink, nullptr);
+    d->feed->attach(src);
+    linkDecodedPad(decode, convert, "video/");
+    d->palettes = readAviPaletteChanges(*d->feed);
+    if (!d->palettes.empty()) {
+        GstPad* in = gst_element_get_static_pad(convert, "sink");
+        gst_pad_add_probe(in, GST_PAD_PROBE_TYPE_BUFFER, applyPalette, &d->palettes, nullptr);
+        gst_object_unref(in);
+    }
+
+    // BGRA from an opaque clip is 0xffRRGGBB in memory order: RGB32 as is.
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRA", nullptr);
+    if (frameSize.isValid() && !frameSize.isEmpty())
+        gst_caps_set_simple(caps, "width", G_TYPE_INT, frameSize.width(), "height", G_TYPE_INT,
+                            frameSize.height(), "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1,
+                            nullptr);
+    g_object_set(sink, "caps", caps, "sync", FALSE, "max-buffers", kQueueDepth, "drop", FALSE,
+                 "enable-last-sample", FALSE, nullptr);
+    gst_caps_unref(caps);
+    d->sink = sink;
+
+    QString error;
+    if (!prerollPipeline(pipeline, &error)) {
+        d->release();
+        throw TError(QStringLiteral("%1: %2").arg(source.describe(), error));
+    }
+
+    GstPad* in = gst_element_get_static_pad(convert, "sink");
+    if (GstCaps* c = gst_pad_get_current_caps(in)) {
+        GstVideoInfo info;
+        if (gst_video_info_from_caps(&info, c)) {
+            d->videoSize = QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+            if (GST_VIDEO_INFO_FPS_N(&info) > 0 && GST_VIDEO_INFO_FPS_D(&info) > 0)
+                d->rate = double(GST_VIDEO_INFO_FPS_N(&info)) / GST_VIDEO_INFO_FPS_D(&info);
+        }
+        gst_caps_unref(c);
+    }
+    gst_object_unref(in);
+    if (d->rate <= 0 || d->rate > 1000)
+        d->rate = 25.0;
+    gint64 duration = 0;
+    if (gst_element_query_duration(pipeline, GST_FORMAT_TIME, &duration) && duration > 0)
+        d->length = toMs(GstClockTime(duration));
+
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    qint64 first = 0;
+    if (!peek(-1, &first)) {
+        const QString cause = QStringLiteral("%1: no frame of it decodes").arg(source.describe());
+        d->release();
+        throw TError(cause);
+    }
+    if (d->length < first + frameDurationMs())
+        d->length = first + frameDurationMs();
+}
+
+void TVideoClip::close()
+{
+    d->release();
+}
+
+bool TVideoClip::isOpen() const
+{
+    return d->pipeline != nullptr;
+}
+
+bool TVideoClip::peek(int waitMs, qint64* ptsMs)
+{
+    if (!d->pipeline)
+        return false;
+    if (!d->pending) {
+        const GstClockTime wait = waitMs < 0 ? kStuckTimeout : GstClockTime(waitMs) * GST_MSECOND;
+        d->pending = gst_app_sink_try_pull_sample(GST_APP_SINK(d->sink), wait);
+        if (!d->pending)
+            return false;
+        GstBuffer* buffer = gst_sample_get_buffer(d->pending);
+        qint64 pts = buffer ? toMs(GST_BUFFER_PTS(buffer)) : -1;
+        // A frame without a time follows its predecessor.
+        if (pts < 0)
+            pts = d->lastPts < 0 ? 0 : d->lastPts + frameDurationMs();
+        d->pendingPts = pts;
+        d->lastPts = pts;
+    }
+    *ptsMs = d->pendingPts;
+    return true;
+}
+
+namespace {
+QImage toImage(GstSample* sample)
+{
+    QImage image;
+    GstVideoInfo info;
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstCaps* caps = gst_sample_get_caps(sample);
+    GstMapInfo map;
+    if (buffer && caps && gst_video_info_from_caps(&info, caps) &&
+        gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        const int w = GST_VIDEO_INFO_WIDTH(&info);
+        const int h = GST_VIDEO_INFO_HEIGHT(&info);
+        const gsize stride = gsize(GST_VIDEO_INFO_PLANE_STRIDE(&info, 0));
+        const gsize offset = GST_VIDEO_INFO_PLANE_OFFSET(&info, 0);
+        if (w > 0 && h > 0 && map.size >= offset + stride * gsize(h - 1) + gsize(w) * 4) {
+            image = QImage(w, h, QImage::Format_RGB32);
+            if (!image.isNull()) {
+                for (int y = 0; y < h; ++y)
+                    std::memcpy(image.scanLine(y), map.data + offset + stride * gsize(y),
+                                size_t(w) * 4);
+            }
+        }
+        gst_buffer_unmap(buffer, &map);
+    }
+    return image;
+}
+} // namespace
+
+QImage TVideoClip::take()
+{
+    GstSample* sample = d->pending;
+    d->pending = nullptr;
+    if (!sample)
+        return {};
+    QImage image = toImage(sample);
+    gst_sample_unref(sample);
+    d->frameSize = image.size();
+    return image;
+}
+
+bool TVideoClip::takeDue(qint64 nowMs, int waitMs, QImage* image, qint64* ptsMs, int* dropped)
+{
+    GstSample* latest = nullptr;
+    qint64 pts = 0;
+    while (peek(waitMs, &pts) && pts <= nowMs) {
+        if (latest) {
+            gst_sample_unref(latest);
+            ++*dropped;
+        }
+        latest = d->pending;
+        d->pending = nullptr;
+        *ptsMs = pts;
+    }
+    if (!latest)
+        return false;
+    *image = toImage(latest);
+    gst_sample_unref(latest);
+    d->frameSize = image->size();
+    return true;
+}
+
+void TVideoClip::skip()
+{
+    if (d->pending)
+        gst_sample_unref(d->pending);
+    d->pending = nullptr;
+}
+
+bool TVideoClip::atEnd() const
+{
+    if (!d->pipeline)
+        return true;
+    if (d->pending)
+        return false;
+    if (!d->failed) {
+        GstBus* bus = gst_element_get_bus(d->pipeline);
+        if (GstMessage* m = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+            d->failed = true;
+            gst_message_unref(m);
+        }
+        gst_object_unref(bus);
+    }
+    return d->failed || gst_app_sink_is_eos(GST_APP_SINK(d->sink));
+}
+
+void TVideoClip::rewind()
+{
+    if (!d->pipeline)
+        return;
+    skip();
+    d->lastPts = -1;
+    d->failed = false;
+    gst_element_seek_simple(d->pipeline, GST_FORMAT_TIME,
+                            GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 0);
+}
+
+QSize TVideoClip::videoSize() const
+{
+    return d->videoSize;
+}
+
+QSize TVideoClip::frameSize() const
+{
+    return d->frameSize;
+}
+
+double TVideoClip::frameRate() const
+{
+    return d->rate;
+}
+
+qint64 TVideoClip::frameDurationMs() const
+{
+    return qMax<qint64>(1, qint64(1000.0 / d->rate + 0.5));
+}
+
+qint64 TVideoClip::lengthMs() const
+{
+    return d->pipeline ? d->length : 0;
+}
+
+} // namespace tlm

@@ -1,0 +1,153 @@
+// The build service without a window: what it refuses, what it reports and
+// what it writes.
+#include "design/designlistwriter.h"
+#include "distribute/buildservice.h"
+#include "distribute/zipmaster.h"
+#include "formats/containerlayout.h"
+#include "platform/systemdir.h"
+#include "tests/testsupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace tlm;
+
+class TestBuildService : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void refusesBeforeBuilding_data();
+    void refusesBeforeBuilding();
+    void plainScreensaverHoldsTemplateAndDesign();
+    void failureIsAValueAndKeepsTheTarget();
+    void zipReportsItsSteps();
+};
+
+void TestBuildService::refusesBeforeBuilding_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("bitmap");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("message");
+    const QString choose = QStringLiteral("Please choose a 'Config' bitmap !!");
+    QTest::addRow("scr without bitmap") << int(PackageKind::Screensaver) << false << QString()
+                                        << int(BuildError::NoConfigBitmap) << choose;
+    QTest::addRow("zip without bitmap")
+        << int(PackageKind::Zip) << false << QString() << int(BuildError::NoConfigBitmap) << choose;
+    QTest::addRow("setup with a path")
+        << int(PackageKind::Setup) << true << QStringLiteral("a/b") << int(BuildError::BadName)
+        << QStringLiteral("The screensaver name \"a/b\" contains a path separator; it must be a "
+                          "plain file name");
+    QTest::addRow("setup named ..")
+        << int(PackageKind::Setup) << true << QStringLiteral("..") << int(BuildError::BadName)
+        << QStringLiteral("The screensaver name \"..\" cannot be a file "
+                          "name");
+}
+
+void TestBuildService::refusesBeforeBuilding()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, bitmap);
+    QFETCH(QString, name);
+    QFETCH(int, error);
+    QFETCH(QString, message);
+    test::TestEnvironment env;
+    TDesignModel model;
+    if (bitmap)
+        model.ConfigBitmapFile = test::writeBmp(env.file(QStringLiteral("config.bmp")), 279, 63);
+    BuildRequest request;
+    request.kind = PackageKind(kind);
+    request.target = env.file(QStringLiteral("out"));
+    request.setupName = name;
+    TDesignList list;
+    writeDesignList(model, list);
+    TZipMaster zip;
+    TBuildService service(zip);
+    const BuildResult result = service.build(model, list, request);
+    QCOMPARE(int(result.error), error);
+    QCOMPARE(result.message, message);
+    QVERIFY(!result.written);
+    QVERIFY(!QFileInfo::exists(request.target));
+}
+
+void TestBuildService::plainScreensaverHoldsTemplateAndDesign()
+{
+    test::TestEnvironment env;
+    const QByteArray engine(1000, 'e');
+    QVERIFY(test::writeFile(systemFilePath(QStringLiteral("entlm.dll")), engine));
+    TDesignModel model;
+    TDesignList list;
+    writeDesignList(model, list);
+    BuildRequest request;
+    request.target = env.file(QStringLiteral("Plain.scr"));
+    request.personalised = false;
+    TZipMaster zip;
+    TBuildService service(zip);
+    const BuildResult result = service.build(model, list, request);
+    QVERIFY2(result.ok(), qPrintable(result.message));
+    QVERIFY(result.written);
+    QCOMPARE(result.payloadEnd, container::kPayloadOffset);
+    const QByteArray built = test::readFile(request.target);
+    QCOMPARE(built.left(engine.size()), engine);
+    QCOMPARE(built.mid(container::kDesignOffset, list.toBytes().size()), list.toBytes());
+}
+
+void TestBuildService::failureIsAValueAndKeepsTheTarget()
+{
+    test::TestEnvironment env;
+    // No engine template in the system directory.
+    QFile::remove(systemFilePath(QStringLiteral("entlm.dll")));
+    const QString target = env.file(QStringLiteral("kept.scr"));
+    QVERIFY(test::writeFile(target, "older"));
+    TDesignModel model;
+    TDesignList list;
+    writeDesignList(model, list);
+    BuildRequest request;
+    request.target = target;
+    request.personalised = false;
+    TZipMaster zip;
+    TBuildService service(zip);
+    const BuildResult result = service.build(model, list, request);
+    QCOMPARE(result.error, BuildError::Failed);
+    QVERIFY2(result.message.contains(QStringLiteral("entlm.dll")), qPrintable(result.message));
+    QVERIFY(!result.written);
+    QCOMPARE(test::readFile(target), QByteArray("older"));
+}
+
+void TestBuildService::zipReportsItsSteps()
+{
+    test::TestEnvironment env;
+    QVERIFY(test::writeFile(systemFilePath(QStringLiteral("entlm.dll")), QByteArray(1000, 'e')));
+    TDesignModel model;
+    model.ConfigBitmapFile = test::writeBmp(env.file(QStringLiteral("config.bmp")), 279, 63);
+    TDesignList list;
+    writeDesignList(model, list);
+    BuildRequest request;
+    request.kind = PackageKind::Zip;
+    request.target = env.file(QStringLiteral("Saver.zip"));
+    request.texts = {QStringLiteral("one")};
+    TZipMaster zip;
+    int updates = 0;
+    bool ended = false;
+    zip.OnProgress = [&](QObject*, int kind, const QString&, qint64) {
+        updates += kind == TZipMaster::ProgressUpdate;
+        ended = ended || kind == TZipMaster::EndOfBatch;
+    };
+    TBuildService service(zip);
+    int steps = -1;
+    service.onArchiveStarted = [&steps](int n) { steps = n; };
+    const BuildResult result = service.build(model, list, request);
+    QVERIFY2(result.ok(), qPrintable(result.message));
+    QVERIFY(result.written);
+    QCOMPARE(steps, int(result.payloadEnd / TZipMaster::kStepBytes));
+    QVERIFY(updates > 0);
+    QVERIFY(ended);
+    const QList<test::ZipEntryRead> entries = test::zipEntries(test::readFile(request.target));
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].name, QStringLiteral("Saver.scr"));
+    QCOMPARE(entries[0].bytes.size(), int(result.payloadEnd));
+}
+
+QTEST_GUILESS_MAIN(TestBuildService)
+#include "tst_buildservice.moc"
