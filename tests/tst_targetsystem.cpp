@@ -93,7 +93,8 @@ void TestTargetSystem::pageRemembersTheUsersChoice()
     }
     {
         TConfigForm form;
-        QCOMPARE(form.distributePage()->TargetSystemBox->currentData().toString(), QStringLiteral("windows"));
+        QCOMPARE(form.distributePage()->TargetSystemBox->currentData().toString(),
+                 QStringLiteral("windows"));
         QCOMPARE(form.distributePage()->TargetSystemBox->currentText(), QStringLiteral("Windows"));
         QCOMPARE(rememberedTargetSystem(), TargetSystem::Windows);
         const int linux = form.distributePage()->TargetSystemBox->findData(QStringLiteral("linux"));
