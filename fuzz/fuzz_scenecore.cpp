@@ -35,6 +35,15 @@ private:
     const QByteArray& m_b;
 };
 
+// Messages quote the design's text as the design list reads it: UTF-8 when
+// valid, else Latin-1.
+QString asRead(const std::string& text)
+{
+    const QByteArray bytes = QByteArray::fromStdString(text);
+    const QString utf8 = QString::fromUtf8(bytes);
+    return utf8.toUtf8() == bytes ? utf8 : QString::fromLatin1(bytes);
+}
+
 void require(bool agreed)
 {
     if (!agreed)
@@ -64,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool plainOk = scene::readContainer(TBytes(file), &plain, &error);
     require(linuxOk == plainOk);
     if (!linuxOk) {
-        require(QString::fromLatin1(error.c_str()) == linux.errorMessage());
+        require(asRead(error) == linux.errorMessage());
         return 0;
     }
     const TDesignModel& m = linux.design();
@@ -73,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         require(plain.backgrounds[i].transType == m.Bg[i].BgTranstype);
         require(plain.backgroundEntries[i].offset == linux.backgrounds()[i].offset);
     }
-    require(plain.effect == m.Effect && plain.speedFg == m.SpeedFg && plain.hSize == m.HSize);
+    require(plain.effect == int(m.Effect) && plain.speedFg == m.SpeedFg && plain.hSize == m.HSize);
     require(plain.logo.offset == linux.logo().offset && plain.mask.offset == linux.mask().offset);
     require(plain.video.offset == linux.video().offset &&
             plain.video.length == linux.video().length);
