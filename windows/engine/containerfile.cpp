@@ -27,7 +27,7 @@ bool TContainerFile::open(const std::wstring& path, std::wstring* error)
     m_size = size.QuadPart;
     std::string cause;
     if (!scene::readContainer(*this, &m_design, &cause)) {
-        *error = path + L": " + fromLatin1(cause);
+        *error = path + L": " + fromDesignText(cause);
         return false;
     }
     return true;
