@@ -66,16 +66,24 @@ bool TAviClip::open(const std::wstring& path, std::wstring* error)
     return true;
 }
 
-const BITMAPINFOHEADER* TAviClip::frameAt(long long ms)
+long TAviClip::sampleAt(long long ms) const
 {
     if (!m_frames || m_samples <= 0)
-        return nullptr;
+        return -1;
     const long long at = scene::clipPosition(ms, m_lengthMs);
     long sample = AVIStreamTimeToSample(m_stream, long(at));
     if (sample < m_first)
         sample = m_first;
     if (sample >= m_first + m_samples)
         sample = m_first + m_samples - 1;
+    return sample;
+}
+
+const BITMAPINFOHEADER* TAviClip::frameAt(long long ms)
+{
+    const long sample = sampleAt(ms);
+    if (sample < 0)
+        return nullptr;
     return static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(m_frames, sample));
 }
 

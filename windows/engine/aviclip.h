@@ -23,6 +23,8 @@ public:
     // The packed DIB of the frame shown `ms` after the start (looping), owned
     // by the decoder until the next call; null when it cannot be decoded.
     const BITMAPINFOHEADER* frameAt(long long ms);
+    // The clip's frame number due `ms` after the start; -1 without frames.
+    long sampleAt(long long ms) const;
 
 private:
     void close();

@@ -115,6 +115,7 @@ bool TGdiScene::resize(int w, int h)
     m_h = std::max(1, h);
     m_layouts.clear();
     m_fade.reset();
+    m_haveShown = false;
     m_frame = std::make_unique<TDib>();
     if (!m_frame->create(m_w, m_h)) {
         m_outOfMemory = true;
@@ -257,12 +258,23 @@ void TGdiScene::setVideoFrame(const BITMAPINFOHEADER* frame)
                   bits, info, DIB_RGB_COLORS, SRCCOPY);
     GdiFlush();
     m_haveVideo = true;
+    ++m_videoFrames;
 }
 
-void TGdiScene::advanceTo(long long ms)
+bool TGdiScene::advanceTo(long long ms)
 {
     if (!m_frame || m_frame->isNull())
-        return;
+        return false;
+    const scene::TBackgroundState st = scene::backgroundState(m_slots, ms);
+    const bool fade = st.to >= 0 && m_design.backgrounds[size_t(st.to)].transType == scene::kFade;
+    if (m_design.imageScr && m_pictures.logo)
+        m_path.advanceTo(ms);
+    const TShown shown{st.from,    st.to,      fade ? scene::fadeLevel(st.progress) : st.progress,
+                       m_path.x(), m_path.y(), m_videoFrames};
+    if (m_haveShown && shown == m_shown)
+        return false;
+    m_shown = shown;
+    m_haveShown = true;
     drawBackground(ms);
     drawLogo(ms);
     if (showsVideo() && m_haveVideo) {
@@ -271,6 +283,7 @@ void TGdiScene::advanceTo(long long ms)
         BitBlt(m_frame->dc(), at.x, at.y, videoWidth(), videoHeight(), m_video.dc(), 0, 0, SRCCOPY);
     }
     GdiFlush();
+    return true;
 }
 
 } // namespace tlm::win

@@ -39,7 +39,8 @@ public:
     int height() const { return m_h; }
     // Moves the clock to `ms` after the start and composes that frame; the
     // clock may jump forward, and going back starts the logo's path again.
-    void advanceTo(long long ms);
+    // False when the frame is the one composed last (nothing moved).
+    bool advanceTo(long long ms);
     const TDib& frame() const { return *m_frame; }
 
     bool showsVideo() const;
@@ -82,6 +83,23 @@ private:
     scene::TLogoPath m_path;
     TDib m_video;
     bool m_haveVideo = false;
+    // What the last frame showed, to leave an unchanged frame as it is.
+    struct TShown {
+        int from = -2;
+        int to = -2;
+        double progress = -1;
+        int logoX = 0;
+        int logoY = 0;
+        unsigned videoFrames = 0;
+        bool operator==(const TShown& o) const
+        {
+            return from == o.from && to == o.to && progress == o.progress && logoX == o.logoX &&
+                   logoY == o.logoY && videoFrames == o.videoFrames;
+        }
+    };
+    TShown m_shown;
+    bool m_haveShown = false;
+    unsigned m_videoFrames = 0;
     bool m_outOfMemory = false;
 };
 

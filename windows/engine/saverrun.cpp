@@ -256,12 +256,22 @@ void TSaverRun::frame()
         return;
     }
     const double t0 = nowMs();
-    if (m_clip && m_videoScreen < m_screens.size())
-        m_screens[m_videoScreen].scene->setVideoFrame(m_clip->frameAt(ms));
+    // A new video frame only when the clip has moved on to one.
+    if (m_clip && m_videoScreen < m_screens.size()) {
+        const long sample = m_clip->sampleAt(ms);
+        if (sample != m_videoSample) {
+            m_videoSample = sample;
+            m_screens[m_videoScreen].scene->setVideoFrame(m_clip->frameAt(ms));
+        }
+    }
+    std::vector<bool> changed;
     for (TScreen& s : m_screens)
-        s.scene->advanceTo(ms);
+        changed.push_back(s.scene->advanceTo(ms));
     const double t1 = nowMs();
-    for (TScreen& s : m_screens) {
+    for (size_t i = 0; i < m_screens.size(); ++i) {
+        TScreen& s = m_screens[i];
+        if (!changed[i])
+            continue;
         const HDC dc = GetDC(s.window);
         BitBlt(dc, 0, 0, s.scene->width(), s.scene->height(), s.scene->frame().dc(), 0, 0, SRCCOPY);
         ReleaseDC(s.window, dc);

@@ -52,6 +52,7 @@ private:
     size_t m_videoScreen = 0;
     TTempFolder m_scratch;
     std::unique_ptr<TAviClip> m_clip;
+    long m_videoSample = -1;
     std::unique_ptr<TSoundtrack> m_sound;
     ULONGLONG m_start = 0;
     bool m_finished = false;
