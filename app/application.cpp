@@ -88,23 +88,15 @@ void setApplicationIdentity()
     QApplication::setWindowIcon(programIcon());
 }
 
-int runTessaloom(int argc, char** argv, const WindowlessCommand& command)
+int runTessaloom(int argc, char** argv)
 {
-    const bool windowless = bool(command);
-    if (windowless) {
-        // Nothing is shown, so no display is needed.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-    } else if (!displayAvailable()) {
+    if (!displayAvailable())
         return 1;
-    }
     chooseMediaBackend();
     try {
-        // A command's arguments are its own, not the toolkit's.
-        int appArgc = windowless ? 1 : argc;
-        QApplication app(appArgc, argv);
+        QApplication app(argc, argv);
         QString design;
-        if (!windowless && !designerArguments(design))
+        if (!designerArguments(design))
             return 2;
         setApplicationIdentity();
         // A fresh install has no engine template or unzip library in the
@@ -113,24 +105,12 @@ int runTessaloom(int argc, char** argv, const WindowlessCommand& command)
 
         // For checks of an installation: boxes go to standard error, and the
         // designer leaves through "&Exit" as soon as it has started.
-        const bool exitAfterStart =
-            !windowless && qEnvironmentVariableIsSet("TESSALOOM_EXIT_AFTER_START");
-        ConsoleDialogs* console = nullptr;
-        if (windowless || exitAfterStart) {
-            auto owned = std::make_unique<ConsoleDialogs>();
-            console = owned.get();
-            setDialogs(std::move(owned));
-        }
+        const bool exitAfterStart = qEnvironmentVariableIsSet("TESSALOOM_EXIT_AFTER_START");
+        if (exitAfterStart)
+            setDialogs(std::make_unique<ConsoleDialogs>());
 
         TConfigForm form;
         TAboutBox about(&form);
-        if (windowless) {
-            // FormShow without the working copy.
-            form.prepareDesignList();
-            const int rc = command(form, *console);
-            form.FormDestroy();
-            return rc;
-        }
         form.show();
         if (!design.isEmpty() || exitAfterStart) {
             // After the start-up steps, as if "&Load" had been used.

@@ -2,22 +2,13 @@
 
 #include <QString>
 
-#include <functional>
-
 namespace tlm {
 
-class ConsoleDialogs;
 class TConfigForm;
 
-// A command of a run without window: it works on the main window, which is
-// created as for the designer but never shown, and returns the exit status.
-using WindowlessCommand = std::function<int(TConfigForm& form, ConsoleDialogs& dialogs)>;
-
-// The program entry. Without a command it starts the designer
-// (`tessaloom [DESIGN]`); with one, the same start-up runs without a window
-// (offscreen unless a platform was chosen), message boxes go to standard
-// error and the working copy is neither read nor written.
-int runTessaloom(int argc, char** argv, const WindowlessCommand& command = {});
+// The program entry of the designer (`tessaloom [DESIGN]`). The command
+// line's list and build run without it (cli/clirunner.h).
+int runTessaloom(int argc, char** argv);
 
 // The program's name, version, desktop file and icon, set once the
 // application object exists. Window titles stay exactly as the windows set them.

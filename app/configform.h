@@ -2,6 +2,7 @@
 
 #include "design/designlist.h"
 #include "design/designmodel.h"
+#include "design/designopening.h"
 #include "platform/filedialog.h"
 
 #include <QMainWindow>
@@ -48,7 +49,7 @@ public:
 
     // ---- Start-up and shell (app/configform.cpp) ----
     // Runs once, on the first showing; callable directly when the window is
-    // never shown (command line).
+    // never shown (tests).
     void FormShow();
     // FormShow's work that does not touch the working copy.
     void prepareDesignList();
@@ -73,6 +74,8 @@ public:
     void OnInitialize();
     // Opens a design file as "&Load" does once the dialog has answered.
     void openDesignFile(const QString& path);
+    // Where the pages' controls stand, which opening a design starts from.
+    OpeningControls openingControls() const;
 
     // Controls, public so tests drive the real window.
     QTabWidget* PageControl = nullptr;

@@ -2,19 +2,61 @@
 #include "app/configform.h"
 
 #include "app/filepage.h"
+#include "design/designfilechecks.h"
 #include "design/designlistreader.h"
 #include "design/designlistwriter.h"
+#include "design/designopening.h"
 #include "editor/audiopage.h"
 #include "editor/backgroundpage.h"
 #include "editor/effectspage.h"
 #include "editor/imagepage.h"
+#include "editor/tpanel.h"
 #include "editor/tsimplecombobox.h"
 #include "editor/videopage.h"
+#include "platform/dialogs.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScrollBar>
 
 namespace tlm {
+
+namespace {
+// Where the pages' controls stand now, which decides what opening a design
+// does to the values they show.
+OpeningControls currentControls(const TVideoPage& video, const TAudioPage& audio,
+                                const TImagePage& image, const TBackgroundPage& background,
+                                const TEffectsPage& effects)
+{
+    OpeningControls c;
+    c.timeBetweenTracks = audio.AudioTime->value();
+    c.floatSpeed = effects.FloatSpeedBar->value();
+    c.floatStepX = effects.FloatStepXBar->value();
+    c.floatStepY = effects.FloatStepYBar->value();
+    c.circleSpeed = effects.CircleSpeedBar->value();
+    c.circleDiameterX = effects.CircleDiameterXBar->value();
+    c.circleDiameterY = effects.CircleDiameterYBar->value();
+    c.circleNo = effects.CircleNoBar->value();
+    c.ellipse = effects.ChkElipse->isChecked();
+    c.bgSpeed = background.BgSpeedBar->value();
+    c.bgDisplayTime = background.BgTransTimeBar->value();
+    c.bgPosX = background.PosXBgBar->value();
+    c.bgPosY = background.PosYBgBar->value();
+    c.checkedType = image.ImageScrBtn->isChecked()   ? ScreensaverType::Image
+                    : image.VideoScrBtn->isChecked() ? ScreensaverType::Video
+                                                     : ScreensaverType::None;
+    c.videoPanel = video.VideoShowPanel->size();
+    return c;
+}
+} // namespace
+
+OpeningControls TConfigForm::openingControls() const
+{
+    return currentControls(*m_videoPage, *m_audioPage, *m_imagePage, *m_backgroundPage,
+                           *m_effectsPage);
+}
 
 void TConfigForm::CreateFileList()
 {
@@ -35,6 +77,11 @@ void TConfigForm::OnInitialize()
 {
     TDesignModel& m = m_model;
     readDesignList(m_designList, m);
+    // What opening does to the design is settled first, by the rules the
+    // command line follows too; the pages then show the result.
+    const OpeningOutcome opened = settleOpenedDesign(m, openingControls(), designFileChecks());
+    for (const OpeningProblem& problem : opened.problems)
+        errorBox(problem.title, problem.detail);
 
     m_videoPage->SetSizeMenu();
     m_backgroundPage->BgListBox->clear();
@@ -47,13 +94,13 @@ void TConfigForm::OnInitialize()
         for (int j = 0; j < m.AudioNo; ++j)
             m_audioPage->AudioBox->addItem(m.Audio[size_t(j)].AudioFile);
         m_audioPage->AudioBox->setCurrentRow(0);
-        m_audioPage->AudioBoxChange();
+        m_audioPage->showSelectedTrack(opened.firstTrackPlayable);
     }
     // From here on the list holds the normalised design.
     m_filePage->FileTabEnter();
 
     m_videoPage->OnVideoEnable();
-    m_imagePage->restoreLogo();
+    m_imagePage->restoreLogo(opened.logoReadable);
     if (m.MaskLoaded)
         m_imagePage->OnMaskLoad();
     switch (m.Effect) {

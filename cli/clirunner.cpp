@@ -1,15 +1,16 @@
 #include "cli/clirunner.h"
 
-#include "app/application.h"
-#include "app/configform.h"
 #include "cli/commandline.h"
 #include "cli/consoleprogress.h"
+#include "cli/designopener.h"
 #include "design/designlistwriter.h"
 #include "distribute/buildservice.h"
 #include "distribute/zipmaster.h"
+#include "platform/bundledfiles.h"
 #include "platform/consoledialogs.h"
 #include "platform/dialogs.h"
 #include "platform/errorreport.h"
+#include "platform/errors.h"
 #include "platform/installdir.h"
 
 #include <QCoreApplication>
@@ -51,19 +52,21 @@ struct FileStamp {
     }
 };
 
-int listDesign(TConfigForm& form, const CliRequest& request)
+int listDesign(const CliRequest& request)
 {
-    if (!openDesignArgument(form, request.design))
+    const std::unique_ptr<OpenedDesign> opened = openDesignWithoutWindow(request.design);
+    if (!opened->read)
         return 1;
-    // What "S&ave" would write right now.
-    form.CreateFileList();
-    const QByteArray bytes = form.designList().toBytes();
+    // What "S&ave" would write right now, problems or not.
+    TDesignList list;
+    writeDesignList(opened->model, list);
+    const QByteArray bytes = list.toBytes();
     if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
         std::fflush(stdout) != 0) {
         print(stderr, QStringLiteral("tessaloom: cannot write to standard output\n"));
         return 1;
     }
-    return 0;
+    return opened->problems > 0 ? 1 : 0;
 }
 
 const QString kUnableToWrite = QStringLiteral("Unable to write file, choose other name !!");
@@ -143,12 +146,23 @@ void buildFiles(const TDesignModel& model, const CliRequest& request, const QStr
     reportFailure(build, result);
 }
 
-int buildDesign(TConfigForm& form, const CliRequest& request)
+void printNothingWritten(const QString& output)
 {
-    if (!openDesignArgument(form, request.design))
-        return 1;
+    print(stderr, QStringLiteral("tessaloom: nothing was written to %1\n")
+                      .arg(QDir::toNativeSeparators(output)));
+}
+
+int buildDesign(const CliRequest& request)
+{
     const QString output = QFileInfo(request.output).absoluteFilePath();
-    TDesignModel& model = form.model();
+    const std::unique_ptr<OpenedDesign> opened = openDesignWithoutWindow(request.design);
+    // The designer would build what it shows after its messages; a build
+    // from the command line is not made from a design that had any.
+    if (opened->problems > 0) {
+        printNothingWritten(output);
+        return 1;
+    }
+    TDesignModel& model = opened->model;
     // An empty bitmap name is a cancelled "&Load BitMap ..." dialog.
     if (request.hasConfigBitmap && !request.configBitmap.isEmpty()) {
         const QString path = QFileInfo(request.configBitmap).absoluteFilePath();
@@ -165,9 +179,28 @@ int buildDesign(TConfigForm& form, const CliRequest& request)
     if (after.exists && !(after == before))
         return 0;
     // Some failures have no message of their own (no installation folder).
-    print(stderr, QStringLiteral("tessaloom: nothing was written to %1\n")
-                      .arg(QDir::toNativeSeparators(output)));
+    printNothingWritten(output);
     return 1;
+}
+
+// A run of list or build: no window and no widget, so an application for
+// images and files is all it needs; messages go to standard error.
+template <typename Command> int runWindowless(char** argv, Command command)
+{
+    int appArgc = 1;
+    QCoreApplication app(appArgc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tessaloom"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TESSALOOM_VERSION));
+    // A fresh install has no engine template or unzip library in the system
+    // directory yet; ones that are there are the user's and stay.
+    installBundledFiles();
+    setDialogs(std::make_unique<ConsoleDialogs>());
+    try {
+        return command();
+    } catch (const std::exception& e) {
+        print(stderr, QStringLiteral("tessaloom: %1\n").arg(errorMessage(e)));
+        return 1;
+    }
 }
 
 } // namespace
@@ -194,17 +227,14 @@ int runCommandLine(int argc, char** argv)
         return 0;
     }
     case CliCommand::List:
-        return runTessaloom(argc, argv, [&request](TConfigForm& form, ConsoleDialogs&) {
-            return listDesign(form, request);
-        });
+        return runWindowless(argv, [&request] { return listDesign(request); });
     case CliCommand::Build:
-        return runTessaloom(argc, argv, [&request](TConfigForm& form, ConsoleDialogs&) {
-            return buildDesign(form, request);
-        });
+        return runWindowless(argv, [&request] { return buildDesign(request); });
     case CliCommand::Designer:
         break;
     }
-    return runTessaloom(argc, argv);
+    // Starting the designer is no command of the command line.
+    return 2;
 }
 
 } // namespace tlm

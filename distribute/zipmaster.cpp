@@ -29,6 +29,7 @@ struct Pending {
     QString name;
     qint64 size = 0;
     QDateTime modified;
+    zip_uint32_t mode = 0644;
 };
 
 // Hands libzip an entry's data deflated as libzip reads it, with the
@@ -45,10 +46,40 @@ struct DeflatedSource {
     std::function<void(qint64)> progress;
     std::unique_ptr<TDeflateStream> stream;
     QByteArray piece;
+    zip_uint32_t mode = 0644;
     qint64 offset = 0;
     QString* failure = nullptr;
     zip_error_t error;
 };
+
+// Bits 1 and 2 of a deflated entry's flags tell the level it was made with:
+// maximum (8, 9), fast (2), super fast (1) or normal.
+constexpr zip_uint16_t kDeflateLevelMask = 0x0006;
+zip_uint16_t deflateLevelFlags(int level)
+{
+    if (level >= 8)
+        return 0x0002;
+    if (level == 2)
+        return 0x0004;
+    if (level == 1)
+        return 0x0006;
+    return 0;
+}
+
+// A regular file with Unix permission bits, as "made by" Unix records it.
+zip_uint32_t unixAttributes(zip_uint32_t mode)
+{
+    return (0100000u | (mode & 07777u)) << 16;
+}
+
+// A screensaver is a program: unpacked, it must run, and only its owner may
+// change it. Other files keep being plain data.
+zip_uint32_t entryMode(const QFileInfo& file)
+{
+    const bool program = file.suffix().compare(QLatin1String("scr"), Qt::CaseInsensitive) == 0 ||
+                         file.isExecutable();
+    return program ? 0755 : 0644;
+}
 
 zip_int64_t deflatedSourceCallback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
 {
@@ -119,8 +150,22 @@ zip_int64_t deflatedSourceCallback(void* state, void* data, zip_uint64_t len, zi
         zip_error_fini(&s->error);
         delete s;
         return 0;
+    case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+        auto* attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, len, &s->error);
+        if (!attributes)
+            return -1;
+        attributes->valid |= ZIP_FILE_ATTRIBUTES_HOST_SYSTEM |
+                             ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES |
+                             ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS;
+        attributes->host_system = ZIP_OPSYS_UNIX;
+        attributes->external_file_attributes = unixAttributes(s->mode);
+        attributes->general_purpose_bit_flags = deflateLevelFlags(s->level);
+        attributes->general_purpose_bit_mask = kDeflateLevelMask;
+        return sizeof(zip_file_attributes_t);
+    }
     case ZIP_SOURCE_SUPPORTS:
-        return ZIP_SOURCE_SUPPORTS_READABLE;
+        return ZIP_SOURCE_SUPPORTS_READABLE |
+               zip_source_make_command_bitmap(ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
     default:
         zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
         return -1;
@@ -207,6 +252,7 @@ int TZipMaster::Add()
         }
         p.size = info.size();
         p.modified = info.lastModified();
+        p.mode = entryMode(info);
         files.push_back(p);
     }
     if (ZipFilename.isEmpty()) {
@@ -263,6 +309,7 @@ int TZipMaster::Add()
                         toCaller([&stepTo, before, done] { stepTo(before + done / kStepBytes); },
                                  false);
                     };
+                    state->mode = p.mode;
                     source = zip_source_function(archive, deflatedSourceCallback, state);
                     if (!source) {
                         zip_error_fini(&state->error);
@@ -285,7 +332,9 @@ int TZipMaster::Add()
                 if (zip_set_file_compression(archive, zip_uint64_t(index),
                                              level == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                              zip_uint32_t(level)) < 0 ||
-                    zip_file_set_mtime(archive, zip_uint64_t(index), mtime, 0) < 0) {
+                    zip_file_set_mtime(archive, zip_uint64_t(index), mtime, 0) < 0 ||
+                    zip_file_set_external_attributes(archive, zip_uint64_t(index), 0,
+                                                     ZIP_OPSYS_UNIX, unixAttributes(p.mode)) < 0) {
                     report(QStringLiteral("cannot set up %1: %2")
                                .arg(p.path, zipErrorText(zip_get_error(archive))));
                     ok = false;

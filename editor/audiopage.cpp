@@ -1,6 +1,7 @@
 // The Audio page: the playlist and its preview player.
 #include "editor/audiopage.h"
 
+#include "design/designopening.h"
 #include "editor/tmediaplayer.h"
 #include "editor/tsimplecombobox.h"
 #include "platform/controls.h"
@@ -23,7 +24,6 @@ namespace tlm {
 namespace {
 const QString kAudioFilter =
     QStringLiteral("Wav Audio File *.wav|*.wav|Midi Audio File *.mid|*.mid");
-const QString kAudioOpenFailed = QStringLiteral("Audio file is missing or off wrong type");
 
 // Stopping the preview is a courtesy before the playlist changes; whatever
 // the player says about it does not matter.
@@ -169,7 +169,7 @@ bool TAudioPage::OpenAudioPlayer()
     try {
         AudioPlayer->player().open(file);
     } catch (const std::exception& e) {
-        errorBox(kAudioOpenFailed, errorMessage(e));
+        errorBox(QLatin1String(kSoundFailedTitle), errorMessage(e));
         return false;
     }
     AudioPlayer->setEnabled(true);
@@ -184,13 +184,21 @@ bool TAudioPage::OpenAudioPlayer()
 
 void TAudioPage::AudioBoxChange()
 {
+    showSelectedTrack(true);
+}
+
+void TAudioPage::showSelectedTrack(bool open)
+{
     TDesignModel& m = m_model;
     stopQuietly(AudioPlayer->player());
     const int row = AudioBox->currentRow();
     if (row < 0 || row >= TDesignModel::kAudioPlaces)
         return;
     m.AudioCurrent = row;
-    OpenAudioPlayer();
+    if (open)
+        OpenAudioPlayer();
+    else
+        AudioPlayer->player().close();
     AudioTime->setValue(m.Audio[row].TimeBetweenTracks);
 }
 

@@ -39,6 +39,9 @@ public:
     // message) when the file cannot be played.
     bool OpenAudioPlayer();
     void AudioBoxChange();
+    // Shows the selected track; with `open` false the track is known not to
+    // play, and the player is left closed without asking again.
+    void showSelectedTrack(bool open);
     void AudioTimeChange();
     void AudioDelBtnClick();
     void AudioPlayerClick(TMPBtnType button);

@@ -1,6 +1,7 @@
 // The BackGround page: the list of background pictures and their settings.
 #include "editor/backgroundpage.h"
 
+#include "design/designopening.h"
 #include "editor/pagelayout.h"
 #include "editor/timage.h"
 #include "editor/tlistbox.h"
@@ -259,7 +260,7 @@ bool TBackgroundPage::OnBgFileLoad()
         BgImage->setStretch(true);
         BgImage->resize(halfExtent(natural.width()), halfExtent(natural.height()));
     } catch (const TError& e) {
-        errorBox(QStringLiteral("ImageFile missing or wrong type"), e.message());
+        errorBox(QLatin1String(kBackgroundFailedTitle), e.message());
         return false;
     }
     return true;

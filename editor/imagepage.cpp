@@ -1,6 +1,7 @@
 // The Image page: logo, mask and the "Screensaver Type" group.
 #include "editor/imagepage.h"
 
+#include "design/designopening.h"
 #include "editor/pagelayout.h"
 #include "editor/timage.h"
 #include "editor/tpanel.h"
@@ -284,7 +285,7 @@ void TImagePage::OnMaskLoad()
         RadMaskEnabled->setEnabled(true);
         RadMaskEnabled->setChecked(m.MaskLoaded);
     } catch (const TError& e) {
-        errorBox(QStringLiteral("MaskFile is missing or of the wrong type"), e.message());
+        errorBox(QLatin1String(kMaskFailedTitle), e.message());
         m.MaskLoaded = false;
         // MaskFile now names a file that cannot be loaded: the check box must
         // neither show the mask as enabled nor allow enabling it.
@@ -307,13 +308,13 @@ void TImagePage::RadMaskEnabledClick()
     m_model.MaskLoaded = RadMaskEnabled->isChecked();
 }
 
-void TImagePage::restoreLogo()
+void TImagePage::restoreLogo(bool readable)
 {
     TDesignModel& m = m_model;
     // A design opened over another starts from an empty page, so that no logo,
     // mask or size of the previous design shows beside the values just read.
     clearLogoPage();
-    if (m.ImageFile.isEmpty())
+    if (m.ImageFile.isEmpty() || !readable)
         return;
     const int w = m.ImageWidth;
     const int h = m.ImageHeight;
@@ -321,7 +322,7 @@ void TImagePage::restoreLogo()
         Image->loadFromFile(m.ImageFile);
         Image->setAutoSize(true);
     } catch (const TError& e) {
-        errorBox(QStringLiteral("ImageFile Missing or wrong type"), e.message());
+        errorBox(QLatin1String(kOpenedLogoFailedTitle), e.message());
         return;
     }
     ImgWidthBar->setMaximum(3 * Image->width());

@@ -41,8 +41,9 @@ public:
     void BtnSizeResetClick();
     void ImageControlEnter();
     void RadMaskEnabledClick();
-    // Brings the logo of a design just read back at the size it names.
-    void restoreLogo();
+    // Brings the logo of a design just read back at the size it names; with
+    // `readable` false the logo is known not to load and the page stays empty.
+    void restoreLogo(bool readable = true);
     QTabWidget* ImageControl = nullptr;
     QWidget* Logo = nullptr;
     QWidget* Mask = nullptr;

@@ -1,22 +1,10 @@
 #include "editor/timage.h"
 
-#include "design/bmpfile.h"
-#include "platform/errors.h"
+#include "design/bmppicture.h"
 
 #include <QPainter>
 
 namespace tlm {
-
-QImage readBmpPicture(const QString& path)
-{
-    TBmpFile bmp;
-    if (!bmp.load(path))
-        throw TError(bmp.errorMessage());
-    QImage image = bmp.toImage();
-    if (image.isNull())
-        throw TError(QStringLiteral("%1: the picture cannot be drawn").arg(path));
-    return image;
-}
 
 TImage::TImage(QWidget* parent)
     : QWidget(parent)

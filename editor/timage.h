@@ -38,8 +38,4 @@ private:
     bool m_stretch = false;
 };
 
-// Reads a BMP bitmap for display; raises TError naming the file and the cause
-// when it is missing, not a BMP, damaged or of a form that cannot be drawn.
-QImage readBmpPicture(const QString& path);
-
 } // namespace tlm

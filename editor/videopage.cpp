@@ -1,9 +1,9 @@
 // The Video page: the clip, its preview, its size and position.
 #include "editor/videopage.h"
 
+#include "design/designopening.h"
 #include "editor/tpanel.h"
 #include "editor/tupdown.h"
-#include "editor/videolayout.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/errorreport.h"
@@ -59,8 +59,6 @@ constexpr PositionPreset kPositions[] = {
     {"BtnBotRight", "BotRight", "Bottom Right position", "BottomRightMenu", "Bottom Right",
      VideoPosition::BottomRight},
 };
-
-const QString kVideoLoadFailed = QStringLiteral("Video file is missing or off wrong type");
 
 } // namespace
 
@@ -222,35 +220,25 @@ void TVideoPage::OnVideoEnable()
     try {
         m_videoFloat->setVideoFile(m.VideoFile);
         VideoShowPanel->show();
-        m.VideoPanelWidth = VideoShowPanel->width();
-        m.VideoPanelHeight = VideoShowPanel->height();
-        m.VideoLoaded = true;
-        CalcVideoPreview();
+        videoShown(m, VideoShowPanel->size());
         m_videoFloat->setVideoWidth(m.VideoPreviewWidth);
         m_videoFloat->setVideoHeight(m.VideoPreviewHeight);
         m_videoFloat->setVideoLeft(m.VideoPosX);
         m_videoFloat->setVideoTop(m.VideoPosY);
         setVideoControlsEnabled(true);
     } catch (const std::exception& e) {
-        errorBox(kVideoLoadFailed, errorMessage(e));
+        errorBox(QLatin1String(kVideoFailedTitle), errorMessage(e));
         delete m_videoFloat;
         m_videoFloat = nullptr;
-        m.VideoFile.clear();
         // Whichever step failed, the page is back in its no-video state.
-        m.VideoLoaded = false;
+        videoDropped(m);
         setVideoControlsEnabled(false);
     }
 }
 
 void TVideoPage::CalcVideoPreview()
 {
-    TDesignModel& m = m_model;
-    const int sx = videoPreviewScale(kVideoScreenWidth, m.VideoPanelWidth);
-    const int sy = videoPreviewScale(kVideoScreenHeight, m.VideoPanelHeight);
-    m.VideoPreviewWidth = m.HSize / sx;
-    m.VideoPreviewHeight = m.VSize / sy;
-    videoPreviewPosition(int(m.Pos), m.VideoPanelWidth, m.VideoPanelHeight, m.VideoPreviewWidth,
-                         m.VideoPreviewHeight, m.VideoPosX, m.VideoPosY);
+    calcVideoPreview(m_model);
 }
 
 void TVideoPage::SetSizeMenu()

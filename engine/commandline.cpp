@@ -39,6 +39,19 @@ bool parseSize(const QString& text, QSize* size)
 
 // "/s", "-S", "/p:123", "/p123": the letter, and what follows it (after an
 // optional ':'). Returns 0 when `arg` is not of that form.
+// Options every XScreenSaver hack accepts; they mean nothing to us. The
+// number of values each takes.
+int xscreensaverIgnoredOption(const QString& arg)
+{
+    const QString name = arg.startsWith(QLatin1String("--")) ? arg.mid(1) : arg;
+    if (name == QLatin1String("-fps") || name == QLatin1String("-no-fps") ||
+        name == QLatin1String("-install"))
+        return 0;
+    if (name == QLatin1String("-delay") || name == QLatin1String("-visual"))
+        return 1;
+    return -1;
+}
+
 QChar windowsSwitch(const QString& arg, QString* rest)
 {
     if (arg.size() < 2 || (arg[0] != QLatin1Char('/') && arg[0] != QLatin1Char('-')) ||
@@ -132,6 +145,10 @@ ParsedCommandLine parseCommandLine(const QStringList& args, const QString& xscre
                 o.snapshotStepMs = ms.toLongLong(&ok);
             if (!ok || o.snapshotStepMs < 1)
                 return fail(QStringLiteral("--step needs a number of milliseconds"));
+        } else if (const int values = xscreensaverIgnoredOption(arg); values >= 0) {
+            QString value;
+            if (values == 1 && !next(&value))
+                return fail(QStringLiteral("%1 needs a value").arg(arg));
         } else if (arg == QLatin1String("--print-config")) {
             o.printConfig = true;
         } else if (arg == QLatin1String("--mute")) {
@@ -167,7 +184,10 @@ QString usageText(const QString& program)
                "                     render the frame at MS milliseconds into OUT.png\n"
                "  --step MS          with --snapshot: run the clock up in steps of MS\n"
                "  --print-config     with /c: print the configuration texts\n"
-               "  --mute             no sound\n")
+               "  --mute             no sound\n"
+               "  -fps, -no-fps, -delay N, -install, -visual V\n"
+               "                     given by XScreenSaver to every hack; ignored\n"
+               "On SIGTERM or SIGINT it stops, cleans up and ends by that signal.\n")
         .arg(program);
 }
 

@@ -100,10 +100,15 @@ int runEngine(int argc, char** argv)
         return runConfig(design, options);
     default: {
         installStopSignals();
-        TEngineRun run(container, design, options);
-        if (!run.start(&error))
-            return complain(error);
-        return app.exec();
+        int status = 0;
+        {
+            TEngineRun run(container, design, options);
+            if (!run.start(&error))
+                return complain(error);
+            status = app.exec();
+        } // the run's scratch folder is removed here
+        endByStopSignal();
+        return status;
     }
     }
 }

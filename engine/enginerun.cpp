@@ -28,9 +28,9 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
-extern "C" void onStopSignal(int)
+extern "C" void onStopSignal(int signal)
 {
-    g_stop = 1;
+    g_stop = signal;
 }
 
 // Full screen ends on a mouse move of more than this many pixels.
@@ -54,6 +54,15 @@ void installStopSignals()
 bool stopRequested()
 {
     return g_stop != 0;
+}
+
+void endByStopSignal()
+{
+    const int signal = g_stop;
+    if (signal == 0)
+        return;
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 
 TMediaSource mediaSource(const TContainer& container, const TEntry& entry)
@@ -180,7 +189,8 @@ bool TEngineRun::start(QString* error)
     startMedia();
     m_clock.start();
     frame();
-    m_frameTimer.start(kFrameMs);
+    if (!m_finished)
+        m_frameTimer.start(kFrameMs);
     return true;
 }
 
@@ -251,8 +261,11 @@ void TEngineRun::finish()
         m_video->stop();
     Q_EMIT finished();
     // exit() rather than quit(): a quit first asks every window to close,
-    // and a window whose host is gone may not get the chance.
-    QCoreApplication::exit(0);
+    // and a window whose host is gone may not get the chance. Queued, so
+    // that a stop signal that came while starting ends the loop that
+    // has yet to run.
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 bool TEngineRun::eventFilter(QObject* watched, QEvent* event)

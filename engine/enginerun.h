@@ -89,5 +89,8 @@ int runConfig(const TEngineDesign& design, const EngineOptions& options);
 // Installed for SIGTERM and SIGINT: the run ends at its next frame.
 void installStopSignals();
 bool stopRequested();
+// After a run that a stop signal ended has cleaned up: ends the process by
+// that signal, as its sender expects of a program that did not catch it.
+void endByStopSignal();
 
 } // namespace tlm::engine

@@ -11,7 +11,8 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-libav
-  xvfb xauth desktop-file-utils shared-mime-info zip
+  xvfb xauth desktop-file-utils shared-mime-info zip unzip
+  xscreensaver xscreensaver-data debootstrap binutils
   mingw-w64 libz-mingw-w64-dev wine wine64 xdotool
 )
 

@@ -25,12 +25,16 @@ namespace tlm {
 namespace {
 const QString kSetupTitle = QStringLiteral("Tessaloom Setup");
 
+// The installed path as a shell command: quoted when it holds more than
+// plain characters.
 QString howToRun(const TInstallPlan& plan)
 {
-    QByteArray command = xscreensaverCommand(plan.target);
-    command.chop(int(std::strlen(" --root")));
-    return command.isEmpty() ? QDir::toNativeSeparators(plan.target)
-                             : QString::fromLocal8Bit(command);
+    const QString path = QDir::toNativeSeparators(plan.target);
+    if (!xscreensaverCommand(plan.target).isEmpty())
+        return path;
+    QString quoted = path;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
 QString installedText(const TInstallPlan& plan, bool listed)
@@ -48,13 +52,17 @@ bool addToXScreenSaver(const TInstallPlan& plan)
 {
     const QString settings = xscreensaverSettingsPath();
     try {
-        switch (addToXScreenSaverFile(settings, plan.title, plan.target)) {
+        const QString command = xscreensaverCommand(plan.folder + QStringLiteral("/x")).isEmpty()
+                                    ? plan.target
+                                    : installXScreenSaverName(plan);
+        switch (addToXScreenSaverFile(settings, plan.title, command)) {
         case XScreenSaverEdit::Added:
         case XScreenSaverEdit::AlreadyListed:
             return true;
         case XScreenSaverEdit::NoProgramsList:
-            warningBox(QStringLiteral("%1 has no list of programs; start XScreenSaver's "
-                                      "settings once, then add %2 there.")
+            warningBox(QStringLiteral("%1 has no list of programs, and XScreenSaver's own list "
+                                      "was not found; start XScreenSaver's settings once, then "
+                                      "add %2 there.")
                            .arg(settings, plan.target));
             return false;
         case XScreenSaverEdit::CantQuote:

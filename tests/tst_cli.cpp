@@ -69,6 +69,57 @@ QByteArray richDesign(const test::TestEnvironment& env)
     return d;
 }
 
+// `design` with a second background picture, `path`, after the first.
+QByteArray withSecondBackground(QByteArray design, const QString& path)
+{
+    design.replace("BgImgCount=1", "BgImgSpeed1=30\r\nBgImgTrnTime1=700\r\nBgTranstype1=1\r\n"
+                                   "BgPosX1=3\r\nBgPosY1=4\r\nBgFileName1=" +
+                                       path.toLatin1() +
+                                       "\r\nBgTiled1=true\r\nBgMoved1=false\r\nBgHV1=false\r\n"
+                                       "BgImgCount=2");
+    return design;
+}
+
+// Designs whose opening shows a problem, each with the number of boxes; the
+// files they name lie in `env`.
+struct ProblemDesign {
+    const char* name;
+    QByteArray design;
+    int boxes;
+};
+QList<ProblemDesign> problemDesigns(const test::TestEnvironment& env)
+{
+    const QByteArray rich = richDesign(env);
+    const QByteArray bg = env.file(QStringLiteral("bg.bmp")).toLatin1();
+    const QByteArray logo = env.file(QStringLiteral("logo.bmp")).toLatin1();
+    const QByteArray wav = env.file(QStringLiteral("tune.wav")).toLatin1();
+    const QString noise = env.file(QStringLiteral("noise.wav"));
+    test::writeFile(noise, QByteArray("this is no sound at all").repeated(40));
+    const QString gone = env.file(QStringLiteral("gone.bmp"));
+    QList<ProblemDesign> rows;
+    QByteArray d = withSecondBackground(rich, env.file(QStringLiteral("bg.bmp")));
+    d.replace("BgFileName0=" + bg, "BgFileName0=" + gone.toLatin1());
+    rows.append({"first of two backgrounds missing", d, 1});
+    d = rich;
+    d.replace("BgFileName0=" + bg, "BgFileName0=/dev/null");
+    rows.append({"background is /dev/null", d, 1});
+    d = rich;
+    d.replace("MaskLoaded=false\r\nMaskFile=\r\n", "MaskLoaded=true\r\nMaskFile=" + wav + "\r\n");
+    rows.append({"mask is no picture", d, 1});
+    d = rich;
+    d.replace("AudioFile0=" + wav, "AudioFile0=" + noise.toLatin1());
+    rows.append({"sound cannot be played", d, 1});
+    d = rich;
+    d.replace("ImageFile=" + logo, "ImageFile=" + gone.toLatin1());
+    rows.append({"logo is gone", d, 1});
+    d = rich;
+    d.replace("BgFileName0=" + bg, "BgFileName0=" + gone.toLatin1());
+    d.replace("ImageFile=" + logo, "ImageFile=" + gone.toLatin1());
+    d.replace("AudioFile0=" + wav, "AudioFile0=" + noise.toLatin1());
+    rows.append({"sound, logo and background", d, 3});
+    return rows;
+}
+
 // The designer itself, in this process: "&Load", the Distribute page's
 // bitmap and texts, then `build` (which answers its save dialog with `out`).
 template <typename Build>
@@ -123,6 +174,10 @@ private Q_SLOTS:
     void progressOnTerminalOnly();
     void failedBuildKeepsExistingTarget();
     void readerErrorBuildsNothing();
+    void openingProblemBuildsNothing_data();
+    void openingProblemBuildsNothing();
+    void printsOnlyItsOwnMessages_data();
+    void printsOnlyItsOwnMessages();
 
 private:
     void init();
@@ -331,6 +386,34 @@ void TestCli::listIsTheDesignersSave_data()
     lostVideo.replace("VideoFile=\r\n",
                       "VideoFile=" + m_env.file(QStringLiteral("gone.avi")).toLatin1() + "\r\n");
     QTest::addRow("video missing") << lostVideo << 1;
+
+    for (const ProblemDesign& row : problemDesigns(m_env))
+        QTest::addRow("%s", row.name) << row.design << row.boxes;
+    QTest::addRow("two backgrounds")
+        << withSecondBackground(rich, m_env.file(QStringLiteral("bg.bmp"))) << 0;
+    // Values the controls clamp: written back when the control moved, kept
+    // when the clamp is where it stood.
+    QByteArray clamped = rich;
+    clamped.replace("BgPosX0=-12", "BgPosX0=9999");
+    clamped.replace("BgPosY0=4", "BgPosY0=-9999");
+    clamped.replace("BgTranstype0=2", "BgTranstype0=77");
+    clamped.replace("TimeBetweenTracks0=2", "TimeBetweenTracks0=-4");
+    clamped.replace("ImageWidth=40", "ImageWidth=5000");
+    clamped.replace("ImageHeight=30", "ImageHeight=-3");
+    QTest::addRow("clamped values") << clamped << 0;
+    QByteArray longPause = rich;
+    longPause.replace("TimeBetweenTracks0=2", "TimeBetweenTracks0=900");
+    QTest::addRow("long pause") << longPause << 0;
+    QByteArray circle = rich;
+    circle.replace("Effect=0", "Effect=3");
+    circle.replace("DiaMeterX=80", "DiaMeterX=150");
+    circle.replace("DiaMeterY=80", "DiaMeterY=999");
+    circle.replace("CircleCenterNo=1", "CircleCenterNo=0");
+    QTest::addRow("circle without ellipse") << circle << 0;
+    QByteArray types = rich;
+    types.replace("NoneScr=false", "NoneScr=true");
+    types.replace("VideoScr=false", "VideoScr=true");
+    QTest::addRow("every type flag") << types << 0;
 }
 
 void TestCli::listIsTheDesignersSave()
@@ -355,8 +438,9 @@ void TestCli::listIsTheDesignersSave()
     }
     QCOMPARE(expectedBoxes.size(), boxes);
 
+    // The design is listed as read; a problem shown on the way makes it a failure.
     const Run r = runProgram({QStringLiteral("list"), path});
-    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY2(r.exitCode == (boxes > 0 ? 1 : 0), r.err.constData());
     QCOMPARE(r.out, test::readFile(saved));
     QCOMPARE(boxLines(r.err), expectedBoxes);
 }
@@ -616,6 +700,82 @@ void TestCli::readerErrorBuildsNothing()
     QCOMPARE(boxLines(r.err),
              QList<QByteArray>{"Tessaloom 1.3: 'three' is not a valid integer value."});
     QVERIFY(!QFileInfo::exists(out));
+}
+
+void TestCli::openingProblemBuildsNothing_data()
+{
+    QTest::addColumn<QByteArray>("design");
+    QTest::addColumn<int>("boxes");
+    for (const ProblemDesign& row : problemDesigns(m_env))
+        QTest::addRow("%s", row.name) << row.design << row.boxes;
+}
+
+void TestCli::openingProblemBuildsNothing()
+{
+    // Whatever the designer would report on opening the design, the build
+    // reports too and then stops: nothing is written, an older file stays.
+    QFETCH(QByteArray, design);
+    QFETCH(int, boxes);
+    useTemplate();
+    const QString path = m_env.file(QStringLiteral("problem.tlm"));
+    QVERIFY(test::writeFile(path, design));
+    const QString bitmap = test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 279, 63);
+    const QString fresh = m_env.file(QStringLiteral("problem.scr"));
+    QFile::remove(fresh);
+    Run r = runProgram({"build", path, "--scr", fresh, "--config-bitmap", bitmap});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(boxLines(r.err).size(), boxes);
+    QVERIFY(!QFileInfo::exists(fresh));
+    QVERIFY2(r.err.contains("tessaloom: nothing was written to " + fresh.toLocal8Bit() + '\n'),
+             r.err.constData());
+
+    const QString older = m_env.file(QStringLiteral("older.zip"));
+    QVERIFY(test::writeFile(older, "an older archive"));
+    r = runProgram({"build", path, "--zip", older, "--config-bitmap", bitmap});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(boxLines(r.err).size(), boxes);
+    QCOMPARE(test::readFile(older), QByteArray("an older archive"));
+
+    r = runProgram({"build", path, "--scr", fresh, "--plain"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(!QFileInfo::exists(fresh));
+
+    // The listing still shows the design as opened.
+    r = runProgram({QStringLiteral("list"), path});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(boxLines(r.err).size(), boxes);
+    QVERIFY2(r.out.startsWith("NoneScr=") && r.out.endsWith("\r\n"), r.out.constData());
+}
+
+void TestCli::printsOnlyItsOwnMessages_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addRow("list") << QStringList{"list", "DESIGN"};
+    QTest::addRow("scr with sound")
+        << QStringList{"build", "DESIGN", "--scr", "OUT.scr", "--config-bitmap", "BITMAP"};
+    QTest::addRow("zip with sound")
+        << QStringList{"build", "DESIGN", "--zip", "OUT.zip", "--config-bitmap", "BITMAP"};
+}
+
+void TestCli::printsOnlyItsOwnMessages()
+{
+    // No sound device is opened and no runtime folder is needed: a run that
+    // succeeds says nothing, without a session around it.
+    QFETCH(QStringList, args);
+    useTemplate();
+    const QString design = m_env.file(QStringLiteral("quiet.tlm"));
+    QVERIFY(test::writeFile(design, richDesign(m_env)));
+    const QString bitmap = test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 279, 63);
+    args.replaceInStrings(QStringLiteral("DESIGN"), design);
+    args.replaceInStrings(QStringLiteral("OUT"), m_env.file(QStringLiteral("quiet")));
+    args.replaceInStrings(QStringLiteral("BITMAP"), bitmap);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_RUNTIME_DIR", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY",
+                             "QT_MEDIA_BACKEND", "GST_PLUGIN_FEATURE_RANK"})
+        env.remove(QLatin1String(name));
+    const Run r = runProgram(args, env);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QByteArray());
 }
 
 QTEST_MAIN(TestCli)

@@ -8,6 +8,9 @@
 
 #include <climits>
 
+#include <csignal>
+
+#include <signal.h>
 #include <sys/resource.h>
 
 using namespace tlm;
@@ -91,6 +94,8 @@ private Q_SLOTS:
     void snapshotBeyondMemory();
     void personalisedConfigListsTexts();
     void plainConfigShowsNameAndVersion();
+    void stopSignalEndsAfterCleanup_data();
+    void stopSignalEndsAfterCleanup();
 };
 
 void TestEngine::initTestCase()
@@ -635,6 +640,63 @@ void TestEngine::plainConfigShowsNameAndVersion()
     const EngineResult r = runEngine(scr, {QStringLiteral("--print-config")});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(QString::fromLocal8Bit(r.out).trimmed(), QStringLiteral("Tessaloom screensaver 1.3"));
+}
+
+void TestEngine::stopSignalEndsAfterCleanup_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addRow("SIGTERM") << int(SIGTERM);
+    QTest::addRow("SIGINT") << int(SIGINT);
+}
+
+// XScreenSaver ends a hack with SIGTERM and takes any other end for a fault:
+// the engine stops its sound, leaves no temporary file behind and then ends
+// by the signal it was sent.
+void TestEngine::stopSignalEndsAfterCleanup()
+{
+    QFETCH(int, signal);
+    TestEnvironment env;
+    TDesignModel m = backgroundsDesign();
+    addBackground(m, solidBmp(env, QStringLiteral("red.bmp"), 40, 30, kRed), 0, 100, 5000);
+    m.AudioEnabled = true;
+    m.AudioNo = 1;
+    m.Audio[0].AudioFile = writeWav(env.file(QStringLiteral("a.wav")), 2000);
+    const QString scr = env.file(QStringLiteral("Saver.scr"));
+    buildScr(env, m, scr);
+    const QString tmp = env.file(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(tmp));
+
+    QProcess p;
+    QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
+    penv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    penv.insert(QStringLiteral("TMPDIR"), tmp);
+    penv.insert(QStringLiteral("XDG_RUNTIME_DIR"), env.file(QStringLiteral("runtime")));
+    p.setProcessEnvironment(penv);
+    p.start(scr, {QStringLiteral("--window"), QStringLiteral("-fps"), QStringLiteral("-delay"),
+                  QStringLiteral("20000")});
+    QVERIFY(p.waitForStarted(10000));
+    // Once it catches the signal (or while it still starts: a signal then
+    // must end it too), only the engine itself can end by that signal.
+    const QString status = QStringLiteral("/proc/%1/status").arg(p.processId());
+    auto catches = [&status, signal] {
+        for (const QByteArray& line : readFile(status).split('\n'))
+            if (line.startsWith("SigCgt:"))
+                return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+        return 0ull;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(catches() || p.state() == QProcess::NotRunning, 30000);
+    QVERIFY2(p.state() == QProcess::Running, p.readAllStandardError().constData());
+    QCOMPARE(::kill(pid_t(p.processId()), signal), 0);
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished();
+        QFAIL(qPrintable(QStringLiteral("the engine did not end on the signal: ") +
+                         QString::fromLocal8Bit(p.readAllStandardError())));
+    }
+    QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(p.exitCode(), signal);
+    QCOMPARE(QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestEngine)

@@ -10,6 +10,7 @@
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 
@@ -200,15 +201,16 @@ void TestEngineEmbed::hostWindow()
     QTRY_COMPARE_WITH_TIMEOUT(x.childSize(host), QSize(400, 250), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(x.pixel(QPoint(20 + 390, 30 + 240)), qRgb(255, 0, 0), 20000);
 
-    // And it ends when the host goes, or when asked to, normally either way.
+    // And it ends when the host goes, normally, or when asked to by SIGTERM,
+    // by that signal as a stock hack would.
     QVERIFY(engine.state() == QProcess::Running);
     if (terminate)
         engine.terminate();
     else
         x.destroy(host);
     QVERIFY2(engine.waitForFinished(20000), engine.readAllStandardError().constData());
-    QCOMPARE(engine.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(engine.exitCode(), 0);
+    QCOMPARE(engine.exitStatus(), terminate ? QProcess::CrashExit : QProcess::NormalExit);
+    QCOMPARE(engine.exitCode(), terminate ? int(SIGTERM) : 0);
 }
 
 QTEST_GUILESS_MAIN(TestEngineEmbed)

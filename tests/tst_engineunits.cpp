@@ -80,6 +80,19 @@ void TestEngineUnits::commandLine_data()
                                      << RunMode::Window << quint64(0) << QString("/srv/s.scr");
     QTest::addRow("snapshot") << QStringList{"x.scr", "--snapshot", "1500", "out.png"} << QString()
                               << RunMode::Snapshot << quint64(0) << QString("x.scr");
+    // What XScreenSaver passes to every hack is accepted and changes nothing;
+    // the values of -delay and -visual are no container names.
+    QTest::addRow("xscreensaver's options")
+        << QStringList{"-root",    "-fps",    "-delay",  "20000",
+                       "-install", "-visual", "default", "-no-fps"}
+        << QString("77") << RunMode::Embedded << quint64(77) << QString();
+    QTest::addRow("xscreensaver's options, long forms")
+        << QStringList{"--fps",    "--no-fps", "--delay", "0",       "--install",
+                       "--visual", "0x21",     "s.scr",   "--window"}
+        << QString() << RunMode::Window << quint64(0) << QString("s.scr");
+    QTest::addRow("visual after the container")
+        << QStringList{"/srv/s.scr", "--root", "-visual", "best"} << QString("0x42")
+        << RunMode::Embedded << quint64(0x42) << QString("/srv/s.scr");
 }
 
 void TestEngineUnits::commandLine()
@@ -113,6 +126,9 @@ void TestEngineUnits::commandLineErrors_data()
         << QStringList{"--snapshot", "1", "a.png", "--size", "99999x10"};
     QTest::addRow("size malformed") << QStringList{"--size", "640*480"};
     QTest::addRow("two containers") << QStringList{"a.scr", "b.scr"};
+    QTest::addRow("-delay without value") << QStringList{"--root", "-delay"};
+    QTest::addRow("--visual without value") << QStringList{"--visual"};
+    QTest::addRow("-fps with a value is a second container") << QStringList{"a.scr", "-fps", "b"};
 }
 
 void TestEngineUnits::commandLineErrors()

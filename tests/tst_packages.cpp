@@ -8,6 +8,7 @@
 #include "distribute/zipmaster.h"
 #include "platform/systemdir.h"
 #include "tests/scripteddialogs.h"
+#include "tests/enginefixture.h"
 #include "tests/testsupport.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -133,6 +135,7 @@ private Q_SLOTS:
     void zipReplacesExistingArchive();
     void packagesNeverReplaceANamedPipe_data();
     void packagesNeverReplaceANamedPipe();
+    void zipUnpacksToARunnableScreensaver();
     void zipEntryNameFromArchiveName_data();
     void zipEntryNameFromArchiveName();
     void progressReachesMaximum_data();
@@ -191,6 +194,66 @@ void TestPackages::zipHoldsTheContainer()
     QCOMPARE(filesIn(scratchDirectory()), QStringList());
     QCOMPARE(filesIn(b.env.file("out")), (QStringList{"Saver.scr", "Saver.zip"}));
     QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
+}
+
+namespace {
+quint16 le16(const QByteArray& b, qsizetype at)
+{
+    return quint16(uchar(b.at(at)) | uchar(b.at(at + 1)) << 8);
+}
+quint32 le32(const QByteArray& b, qsizetype at)
+{
+    return quint32(le16(b, at)) | quint32(le16(b, at + 2)) << 16;
+}
+} // namespace
+
+// Unpacked by Info-ZIP's unzip, the screensaver is a program others cannot
+// change, and it runs.
+void TestPackages::zipUnpacksToARunnableScreensaver()
+{
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    if (unzip.isEmpty())
+        QSKIP("Info-ZIP's unzip is not installed (Debian package unzip)");
+    Bench b;
+    const QString engine = templateForContainers(b.env);
+    QFile::remove(systemFilePath(QStringLiteral("entlm.dll")));
+    QVERIFY(QFile::copy(engine, systemFilePath(QStringLiteral("entlm.dll"))));
+    b.loadConfigBitmap();
+    TDesignModel& m = b.form.model();
+    m.BgEnabled = true;
+    m.BgImgCount = 1;
+    m.Bg[0].BgFileName = solidBmp(b.env, QStringLiteral("green.bmp"), 16, 16, QColor(0, 255, 0));
+    m.Bg[0].BgTiled = true;
+    m.Bg[0].BgImgSpeed = 1;
+    m.Bg[0].BgImgTrnTime = 1000;
+    b.dialogs->queueFile(b.out("Saver.zip"));
+    b.form.distributePage()->SaveZipBtn->click();
+    QCOMPARE(b.dialogs->messageTexts(), QStringList());
+
+    // The headers: made by Unix, a regular file rwxr-xr-x, deflated at the
+    // maximum level (flag bits 1 and 2 are 1 and 0) in both headers.
+    const QByteArray zip = readFile(b.out("Saver.zip"));
+    QVERIFY(zip.startsWith("PK\x03\x04"));
+    QCOMPARE(le16(zip, 6) & 0x6, 0x2);
+    const qsizetype central = zip.indexOf("PK\x01\x02");
+    QVERIFY(central > 0);
+    QCOMPARE(le16(zip, central + 4) >> 8, 3);
+    QCOMPARE(le16(zip, central + 8) & 0x6, 0x2);
+    QCOMPARE(le32(zip, central + 38), quint32(0100755) << 16);
+
+    const QString folder = b.env.file(QStringLiteral("unpacked"));
+    const ProcessRun run =
+        runProcess(unzip, {QStringLiteral("-q"), b.out("Saver.zip"), QStringLiteral("-d"), folder});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const QString scr = folder + QStringLiteral("/Saver.scr");
+    QCOMPARE(QFileInfo(scr).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                               QFileDevice::WriteUser | QFileDevice::ExeUser |
+                                               QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                               QFileDevice::ReadOther | QFileDevice::ExeOther);
+    const QImage frame = snapshot(b.env, scr, 500, QSize(64, 48));
+    QVERIFY(!frame.isNull());
+    QCOMPARE(frame.pixel(32, 24), qRgb(0, 255, 0));
 }
 
 void TestPackages::zipReplacesExistingArchive()

@@ -24,12 +24,18 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QtEndian>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <zip.h>
 
 #include <sys/file.h>
 
+#include <grp.h>
+#include <pwd.h>
+#include <stdlib.h>
+#include <unistd.h>
 #include <utility>
 
 using namespace tlm;
@@ -152,6 +158,195 @@ struct Run {
     QString err;
 };
 
+// The entries of the "programs:" resource of a settings file, as XScreenSaver
+// reads them: continued lines joined, "\n" ending an entry.
+QList<QByteArray> listedPrograms(const QByteArray& settings)
+{
+    QByteArray value;
+    bool inside = false;
+    for (QByteArray line : settings.split('\n')) {
+        if (!inside && !line.trimmed().startsWith("programs:"))
+            continue;
+        if (!inside)
+            line = line.mid(line.indexOf(':') + 1);
+        inside = true;
+        qsizetype slashes = 0;
+        while (slashes < line.size() && line.at(line.size() - 1 - slashes) == '\\')
+            ++slashes;
+        const bool more = slashes % 2 == 1;
+        value += more ? line.chopped(1) : line;
+        if (!more)
+            break;
+    }
+    QList<QByteArray> entries;
+    for (const QByteArray& entry : value.replace("\\n", "\n").split('\n'))
+        if (!entry.trimmed().isEmpty())
+            entries << entry.simplified();
+    return entries;
+}
+
+QByteArray settingValue(const QByteArray& settings, const QByteArray& key)
+{
+    for (const QByteArray& line : settings.split('\n'))
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed();
+    return {};
+}
+
+// A user other than root with a home of its own under /tmp, an X server,
+// and XScreenSaver run as that user: XScreenSaver refuses to run hacks as
+// root, and the tests may run as root.
+class XScreenSaverUser {
+public:
+    QString problem; // why the session can't run; empty when it can
+    QString base;
+    QString home;
+
+    XScreenSaverUser()
+    {
+        for (const char* tool : {"xscreensaver", "xscreensaver-command", "Xvfb", "setpriv"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty() &&
+                !(QByteArray(tool) == "setpriv" && geteuid() != 0)) {
+                problem = QStringLiteral("%1 is not installed (Debian packages xscreensaver, "
+                                         "xvfb, util-linux)")
+                              .arg(QLatin1String(tool));
+                return;
+            }
+        if (geteuid() == 0) {
+            const passwd* user = getpwnam("nobody");
+            const group* grp = getgrnam("nogroup");
+            if (!user || !grp) {
+                problem = QStringLiteral("there is no user nobody to run XScreenSaver as");
+                return;
+            }
+            m_uid = user->pw_uid;
+            m_gid = grp->gr_gid;
+        }
+        QByteArray templ = "/tmp/tessaloom-xss-XXXXXX";
+        if (!mkdtemp(templ.data())) {
+            problem = QStringLiteral("no folder for the session");
+            return;
+        }
+        base = QString::fromLatin1(templ);
+        home = base + QStringLiteral("/home");
+        QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                        QFile::ExeOther);
+        QDir().mkpath(home);
+        giveToUser(home);
+        m_x.start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                   QStringLiteral("640x480x24")});
+        QByteArray line;
+        while (!line.contains('\n') && m_x.waitForReadyRead(10000))
+            line += m_x.readAllStandardOutput();
+        if (!line.contains('\n')) {
+            problem = QStringLiteral("Xvfb did not start");
+            return;
+        }
+        m_display = QStringLiteral(":") + QString::fromLatin1(line.trimmed());
+    }
+    ~XScreenSaverUser()
+    {
+        for (QProcess* p : {&m_saver, &m_x})
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(5000))
+                    p->kill();
+                p->waitForFinished();
+            }
+        if (!base.isEmpty())
+            QDir(base).removeRecursively();
+    }
+
+    void giveToUser(const QString& path) const
+    {
+        if (geteuid() == 0)
+            QVERIFY(chown(QFile::encodeName(path).constData(), m_uid, m_gid) == 0);
+    }
+
+    // `program` and `args` as the session's user, in its home.
+    void prepare(QProcess& process, const QString& program, const QStringList& args) const
+    {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TESSALOOM_DATA_DIR"})
+            if (qEnvironmentVariableIsSet(keep))
+                env.insert(QLatin1String(keep), qEnvironmentVariable(keep));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(home);
+        if (geteuid() == 0)
+            process.start(QStringLiteral("setpriv"),
+                          QStringList{QStringLiteral("--reuid=%1").arg(m_uid),
+                                      QStringLiteral("--regid=%1").arg(m_gid),
+                                      QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                                      program} +
+                              args);
+        else
+            process.start(program, args);
+    }
+
+    ProcessRun run(const QString& program, const QStringList& args) const
+    {
+        QProcess process;
+        prepare(process, program, args);
+        ProcessRun r;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return r;
+        }
+        r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        r.out = process.readAllStandardOutput();
+        r.err = process.readAllStandardError();
+        return r;
+    }
+
+    // Starts XScreenSaver; empty when it did.
+    QString startSaver()
+    {
+        m_saver.setStandardOutputFile(base + QStringLiteral("/xscreensaver.log"));
+        m_saver.setProcessChannelMode(QProcess::MergedChannels);
+        prepare(m_saver, QStringLiteral("xscreensaver"),
+                {QStringLiteral("-no-splash"), QStringLiteral("-verbose")});
+        return m_saver.waitForStarted(10000) ? QString()
+                                             : QStringLiteral("xscreensaver did not start");
+    }
+
+    // Asks the running XScreenSaver, as soon as it answers (within 30 s
+    // on a busy machine; a fraction of a second otherwise).
+    ProcessRun ask(const QStringList& args)
+    {
+        ProcessRun r;
+        for (int i = 0; i < 300 && m_saver.state() == QProcess::Running; ++i) {
+            r = command(args);
+            if (r.exitCode == 0)
+                break;
+            QTest::qWait(100);
+        }
+        if (r.exitCode != 0)
+            r.err += "\n" + readFile(base + QStringLiteral("/xscreensaver.log"));
+        return r;
+    }
+
+    ProcessRun command(const QStringList& args) const
+    {
+        return run(QStringLiteral("xscreensaver-command"), args);
+    }
+
+private:
+    uid_t m_uid = 0;
+    gid_t m_gid = 0;
+    QProcess m_x;
+    QProcess m_saver;
+    QString m_display;
+};
+
 } // namespace
 
 class TestSetup : public QObject {
@@ -204,6 +399,9 @@ private Q_SLOTS:
         m_home = m_env->file(QStringLiteral("home"));
         QDir().mkpath(m_home);
         qputenv("HOME", m_home.toLocal8Bit());
+        // XScreenSaver's own list is left out unless a test asks for it.
+        qputenv("TESSALOOM_XSCREENSAVER_DEFAULTS",
+                QFile::encodeName(m_env->file(QStringLiteral("no-app-defaults"))));
     }
     void cleanup() { m_env.reset(); }
 
@@ -588,11 +786,15 @@ private Q_SLOTS:
         const Run run = runPackage(makePackage(makeZip({{"Night Sky.scr", makeScreensaver(6)}})),
                                    {QStringLiteral("/q"), QStringLiteral("--xscreensaver")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        const QByteArray line = "\t\t\t\t  \"Night Sky\"  '" +
-                                QFile::encodeName(m_env->systemDir()) +
-                                "/Night Sky.scr' --root \\n\\\n";
+        // Named by a plain name beside it, at the end of the list.
+        const QString named = m_env->systemDir() + QLatin1Char('/') +
+                              xscreensaverFileName(QStringLiteral("Night Sky.scr"));
+        QCOMPARE(QFileInfo(named).symLinkTarget(),
+                 m_env->systemDir() + QStringLiteral("/Night Sky.scr"));
         QByteArray expected = before;
-        expected.insert(before.indexOf("\t\t\t\t  maze"), line);
+        expected.replace("qix -root\t\t\t\t    \\n\n",
+                         "qix -root\t\t\t\t    \\n\\\n\t\t     \"Night Sky\"  " +
+                             QFile::encodeName(named) + " --root \\n\n");
         QCOMPARE(readFile(settings), expected);
     }
 
@@ -684,9 +886,9 @@ private Q_SLOTS:
         form.InstallBtnClick();
         QCOMPARE(form.exitCode(), 0);
         QVERIFY(dialogs->messages().isEmpty());
-        QCOMPARE(readFile(settings), "programs:\t\\\n\t\t\"Saver\"  " +
+        QCOMPARE(readFile(settings), "programs: maze -root \\n\\\n\t\t\t \"Saver\"  " +
                                          QFile::encodeName(m_env->systemDir()) +
-                                         "/Saver.scr --root \\n\\\n\t\tmaze -root\nmode: one\n");
+                                         "/Saver.scr --root \\n\nmode: one\n");
         // A second install finds it listed and leaves the file as it is.
         const QByteArray once = readFile(settings);
         TSetupForm again(library, archive, plan);
@@ -694,6 +896,34 @@ private Q_SLOTS:
         again.InstallBtnClick();
         QCOMPARE(again.exitCode(), 0);
         QCOMPARE(readFile(settings), once);
+    }
+
+    // Without settings of their own, XScreenSaver's users are offered the
+    // list, and get the system's with ours.
+    void windowStartsSettingsFromTheSystemList()
+    {
+        const QString defaults = m_env->file(QStringLiteral("XScreenSaver"));
+        QVERIFY(writeFile(defaults, "*programs:\t\\\n\t\tmaze --root \\n\\\n"
+                                    "-\t\tqix --root \\n\n"));
+        qputenv("TESSALOOM_XSCREENSAVER_DEFAULTS", QFile::encodeName(defaults));
+        const QString settings = m_home + QStringLiteral("/.xscreensaver");
+        const QByteArray archive = makeZip({{"Saver.scr", makeScreensaver(10)}});
+        const TUnzipLibrary library(bundled(QStringLiteral("Unzdll.dll")));
+        TInstallPlan plan = planInstall(library, archive);
+        plan.setFolder(m_env->systemDir());
+        ScopedScriptedDialogs dialogs;
+        TSetupForm form(library, archive, plan);
+        QVERIFY(form.ChkXScreenSaver->isEnabled());
+        QVERIFY(form.ChkXScreenSaver->isChecked());
+        form.InstallBtnClick();
+        QCOMPARE(form.exitCode(), 0);
+        QVERIFY(dialogs->messages().isEmpty());
+        const QByteArray written = readFile(settings);
+        QCOMPARE(written,
+                 newXScreenSaverSettings(readFile(defaults), QStringLiteral("Saver"), plan.target));
+        QCOMPARE(listedPrograms(written),
+                 (QList<QByteArray>{"maze --root", "- qix --root",
+                                    "\"Saver\" " + QFile::encodeName(plan.target) + " --root"}));
     }
 
     // ---- The library on its own ----
@@ -731,67 +961,247 @@ private Q_SLOTS:
         QCOMPARE(entriesOf(m_env->systemDir()), QStringList{QStringLiteral("Saver.scr")});
     }
 
+    // ---- The list as XScreenSaver itself reads it ----
+
+    void xscreensaverRunsTheEntry_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("hasSettings");
+        QTest::addRow("spaces, settings kept") << QStringLiteral("Night Sky") << true;
+        QTest::addRow("quotes and apostrophe") << QStringLiteral("Tom's \"Best\" Saver") << true;
+        QTest::addRow("outside ASCII") << QStringLiteral("Nuit étoilée ☾") << true;
+        QTest::addRow("no settings yet") << QStringLiteral("Night Sky") << false;
+    }
+
+    // Installed by the setup program as the user would, the screensaver is
+    // one XScreenSaver runs: picked in random mode when every other entry is
+    // disabled, or chosen by its place in the list. XScreenSaver only runs
+    // (and its settings only offer) programs whose first word names an
+    // installed file.
+    void xscreensaverRunsTheEntry()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, hasSettings);
+        qunsetenv("TESSALOOM_XSCREENSAVER_DEFAULTS");
+        XScreenSaverUser user;
+        if (!user.problem.isEmpty())
+            QSKIP(qPrintable(user.problem));
+        const QString defaultsPath = xscreensaverDefaultsPath();
+        QVERIFY2(!defaultsPath.isEmpty(), "xscreensaver is installed without its app-defaults");
+        const QList<QByteArray> system =
+            listedPrograms(readFile(defaultsPath).replace("*programs:", "programs:"));
+        QVERIFY(system.size() > 5);
+
+        // The user's settings: random mode, a choice, every stock entry off.
+        const QString settings = user.home + QStringLiteral("/.xscreensaver");
+        QByteArray before = "mode:\t\trandom\nfade:\t\tFalse\nselected:\t3\nprograms:\t\\\n";
+        for (const QByteArray& entry : system)
+            before += "-\t" + (entry.startsWith('-') ? entry.mid(1).trimmed() : entry) + " \\n\\\n";
+        before += "\n";
+        if (hasSettings) {
+            QVERIFY(writeFile(settings, before));
+            user.giveToUser(settings);
+        }
+
+        // The "screensaver" notes how it was started, then runs until stopped.
+        const QString marker = user.home + QStringLiteral("/started");
+        const QByteArray script =
+            "#!/bin/sh\necho \"$*\" >> '" + QFile::encodeName(marker) + "'\nexec sleep 60\n";
+        const QString package = user.base + QStringLiteral("/Setup.exe");
+        QVERIFY(writeFile(package, makePackage(makeZip({{title.toUtf8() + ".scr", script}}))));
+        QFile::setPermissions(package, QFile::permissions(package) | QFileDevice::ExeOther);
+        const QStringList args{QStringLiteral("/q"), QStringLiteral("--xscreensaver")};
+        auto install = [&] {
+            return setupProgramFits()
+                       ? user.run(package, args)
+                       : user.run(bundledDataDirectory() + QStringLiteral("/setup.exe"),
+                                  args + QStringList{QStringLiteral("--package"), package});
+        };
+        const ProcessRun first = install();
+        QVERIFY2(first.exitCode == 0, first.err.constData());
+        const QByteArray once = readFile(settings);
+        const ProcessRun second = install();
+        QVERIFY2(second.exitCode == 0, second.err.constData());
+        QCOMPARE(readFile(settings), once); // a second install adds no second entry
+
+        const QList<QByteArray> listed = listedPrograms(once);
+        QVERIFY(!listed.isEmpty());
+        const QString folder = user.home + QStringLiteral("/.local/share/tessaloom");
+        const QString installed = folder + QLatin1Char('/') + title + QStringLiteral(".scr");
+        QCOMPARE(readFile(installed), script);
+        const QString named =
+            folder + QLatin1Char('/') + xscreensaverFileName(title + QStringLiteral(".scr"));
+        QCOMPARE(QFileInfo(named).canonicalFilePath(), QFileInfo(installed).canonicalFilePath());
+        QVERIFY2(listed.last().endsWith(" " + QFile::encodeName(named) + " --root"),
+                 listed.last().constData());
+        if (hasSettings) {
+            // Everything the user had, in its place: "selected: 3" still
+            // names the same entry. Ours is the one more at the end.
+            QCOMPARE(settingValue(once, "selected"), QByteArray("3"));
+            QCOMPARE(settingValue(once, "mode"), QByteArray("random"));
+            QCOMPARE(listed.mid(0, listed.size() - 1), listedPrograms(before));
+            QCOMPARE(once.left(before.size() - 1), before.left(before.size() - 1));
+        } else {
+            // The system's list, then ours.
+            QCOMPARE(listed.size(), system.size() + 1);
+            for (qsizetype i = 0; i < system.size(); ++i)
+                QCOMPARE(listed.at(i), system.at(i));
+        }
+
+        const QString problem = user.startSaver();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const ProcessRun asked = hasSettings
+                                     ? user.ask({QStringLiteral("-activate")})
+                                     : user.ask({QStringLiteral("-select"),
+                                                 QString::number(listed.size())}); // counts from 1
+        QVERIFY2(asked.exitCode == 0, asked.err.constData());
+        QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker),
+                                  readFile(user.base + QStringLiteral("/xscreensaver.log")), 15000);
+        QCOMPARE(readFile(marker), QByteArray("--root\n"));
+        user.command({QStringLiteral("-exit")});
+    }
+
     // ---- The XScreenSaver list ----
 
     void xscreensaverList_data()
     {
         QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QByteArray>("after");
-        const QString spaced = QStringLiteral("/home/u/.local/share/tessaloom/Night Sky.scr");
-        const QByteArray cmd = "'/home/u/.local/share/tessaloom/Night Sky.scr' --root";
+        const QString plain =
+            QStringLiteral("/home/u/.local/share/tessaloom/Night_Sky-75c2692b.scr");
+        const QByteArray entry =
+            "\t\t     \"Night Sky\"  /home/u/.local/share/tessaloom/Night_Sky-75c2692b.scr --root";
+        const QString night = QStringLiteral("Night Sky");
         const int added = int(XScreenSaverEdit::Added);
 
-        QTest::addRow("continued list")
-            << QByteArray("mode: random\nprograms:\t\\\n  maze -root \\n\\\n- qix -root \\n\n"
-                          "lock: False\n")
-            << spaced << added
-            << "mode: random\nprograms:\t\\\n  \"Night Sky\"  " + cmd +
-                   " \\n\\\n  maze -root \\n\\\n- qix -root \\n\nlock: False\n";
+        // Ours goes last, so that "selected:" keeps naming the user's choice;
+        // a disabled last entry stays as it is.
+        QTest::addRow("continued list, disabled entry last")
+            << QByteArray("mode: random\nselected: 1\nprograms:\t\\\n  maze -root \\n\\\n"
+                          "- qix -root \\n\nlock: False\n")
+            << night << plain << added
+            << "mode: random\nselected: 1\nprograms:\t\\\n  maze -root \\n\\\n- qix -root \\n\\\n" +
+                   entry + " \\n\nlock: False\n";
+        QTest::addRow("ending of XScreenSaver's settings program")
+            << QByteArray("programs:\t\\\n  maze -root \\n\\\n-  qix -root \\n\\\n\nlock: False\n")
+            << QStringLiteral("N") << QStringLiteral("/opt/s/N.scr") << added
+            << QByteArray("programs:\t\\\n  maze -root \\n\\\n-  qix -root \\n\\\n"
+                          "\t\t\t     \"N\"  /opt/s/N.scr --root\t\t\t    \\n\\\n\nlock: False\n");
         QTest::addRow("one entry on the line")
-            << QByteArray("programs: maze -root\nlock: False\n") << spaced << added
-            << "programs:\t\\\n\t\t\"Night Sky\"  " + cmd + " \\n\\\n\t\tmaze -root\nlock: False\n";
-        QTest::addRow("empty list")
-            << QByteArray("programs:\nlock: False\n") << spaced << added
-            << "programs:\t\\\n\t\t\"Night Sky\"  " + cmd + " \\n\nlock: False\n";
+            << QByteArray("programs: maze -root\nlock: False\n") << night << plain << added
+            << "programs: maze -root \\n\\\n" + entry + " \\n\nlock: False\n";
+        QTest::addRow("empty list") << QByteArray("programs:\nlock: False\n") << night << plain
+                                    << added << "programs:\t\\\n" + entry + " \\n\nlock: False\n";
         QTest::addRow("end of file without line end")
-            << QByteArray("programs:\t\\\n  maze -root \\n") << spaced << added
-            << "programs:\t\\\n  \"Night Sky\"  " + cmd + " \\n\\\n  maze -root \\n";
+            << QByteArray("programs:\t\\\n  maze -root \\n") << night << plain << added
+            << "programs:\t\\\n  maze -root \\n\\\n" + entry + " \\n";
         QTest::addRow("line ends CR LF")
-            << QByteArray("programs: \\\r\n  maze -root \\n\r\n") << spaced << added
-            << "programs: \\\r\n  \"Night Sky\"  " + cmd + " \\n\\\r\n  maze -root \\n\r\n";
-        QTest::addRow("plain path unquoted")
-            << QByteArray("programs:\t\\\n  maze -root \\n\n")
-            << QStringLiteral("/opt/savers/Night.scr") << added
-            << QByteArray("programs:\t\\\n  \"Night\"  /opt/savers/Night.scr --root \\n\\\n"
-                          "  maze -root \\n\n");
-        QTest::addRow("no list") << QByteArray("mode: random\n") << spaced
+            << QByteArray("programs: \\\r\n  maze -root \\n\r\n") << night << plain << added
+            << "programs: \\\r\n  maze -root \\n\\\r\n" + entry + " \\n\r\n";
+        QTest::addRow("name with quotes and a backslash")
+            << QByteArray("programs: maze -root\n") << QStringLiteral("Tom's \"Best\" a\\b")
+            << QStringLiteral("/opt/s/T.scr") << added
+            << QByteArray("programs: maze -root \\n\\\n"
+                          "\t     \"Tom's 'Best' a\\\\b\"  /opt/s/T.scr --root \\n\n");
+        QTest::addRow("no list") << QByteArray("mode: random\n") << night << plain
                                  << int(XScreenSaverEdit::NoProgramsList) << QByteArray();
         QTest::addRow("programs inside another resource")
-            << QByteArray("textLiteral: one \\\nprograms: two\n") << spaced
+            << QByteArray("textLiteral: one \\\nprograms: two\n") << night << plain
             << int(XScreenSaverEdit::NoProgramsList) << QByteArray();
         QTest::addRow("already listed")
-            << "programs:\t\\\n  " + cmd + " \\n\\\n  maze -root \\n\n"
-            << spaced << int(XScreenSaverEdit::AlreadyListed) << QByteArray();
+            << "programs:\t\\\n  maze -root \\n\\\n" + entry + " \\n\n"
+            << night << plain << int(XScreenSaverEdit::AlreadyListed) << QByteArray();
+        QTest::addRow("longer name of the same beginning is another")
+            << QByteArray("programs:\t\\\n  /opt/s/N.scr2 --root \\n\n") << QStringLiteral("N")
+            << QStringLiteral("/opt/s/N.scr") << added
+            << QByteArray("programs:\t\\\n  /opt/s/N.scr2 --root \\n\\\n"
+                          "\t\t\t     \"N\"  /opt/s/N.scr --root \\n\n");
+        // XScreenSaver takes the first word for the program: no spaces,
+        // quotes or escapes in the path it is given.
+        QTest::addRow("space in path") << QByteArray("programs: maze -root\n") << night
+                                       << QStringLiteral("/home/u/Night Sky.scr")
+                                       << int(XScreenSaverEdit::CantQuote) << QByteArray();
         QTest::addRow("quote in path")
-            << QByteArray("programs: maze -root\n") << QStringLiteral("/home/o'neil/S.scr")
+            << QByteArray("programs: maze -root\n") << night << QStringLiteral("/home/o'neil/S.scr")
             << int(XScreenSaverEdit::CantQuote) << QByteArray();
         QTest::addRow("backslash in path")
-            << QByteArray("programs: maze -root\n") << QStringLiteral("/home/a\\b/S.scr")
+            << QByteArray("programs: maze -root\n") << night << QStringLiteral("/home/a\\b/S.scr")
+            << int(XScreenSaverEdit::CantQuote) << QByteArray();
+        QTest::addRow("relative path")
+            << QByteArray("programs: maze -root\n") << night << QStringLiteral("S.scr")
             << int(XScreenSaverEdit::CantQuote) << QByteArray();
     }
 
     void xscreensaverList()
     {
         QFETCH(QByteArray, before);
+        QFETCH(QString, title);
         QFETCH(QString, path);
         QFETCH(int, outcome);
         QFETCH(QByteArray, after);
-        const XScreenSaverResult result =
-            addToXScreenSaverList(before, screensaverTitle(QFileInfo(path).fileName()), path);
+        const XScreenSaverResult result = addToXScreenSaverList(before, title, path);
         QCOMPARE(int(result.outcome), outcome);
         QCOMPARE(result.text, after);
+    }
+
+    // A user without settings starts from the system's list, laid out as
+    // XScreenSaver's settings program writes it, disabled entries, visuals
+    // and names kept, and ours at the end.
+    void newSettingsFromTheSystemList()
+    {
+        const QByteArray defaults = "*mode:\t\t\trandom\n"
+                                    "*programs:\t\t\t\t\t\t\t\t      \\\n"
+                                    "\t\t\t\tmaze --root\t\t\t\t    \\n\\\n"
+                                    "- GL: \t\t\t\tsuperquadrics --root\t\t\t    \\n\\\n"
+                                    "  \"Qix (solid)\" \tqix --root -solid\t\t    \\n\\\n"
+                                    "-\t\t\t\tnoseguy --root\t\t\t\t    \\n\n"
+                                    "\n*other:\tvalue\n";
+        const QByteArray settings = newXScreenSaverSettings(
+            defaults, QStringLiteral("Night Sky"), QStringLiteral("/h/Night_Sky-75c2692b.scr"));
+        const QByteArray programs =
+            "programs:\t\t\t\t\t\t\t\t      \\\n"
+            "\t\t\t\t  maze --root\t\t\t\t    \\n\\\n"
+            "- GL: \t\t\t\t  superquadrics --root\t\t\t    \\n\\\n"
+            "\t\t   \"Qix (solid)\"  qix --root -solid\t\t\t    \\n\\\n"
+            "-\t\t\t\t  noseguy --root\t\t\t    \\n\\\n"
+            "\t\t     \"Night Sky\"  /h/Night_Sky-75c2692b.scr --root\t    \\n\\\n"
+            "\n";
+        QVERIFY2(settings.startsWith("# XScreenSaver Preferences File\n"), settings.constData());
+        QVERIFY2(settings.endsWith("\n\n" + programs), settings.constData());
+        // Only the list: the other settings keep following the system's.
+        QVERIFY(!settings.contains("mode:"));
+        QVERIFY(!settings.contains("other:"));
+        QCOMPARE(newXScreenSaverSettings(defaults, QStringLiteral("N"), QStringLiteral("/a b")),
+                 QByteArray());
+    }
+
+    void xscreensaverFileNames_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("pattern");
+        QTest::addRow("plain") << QStringLiteral("Night-Sky_2.scr")
+                               << QStringLiteral("^Night-Sky_2\\.scr$");
+        QTest::addRow("spaces") << QStringLiteral("Night Sky.scr")
+                                << QStringLiteral("^Night_Sky-[0-9a-f]{8}\\.scr$");
+        QTest::addRow("quotes") << QStringLiteral("Tom's \"Best\".scr")
+                                << QStringLiteral("^Tom_s_Best_-[0-9a-f]{8}\\.scr$");
+        QTest::addRow("outside ASCII") << QStringLiteral("Nuit étoilée.SCR")
+                                       << QStringLiteral("^Nuit_toil_e-[0-9a-f]{8}\\.scr$");
+    }
+
+    void xscreensaverFileNames()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, pattern);
+        const QString name = xscreensaverFileName(fileName);
+        QVERIFY2(QRegularExpression(pattern).match(name).hasMatch(), qPrintable(name));
+        // Names that differ only in what is replaced get names of their own.
+        QCOMPARE(xscreensaverFileName(fileName), name);
+        if (name != fileName)
+            QVERIFY(xscreensaverFileName(QLatin1Char('_') + fileName.mid(1)) != name);
     }
 };
 

@@ -65,15 +65,25 @@ void TAudioPlayer::finish()
     Q_EMIT completed();
 }
 
+bool isMidiSound(const QString& fileName)
+{
+    return isMidiFile(fileName) || fileName.endsWith(QLatin1String(".mid"), Qt::CaseInsensitive) ||
+           fileName.endsWith(QLatin1String(".midi"), Qt::CaseInsensitive);
+}
+
+qint64 measureSound(const QString& fileName)
+{
+    if (isMidiSound(fileName))
+        return TMidiRender(fileName).lengthMs();
+    return measureWav(fileName);
+}
+
 void TAudioPlayer::open(const QString& fileName)
 {
     close();
-    const bool midi = isMidiFile(fileName) ||
-                      fileName.endsWith(QLatin1String(".mid"), Qt::CaseInsensitive) ||
-                      fileName.endsWith(QLatin1String(".midi"), Qt::CaseInsensitive);
     std::unique_ptr<TMidiRender> render;
     qint64 length = 0;
-    if (midi) {
+    if (isMidiSound(fileName)) {
         render = std::make_unique<TMidiRender>(fileName);
         length = render->lengthMs();
     } else {

@@ -66,5 +66,10 @@ private:
 
 // True when the file's first bytes are those of a standard MIDI file.
 bool isMidiFile(const QString& path);
+// True when the player takes the file for MIDI: by its content or its name.
+bool isMidiSound(const QString& fileName);
+// The check and measure that open() makes, without a player or a sound
+// device: the length in milliseconds, or TError with the cause.
+qint64 measureSound(const QString& fileName);
 
 } // namespace tlm

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "design/designlist.h"
+#include "design/designmodel.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace tlm {
+
+// A design opened as the designer's "&Load" opens one, but without any
+// window: read, then settled by the rules the pages follow, from controls
+// as a designer just started has them. Every problem has been shown as the
+// designer shows it (message boxes through the installed dialogs).
+struct OpenedDesign {
+    TDesignModel model;
+    // False when the design could not be read at all.
+    bool read = false;
+    // How many problems opening it showed; 0 for a design opened cleanly.
+    int problems = 0;
+};
+
+std::unique_ptr<OpenedDesign> openDesignWithoutWindow(const QString& path);
+
+} // namespace tlm

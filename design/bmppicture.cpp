@@ -1,0 +1,19 @@
+#include "design/bmppicture.h"
+
+#include "design/bmpfile.h"
+#include "platform/errors.h"
+
+namespace tlm {
+
+QImage readBmpPicture(const QString& path)
+{
+    TBmpFile bmp;
+    if (!bmp.load(path))
+        throw TError(bmp.errorMessage());
+    QImage image = bmp.toImage();
+    if (image.isNull())
+        throw TError(QStringLiteral("%1: the picture cannot be drawn").arg(path));
+    return image;
+}
+
+} // namespace tlm

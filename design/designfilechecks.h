@@ -1,0 +1,12 @@
+#pragma once
+
+#include "design/designopening.h"
+
+namespace tlm {
+
+// The checks opening a design makes on the files it names, as the pages'
+// players and pictures open them, but with no sound device and no window:
+// a sound is measured, a video's decoder opened, a picture read.
+DesignFileChecks designFileChecks();
+
+} // namespace tlm
