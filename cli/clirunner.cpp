@@ -104,6 +104,10 @@ void buildFiles(const TDesignModel& model, const CliRequest& request, const QStr
     for (size_t i = 0; i < request.texts.size(); ++i)
         build.texts[i] = request.texts[i];
     build.setupName = request.name;
+    // The system to build for, this one unless --for names another (the
+    // Distribute page's remembered choice does not count here).
+    if (!request.targetSystem.isEmpty())
+        parseTargetSystem(request.targetSystem, &build.system);
 
     if (BuildResult checked = TBuildService::checkConfigBitmap(model, build); !checked.ok()) {
         reportFailure(build, checked);

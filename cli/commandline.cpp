@@ -28,7 +28,8 @@ bool takesValue(const QString& option)
 {
     return option == QLatin1String("--scr") || option == QLatin1String("--zip") ||
            option == QLatin1String("--setup") || option == QLatin1String("--name") ||
-           option == QLatin1String("--config-bitmap") || textIndex(option) >= 0;
+           option == QLatin1String("--config-bitmap") || option == QLatin1String("--for") ||
+           textIndex(option) >= 0;
 }
 
 CliRequest usageError(const QString& message)
@@ -132,6 +133,12 @@ CliRequest parseCommandLine(const QStringList& arguments)
             r.output = value;
         } else if (option == QLatin1String("--name")) {
             r.name = value;
+        } else if (option == QLatin1String("--for")) {
+            const QString system = value.toLower();
+            if (system != QLatin1String("linux") && system != QLatin1String("windows"))
+                return usageError(
+                    QStringLiteral("--for takes linux or windows, not %1").arg(value));
+            r.targetSystem = system;
         } else if (option == QLatin1String("--config-bitmap")) {
             r.hasConfigBitmap = true;
             r.configBitmap = value;
@@ -197,6 +204,8 @@ QString usageText()
         "  --text1 TEXT          the text under the bitmap\n"
         "  --text2 .. --text5 TEXT   text rows 1 to 4\n"
         "  --name NAME           the screensaver's name in the setup package\n"
+        "  --for linux|windows   the system to build for (default: this one); the\n"
+        "                        design block is the same, the engine differs\n"
         "\n"
         "No window is shown; messages go to standard error. The working copy is\n"
         "neither read nor written.\n"

@@ -22,6 +22,8 @@ struct CliRequest {
     QString configBitmap;
     // "Text under Bitmap" and "Text Row 1" .. "Text Row 4"; unset ones stay empty.
     std::array<QString, 5> texts;
+    // "--for": "linux" or "windows"; empty builds for this system.
+    QString targetSystem;
     // Not empty for a usage error: what was wrong, in one line.
     QString error;
 };

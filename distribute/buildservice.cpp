@@ -85,7 +85,7 @@ void TBuildService::buildContainerFile(const TDesignModel& model, const TDesignL
                                        BuildResult& result)
 {
     ContainerSources sources;
-    sources.templatePath = systemFilePath(QStringLiteral("entlm.dll"));
+    sources.templatePath = engineTemplatePath(request.system);
     sources.scratchDirectory = scratchDirectory();
     sources.designList = designList;
     sources.personalised = request.personalised;
@@ -142,8 +142,8 @@ BuildResult TBuildService::build(const TDesignModel& model, const TDesignList& d
         case PackageKind::Setup: {
             // Parts that cannot fit are refused before the long work, not after.
             const QString folder = installationFolder();
-            const QString setupPath = folder + QStringLiteral("/setup.exe");
-            const QString libraryPath = systemFilePath(QStringLiteral("Unzdll.dll"));
+            const QString setupPath = setupProgramPath(request.system);
+            const QString libraryPath = unzipLibraryPath(request.system);
             if (!folder.isEmpty())
                 checkSetupParts(QFileInfo(setupPath).size(), setupPath,
                                 QFileInfo(libraryPath).size(), libraryPath);

@@ -2,6 +2,7 @@
 
 #include "design/designlist.h"
 #include "design/designmodel.h"
+#include "distribute/targetsystem.h"
 
 #include <QImage>
 #include <QString>
@@ -23,6 +24,9 @@ struct BuildRequest {
     bool personalised = true;
     std::array<QString, 5> texts; // Text1 .. Text5
     QString setupName;            // the screensaver's name in a setup package
+    // The system it is built for: only the engine template, setup program
+    // and unzip library differ.
+    TargetSystem system = hostTargetSystem();
 };
 
 enum class BuildError {

@@ -13,6 +13,7 @@
 #include "platform/systemdir.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -160,7 +161,7 @@ void TDistributePage::buildPage()
 
     CreateFilesGroup = new QGroupBox(QStringLiteral("Create distributable files"), this);
     CreateFilesGroup->setObjectName(QStringLiteral("CreateFilesGroup"));
-    CreateFilesGroup->setGeometry(8, 278, 345, 64);
+    CreateFilesGroup->setGeometry(8, 278, 345, 82);
     struct BuildButton {
         QPushButton** button;
         const char* name;
@@ -177,9 +178,23 @@ void TDistributePage::buildPage()
         auto* button = new QPushButton(QLatin1String(b.caption), CreateFilesGroup);
         button->setObjectName(QLatin1String(b.name));
         button->setToolTip(QLatin1String(b.hint));
-        button->setGeometry(b.x, 24, 91, 25);
+        button->setGeometry(b.x, 20, 91, 25);
         *b.button = button;
     }
+    auto* targetLabel = new QLabel(QStringLiteral("&Build for:"), CreateFilesGroup);
+    targetLabel->setGeometry(16, 52, 60, 22);
+    TargetSystemBox = new QComboBox(CreateFilesGroup);
+    TargetSystemBox->setObjectName(QStringLiteral("TargetSystemBox"));
+    TargetSystemBox->setToolTip(QStringLiteral("The system the screensaver, zip or setup "
+                                               "package is built for"));
+    TargetSystemBox->setGeometry(80, 52, 120, 22);
+    targetLabel->setBuddy(TargetSystemBox);
+    for (const TargetSystem t : {TargetSystem::Linux, TargetSystem::Windows})
+        TargetSystemBox->addItem(targetSystemCaption(t), targetSystemKey(t));
+    setBuildTarget(rememberedTargetSystem());
+    // Only the user's own choice is remembered.
+    connect(TargetSystemBox, &QComboBox::activated, this,
+            [this] { rememberTargetSystem(buildTarget()); });
     onButtonClick(SaveScrBtn, this, [this] { SaveScrBtnClick(); });
     onButtonClick(SaveZipBtn, this, [this] { SaveZipBtnClick(); });
     onButtonClick(SaveSetupBtn, this, [this] { SaveSetupBtnClick(); });
@@ -222,11 +237,24 @@ void TDistributePage::ConfigBitmapLoadClick()
     m_model.ConfigBitmapFile = path;
 }
 
+TargetSystem TDistributePage::buildTarget() const
+{
+    TargetSystem t = hostTargetSystem();
+    return parseTargetSystem(TargetSystemBox->currentData().toString(), &t) ? t
+                                                                            : hostTargetSystem();
+}
+
+void TDistributePage::setBuildTarget(TargetSystem target)
+{
+    TargetSystemBox->setCurrentIndex(TargetSystemBox->findData(targetSystemKey(target)));
+}
+
 BuildRequest TDistributePage::buildRequest(PackageKind kind, const QString& target) const
 {
     BuildRequest request;
     request.kind = kind;
     request.target = target;
+    request.system = buildTarget();
     request.texts = {TextUnderBitmap->text(), TextRow1->text(), TextRow2->text(), TextRow3->text(),
                      TextRow4->text()};
     return request;

@@ -2,6 +2,7 @@
 
 #include "design/designlist.h"
 #include "design/designmodel.h"
+#include "distribute/targetsystem.h"
 #include "platform/filedialog.h"
 
 #include <QWidget>
@@ -75,6 +76,12 @@ public:
     QPushButton* SaveScrBtn = nullptr;
     QPushButton* SaveZipBtn = nullptr;
     QPushButton* SaveSetupBtn = nullptr;
+    // "Build for": the system the three buttons build for; a choice made
+    // here is remembered between runs.
+    QComboBox* TargetSystemBox = nullptr;
+    TargetSystem buildTarget() const;
+    // For one build (the command line): not remembered.
+    void setBuildTarget(TargetSystem target);
     QAction* LoadConfigBitmapItem = nullptr;
     QAction* SaveScrItem = nullptr;
     QAction* SaveZipItem = nullptr;

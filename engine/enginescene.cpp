@@ -20,7 +20,6 @@ namespace tlm::engine {
 namespace {
 
 constexpr int kBandRows = 16;
-constexpr int kFadeSteps = 128;
 
 // Copies columns [x0, x1) of a row.
 inline void copySpan(quint32* to, const quint32* from, int x0, int x1)
@@ -33,12 +32,6 @@ inline void fillSpan(quint32* to, int x0, int x1)
 {
     for (int x = x0; x < x1; ++x)
         to[x] = 0xff000000u;
-}
-
-// Truncation toward zero, held inside int (a path's far point need not fit).
-int truncSaturated(long double v)
-{
-    return int(std::clamp(v, static_cast<long double>(INT_MIN), static_cast<long double>(INT_MAX)));
 }
 
 inline const quint32* row(const QImage& image, int y)
@@ -156,13 +149,12 @@ void renderBackgroundLayout(QImage& target, const QImage& picture, const BgPictu
     if (picture.isNull())
         return;
     QPainter p(&target);
-    // Twice a stored offset need not fit in an int.
-    const qint64 ox = 2 * qint64(settings.BgPosX);
-    const qint64 oy = 2 * qint64(settings.BgPosY);
-    if (!settings.BgTiled) {
-        if (ox < target.width() && oy < target.height() && ox + picture.width() > 0 &&
-            oy + picture.height() > 0)
-            p.drawImage(int(ox), int(oy), picture);
+    const scene::TPlacement place = scene::placePicture(
+        target.width(), target.height(), picture.width(), picture.height(),
+        {settings.BgPosX, settings.BgPosY, settings.BgTiled, settings.BgMoved, settings.BgHV});
+    if (!place.tiled) {
+        if (place.visible)
+            p.drawImage(int(place.originX), int(place.originY), picture);
         return;
     }
     const int w = picture.width();
@@ -170,26 +162,23 @@ void renderBackgroundLayout(QImage& target, const QImage& picture, const BgPictu
     // One period of the pattern: a brick layout repeats after two rows (or
     // two columns), the second shifted by half a tile.
     QImage tile;
-    if (settings.BgMoved && settings.BgHV) {
+    if (place.brick == scene::TBrick::Rows) {
         tile = QImage(w, 2 * h, QImage::Format_RGB32);
         QPainter t(&tile);
         t.drawImage(0, 0, picture);
-        t.drawImage(w / 2, h, picture);
-        t.drawImage(w / 2 - w, h, picture);
-    } else if (settings.BgMoved) {
+        t.drawImage(scene::brickShift(w), h, picture);
+        t.drawImage(scene::brickShift(w) - w, h, picture);
+    } else if (place.brick == scene::TBrick::Columns) {
         tile = QImage(2 * w, h, QImage::Format_RGB32);
         QPainter t(&tile);
         t.drawImage(0, 0, picture);
-        t.drawImage(w, h / 2, picture);
-        t.drawImage(w, h / 2 - h, picture);
+        t.drawImage(w, scene::brickShift(h), picture);
+        t.drawImage(w, scene::brickShift(h) - h, picture);
     } else {
         tile = picture;
     }
-    // The pattern repeats with the tile, so the offset counts only modulo it.
-    auto phase = [](qint64 offset, int period) { return int((offset % period + period) % period); };
     QBrush brush(tile);
-    brush.setTransform(
-        QTransform::fromTranslate(phase(ox, tile.width()), phase(oy, tile.height())));
+    brush.setTransform(QTransform::fromTranslate(place.phaseX, place.phaseY));
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillRect(target.rect(), brush);
 }
@@ -215,7 +204,7 @@ void TEngineScene::resize(QSize size)
     m_layouts.clear();
     m_full = true;
     m_haveState = false;
-    m_logoPlaced = false;
+    m_path.reset();
 }
 
 quint32* TEngineScene::frameRow(int y)
@@ -318,7 +307,7 @@ QRegion TEngineScene::updateBackground(qint64 ms)
         if (same && level == m_fadeLevel)
             return {};
         m_fadeLevel = level;
-        m_fadeAlpha = quint32(level * 256 / kFadeSteps);
+        m_fadeAlpha = fadeAlpha(level);
         drawBackground(all);
         return all;
     }
@@ -361,76 +350,25 @@ QRegion TEngineScene::updateBackground(qint64 ms)
     return dirty;
 }
 
-void TEngineScene::placeLogo()
-{
-    const TDesignModel& m = m_design.model;
-    const int w = m_design.logo.width();
-    const int h = m_design.logo.height();
-    const int W = m_size.width();
-    const int H = m_size.height();
-    m_ticksDone = 0;
-    m_logoPlaced = true;
-    if (m.Effect == LogoEffect::Floating) {
-        // The preview's start: the top-left corner, moving right and down.
-        m_logoX = 0;
-        m_logoY = 0;
-        m_velocityX = normalisedStep(m.HStepFg);
-        m_velocityY = normalisedStep(m.VStepFg);
-    } else if (m.Effect == LogoEffect::Circle) {
-        m_circle = TCircleState{0, float(m.DiaMeterX), float(m.DiaMeterY)};
-        // The path's first point (0 degrees on the outer ring), rather than
-        // the corner a preview shows before its first tick.
-        m_logoX = truncSaturated(static_cast<long double>(m_circle.radiusX) + centredOffset(W, w));
-        m_logoY = centredOffset(H, h);
-    } else {
-        m_logoX = centredOffset(W, w);
-        m_logoY = centredOffset(H, h);
-    }
-}
-
 void TEngineScene::stepLogo(qint64 ms)
 {
     const TDesignModel& m = m_design.model;
-    if (!m_logoPlaced)
-        placeLogo();
-    if (m.Effect != LogoEffect::Floating && m.Effect != LogoEffect::Circle)
-        return;
-    // A speed of 0 keeps a timer from running: the logo stays.
-    const qint64 ticks = m.SpeedFg > 0 ? std::max<qint64>(0, ms) / m.SpeedFg : 0;
-    if (ticks < m_ticksDone)
-        placeLogo();
-    const int w = m_design.logo.width();
-    const int h = m_design.logo.height();
-    const int W = m_size.width();
-    const int H = m_size.height();
-    const TCircleParams params{m.DiaMeterX, m.DiaMeterY, m.CircleCenterEnabled, m.CircleCenterNo};
-    for (; m_ticksDone < ticks; ++m_ticksDone) {
-        if (m.Effect == LogoEffect::Floating) {
-            floatAxisStep(m_logoX, m_velocityX, W - w);
-            floatAxisStep(m_logoY, m_velocityY, H - h);
-        } else {
-            int x = m_logoX;
-            int y = m_logoY;
-            if (circleStep(m_circle, params, W, H, w, h, x, y)) {
-                m_logoX = x;
-                m_logoY = y;
-            }
-        }
-    }
+    m_path.setMotion({int(m.Effect), m.SpeedFg, m.HStepFg, m.VStepFg, m.DiaMeterX, m.DiaMeterY,
+                      m.CircleCenterEnabled, m.CircleCenterNo});
+    m_path.setArea(m_size.width(), m_size.height(), m_design.logo.width(), m_design.logo.height());
+    m_path.advanceTo(ms);
 }
 
 QRect TEngineScene::logoRect() const
 {
-    if (!m_design.model.ImageScr || m_design.logo.isEmpty() || !m_logoPlaced)
+    if (!m_design.model.ImageScr || m_design.logo.isEmpty() || !m_path.placed())
         return {};
-    // A logo wholly off the screen draws nothing; one that touches it lies
-    // near enough for its rectangle's edges to fit in an int.
+    // A logo wholly off the screen draws nothing.
     const int w = m_design.logo.width();
     const int h = m_design.logo.height();
-    if (m_logoX >= m_size.width() || m_logoY >= m_size.height() || qint64(m_logoX) + w <= 0 ||
-        qint64(m_logoY) + h <= 0)
+    if (!scene::logoOnScreen(m_path.x(), m_path.y(), w, h, m_size.width(), m_size.height()))
         return {};
-    return QRect(m_logoX, m_logoY, w, h);
+    return QRect(m_path.x(), m_path.y(), w, h);
 }
 
 bool TEngineScene::showsVideo() const
@@ -441,10 +379,7 @@ bool TEngineScene::showsVideo() const
 QRect TEngineScene::videoRect() const
 {
     const TDesignModel& m = m_design.model;
-    // The designer offers at most 700 x 700; a container asking for more is
-    // held to a size whose frames still fit in memory.
-    constexpr int kMaxVideoSide = 4096;
-    const QSize size(std::clamp(m.HSize, 1, kMaxVideoSide), std::clamp(m.VSize, 1, kMaxVideoSide));
+    const QSize size(videoSide(m.HSize), videoSide(m.VSize));
     return QRect(videoPosition(int(m.Pos), m_size, size), size);
 }
 
@@ -544,7 +479,7 @@ qint64 TEngineScene::nextChangeMs() const
         return m_lastMs;
     qint64 next = nextBackgroundChangeMs();
     if (logoMoves()) {
-        const qint64 step = (m_ticksDone + 1) * m_design.model.SpeedFg;
+        const qint64 step = (qint64(m_path.ticksDone()) + 1) * m_design.model.SpeedFg;
         next = next == kNoChange ? step : std::min(next, step);
     }
     return next;

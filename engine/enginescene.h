@@ -3,6 +3,8 @@
 #include "engine/schedule.h"
 #include "preview/motion.h"
 #include "preview/surface.h"
+#include "scenecore/logopath.h"
+#include "scenecore/placement.h"
 
 #include <QImage>
 #include <QRegion>
@@ -79,7 +81,6 @@ private:
     // Draws the background of the current moment into `area` of the frame.
     void drawBackground(const QRect& area);
     QRegion updateBackground(qint64 ms);
-    void placeLogo();
     void stepLogo(qint64 ms);
     void overlayLogo(const QRect& logo);
     bool logoMoves() const;
@@ -106,14 +107,7 @@ private:
 
     TSurface m_frame;
 
-    // Logo path.
-    bool m_logoPlaced = false;
-    qint64 m_ticksDone = 0;
-    int m_logoX = 0;
-    int m_logoY = 0;
-    int m_velocityX = 1;
-    int m_velocityY = 1;
-    TCircleState m_circle;
+    scene::TLogoPath m_path;
     QRect m_drawnLogo;
 
     QImage m_video;

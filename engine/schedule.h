@@ -1,75 +1,21 @@
 #pragma once
 
+// The engine's schedule is the screen core's, shared with the Windows
+// engine; these adapters take and give Qt's types.
+#include "scenecore/schedule.h"
+
 #include <QPoint>
 #include <QSize>
 
-#include <vector>
-
 namespace tlm::engine {
 
-// Transition kinds by their index in the editor's list ("BgTranstype").
-enum TransType {
-    kCut = 0,
-    kLeftToRight,
-    kRightToLeft,
-    kTopToBottom,
-    kBottomToTop,
-    kLeftTopToRightBottom,
-    kRightBottomToLeftTop,
-    kLeftBottomToRightTop,
-    kRightTopToLeftBottom,
-    kFade,
-};
+using namespace tlm::scene;
 
-// The size of the editor's preview controls, whose pace the screensaver keeps.
-inline constexpr int kPreviewWidth = 281;
-inline constexpr int kPreviewHeight = 193;
-
-// Ticks the preview controls need for a transition on a w x h area: one for
-// "Cut", then one per 2-pixel strip until the front passes the far edge
-// (141 for "Left to Right" on 281 x 193, 238 for the diagonals). A fade has
-// no preview kind; it takes as long as a horizontal wipe. Values outside the
-// list act as "Cut".
-int previewTransitionTicks(int transType, int w = kPreviewWidth, int h = kPreviewHeight);
-
-// One background picture's timing: its transition's length and its stay.
-struct TSlot {
-    qint64 transitionMs = 0;
-    qint64 holdMs = 0;
-};
-
-// A picture's slot from its stored speed (ms per tick) and display time.
-// A speed below 1 ms counts as 1 ms (the editor keeps 25 to 500) so that a
-// transition always ends; a negative display time counts as 0.
-TSlot makeSlot(int transType, int speedMs, int displayMs);
-
-// What the background shows at a moment: picture `to` coming in over
-// `from` (-1: black), `progress` from 0 (nothing of it yet) to 1 (all).
-struct TBackgroundState {
-    int from = -1;
-    int to = -1; // -1: no picture at all
-    double progress = 0;
-    // Milliseconds since this transition began.
-    qint64 elapsedMs = 0;
-};
-
-// Pictures 0 .. n-1 in turn, endlessly; the first comes in over black, every
-// later one over the one before it. A single picture stays once it is in.
-TBackgroundState backgroundState(const std::vector<TSlot>& slots, qint64 ms);
-
-// The part of row y (0 <= y < h) of a w x h screen that the incoming picture
-// covers at `progress`: columns [x0, x1). Wipes move their front smoothly,
-// at the preview's direction; "Cut" covers everything at progress 1 only; a
-// fade covers nothing (it blends instead).
-struct TSpan {
-    int x0 = 0;
-    int x1 = 0;
-    bool empty() const { return x1 <= x0; }
-};
-TSpan wipeSpan(int transType, int w, int h, double progress, int y);
-
-// Top-left corner of a video of `video` size at position `pos` (1 top left,
-// 2 bottom left, 3 centre, 4 top right, 5 bottom right; others centre).
-QPoint videoPosition(int pos, QSize screen, QSize video);
+inline QPoint videoPosition(int pos, QSize screen, QSize video)
+{
+    const TPoint p =
+        scene::videoPosition(pos, screen.width(), screen.height(), video.width(), video.height());
+    return {p.x, p.y};
+}
 
 } // namespace tlm::engine

@@ -8,10 +8,10 @@ cd "$(dirname "$0")/.."
 seconds="${1:-180}"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DTESSALOOM_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j"${JOBS:-4}" --target fuzz_designlist fuzz_unzdll fuzz_containerreader
+cmake --build build-fuzz -j"${JOBS:-4}" --target fuzz_designlist fuzz_unzdll fuzz_containerreader fuzz_scenecore
 mkdir -p build-fuzz/findings
 status=0
-for target in fuzz_designlist fuzz_unzdll fuzz_containerreader; do
+for target in fuzz_designlist fuzz_unzdll fuzz_containerreader fuzz_scenecore; do
   corpus="build-fuzz/corpus/${target}"
   mkdir -p "${corpus}"
   echo "== ${target}: ${seconds} s"

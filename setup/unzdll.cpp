@@ -5,16 +5,25 @@
 
 #include <zlib.h>
 
-#include <dirent.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#define UNZ_EXPORT __declspec(dllexport)
+#define UNZ_PRINTF(f, a) __attribute__((format(ms_printf, f, a)))
+#else
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#define UNZ_EXPORT __attribute__((visibility("default")))
+#define UNZ_PRINTF(f, a) __attribute__((format(printf, f, a)))
+#endif
 
 namespace {
 
@@ -66,7 +75,7 @@ const char* methodName(unsigned method)
     }
 }
 
-int fail(UnzRequest* r, int status, const char* format, ...) __attribute__((format(printf, 3, 4)));
+int fail(UnzRequest* r, int status, const char* format, ...) UNZ_PRINTF(3, 4);
 int fail(UnzRequest* r, int status, const char* format, ...)
 {
     va_list args;
@@ -87,7 +96,33 @@ bool plainName(const char* name, size_t length)
         const unsigned char c = static_cast<unsigned char>(name[i]);
         if (c < 0x20 || c == '/' || c == '\\' || c == 0x7f)
             return false;
+#ifdef _WIN32
+        // A drive, a stream ("a:b") or a wildcard: no plain name on Windows.
+        if (strchr(":*?\"<>|", c))
+            return false;
+#endif
     }
+#ifdef _WIN32
+    // Windows drops a final dot or space, and reserves device names in any
+    // folder ("nul.scr" is the null device).
+    if (name[length - 1] == '.' || name[length - 1] == ' ')
+        return false;
+    size_t stem = 0;
+    while (stem < length && name[stem] != '.')
+        ++stem;
+    char upper[5] = {};
+    if (stem == 3 || stem == 4) {
+        for (size_t i = 0; i < stem; ++i)
+            upper[i] = char(name[i] >= 'a' && name[i] <= 'z' ? name[i] - 32 : name[i]);
+        static const char* const reserved[] = {"CON", "PRN", "AUX", "NUL"};
+        for (const char* device : reserved)
+            if (strcmp(upper, device) == 0)
+                return false;
+        if (stem == 4 && (strncmp(upper, "COM", 3) == 0 || strncmp(upper, "LPT", 3) == 0) &&
+            upper[3] >= '0' && upper[3] <= '9')
+            return false;
+    }
+#endif
     return true;
 }
 
@@ -96,8 +131,8 @@ int openArchive(UnzRequest* r, Archive& a)
     a.data = static_cast<const unsigned char*>(r->archive);
     a.size = r->archiveSize;
     if (a.size < kEndSize)
-        return fail(r, UNZ_DAMAGED, "The archive is too short to be a ZIP archive (%zu bytes).",
-                    a.size);
+        return fail(r, UNZ_DAMAGED, "The archive is too short to be a ZIP archive (%lu bytes).",
+                    static_cast<unsigned long>(a.size));
     // The end record is the last thing in the file, followed only by its comment.
     size_t end = 0;
     bool found = false;
@@ -169,6 +204,43 @@ template <typename Visit> int walk(UnzRequest* r, const Archive& a, Visit visit)
     return UNZ_OK;
 }
 
+#ifdef _WIN32
+using Sink = HANDLE;
+const Sink kNoSink = INVALID_HANDLE_VALUE;
+
+const char* systemError()
+{
+    static char text[256];
+    const DWORD code = GetLastError();
+    if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                        0, text, sizeof text, nullptr))
+        snprintf(text, sizeof text, "error %lu", static_cast<unsigned long>(code));
+    for (size_t n = strlen(text); n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r'); --n)
+        text[n - 1] = 0;
+    return text;
+}
+
+bool writeAll(Sink h, const unsigned char* data, size_t size)
+{
+    while (size > 0) {
+        const DWORD chunk = size > (1u << 30) ? (1u << 30) : DWORD(size);
+        DWORD n = 0;
+        if (!WriteFile(h, data, chunk, &n, nullptr) || n == 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+#else
+using Sink = int;
+const Sink kNoSink = -1;
+
+const char* systemError()
+{
+    return strerror(errno);
+}
+
 bool writeAll(int fd, const unsigned char* data, size_t size)
 {
     while (size > 0) {
@@ -182,10 +254,11 @@ bool writeAll(int fd, const unsigned char* data, size_t size)
     }
     return true;
 }
+#endif
 
-// Writes the entry's data to `fd` (nowhere when it is -1), checking its size
-// and CRC-32.
-int inflateTo(UnzRequest* r, int fd, const UnzEntry& entry, const unsigned char* in,
+// Writes the entry's data to `fd` (nowhere when it is kNoSink), checking its
+// size and CRC-32.
+int inflateTo(UnzRequest* r, Sink fd, const UnzEntry& entry, const unsigned char* in,
               const char* shown)
 {
     unsigned char buffer[32768];
@@ -197,8 +270,8 @@ int inflateTo(UnzRequest* r, int fd, const UnzEntry& entry, const unsigned char*
         for (uint64_t done = 0; done < entry.size;) {
             const uInt chunk = uInt(entry.size - done < (1u << 20) ? entry.size - done : 1u << 20);
             crc = crc32(crc, in + done, chunk);
-            if (fd >= 0 && !writeAll(fd, in + done, chunk))
-                return fail(r, UNZ_IO, "Writing \"%s\" failed: %s", shown, strerror(errno));
+            if (fd != kNoSink && !writeAll(fd, in + done, chunk))
+                return fail(r, UNZ_IO, "Writing \"%s\" failed: %s", shown, systemError());
             done += chunk;
         }
         written = entry.size;
@@ -234,9 +307,9 @@ int inflateTo(UnzRequest* r, int fd, const UnzEntry& entry, const unsigned char*
                             shown);
             }
             crc = crc32(crc, buffer, uInt(produced));
-            if (fd >= 0 && !writeAll(fd, buffer, produced)) {
+            if (fd != kNoSink && !writeAll(fd, buffer, produced)) {
                 inflateEnd(&z);
-                return fail(r, UNZ_IO, "Writing \"%s\" failed: %s", shown, strerror(errno));
+                return fail(r, UNZ_IO, "Writing \"%s\" failed: %s", shown, systemError());
             }
             written += produced;
         }
@@ -251,6 +324,7 @@ int inflateTo(UnzRequest* r, int fd, const UnzEntry& entry, const unsigned char*
     return UNZ_OK;
 }
 
+#ifndef _WIN32
 // A temporary file of an install killed before it could clean up: ours
 // (owned by this user, a regular file), named ".NAME.XXXXXXXX.part" for this
 // NAME, unchanged for a minute and locked by no installer.
@@ -313,6 +387,11 @@ int openTemporary(char* path, size_t room, const char* folder, const char* name,
     return -1;
 }
 
+#endif
+
+int writeTarget(UnzRequest* r, const UnzEntry& entry, const unsigned char* data, const char* name,
+                const char* shown);
+
 int extract(UnzRequest* r, const Archive& a, const UnzEntry& entry, size_t local)
 {
     char shown[kMaxName + 1];
@@ -344,10 +423,69 @@ int extract(UnzRequest* r, const Archive& a, const UnzEntry& entry, size_t local
     if (dataStart > a.centralOffset || entry.compressedSize > a.centralOffset - dataStart)
         return fail(r, UNZ_DAMAGED, "The entry \"%s\" is damaged (its data are cut short).", shown);
     if (r->flags & UNZ_TEST)
-        return inflateTo(r, -1, entry, a.data + dataStart, shown);
+        return inflateTo(r, kNoSink, entry, a.data + dataStart, shown);
     if (!r->folder || !*r->folder)
         return fail(r, UNZ_BAD_REQUEST, "No target folder was given.");
+    return writeTarget(r, entry, a.data + dataStart, name, shown);
+}
 
+#ifdef _WIN32
+// UTF-8 to UTF-16 into `out` (room for `room` characters); false when the
+// text is not UTF-8 or does not fit.
+bool widen(const char* utf8, wchar_t* out, int room)
+{
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, out, room) > 0;
+}
+
+// Inflates into a temporary file in the folder, then moves it to its name:
+// replacing only when asked, so a file of that name that appears meanwhile
+// is never overwritten.
+int writeTarget(UnzRequest* r, const UnzEntry& entry, const unsigned char* data, const char* name,
+                const char* shown)
+{
+    char target[4096];
+    if (snprintf(target, sizeof target, "%s\\%s", r->folder, name) >= int(sizeof target))
+        return fail(r, UNZ_IO, "The target path is too long.");
+    wchar_t wideTarget[4096];
+    wchar_t folder[4096];
+    if (!widen(target, wideTarget, 4096) || !widen(r->folder, folder, 4096))
+        return fail(r, UNZ_BAD_NAME, "The name \"%s\" is not valid UTF-8.", target);
+    if (!(r->flags & UNZ_REPLACE) && GetFileAttributesW(wideTarget) != INVALID_FILE_ATTRIBUTES)
+        return fail(r, UNZ_EXISTS, "\"%s\" already exists.", target);
+    wchar_t temporary[4200];
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (unsigned attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+        const unsigned long tag =
+            GetTickCount() ^ (GetCurrentProcessId() << 12) ^ (attempt * 7919u);
+        wsprintfW(temporary, L"%s\\.tessaloom.%08lx.part", folder, tag);
+        h = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                        nullptr);
+        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            break;
+    }
+    if (h == INVALID_HANDLE_VALUE)
+        return fail(r, UNZ_IO, "Cannot create a file in \"%s\": %s", r->folder, systemError());
+    int status = inflateTo(r, h, entry, data, shown);
+    if (status == UNZ_OK && !FlushFileBuffers(h))
+        status = fail(r, UNZ_IO, "Writing \"%s\" failed: %s", target, systemError());
+    if (!CloseHandle(h) && status == UNZ_OK)
+        status = fail(r, UNZ_IO, "Writing \"%s\" failed: %s", target, systemError());
+    if (status == UNZ_OK) {
+        const DWORD flags =
+            MOVEFILE_WRITE_THROUGH | ((r->flags & UNZ_REPLACE) ? MOVEFILE_REPLACE_EXISTING : 0);
+        if (!MoveFileExW(temporary, wideTarget, flags))
+            status = GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS
+                         ? fail(r, UNZ_EXISTS, "\"%s\" already exists.", target)
+                         : fail(r, UNZ_IO, "Cannot create \"%s\": %s", target, systemError());
+    }
+    if (status != UNZ_OK)
+        DeleteFileW(temporary);
+    return status;
+}
+#else
+int writeTarget(UnzRequest* r, const UnzEntry& entry, const unsigned char* data, const char* name,
+                const char* shown)
+{
     char target[4096];
     char temporary[4096];
     if (snprintf(target, sizeof target, "%s/%s", r->folder, name) >= int(sizeof target))
@@ -360,7 +498,7 @@ int extract(UnzRequest* r, const Archive& a, const UnzEntry& entry, size_t local
         openTemporary(temporary, sizeof temporary, r->folder, name, mode_t(r->mode & 07777));
     if (fd < 0)
         return fail(r, UNZ_IO, "Cannot create a file in \"%s\": %s", r->folder, strerror(errno));
-    int status = inflateTo(r, fd, entry, a.data + dataStart, shown);
+    int status = inflateTo(r, fd, entry, data, shown);
     if (status == UNZ_OK && fsync(fd) != 0)
         status = fail(r, UNZ_IO, "Writing \"%s\" failed: %s", target, strerror(errno));
     if (close(fd) != 0 && status == UNZ_OK)
@@ -388,10 +526,11 @@ int extract(UnzRequest* r, const Archive& a, const UnzEntry& entry, size_t local
         unlink(temporary);
     return status;
 }
+#endif
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int UnzDllExec(UnzRequest* r)
+extern "C" UNZ_EXPORT int UnzDllExec(UnzRequest* r)
 {
     if (!r || r->structSize != sizeof(UnzRequest))
         return UNZ_BAD_REQUEST;

@@ -1,9 +1,9 @@
-#include "engine/schedule.h"
+#include "scenecore/schedule.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace tlm::engine {
+namespace tlm::scene {
 
 int previewTransitionTicks(int transType, int w, int h)
 {
@@ -31,21 +31,22 @@ int previewTransitionTicks(int transType, int w, int h)
 TSlot makeSlot(int transType, int speedMs, int displayMs)
 {
     TSlot s;
-    s.transitionMs = qint64(previewTransitionTicks(transType)) * std::max(1, speedMs);
+    s.transitionMs =
+        static_cast<long long>(previewTransitionTicks(transType)) * std::max(1, speedMs);
     s.holdMs = std::max(0, displayMs);
     return s;
 }
 
-TBackgroundState backgroundState(const std::vector<TSlot>& slots, qint64 ms)
+TBackgroundState backgroundState(const std::vector<TSlot>& slots, long long ms)
 {
     TBackgroundState st;
     const int n = int(slots.size());
     if (n == 0)
         return st;
-    qint64 period = 0;
+    long long period = 0;
     for (const TSlot& s : slots)
         period += s.transitionMs + s.holdMs;
-    ms = std::max<qint64>(0, ms);
+    ms = std::max<long long>(0, ms);
     bool firstRound = ms < period;
     if (!firstRound && n == 1) {
         st.from = 0;
@@ -54,7 +55,7 @@ TBackgroundState backgroundState(const std::vector<TSlot>& slots, qint64 ms)
         st.elapsedMs = ms;
         return st;
     }
-    qint64 t = firstRound ? ms : (ms - period) % period;
+    long long t = firstRound ? ms : (ms - period) % period;
     for (int i = 0; i < n; ++i) {
         const TSlot& s = slots[size_t(i)];
         if (t < s.transitionMs + s.holdMs || i == n - 1) {
@@ -98,10 +99,10 @@ TSpan wipeSpan(int transType, int w, int h, double progress, int y)
     }
 }
 
-QPoint videoPosition(int pos, QSize screen, QSize video)
+TPoint videoPosition(int pos, int screenW, int screenH, int videoW, int videoH)
 {
-    const int right = screen.width() - video.width();
-    const int bottom = screen.height() - video.height();
+    const int right = screenW - videoW;
+    const int bottom = screenH - videoH;
     switch (pos) {
     case 1:
         return {0, 0};
@@ -116,4 +117,4 @@ QPoint videoPosition(int pos, QSize screen, QSize video)
     }
 }
 
-} // namespace tlm::engine
+} // namespace tlm::scene

@@ -1,4 +1,4 @@
-#include "preview/motion.h"
+#include "scenecore/motion.h"
 
 #include <climits>
 #include <cmath>

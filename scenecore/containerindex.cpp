@@ -1,0 +1,287 @@
+#include "scenecore/containerindex.h"
+
+#include "scenecore/containerlayout.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace tlm::scene {
+
+namespace {
+
+constexpr long long kIndexRoom = layout::kDesignOffset - layout::kIndexOffset;
+constexpr long long kDesignRoom = layout::kPayloadOffset - layout::kDesignOffset;
+// Smallest picture entry: the 14-byte file header and the 12-byte core header.
+constexpr long long kMinPictureSize = 14 + 12;
+
+std::string number(long long v)
+{
+    return std::to_string(v);
+}
+
+// Index and design text: bytes up to the first zero within the room.
+std::string textBlock(const std::string& bytes, long long offset, long long room)
+{
+    if (offset >= static_cast<long long>(bytes.size()))
+        return {};
+    std::string block = bytes.substr(size_t(offset), size_t(room));
+    const size_t zero = block.find('\0');
+    return zero == std::string::npos ? block : block.substr(0, zero);
+}
+
+bool isText(const std::string& block)
+{
+    for (const char c : block) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 && u != '\r' && u != '\n' && u != '\t')
+            return false;
+    }
+    return true;
+}
+
+bool startsWithIgnoringCase(const std::string& text, const char* prefix)
+{
+    for (size_t i = 0; prefix[i]; ++i) {
+        if (i >= text.size())
+            return false;
+        char a = text[i];
+        char b = prefix[i];
+        if (a >= 'A' && a <= 'Z')
+            a = char(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z')
+            b = char(b - 'A' + 'a');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+class TReader {
+public:
+    TReader(const TByteSource& file, TSceneDesign* design, std::string* error)
+        : m_file(file)
+        , m_d(*design)
+        , m_error(*error)
+    {
+    }
+    bool run();
+
+private:
+    bool fail(const std::string& cause)
+    {
+        m_error = cause;
+        return false;
+    }
+    bool damaged(const std::string& cause)
+    {
+        return fail("damaged screensaver container: " + cause);
+    }
+    bool readBool(const char* key) const { return m_design.value(key) == "true"; }
+    bool readInt(const std::string& key, int* value);
+    bool readIndexNumber(const std::string& key, long long* value);
+    bool readPicture(const std::string& key, const std::string& what, TEntryPos* entry);
+    bool readStream(const std::string& countKey, const std::string& pointerKey,
+                    const std::string& what, TEntryPos* entry);
+
+    const TByteSource& m_file;
+    TSceneDesign& m_d;
+    std::string& m_error;
+    TKeyList m_index;
+    TKeyList m_design;
+};
+
+bool TReader::readInt(const std::string& key, int* value)
+{
+    const std::string text = m_design.value(key.c_str());
+    if (parseInteger(text, value))
+        return true;
+    return damaged("the design block holds a bad value: '" + text +
+                   "' is not a valid integer value");
+}
+
+bool TReader::readIndexNumber(const std::string& key, long long* value)
+{
+    if (!m_index.has(key.c_str()))
+        return damaged("the pointer index has no " + key + " line");
+    const std::string text = m_index.value(key.c_str());
+    // Plain decimal digits; 18 of them cannot overflow a 64-bit sum below.
+    bool digits = !text.empty() && text.size() <= 18;
+    for (const char c : text)
+        digits = digits && c >= '0' && c <= '9';
+    if (!digits)
+        return damaged(key + "=" + text + " is not a byte position");
+    *value = std::stoll(text);
+    return true;
+}
+
+bool TReader::readPicture(const std::string& key, const std::string& what, TEntryPos* entry)
+{
+    long long offset = 0;
+    if (!readIndexNumber(key, &offset))
+        return false;
+    std::string head;
+    const long long size = m_file.size();
+    if (offset < layout::kPayloadOffset || !m_file.read(offset, kMinPictureSize, &head))
+        return damaged(size <= layout::kPayloadOffset
+                           ? what + " at " + number(offset) +
+                                 " lies outside the payload (the file ends at " + number(size) +
+                                 ", before the payload at " + number(layout::kPayloadOffset) + ")"
+                           : what + " at " + number(offset) + " lies outside the payload (" +
+                                 number(layout::kPayloadOffset) + " to " + number(size) + ")");
+    if (head.compare(0, 2, "BM") != 0)
+        return damaged(what + " at " + number(offset) + " is not a BMP picture");
+    const auto byte = [&head](int i) {
+        return uint32_t(static_cast<unsigned char>(head[size_t(i)]));
+    };
+    const long long length = byte(2) | byte(3) << 8 | byte(4) << 16 | byte(5) << 24;
+    if (length < kMinPictureSize || length > size - offset)
+        return damaged(what + " at " + number(offset) + " claims " + number(length) +
+                       " bytes, but the file ends at " + number(size));
+    entry->offset = offset;
+    entry->length = length;
+    return true;
+}
+
+bool TReader::readStream(const std::string& countKey, const std::string& pointerKey,
+                         const std::string& what, TEntryPos* entry)
+{
+    long long length = 0;
+    long long offset = 0;
+    if (!readIndexNumber(countKey, &length) || !readIndexNumber(pointerKey, &offset))
+        return false;
+    const long long size = m_file.size();
+    if (offset < layout::kPayloadOffset || offset > size || length > size - offset)
+        return damaged(what + " of " + number(length) + " bytes at " + number(offset) +
+                       " does not fit in the file (" + number(size) + " bytes)");
+    entry->offset = offset;
+    entry->length = length;
+    return true;
+}
+
+bool TReader::run()
+{
+    const long long size = m_file.size();
+    if (size <= layout::kDesignOffset)
+        return fail("not a screensaver container (" + number(size) +
+                    " bytes, too short to hold a design at " + number(layout::kDesignOffset) + ")");
+    std::string head;
+    const long long headLength = std::min(size, layout::kPayloadOffset) - layout::kIndexOffset;
+    if (!m_file.read(layout::kIndexOffset, headLength, &head))
+        return fail("cannot read the design at " + number(layout::kDesignOffset));
+    const std::string index = textBlock(head, 0, kIndexRoom);
+    const std::string design =
+        textBlock(head, layout::kDesignOffset - layout::kIndexOffset, kDesignRoom);
+    if (!isText(index) || !isText(design))
+        return fail("not a screensaver container (no text at " + number(layout::kIndexOffset) +
+                    " and " + number(layout::kDesignOffset) + ")");
+    m_index = TKeyList::fromBytes(index.data(), index.size());
+    m_design = TKeyList::fromBytes(design.data(), design.size());
+    // Every design list starts with this line; a file without it is no
+    // container, one that has it but lacks a later line is a damaged one.
+    if (m_design.lines().empty() || !startsWithIgnoringCase(m_design.lines().front(), "NoneScr="))
+        return fail("not a screensaver container (no design at " + number(layout::kDesignOffset) +
+                    ")");
+    for (const char* key :
+         {"VideoScr", "ImageScr", "MaskLoaded", "BgEnabled", "AudioEnabled", "ElipseEnabled"}) {
+        if (!m_design.has(key))
+            return damaged(std::string("the design block has no ") + key + " line");
+    }
+
+    TSceneDesign& d = m_d;
+    int unused = 0;
+    // Read (and checked) in the order of the design list, as the Linux
+    // engine reads them, so that the first bad value is the one named.
+    if (!readInt("VideoPosX", &unused) || !readInt("VideoPosY", &unused) ||
+        !readInt("HSize", &d.hSize) || !readInt("VSize", &d.vSize) || !readInt("Pos", &d.pos))
+        return false;
+    d.videoScr = readBool("VideoScr");
+    if (!readInt("ImageWidth", &d.imageWidth) || !readInt("ImageHeight", &d.imageHeight))
+        return false;
+    d.imageScr = readBool("ImageScr");
+    d.bgEnabled = readBool("BgEnabled");
+    int bgCount = 0;
+    if (!readInt("BgImgCount", &bgCount))
+        return false;
+    bgCount = clampCount(bgCount, TSceneDesign::kBgLimit);
+    d.backgrounds.clear();
+    if (d.bgEnabled) {
+        for (int i = 0; i < bgCount; ++i) {
+            const std::string n = std::to_string(i);
+            TSceneBackground b;
+            if (!readInt("BgImgSpeed" + n, &b.speedMs) || !readInt("BgImgTrnTime" + n, &b.holdMs) ||
+                !readInt("BgTranstype" + n, &b.transType) || !readInt("BgPosX" + n, &b.posX) ||
+                !readInt("BgPosY" + n, &b.posY))
+                return false;
+            b.tiled = readBool(("BgTiled" + n).c_str());
+            b.moved = readBool(("BgMoved" + n).c_str());
+            b.hv = readBool(("BgHV" + n).c_str());
+            d.backgrounds.push_back(b);
+        }
+    }
+    if (!readInt("Effect", &d.effect) || !readInt("SpeedFg", &d.speedFg) ||
+        !readInt("HStepFg", &d.hStepFg) || !readInt("VStepFg", &d.vStepFg) ||
+        !readInt("DiaMeterX", &d.diaMeterX) || !readInt("DiaMeterY", &d.diaMeterY) ||
+        !readInt("CircleCenterNo", &d.circleCenterNo))
+        return false;
+    d.circleCenterEnabled = readBool("CircleCenterEnabled");
+    d.audioEnabled = readBool("AudioEnabled");
+    int audioNo = 0;
+    if (!readInt("AudioNo", &audioNo))
+        return false;
+    audioNo = clampCount(audioNo, TSceneDesign::kAudioLimit);
+    d.audioFiles.clear();
+    d.timeBetweenTracks.clear();
+    if (d.audioEnabled) {
+        for (int j = 0; j < audioNo; ++j) {
+            const std::string n = std::to_string(j);
+            int between = 0;
+            if (!readInt("TimeBetweenTracks" + n, &between))
+                return false;
+            d.audioFiles.push_back(m_design.value(("AudioFile" + n).c_str()));
+            d.timeBetweenTracks.push_back(between);
+        }
+    }
+    d.maskLoaded = readBool("MaskLoaded");
+
+    d.wizard = m_design.value("Wizard") == "true";
+    for (int k = 0; k < 5; ++k)
+        d.texts[k] = m_design.value(("Text" + std::to_string(k + 1)).c_str());
+
+    if (d.wizard && !readPicture("ConfigBitmap", "the Config bitmap", &d.configBitmap))
+        return false;
+    if (d.imageScr) {
+        if (!readPicture("ImagePointer", "the logo", &d.logo))
+            return false;
+        if (d.maskLoaded && !readPicture("MaskPointer", "the mask", &d.mask))
+            return false;
+    }
+    d.backgroundEntries.clear();
+    for (size_t i = 0; i < d.backgrounds.size(); ++i) {
+        TEntryPos e;
+        if (!readPicture("BgPointer" + std::to_string(i), "background picture " + std::to_string(i),
+                         &e))
+            return false;
+        d.backgroundEntries.push_back(e);
+    }
+    if (d.videoScr && !readStream("VideoCount", "VideoPointer", "the video", &d.video))
+        return false;
+    d.trackEntries.clear();
+    for (size_t j = 0; j < d.audioFiles.size(); ++j) {
+        TEntryPos e;
+        const std::string n = std::to_string(j);
+        if (!readStream("AudioCount" + n, "AudioPointer" + n, "sound file " + n, &e))
+            return false;
+        d.trackEntries.push_back(e);
+    }
+    return true;
+}
+
+} // namespace
+
+bool readContainer(const TByteSource& file, TSceneDesign* design, std::string* error)
+{
+    *design = TSceneDesign();
+    return TReader(file, design, error).run();
+}
+
+} // namespace tlm::scene

@@ -1,0 +1,10 @@
+# The screen core's files, listed once for the host build and the Windows one.
+set(TESSALOOM_SCENECORE_SOURCES
+  schedule.cpp
+  motion.cpp
+  placement.cpp
+  logopath.cpp
+  designblock.cpp
+  containerindex.cpp
+  scaling.cpp
+)

@@ -1,0 +1,204 @@
+#include "windows/engine/dib.h"
+
+#include "scenecore/scaling.h"
+
+#include <cstring>
+#include <vector>
+
+namespace tlm::win {
+
+namespace {
+
+constexpr long long kMaxPicturePixels = 1ll << 26;
+
+uint32_t get32(const std::string& b, size_t at)
+{
+    const auto u = [&b](size_t i) { return uint32_t(static_cast<unsigned char>(b[i])); };
+    return u(at) | u(at + 1) << 8 | u(at + 2) << 16 | u(at + 3) << 24;
+}
+uint16_t get16(const std::string& b, size_t at)
+{
+    return uint16_t(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+} // namespace
+
+TDib::~TDib()
+{
+    if (m_dc) {
+        SelectObject(m_dc, m_old);
+        DeleteDC(m_dc);
+    }
+    if (m_bitmap)
+        DeleteObject(m_bitmap);
+}
+
+bool TDib::create(int w, int h)
+{
+    if (w < 1 || h < 1)
+        return false;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h; // top-down: row 0 first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!m_bitmap || !bits)
+        return false;
+    m_dc = CreateCompatibleDC(nullptr);
+    if (!m_dc)
+        return false;
+    m_old = SelectObject(m_dc, m_bitmap);
+    m_bits = static_cast<uint32_t*>(bits);
+    m_w = w;
+    m_h = h;
+    // A new section is zero: black with no alpha, as a fresh layout is.
+    return true;
+}
+
+bool decodeBmp(const std::string& bytes, std::unique_ptr<TDib>* out, std::string* error,
+               long long* budget, int w, int h)
+{
+    auto fail = [error](const char* cause) {
+        *error = cause;
+        return false;
+    };
+    if (bytes.size() < 14 + 12 || bytes.compare(0, 2, "BM") != 0)
+        return fail("not a BMP picture");
+    const uint32_t bitsOffset = get32(bytes, 10);
+    const uint32_t headerSize = get32(bytes, 14);
+    long long width = 0;
+    long long height = 0;
+    int bitCount = 0;
+    uint32_t compression = BI_RGB;
+    if (headerSize == 12) {
+        width = get16(bytes, 18);
+        height = get16(bytes, 20);
+        bitCount = get16(bytes, 24);
+    } else if (headerSize >= 40 && headerSize <= 124 && bytes.size() >= 14 + headerSize) {
+        width = int32_t(get32(bytes, 18));
+        height = int32_t(get32(bytes, 22));
+        bitCount = get16(bytes, 28);
+        compression = get32(bytes, 30);
+    } else {
+        return fail("unsupported header");
+    }
+    const long long rows = height < 0 ? -height : height;
+    if (width < 1 || rows < 1 || width * rows > kMaxPicturePixels)
+        return fail("unsupported size");
+    if (compression != BI_RGB && compression != BI_RLE8 && compression != BI_RLE4 &&
+        compression != BI_BITFIELDS)
+        return fail("unsupported compression");
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
+        bitCount != 32)
+        return fail("unsupported bit depth");
+    if (bitsOffset < 14 + headerSize || bitsOffset > bytes.size())
+        return fail("the pixels lie outside the file");
+    const long long outW = w > 0 && h > 0 ? w : width;
+    const long long outH = w > 0 && h > 0 ? h : rows;
+    if (width * rows > *budget || outW * outH > kMaxPicturePixels)
+        return fail("more than the screensaver can hold in memory");
+    *budget -= width * rows;
+
+    // The header and colour table as stored; the pixels padded with zeros to
+    // what their size asks for, so that a short file cannot be over-read.
+    std::vector<char> info(bytes.begin() + 14, bytes.begin() + bitsOffset);
+    info.resize(info.size() + 16, 0);
+    const bool rle = compression == BI_RLE8 || compression == BI_RLE4;
+    const size_t stride = size_t(((width * bitCount + 31) / 32) * 4);
+    const size_t stored = bytes.size() - bitsOffset;
+    const size_t needed = rle ? stored : stride * size_t(rows);
+    std::vector<char> pixels(needed + 4, 0);
+    std::memcpy(pixels.data(), bytes.data() + bitsOffset, stored < needed ? stored : needed);
+    if (rle && headerSize >= 40) {
+        const uint32_t size = uint32_t(stored);
+        std::memcpy(info.data() + 20, &size, 4); // biSizeImage: what there is
+    }
+
+    auto dib = std::make_unique<TDib>();
+    if (!dib->create(int(width), int(rows)))
+        return fail("cannot be decoded");
+    const auto* bmi = reinterpret_cast<const BITMAPINFO*>(info.data());
+    const int n = SetDIBitsToDevice(dib->dc(), 0, 0, DWORD(width), DWORD(rows), 0, 0, 0, UINT(rows),
+                                    pixels.data(), bmi, DIB_RGB_COLORS);
+    GdiFlush();
+    if (n == 0)
+        return fail("cannot be decoded");
+    if (outW != width || outH != rows) {
+        // Stretched as the Linux engine stretches it, pixel for pixel.
+        auto stretched = std::make_unique<TDib>();
+        if (!stretched->create(int(outW), int(outH)))
+            return fail("cannot be decoded");
+        const scene::TNearestScale columns{int(width), int(outW)};
+        const scene::TNearestScale rowsScale{int(rows), int(outH)};
+        for (int y = 0; y < stretched->height(); ++y) {
+            const uint32_t* from = dib->row(rowsScale.at(y));
+            uint32_t* to = stretched->row(y);
+            for (int x = 0; x < stretched->width(); ++x)
+                to[x] = from[columns.at(x)];
+        }
+        dib = std::move(stretched);
+    }
+    // GDI leaves the alpha byte as it was; the frame keeps it zero.
+    for (int y = 0; y < dib->height(); ++y) {
+        uint32_t* r = dib->row(y);
+        for (int x = 0; x < dib->width(); ++x)
+            r[x] &= 0x00ffffffu;
+    }
+    *out = std::move(dib);
+    return true;
+}
+
+bool writeBmpFile(const TDib& dib, const std::wstring& path)
+{
+    GdiFlush();
+    const int w = dib.width();
+    const int h = dib.height();
+    const uint32_t stride = uint32_t((w * 3 + 3) & ~3);
+    const uint32_t imageSize = stride * uint32_t(h);
+    std::vector<unsigned char> file(54 + size_t(imageSize), 0);
+    auto put32 = [&file](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file[at + size_t(i)] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, uint32_t(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(w));
+    put32(22, uint32_t(h));
+    file[26] = 1;
+    file[28] = 24;
+    put32(34, imageSize);
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* r = dib.row(h - 1 - y);
+        unsigned char* o = file.data() + 54 + size_t(y) * stride;
+        for (int x = 0; x < w; ++x) {
+            o[3 * x] = static_cast<unsigned char>(r[x]);
+            o[3 * x + 1] = static_cast<unsigned char>(r[x] >> 8);
+            o[3 * x + 2] = static_cast<unsigned char>(r[x] >> 16);
+        }
+    }
+    // Written beside the target and moved over it, so a failure leaves no
+    // half-written picture.
+    const std::wstring temp = path + L".part";
+    const HANDLE f = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(f, file.data(), DWORD(file.size()), &written, nullptr) && written == file.size();
+    CloseHandle(f);
+    if (!ok || !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileW(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace tlm::win

@@ -1,0 +1,289 @@
+#include "windows/engine/gdiscene.h"
+
+#include "scenecore/placement.h"
+#include "windows/common/console.h"
+#include "windows/engine/containerfile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tlm::win {
+
+namespace {
+
+// All pictures of a design together: 32 times a full HD screen.
+constexpr long long kPixelBudget = 1ll << 26;
+
+bool decodeEntry(const TContainerFile& file, const scene::TEntryPos& entry, const char* what,
+                 std::unique_ptr<TDib>* out, std::wstring* error, long long* budget, int w = 0,
+                 int h = 0)
+{
+    std::string cause;
+    if (decodeBmp(file.bytes(entry), out, &cause, budget, w, h))
+        return true;
+    *error = L"damaged screensaver container: " + fromLatin1(what) + L" at " +
+             std::to_wstring(entry.offset) + L" is not a readable BMP picture (" +
+             fromLatin1(cause) + L")";
+    return false;
+}
+
+void copySpan(uint32_t* to, const uint32_t* from, int x0, int x1)
+{
+    if (x1 > x0)
+        std::memcpy(to + x0, from + x0, size_t(x1 - x0) * sizeof(uint32_t));
+}
+
+void blackSpan(uint32_t* to, int x0, int x1)
+{
+    if (x1 > x0)
+        std::memset(to + x0, 0, size_t(x1 - x0) * sizeof(uint32_t));
+}
+
+} // namespace
+
+bool loadPictures(const TContainerFile& file, TPictures* pictures, std::wstring* error)
+{
+    const scene::TSceneDesign& d = file.design();
+    long long budget = kPixelBudget;
+    if (d.configBitmap.present() &&
+        !decodeEntry(file, d.configBitmap, "the Config bitmap", &pictures->config, error, &budget))
+        return false;
+    if (d.logo.present()) {
+        // The Image page stretches the logo (and the mask with it) to the
+        // chosen size; the engine draws what the page showed.
+        const bool sized = d.imageWidth > 0 && d.imageHeight > 0;
+        const int w = sized ? d.imageWidth : 0;
+        const int h = sized ? d.imageHeight : 0;
+        if (!decodeEntry(file, d.logo, "the logo", &pictures->logo, error, &budget, w, h))
+            return false;
+        if (d.mask.present() &&
+            !decodeEntry(file, d.mask, "the mask", &pictures->mask, error, &budget,
+                         pictures->logo->width(), pictures->logo->height()))
+            return false;
+    }
+    for (size_t i = 0; i < d.backgroundEntries.size(); ++i) {
+        std::unique_ptr<TDib> dib;
+        const std::string what = "background picture " + std::to_string(i);
+        if (!decodeEntry(file, d.backgroundEntries[i], what.c_str(), &dib, error, &budget))
+            return false;
+        pictures->backgrounds.push_back(std::move(dib));
+    }
+    return true;
+}
+
+void renderLayout(TDib& target, const TDib& source, const scene::TSceneBackground& settings)
+{
+    const int W = target.width();
+    const int H = target.height();
+    const int w = source.width();
+    const int h = source.height();
+    GdiFlush();
+    for (int y = 0; y < H; ++y)
+        blackSpan(target.row(y), 0, W);
+    const scene::TPlacement place = scene::placePicture(
+        W, H, w, h, {settings.posX, settings.posY, settings.tiled, settings.moved, settings.hv});
+    if (!place.tiled) {
+        if (place.visible)
+            BitBlt(target.dc(), int(place.originX), int(place.originY), w, h, source.dc(), 0, 0,
+                   SRCCOPY);
+        GdiFlush();
+        return;
+    }
+    for (int y = 0; y < H; ++y) {
+        uint32_t* out = target.row(y);
+        for (int x = 0; x < W; ++x) {
+            const scene::TSource s = scene::tiledSource(place, w, h, x, y);
+            out[x] = source.row(s.y)[s.x];
+        }
+    }
+}
+
+TGdiScene::TGdiScene(const scene::TSceneDesign& design, const TPictures& pictures)
+    : m_design(design)
+    , m_pictures(pictures)
+{
+    for (const scene::TSceneBackground& b : design.backgrounds)
+        m_slots.push_back(scene::makeSlot(b.transType, b.speedMs, b.holdMs));
+    m_path.setMotion({design.effect, design.speedFg, design.hStepFg, design.vStepFg,
+                      design.diaMeterX, design.diaMeterY, design.circleCenterEnabled,
+                      design.circleCenterNo});
+}
+
+bool TGdiScene::resize(int w, int h)
+{
+    m_w = std::max(1, w);
+    m_h = std::max(1, h);
+    m_layouts.clear();
+    m_fade.reset();
+    m_haveShown = false;
+    m_frame = std::make_unique<TDib>();
+    if (!m_frame->create(m_w, m_h)) {
+        m_outOfMemory = true;
+        return false;
+    }
+    if (m_pictures.logo)
+        m_path.setArea(m_w, m_h, m_pictures.logo->width(), m_pictures.logo->height());
+    m_path.reset();
+    return true;
+}
+
+const TDib* TGdiScene::layout(int index)
+{
+    for (const TLayout& l : m_layouts) {
+        if (l.index == index)
+            return l.dib.get();
+    }
+    // A transition needs two layouts; keep one more for the next one.
+    if (m_layouts.size() >= 3)
+        m_layouts.erase(m_layouts.begin());
+    TLayout l;
+    l.index = index;
+    l.dib = std::make_unique<TDib>();
+    if (!l.dib->create(m_w, m_h)) {
+        m_outOfMemory = true;
+        return nullptr;
+    }
+    renderLayout(*l.dib, *m_pictures.backgrounds[size_t(index)],
+                 m_design.backgrounds[size_t(index)]);
+    m_layouts.push_back(std::move(l));
+    return m_layouts.back().dib.get();
+}
+
+void TGdiScene::drawBackground(long long ms)
+{
+    const scene::TBackgroundState st = scene::backgroundState(m_slots, ms);
+    const TDib* to = st.to >= 0 ? layout(st.to) : nullptr;
+    const TDib* from = st.from >= 0 ? layout(st.from) : nullptr;
+    GdiFlush();
+    if (!to) {
+        for (int y = 0; y < m_h; ++y)
+            blackSpan(m_frame->row(y), 0, m_w);
+        return;
+    }
+    const int type = m_design.backgrounds[size_t(st.to)].transType;
+    if (type == scene::kFade) {
+        // The picture before (or black), then the new one over it at the
+        // step's weight; blended once per step into a picture of its own,
+        // which the frames between steps copy.
+        const int level = scene::fadeLevel(st.progress);
+        const unsigned alpha = scene::fadeAlpha(level);
+        if (!m_fade) {
+            m_fade = std::make_unique<TDib>();
+            if (!m_fade->create(m_w, m_h)) {
+                m_fade.reset();
+                m_outOfMemory = true;
+                return;
+            }
+            m_fadeKey = {};
+        }
+        const TFadeKey key{st.from, st.to, level};
+        if (!(key == m_fadeKey)) {
+            m_fadeKey = key;
+            const HDC dc = m_fade->dc();
+            if (from)
+                BitBlt(dc, 0, 0, m_w, m_h, from->dc(), 0, 0, SRCCOPY);
+            else
+                PatBlt(dc, 0, 0, m_w, m_h, BLACKNESS);
+            if (alpha >= 256) {
+                BitBlt(dc, 0, 0, m_w, m_h, to->dc(), 0, 0, SRCCOPY);
+            } else if (alpha > 0) {
+                const BLENDFUNCTION blend = {AC_SRC_OVER, 0, BYTE(alpha), 0};
+                AlphaBlend(dc, 0, 0, m_w, m_h, to->dc(), 0, 0, m_w, m_h, blend);
+            }
+        }
+        BitBlt(m_frame->dc(), 0, 0, m_w, m_h, m_fade->dc(), 0, 0, SRCCOPY);
+        GdiFlush();
+        return;
+    }
+    for (int y = 0; y < m_h; ++y) {
+        uint32_t* out = m_frame->row(y);
+        const scene::TSpan s = scene::wipeSpan(type, m_w, m_h, st.progress, y);
+        const int in0 = std::clamp(s.x0, 0, m_w);
+        const int in1 = std::clamp(s.x1, in0, m_w);
+        // Outside the span the previous picture (or black), inside it the new one.
+        if (from) {
+            copySpan(out, from->row(y), 0, in0);
+            copySpan(out, from->row(y), in1, m_w);
+        } else {
+            blackSpan(out, 0, in0);
+            blackSpan(out, in1, m_w);
+        }
+        copySpan(out, to->row(y), in0, in1);
+    }
+}
+
+void TGdiScene::drawLogo(long long ms)
+{
+    const TDib* logo = m_pictures.logo.get();
+    if (!m_design.imageScr || !logo)
+        return;
+    m_path.advanceTo(ms);
+    const int w = logo->width();
+    const int h = logo->height();
+    const int x = m_path.x();
+    const int y = m_path.y();
+    if (!scene::logoOnScreen(x, y, w, h, m_w, m_h))
+        return;
+    if (m_pictures.mask) {
+        BitBlt(m_frame->dc(), x, y, w, h, m_pictures.mask->dc(), 0, 0, SRCAND);
+        BitBlt(m_frame->dc(), x, y, w, h, logo->dc(), 0, 0, SRCPAINT);
+    } else {
+        BitBlt(m_frame->dc(), x, y, w, h, logo->dc(), 0, 0, SRCCOPY);
+    }
+}
+
+bool TGdiScene::showsVideo() const
+{
+    return m_design.videoScr;
+}
+
+void TGdiScene::setVideoFrame(const BITMAPINFOHEADER* frame)
+{
+    if (!frame)
+        return;
+    if (m_video.isNull() && !m_video.create(videoWidth(), videoHeight())) {
+        m_outOfMemory = true;
+        return;
+    }
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(frame);
+    const int colours = frame->biBitCount <= 8
+                            ? int(frame->biClrUsed ? frame->biClrUsed : 1u << frame->biBitCount)
+                            : 0;
+    const int masks = frame->biCompression == BI_BITFIELDS ? 3 : 0;
+    const char* bits = reinterpret_cast<const char*>(frame) + frame->biSize +
+                       size_t(colours + masks) * sizeof(RGBQUAD);
+    const int rows = frame->biHeight < 0 ? -frame->biHeight : frame->biHeight;
+    SetStretchBltMode(m_video.dc(), COLORONCOLOR);
+    StretchDIBits(m_video.dc(), 0, 0, m_video.width(), m_video.height(), 0, 0, frame->biWidth, rows,
+                  bits, info, DIB_RGB_COLORS, SRCCOPY);
+    GdiFlush();
+    m_haveVideo = true;
+    ++m_videoFrames;
+}
+
+bool TGdiScene::advanceTo(long long ms)
+{
+    if (!m_frame || m_frame->isNull())
+        return false;
+    const scene::TBackgroundState st = scene::backgroundState(m_slots, ms);
+    const bool fade = st.to >= 0 && m_design.backgrounds[size_t(st.to)].transType == scene::kFade;
+    if (m_design.imageScr && m_pictures.logo)
+        m_path.advanceTo(ms);
+    const TShown shown{st.from,    st.to,      fade ? scene::fadeLevel(st.progress) : st.progress,
+                       m_path.x(), m_path.y(), m_videoFrames};
+    if (m_haveShown && shown == m_shown)
+        return false;
+    m_shown = shown;
+    m_haveShown = true;
+    drawBackground(ms);
+    drawLogo(ms);
+    if (showsVideo() && m_haveVideo) {
+        const scene::TPoint at =
+            scene::videoPosition(m_design.pos, m_w, m_h, videoWidth(), videoHeight());
+        BitBlt(m_frame->dc(), at.x, at.y, videoWidth(), videoHeight(), m_video.dc(), 0, 0, SRCCOPY);
+    }
+    GdiFlush();
+    return true;
+}
+
+} // namespace tlm::win

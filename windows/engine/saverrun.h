@@ -1,0 +1,68 @@
+#pragma once
+
+#include "windows/common/tempfolder.h"
+#include "windows/engine/arguments.h"
+#include "windows/engine/aviclip.h"
+#include "windows/engine/gdiscene.h"
+#include "windows/engine/soundtrack.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tlm::win {
+
+class TContainerFile;
+
+// One run of the screensaver on screen: a window per monitor in full screen
+// (ended by a key, a click or a mouse move of more than 10 pixels), a child
+// of the display settings' preview window, or an ordinary window; the clock
+// that drives their frames, the video and the sound.
+class TSaverRun {
+public:
+    TSaverRun(const TContainerFile& file, const TPictures& pictures, const TArguments& args);
+    ~TSaverRun();
+    TSaverRun(const TSaverRun&) = delete;
+    TSaverRun& operator=(const TSaverRun&) = delete;
+
+    // Shows the windows and runs until the end; the exit status.
+    int run();
+
+private:
+    struct TScreen {
+        HWND window = nullptr;
+        std::unique_ptr<TGdiScene> scene;
+        RECT monitor = {};
+    };
+    static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    bool addWindow(const RECT& area, bool primary);
+    void startMedia();
+    void frame();
+    // Ends the run; `reason` is what a timed run reports.
+    void finish(const wchar_t* reason);
+    void report();
+
+    const TContainerFile& m_file;
+    const TPictures& m_pictures;
+    TArguments m_args;
+    std::vector<TScreen> m_screens;
+    size_t m_videoScreen = 0;
+    TTempFolder m_scratch;
+    std::unique_ptr<TAviClip> m_clip;
+    long m_videoSample = -1;
+    std::unique_ptr<TSoundtrack> m_sound;
+    ULONGLONG m_start = 0;
+    bool m_finished = false;
+    std::wstring m_endReason;
+    bool m_haveMouse = false;
+    POINT m_mouse = {};
+    HANDLE m_instanceLock = nullptr;
+    // Per frame: composing all screens' frames, and showing them.
+    std::vector<double> m_composeMs;
+    std::vector<double> m_presentMs;
+};
+
+} // namespace tlm::win

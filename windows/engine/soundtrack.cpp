@@ -1,0 +1,145 @@
+#include "windows/engine/soundtrack.h"
+
+#include <mmsystem.h>
+
+namespace tlm::win {
+
+namespace {
+
+uint32_t le32(const std::string& b, size_t at)
+{
+    const auto u = [&b](size_t i) { return uint32_t(static_cast<unsigned char>(b[i])); };
+    return u(at) | u(at + 1) << 8 | u(at + 2) << 16 | u(at + 3) << 24;
+}
+
+constexpr const wchar_t* kAlias = L"tessaloom_midi";
+
+} // namespace
+
+bool isMidi(const std::string& bytes)
+{
+    return bytes.compare(0, 4, "MThd") == 0;
+}
+
+long long wavDurationMs(const std::string& bytes)
+{
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        return -1;
+    uint32_t byteRate = 0;
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        const uint32_t size = le32(bytes, at + 4);
+        if (bytes.compare(at, 4, "fmt ") == 0 && size >= 16 && at + 8 + 12 <= bytes.size())
+            byteRate = le32(bytes, at + 8 + 8);
+        if (bytes.compare(at, 4, "data") == 0) {
+            const uint64_t available = bytes.size() - (at + 8);
+            const uint64_t data = size < available ? size : available;
+            return byteRate ? static_cast<long long>(data * 1000 / byteRate) : -1;
+        }
+        at += 8 + size_t(size) + (size & 1);
+    }
+    return -1;
+}
+
+TSoundtrack::TSoundtrack(std::vector<TTrack> tracks)
+    : m_tracks(std::move(tracks))
+    , m_failed(m_tracks.size(), false)
+{
+}
+
+TSoundtrack::~TSoundtrack()
+{
+    stop();
+}
+
+void TSoundtrack::start(HWND window)
+{
+    m_window = window;
+    if (m_tracks.empty())
+        return;
+    m_running = true;
+    m_current = 0;
+    play();
+}
+
+void TSoundtrack::play()
+{
+    for (size_t tried = 0; tried < m_tracks.size(); ++tried) {
+        if (!m_failed[m_current]) {
+            const TTrack& t = m_tracks[m_current];
+            if (!t.midiPath.empty()) {
+                const std::wstring open =
+                    L"open \"" + t.midiPath + L"\" type sequencer alias " + kAlias;
+                if (mciSendStringW(open.c_str(), nullptr, 0, nullptr) == 0) {
+                    m_midiOpen = true;
+                    const std::wstring play = std::wstring(L"play ") + kAlias + L" notify";
+                    if (mciSendStringW(play.c_str(), nullptr, 0, m_window) == 0) {
+                        m_waiting = false;
+                        m_playingWav = false;
+                        return;
+                    }
+                    mciSendStringW((std::wstring(L"close ") + kAlias).c_str(), nullptr, 0, nullptr);
+                    m_midiOpen = false;
+                }
+            } else {
+                const long long ms = wavDurationMs(t.bytes);
+                if (ms >= 0 && PlaySoundW(reinterpret_cast<LPCWSTR>(t.bytes.data()), nullptr,
+                                          SND_MEMORY | SND_ASYNC | SND_NODEFAULT)) {
+                    m_playingWav = true;
+                    m_waiting = false;
+                    m_until = GetTickCount() + DWORD(ms);
+                    return;
+                }
+            }
+            m_failed[m_current] = true;
+        }
+        m_current = (m_current + 1) % m_tracks.size();
+    }
+    m_running = false; // none can be played
+}
+
+void TSoundtrack::ended()
+{
+    if (m_midiOpen) {
+        mciSendStringW((std::wstring(L"close ") + kAlias).c_str(), nullptr, 0, nullptr);
+        m_midiOpen = false;
+    }
+    m_playingWav = false;
+    m_waiting = true;
+    m_until = GetTickCount() + DWORD(m_tracks[m_current].silenceSeconds > 0
+                                         ? m_tracks[m_current].silenceSeconds * 1000
+                                         : 0);
+}
+
+void TSoundtrack::tick()
+{
+    if (!m_running)
+        return;
+    const bool due = LONG(GetTickCount() - m_until) >= 0;
+    if (m_playingWav && due) {
+        ended();
+    } else if (m_waiting && due) {
+        m_current = (m_current + 1) % m_tracks.size();
+        play();
+    }
+}
+
+void TSoundtrack::notified()
+{
+    if (m_running && m_midiOpen)
+        ended();
+}
+
+void TSoundtrack::stop()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    PlaySoundW(nullptr, nullptr, 0);
+    if (m_midiOpen) {
+        mciSendStringW((std::wstring(L"close ") + kAlias).c_str(), nullptr, 0, nullptr);
+        m_midiOpen = false;
+    }
+}
+
+} // namespace tlm::win
