@@ -2,6 +2,7 @@
 
 #include "design/designmodel.h"
 #include "engine/enginedesign.h"
+#include "engine/picturecache.h"
 
 #include <QPainter>
 
@@ -90,11 +91,17 @@ TEngineScene::TEngineScene(const TEngineDesign& design, QSize size)
     : m_design(design)
 {
     const TDesignModel& m = design.model;
-    for (size_t i = 0; i < design.backgrounds.size(); ++i) {
+    for (size_t i = 0; i < size_t(backgroundCount(design)); ++i) {
         const BgPicture& b = m.Bg[i];
         m_slots.push_back(makeSlot(b.BgTranstype, b.BgImgSpeed, b.BgImgTrnTime));
     }
     resize(size);
+}
+
+TEngineScene::~TEngineScene()
+{
+    if (m_design.backgrounds)
+        m_design.backgrounds->release(this);
 }
 
 void TEngineScene::resize(QSize size)
@@ -133,10 +140,29 @@ QImage TEngineScene::layout(int index)
         m_outOfMemory = true;
         return {};
     }
-    renderBackgroundLayout(l.image, m_design.backgrounds[size_t(index)],
+    // A picture the schedule announced was decoded ahead; one reached by a
+    // jump or needed again after a resize is decoded now.
+    renderBackgroundLayout(l.image, m_design.backgrounds->picture(index),
                            m_design.model.Bg[size_t(index)]);
     m_layouts.push_back(std::move(l));
     return m_layouts.back().image;
+}
+
+void TEngineScene::holdPictures(int to)
+{
+    if (to == m_heldFor || !m_design.backgrounds)
+        return;
+    m_heldFor = to;
+    TPictureCache& cache = *m_design.backgrounds;
+    const int n = cache.count();
+    const int next = to >= 0 && n > 1 ? (to + 1) % n : -1;
+    std::vector<int> keep;
+    for (int i : {to, next}) {
+        if (i >= 0)
+            keep.push_back(i);
+    }
+    cache.keep(this, keep);
+    cache.decodeAhead(next);
 }
 
 void TEngineScene::drawBackground(const QRect& area)
@@ -211,6 +237,7 @@ QRegion TEngineScene::updateBackground(qint64 ms)
     const TBackgroundState last = m_state;
     m_state = st;
     m_haveState = true;
+    holdPictures(st.to);
     if (st.to < 0 || (same && st.progress == last.progress)) {
         if (!m_full)
             return {};

@@ -32,6 +32,7 @@ void renderBackgroundLayout(QImage& target, const QImage& picture, const BgPictu
 class TEngineScene {
 public:
     explicit TEngineScene(const TEngineDesign& design, QSize size = QSize());
+    ~TEngineScene();
     TEngineScene(const TEngineScene&) = delete;
     TEngineScene& operator=(const TEngineScene&) = delete;
 
@@ -60,6 +61,9 @@ public:
 
 private:
     QImage layout(int index);
+    // Holds the pictures from the moment `to` comes in: it and the one after
+    // it, which is decoded ahead.
+    void holdPictures(int to);
     quint32* frameRow(int y);
     // Draws the background of the current moment into `area` of the frame.
     void drawBackground(const QRect& area);
@@ -80,6 +84,7 @@ private:
         QImage image;
     };
     std::vector<TLayout> m_layouts;
+    int m_heldFor = -2;
     TBackgroundState m_state;
     bool m_haveState = false;
     int m_fadeLevel = -1;

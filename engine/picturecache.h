@@ -1,0 +1,81 @@
+#pragma once
+
+#include "design/bmpfile.h"
+#include "engine/containerreader.h"
+
+#include <QImage>
+#include <QString>
+
+#include <future>
+#include <map>
+#include <vector>
+
+namespace tlm::engine {
+
+// Reads a picture entry of the container and checks its headers; false
+// with `error` naming `what` and where it lies when it is no readable BMP.
+bool readPicture(const TContainer& container, const TEntry& entry, const QString& what,
+                 TBmpFile* bmp, QString* error);
+// Its pixels as a 32-bit image; false with `error` when they cannot be had.
+bool decodePicture(const TBmpFile& bmp, const TEntry& entry, const QString& what, QImage* image,
+                   QString* error);
+
+// The background pictures of a container, decoded only while a screen needs
+// them; the others stay as their stored bytes in the file. The picture the
+// schedule shows next is decoded ahead on a worker thread, so the frame that
+// first shows it waits for no decode; one asked for without warning (a
+// snapshot's jump, a resized screen) is decoded at once. Used from one
+// thread; the container must outlive it.
+class TPictureCache {
+public:
+    TPictureCache(const TContainer& container, std::vector<TEntry> entries);
+    ~TPictureCache();
+    TPictureCache(const TPictureCache&) = delete;
+    TPictureCache& operator=(const TPictureCache&) = delete;
+
+    int count() const { return int(m_entries.size()); }
+
+    // Picture `index` decoded: the one held or decoded ahead, else decoded
+    // now. It is held on only while a client keeps it. Null when it cannot
+    // be read any more (the file changed since it was opened); errorMessage()
+    // names the first such picture, and it is not tried again.
+    QImage picture(int index);
+    // Starts decoding picture `index` on a worker unless it is held or on
+    // its way; it is held when done, for as long as a client keeps it.
+    void decodeAhead(int index);
+    // The pictures `client` (a screen) needs from now on; a picture no
+    // client needs is let go, one decoded ahead included.
+    void keep(const void* client, const std::vector<int>& indices);
+    void release(const void* client) { keep(client, {}); }
+
+    QString errorMessage() const { return m_error; }
+    // Pictures held decoded or on their way for a client (a decode let go
+    // of finishes unseen and is dropped), and decodes started so far.
+    int heldCount() const;
+    int decodeCount() const { return m_decodes; }
+
+private:
+    struct TDecoded {
+        QImage image;
+        QString error;
+    };
+    struct THeld {
+        QImage image;
+        std::future<TDecoded> ahead;
+        bool failed = false;
+    };
+    TDecoded decode(int index) const;
+    bool wanted(int index) const;
+    void collectFinished();
+
+    const TContainer& m_container;
+    std::vector<TEntry> m_entries;
+    std::vector<THeld> m_held;
+    std::map<const void*, std::vector<int>> m_wants;
+    // Decodes let go of before they finished; waited for without blocking.
+    std::vector<std::future<TDecoded>> m_abandoned;
+    QString m_error;
+    int m_decodes = 0;
+};
+
+} // namespace tlm::engine
