@@ -7,8 +7,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <system_error>
 
 namespace tlm::engine {
 
@@ -100,6 +102,11 @@ TEngineScene::TEngineScene(const TEngineDesign& design, QSize size)
 
 TEngineScene::~TEngineScene()
 {
+    // A worker lays out into memory of its own, from a picture the cache
+    // keeps alive: let it finish before the cache lets go.
+    abandonAhead();
+    for (std::future<QImage>& f : m_abandoned)
+        f.wait();
     if (m_design.backgrounds)
         m_design.backgrounds->release(this);
 }
@@ -112,6 +119,10 @@ void TEngineScene::resize(QSize size)
     m_size = wanted;
     m_frame.setSize(m_size.width(), m_size.height());
     m_layouts.clear();
+    // The next picture is laid out again at the new size.
+    abandonAhead();
+    m_heldFor = -2;
+    m_aheadDue = -1;
     m_full = true;
     m_haveState = false;
     m_logoPlaced = false;
@@ -130,28 +141,44 @@ QImage TEngineScene::layout(int index)
         if (l.index == index)
             return l.image;
     }
-    // A transition needs two layouts; keep one more for the next one.
-    if (m_layouts.size() >= 3)
+    // A transition needs two layouts; the next one is made ahead.
+    if (m_layouts.size() >= 2)
         m_layouts.erase(m_layouts.begin());
     TLayout l;
     l.index = index;
-    l.image = QImage(m_size, QImage::Format_RGB32);
+    if (m_ahead.image.valid() && m_ahead.index == index && m_ahead.size == m_size) {
+        l.image = m_ahead.image.get();
+        m_ahead.index = -1;
+        // Held on from the decode ahead (or its failure noted).
+        m_design.backgrounds->picture(index);
+    } else {
+        l.image = QImage(m_size, QImage::Format_RGB32);
+        // One reached by a jump or needed again after a resize is decoded now.
+        if (!l.image.isNull())
+            renderBackgroundLayout(l.image, m_design.backgrounds->picture(index),
+                                   m_design.model.Bg[size_t(index)]);
+    }
     if (l.image.isNull()) {
         m_outOfMemory = true;
         return {};
     }
-    // A picture the schedule announced was decoded ahead; one reached by a
-    // jump or needed again after a resize is decoded now.
-    renderBackgroundLayout(l.image, m_design.backgrounds->picture(index),
-                           m_design.model.Bg[size_t(index)]);
     m_layouts.push_back(std::move(l));
     return m_layouts.back().image;
 }
 
 void TEngineScene::holdPictures(int to)
 {
-    if (to == m_heldFor || !m_design.backgrounds)
+    if (!m_design.backgrounds)
         return;
+    if (to == m_heldFor) {
+        // The work ahead begins a frame after a change, leaving the frame
+        // that lets go of pictures and memory to itself; a snapshot's one
+        // frame starts none.
+        if (m_aheadDue >= 0)
+            layOutAhead(m_aheadDue);
+        m_aheadDue = -1;
+        return;
+    }
     m_heldFor = to;
     TPictureCache& cache = *m_design.backgrounds;
     const int n = cache.count();
@@ -162,7 +189,52 @@ void TEngineScene::holdPictures(int to)
             keep.push_back(i);
     }
     cache.keep(this, keep);
-    cache.decodeAhead(next);
+    // The layout made ahead for `to` is taken before the next one starts.
+    if (to >= 0)
+        layout(to);
+    m_aheadDue = next;
+}
+
+void TEngineScene::layOutAhead(int index)
+{
+    if (m_ahead.index == index && m_ahead.size == m_size)
+        return;
+    abandonAhead();
+    const auto laid = std::find_if(m_layouts.begin(), m_layouts.end(),
+                                   [index](const TLayout& l) { return l.index == index; });
+    if (index < 0 || laid != m_layouts.end())
+        return;
+    std::shared_future<TDecodedPicture> picture = m_design.backgrounds->ahead(index);
+    if (!picture.valid())
+        return;
+    const BgPicture settings = m_design.model.Bg[size_t(index)];
+    const QSize size = m_size;
+    try {
+        m_ahead.image = std::async(std::launch::async, [picture, settings, size] {
+            QImage image(size, QImage::Format_RGB32);
+            if (!image.isNull())
+                renderBackgroundLayout(image, picture.get().image, settings);
+            return image;
+        });
+        m_ahead.index = index;
+        m_ahead.size = size;
+    } catch (const std::system_error&) {
+        // No thread to spare: laid out when it is drawn.
+    }
+}
+
+void TEngineScene::abandonAhead()
+{
+    // Waiting here would hold up a frame.
+    if (m_ahead.image.valid())
+        m_abandoned.push_back(std::move(m_ahead.image));
+    m_ahead.index = -1;
+    m_abandoned.erase(std::remove_if(m_abandoned.begin(), m_abandoned.end(),
+                                     [](const std::future<QImage>& f) {
+                                         return f.wait_for(std::chrono::seconds(0)) ==
+                                                std::future_status::ready;
+                                     }),
+                      m_abandoned.end());
 }
 
 void TEngineScene::drawBackground(const QRect& area)

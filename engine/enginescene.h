@@ -8,6 +8,7 @@
 #include <QRegion>
 #include <QSize>
 
+#include <future>
 #include <vector>
 
 namespace tlm {
@@ -62,8 +63,10 @@ public:
 private:
     QImage layout(int index);
     // Holds the pictures from the moment `to` comes in: it and the one after
-    // it, which is decoded ahead.
+    // it, which is decoded and laid out ahead.
     void holdPictures(int to);
+    void layOutAhead(int index);
+    void abandonAhead();
     quint32* frameRow(int y);
     // Draws the background of the current moment into `area` of the frame.
     void drawBackground(const QRect& area);
@@ -85,6 +88,17 @@ private:
     };
     std::vector<TLayout> m_layouts;
     int m_heldFor = -2;
+    int m_aheadDue = -1;
+    // The next picture's layout, made on a worker once it is decoded, so
+    // that the frame a transition starts in only draws.
+    struct TLayoutAhead {
+        int index = -1;
+        QSize size;
+        std::future<QImage> image;
+    };
+    TLayoutAhead m_ahead;
+    // Layouts no longer wanted; they finish unseen.
+    std::vector<std::future<QImage>> m_abandoned;
     TBackgroundState m_state;
     bool m_haveState = false;
     int m_fadeLevel = -1;

@@ -1,5 +1,9 @@
 #include "engine/picturecache.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <system_error>
@@ -8,7 +12,7 @@ namespace tlm::engine {
 
 namespace {
 
-template <typename T> bool finished(const std::future<T>& f)
+template <typename T> bool finished(const std::shared_future<T>& f)
 {
     return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
@@ -54,6 +58,15 @@ TPictureCache::TPictureCache(const TContainer& container, std::vector<TEntry> en
     , m_entries(std::move(entries))
     , m_held(m_entries.size())
 {
+#ifdef __GLIBC__
+    // Pictures and layouts come and go in buffers of megabytes, made on
+    // workers and freed on the main thread. Left to itself the allocator
+    // raises its threshold for mapping such buffers apart and keeps freed
+    // ones in per-thread pools, so the process would stay as large as its
+    // worst moment; a fixed threshold gives each back when it is freed.
+    static const bool apart = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0;
+    Q_UNUSED(apart);
+#endif
 }
 
 TPictureCache::~TPictureCache()
@@ -63,13 +76,13 @@ TPictureCache::~TPictureCache()
         if (h.ahead.valid())
             h.ahead.wait();
     }
-    for (std::future<TDecoded>& f : m_abandoned)
+    for (const std::shared_future<TDecodedPicture>& f : m_abandoned)
         f.wait();
 }
 
-TPictureCache::TDecoded TPictureCache::decode(int index) const
+TDecodedPicture TPictureCache::decode(int index) const
 {
-    TDecoded d;
+    TDecodedPicture d;
     const TEntry& entry = m_entries[size_t(index)];
     TBmpFile bmp;
     if (readPicture(m_container, entry, backgroundName(index), &bmp, &d.error))
@@ -88,9 +101,10 @@ bool TPictureCache::wanted(int index) const
 
 void TPictureCache::collectFinished()
 {
-    m_abandoned.erase(std::remove_if(m_abandoned.begin(), m_abandoned.end(),
-                                     [](const std::future<TDecoded>& f) { return finished(f); }),
-                      m_abandoned.end());
+    m_abandoned.erase(
+        std::remove_if(m_abandoned.begin(), m_abandoned.end(),
+                       [](const std::shared_future<TDecodedPicture>& f) { return finished(f); }),
+        m_abandoned.end());
 }
 
 QImage TPictureCache::picture(int index)
@@ -102,9 +116,10 @@ QImage TPictureCache::picture(int index)
         return {};
     if (!h.image.isNull())
         return h.image;
-    TDecoded d;
+    TDecodedPicture d;
     if (h.ahead.valid()) {
         d = h.ahead.get();
+        h.ahead = {};
     } else {
         d = decode(index);
         ++m_decodes;
@@ -129,11 +144,28 @@ void TPictureCache::decodeAhead(int index)
     if (h.failed || !h.image.isNull() || h.ahead.valid())
         return;
     try {
-        h.ahead = std::async(std::launch::async, [this, index] { return decode(index); });
+        h.ahead = std::async(std::launch::async, [this, index] { return decode(index); }).share();
         ++m_decodes;
     } catch (const std::system_error&) {
         // No thread to spare: the picture is decoded when it is drawn.
     }
+}
+
+std::shared_future<TDecodedPicture> TPictureCache::ahead(int index)
+{
+    if (index < 0 || index >= count())
+        return {};
+    decodeAhead(index);
+    THeld& h = m_held[size_t(index)];
+    if (h.ahead.valid())
+        return h.ahead;
+    // No thread to spare: the picture is decoded when it is drawn.
+    if (!h.failed && h.image.isNull())
+        return {};
+    // Held, or failed before: what there is, now.
+    std::promise<TDecodedPicture> now;
+    now.set_value(h.failed ? TDecodedPicture{} : TDecodedPicture{h.image, QString()});
+    return now.get_future().share();
 }
 
 void TPictureCache::keep(const void* client, const std::vector<int>& indices)
@@ -148,8 +180,10 @@ void TPictureCache::keep(const void* client, const std::vector<int>& indices)
         THeld& h = m_held[size_t(i)];
         h.image = QImage();
         // Waiting here would hold up a frame: the decode finishes unseen.
-        if (h.ahead.valid())
-            m_abandoned.push_back(std::move(h.ahead));
+        if (h.ahead.valid()) {
+            m_abandoned.push_back(h.ahead);
+            h.ahead = {};
+        }
     }
     collectFinished();
 }

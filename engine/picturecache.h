@@ -20,6 +20,12 @@ bool readPicture(const TContainer& container, const TEntry& entry, const QString
 bool decodePicture(const TBmpFile& bmp, const TEntry& entry, const QString& what, QImage* image,
                    QString* error);
 
+// A background decoded, or why it could not be.
+struct TDecodedPicture {
+    QImage image;
+    QString error;
+};
+
 // The background pictures of a container, decoded only while a screen needs
 // them; the others stay as their stored bytes in the file. The picture the
 // schedule shows next is decoded ahead on a worker thread, so the frame that
@@ -43,6 +49,10 @@ public:
     // Starts decoding picture `index` on a worker unless it is held or on
     // its way; it is held when done, for as long as a client keeps it.
     void decodeAhead(int index);
+    // The same, for work that follows the decode on another worker (a
+    // screen laying the picture out): the picture when it is decoded. Ready
+    // at once when the picture is held; invalid for a picture out of range.
+    std::shared_future<TDecodedPicture> ahead(int index);
     // The pictures `client` (a screen) needs from now on; a picture no
     // client needs is let go, one decoded ahead included.
     void keep(const void* client, const std::vector<int>& indices);
@@ -55,16 +65,12 @@ public:
     int decodeCount() const { return m_decodes; }
 
 private:
-    struct TDecoded {
-        QImage image;
-        QString error;
-    };
     struct THeld {
         QImage image;
-        std::future<TDecoded> ahead;
+        std::shared_future<TDecodedPicture> ahead;
         bool failed = false;
     };
-    TDecoded decode(int index) const;
+    TDecodedPicture decode(int index) const;
     bool wanted(int index) const;
     void collectFinished();
 
@@ -73,7 +79,7 @@ private:
     std::vector<THeld> m_held;
     std::map<const void*, std::vector<int>> m_wants;
     // Decodes let go of before they finished; waited for without blocking.
-    std::vector<std::future<TDecoded>> m_abandoned;
+    std::vector<std::shared_future<TDecodedPicture>> m_abandoned;
     QString m_error;
     int m_decodes = 0;
 };

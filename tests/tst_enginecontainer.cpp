@@ -433,6 +433,14 @@ void TestEngineContainer::backgroundsHeldWhileShown()
         // The first picture now, then each next one ahead.
         QCOMPARE(cache.decodeCount(), shows + 1);
         QVERIFY(cache.errorMessage().isEmpty());
+        // A resized screen lays its pictures out again.
+        scene.resize(QSize(64, 48));
+        const qint64 ms = momentShowing(m, 2);
+        scene.advanceTo(ms);
+        QCOMPARE(scene.frame().size(), QSize(64, 48));
+        QCOMPARE(scene.frame().pixel(10, 10), colours[2]);
+        QCOMPARE(scene.frame().pixel(50, 40), qRgb(0, 0, 0)); // beyond the 40 x 30 picture
+        QVERIFY(cache.heldCount() <= 2);
     }
     // A screen that is gone holds nothing.
     QCOMPARE(cache.heldCount(), 0);
@@ -461,8 +469,10 @@ void TestEngineContainer::backgroundUnreadableLaterDrawnBlack()
     QCOMPARE(scene.frame().pixel(10, 10), qRgb(0, 0, 0));
     QVERIFY2(design.backgrounds->errorMessage().contains(QLatin1String("background picture 2")),
              qPrintable(design.backgrounds->errorMessage()));
+    // The next frame starts work on the picture after it, which fails too.
+    scene.advanceTo(ms + 20);
     const int decodes = design.backgrounds->decodeCount();
-    for (qint64 t = ms; t < ms + 200; t += 20)
+    for (qint64 t = ms + 40; t < ms + 200; t += 20)
         scene.advanceTo(t);
     QCOMPARE(design.backgrounds->decodeCount(), decodes);
     QCOMPARE(scene.frame().pixel(10, 10), qRgb(0, 0, 0));
