@@ -98,6 +98,10 @@ TEngineScene::TEngineScene(const TEngineDesign& design, QSize size)
         m_slots.push_back(makeSlot(b.BgTranstype, b.BgImgSpeed, b.BgImgTrnTime));
     }
     resize(size);
+    // The first picture comes in at the start: its decode begins while the
+    // window is being shown.
+    if (m_design.backgrounds)
+        m_design.backgrounds->decodeAhead(0);
 }
 
 TEngineScene::~TEngineScene()
@@ -122,7 +126,7 @@ void TEngineScene::resize(QSize size)
     // The next picture is laid out again at the new size.
     abandonAhead();
     m_heldFor = -2;
-    m_aheadDue = -1;
+    m_aheadDue = false;
     m_full = true;
     m_haveState = false;
     m_logoPlaced = false;
@@ -166,33 +170,38 @@ QImage TEngineScene::layout(int index)
     return m_layouts.back().image;
 }
 
-void TEngineScene::holdPictures(int to)
+void TEngineScene::holdPictures(int from, int to)
 {
     if (!m_design.backgrounds)
         return;
-    if (to == m_heldFor) {
-        // The work ahead begins a frame after a change, leaving the frame
-        // that lets go of pictures and memory to itself; a snapshot's one
-        // frame starts none.
-        if (m_aheadDue >= 0)
-            layOutAhead(m_aheadDue);
-        m_aheadDue = -1;
-        return;
-    }
-    m_heldFor = to;
     TPictureCache& cache = *m_design.backgrounds;
     const int n = cache.count();
     const int next = to >= 0 && n > 1 ? (to + 1) % n : -1;
-    std::vector<int> keep;
-    for (int i : {to, next}) {
-        if (i >= 0)
-            keep.push_back(i);
+    auto held = [](std::initializer_list<int> pictures) {
+        std::vector<int> kept;
+        for (int i : pictures) {
+            if (i >= 0)
+                kept.push_back(i);
+        }
+        return kept;
+    };
+    if (to == m_heldFor) {
+        // The frame after a change lets go of the picture gone out and starts
+        // the work ahead, leaving the change's own frame to draw; a
+        // snapshot's one frame starts none.
+        if (m_aheadDue) {
+            m_aheadDue = false;
+            cache.keep(this, held({to, next}));
+            layOutAhead(next);
+        }
+        return;
     }
-    cache.keep(this, keep);
+    m_heldFor = to;
+    cache.keep(this, held({from, to, next}));
     // The layout made ahead for `to` is taken before the next one starts.
     if (to >= 0)
         layout(to);
-    m_aheadDue = next;
+    m_aheadDue = true;
 }
 
 void TEngineScene::layOutAhead(int index)
@@ -309,7 +318,7 @@ QRegion TEngineScene::updateBackground(qint64 ms)
     const TBackgroundState last = m_state;
     m_state = st;
     m_haveState = true;
-    holdPictures(st.to);
+    holdPictures(st.from, st.to);
     if (st.to < 0 || (same && st.progress == last.progress)) {
         if (!m_full)
             return {};

@@ -62,9 +62,9 @@ public:
 
 private:
     QImage layout(int index);
-    // Holds the pictures from the moment `to` comes in: it and the one after
-    // it, which is decoded and laid out ahead.
-    void holdPictures(int to);
+    // Holds the pictures from the moment `to` comes in over `from`: it and
+    // the one after it, which is decoded and laid out ahead.
+    void holdPictures(int from, int to);
     void layOutAhead(int index);
     void abandonAhead();
     quint32* frameRow(int y);
@@ -88,7 +88,7 @@ private:
     };
     std::vector<TLayout> m_layouts;
     int m_heldFor = -2;
-    int m_aheadDue = -1;
+    bool m_aheadDue = false;
     // The next picture's layout, made on a worker once it is decoded, so
     // that the frame a transition starts in only draws.
     struct TLayoutAhead {
