@@ -53,6 +53,8 @@ bool loadEngineDesign(const TContainer& container, TEngineDesign* design, QStrin
     design->wizard = container.wizard();
     design->texts = container.texts();
     const TDesignModel& m = design->model;
+    // Made first: it sets how picture buffers are allocated.
+    auto backgrounds = std::make_shared<TPictureCache>(container, container.backgrounds());
     TPictureBudget budget;
     if (container.configBitmap().present() &&
         !decode(container, container.configBitmap(), QStringLiteral("the Config bitmap"),
@@ -94,7 +96,7 @@ bool loadEngineDesign(const TContainer& container, TEngineDesign* design, QStrin
                              QStringLiteral("background picture %1").arg(i), error, &budget))
             return false;
     }
-    design->backgrounds = std::make_shared<TPictureCache>(container, container.backgrounds());
+    design->backgrounds = std::move(backgrounds);
     return true;
 }
 
