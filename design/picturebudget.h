@@ -2,29 +2,46 @@
 
 #include <QString>
 
+#include <array>
+
 namespace tlm {
 
-// The one rule for how many pixels a design's pictures may have: the engine
-// holds all of them decoded at once (the "Config" bitmap, the logo, its mask
-// and every background), 32 times a full HD screen in all. The container
-// writer refuses a design beyond it, naming the picture that goes over, so a
-// build that succeeds gives a saver that shows every picture; the engine
-// applies the same rule to what it reads.
+// The one rule for how many pixels a design's pictures may have: what the
+// engine holds decoded at once. That is the "Config" bitmap, the logo and
+// its mask for the whole run, and of the backgrounds at most three at a
+// time (the one going out, the one coming in and the one decoded ahead);
+// the rest stay as their stored bytes in the container. So the pictures
+// held for the whole run and the three largest backgrounds together may
+// have 32 times a full HD screen's pixels. The container writer refuses a
+// design beyond it, naming the picture that goes over, so a build that
+// succeeds gives a saver that shows every picture; the engine applies the
+// same rule to what it reads.
 class TPictureBudget {
 public:
     static constexpr qint64 kPixels = qint64(1) << 26;
+    static constexpr int kHeldBackgrounds = 3;
+
+    enum class Held {
+        WholeRun,   // the "Config" bitmap, the logo, the mask
+        Background, // held only while shown, coming in or decoded ahead
+    };
 
     // Takes a picture's pixels; false, taking nothing, when they do not fit
-    // in what is left.
-    bool take(qint64 width, qint64 height);
-    qint64 left() const { return m_left; }
+    // in what is left for a picture of its kind.
+    bool take(qint64 width, qint64 height, Held held);
 
-    // "Background picture 3 (/m/sky.bmp, 3840 x 2160 pixels) ...": why a
-    // picture that did not fit is refused.
+    // "Background picture 3 (/m/sky.bmp, 3840 x 2160 pixels) ...": why the
+    // picture that last did not fit was refused.
     QString refusal(const QString& what, qint64 width, qint64 height) const;
 
 private:
-    qint64 m_left = kPixels;
+    // What is left for a picture of this kind.
+    qint64 room(Held held) const;
+
+    qint64 m_wholeRun = 0;
+    // The largest backgrounds taken, largest first (0: none).
+    std::array<qint64, kHeldBackgrounds> m_largest{};
+    qint64 m_roomAtRefusal = kPixels;
 };
 
 } // namespace tlm

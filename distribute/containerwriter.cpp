@@ -51,14 +51,14 @@ qint64 appendMedium(TContainerSink& sink, const QString& source, const QString& 
 }
 
 void appendPicture(TContainerSink& buffer, TBmpFile& picture, const QString& path,
-                   const QString& what, TPictureBudget& budget)
+                   const QString& what, TPictureBudget& budget, TPictureBudget::Held held)
 {
     if (path.isEmpty())
         throw TError(QStringLiteral("%1: no picture chosen").arg(what));
     if (!picture.load(path))
         throw TError(QStringLiteral("%1: %2").arg(what, picture.errorMessage()));
-    // The engine holds every picture at once: refuse what it could not show.
-    if (!budget.take(picture.width(), picture.height()))
+    // Refuse what the engine could not hold while it shows the picture.
+    if (!budget.take(picture.width(), picture.height(), held))
         throw TError(budget.refusal(QStringLiteral("%1 %2").arg(what, path), picture.width(),
                                     picture.height()));
     buffer.write(bmpFileHeader(picture.dib().size(), picture.pixelOffsetInDib()));
@@ -231,23 +231,27 @@ ContainerImage layContainer(const TDesignModel& model, const ContainerSources& s
         design << QStringLiteral("Wizard=true");
         index << QStringLiteral("ConfigBitmap=") + number(buffer.position());
         appendPicture(buffer, picture, sources.configBitmapFile,
-                      QStringLiteral("\"Config\" menu bitmap"), budget);
+                      QStringLiteral("\"Config\" menu bitmap"), budget,
+                      TPictureBudget::Held::WholeRun);
         for (int t = 0; t < 5; ++t)
             design << QStringLiteral("Text%1=").arg(t + 1) + sources.texts[size_t(t)];
     }
     if (model.ImageScr) {
         index << QStringLiteral("ImagePointer=") + number(buffer.position());
-        appendPicture(buffer, picture, model.ImageFile, QStringLiteral("Logo picture"), budget);
+        appendPicture(buffer, picture, model.ImageFile, QStringLiteral("Logo picture"), budget,
+                      TPictureBudget::Held::WholeRun);
         if (model.MaskLoaded) {
             index << QStringLiteral("MaskPointer=") + number(buffer.position());
-            appendPicture(buffer, picture, model.MaskFile, QStringLiteral("Mask picture"), budget);
+            appendPicture(buffer, picture, model.MaskFile, QStringLiteral("Mask picture"), budget,
+                          TPictureBudget::Held::WholeRun);
         }
     }
     if (model.BgEnabled) {
         for (int i = 0; i < bgCount; ++i) {
             index << QStringLiteral("BgPointer%1=").arg(i) + number(buffer.position());
             appendPicture(buffer, picture, model.Bg[size_t(i)].BgFileName,
-                          QStringLiteral("Background picture %1").arg(i), budget);
+                          QStringLiteral("Background picture %1").arg(i), budget,
+                          TPictureBudget::Held::Background);
         }
     }
     const QDir scratch(sources.scratchDirectory);

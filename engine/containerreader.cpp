@@ -88,6 +88,7 @@ QByteArray TContainer::read(qint64 offset, qint64 length) const
         return {};
     if (m_inMemory)
         return m_memory.mid(offset, length);
+    const QMutexLocker lock(&m_fileLock);
     if (!m_file.seek(offset))
         return {};
     QByteArray b = m_file.read(length);

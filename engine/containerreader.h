@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -67,7 +68,8 @@ public:
     const std::vector<TEntry>& tracks() const { return m_tracks; }
 
     // The bytes of an entry, read when asked for; empty when they are not
-    // all there (the file was cut short after it was opened).
+    // all there (the file was cut short after it was opened). Safe to call
+    // from several threads: pictures are decoded ahead on a worker.
     QByteArray bytes(const TEntry& entry) const;
 
 private:
@@ -85,6 +87,8 @@ private:
     // Read at positions rather than mapped: a file cut short while it is
     // open gives short reads, where a mapping would fault.
     mutable QFile m_file;
+    // A seek and its read go together.
+    mutable QMutex m_fileLock;
     qint64 m_size = 0;
     bool m_inMemory = false;
     QByteArray m_memory;

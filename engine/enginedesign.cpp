@@ -3,43 +3,49 @@
 #include "design/bmpfile.h"
 #include "design/picturebudget.h"
 #include "engine/containerreader.h"
+#include "engine/picturecache.h"
 
 namespace tlm::engine {
 
 namespace {
 
+using Held = TPictureBudget::Held;
+
+// The writer's rule: a container it built always fits.
+bool withinBudget(const TEntry& entry, const QString& what, qint64 width, qint64 height, Held held,
+                  QString* error, TPictureBudget* budget)
+{
+    if (budget->take(width, height, held))
+        return true;
+    *error = budget->refusal(QStringLiteral("%1 at %2").arg(what).arg(entry.offset), width, height);
+    return false;
+}
+
 bool decode(const TContainer& container, const TEntry& entry, const QString& what, QImage* image,
             QString* error, TPictureBudget* budget)
 {
     TBmpFile bmp;
-    if (!bmp.loadFromData(container.bytes(entry))) {
-        *error = QStringLiteral("damaged screensaver container: %1 at %2 is not a readable BMP "
-                                "picture (%3)")
-                     .arg(what)
-                     .arg(entry.offset)
-                     .arg(bmp.errorMessage());
-        return false;
-    }
-    // The writer's rule: a container it built always fits.
-    if (!budget->take(bmp.width(), bmp.height())) {
-        *error = budget->refusal(QStringLiteral("%1 at %2").arg(what).arg(entry.offset),
-                                 bmp.width(), bmp.height());
-        return false;
-    }
-    *image = bmp.toImage().convertToFormat(QImage::Format_RGB32);
-    if (image->isNull()) {
-        *error = QStringLiteral("damaged screensaver container: %1 at %2 cannot be decoded "
-                                "(%3 x %4 pixels)")
-                     .arg(what)
-                     .arg(entry.offset)
-                     .arg(bmp.width())
-                     .arg(bmp.height());
-        return false;
-    }
-    return true;
+    return readPicture(container, entry, what, &bmp, error) &&
+           withinBudget(entry, what, bmp.width(), bmp.height(), Held::WholeRun, error, budget) &&
+           decodePicture(bmp, entry, what, image, error);
+}
+
+// A background's headers are read now, so that a damaged one is refused at
+// the start; its pixels are decoded when a screen needs them.
+bool checkBackground(const TContainer& container, const TEntry& entry, const QString& what,
+                     QString* error, TPictureBudget* budget)
+{
+    TBmpFile bmp;
+    return readPicture(container, entry, what, &bmp, error) &&
+           withinBudget(entry, what, bmp.width(), bmp.height(), Held::Background, error, budget);
 }
 
 } // namespace
+
+int backgroundCount(const TEngineDesign& design)
+{
+    return design.backgrounds ? design.backgrounds->count() : 0;
+}
 
 bool loadEngineDesign(const TContainer& container, TEngineDesign* design, QString* error)
 {
@@ -47,6 +53,8 @@ bool loadEngineDesign(const TContainer& container, TEngineDesign* design, QStrin
     design->wizard = container.wizard();
     design->texts = container.texts();
     const TDesignModel& m = design->model;
+    // Made first: it sets how picture buffers are allocated.
+    auto backgrounds = std::make_shared<TPictureCache>(container, container.backgrounds());
     TPictureBudget budget;
     if (container.configBitmap().present() &&
         !decode(container, container.configBitmap(), QStringLiteral("the Config bitmap"),
@@ -82,14 +90,13 @@ bool loadEngineDesign(const TContainer& container, TEngineDesign* design, QStrin
             design->hasMask = true;
         }
     }
-    design->backgrounds.clear();
+    design->backgrounds.reset();
     for (size_t i = 0; i < container.backgrounds().size(); ++i) {
-        QImage image;
-        if (!decode(container, container.backgrounds()[i],
-                    QStringLiteral("background picture %1").arg(i), &image, error, &budget))
+        if (!checkBackground(container, container.backgrounds()[i],
+                             QStringLiteral("background picture %1").arg(i), error, &budget))
             return false;
-        design->backgrounds.push_back(image);
     }
+    design->backgrounds = std::move(backgrounds);
     return true;
 }
 

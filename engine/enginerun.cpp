@@ -355,7 +355,7 @@ bool configDesign(const TContainer& container, TEngineDesign* design, QString* e
     }
     // The same rule as for the screen's pictures.
     TPictureBudget budget;
-    if (!budget.take(bmp.width(), bmp.height())) {
+    if (!budget.take(bmp.width(), bmp.height(), TPictureBudget::Held::WholeRun)) {
         *error = budget.refusal(QStringLiteral("the Config bitmap at %1").arg(entry.offset),
                                 bmp.width(), bmp.height());
         return false;

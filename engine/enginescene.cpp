@@ -2,13 +2,16 @@
 
 #include "design/designmodel.h"
 #include "engine/enginedesign.h"
+#include "engine/picturecache.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -187,11 +190,26 @@ TEngineScene::TEngineScene(const TEngineDesign& design, QSize size)
     : m_design(design)
 {
     const TDesignModel& m = design.model;
-    for (size_t i = 0; i < design.backgrounds.size(); ++i) {
+    for (size_t i = 0; i < size_t(backgroundCount(design)); ++i) {
         const BgPicture& b = m.Bg[i];
         m_slots.push_back(makeSlot(b.BgTranstype, b.BgImgSpeed, b.BgImgTrnTime));
     }
     resize(size);
+    // The first picture comes in at the start: its decode begins while the
+    // window is being shown.
+    if (m_design.backgrounds)
+        m_design.backgrounds->decodeAhead(0);
+}
+
+TEngineScene::~TEngineScene()
+{
+    // A worker lays out into memory of its own, from a picture the cache
+    // keeps alive: let it finish before the cache lets go.
+    abandonAhead();
+    for (std::future<QImage>& f : m_abandoned)
+        f.wait();
+    if (m_design.backgrounds)
+        m_design.backgrounds->release(this);
 }
 
 void TEngineScene::resize(QSize size)
@@ -202,6 +220,10 @@ void TEngineScene::resize(QSize size)
     m_size = wanted;
     m_frame.setSize(m_size.width(), m_size.height());
     m_layouts.clear();
+    // The next picture is laid out again at the new size.
+    abandonAhead();
+    m_heldFor = -2;
+    m_aheadDue = false;
     m_full = true;
     m_haveState = false;
     m_path.reset();
@@ -220,20 +242,105 @@ QImage TEngineScene::layout(int index)
         if (l.index == index)
             return l.image;
     }
-    // A transition needs two layouts; keep one more for the next one.
-    if (m_layouts.size() >= 3)
+    // A transition needs two layouts; the next one is made ahead.
+    if (m_layouts.size() >= 2)
         m_layouts.erase(m_layouts.begin());
     TLayout l;
     l.index = index;
-    l.image = QImage(m_size, QImage::Format_RGB32);
+    if (m_ahead.image.valid() && m_ahead.index == index && m_ahead.size == m_size) {
+        l.image = m_ahead.image.get();
+        m_ahead.index = -1;
+        // Held on from the decode ahead (or its failure noted).
+        m_design.backgrounds->picture(index);
+    } else {
+        l.image = QImage(m_size, QImage::Format_RGB32);
+        // One reached by a jump or needed again after a resize is decoded now.
+        if (!l.image.isNull())
+            renderBackgroundLayout(l.image, m_design.backgrounds->picture(index),
+                                   m_design.model.Bg[size_t(index)]);
+    }
     if (l.image.isNull()) {
         m_outOfMemory = true;
         return {};
     }
-    renderBackgroundLayout(l.image, m_design.backgrounds[size_t(index)],
-                           m_design.model.Bg[size_t(index)]);
     m_layouts.push_back(std::move(l));
     return m_layouts.back().image;
+}
+
+void TEngineScene::holdPictures(int from, int to)
+{
+    if (!m_design.backgrounds)
+        return;
+    TPictureCache& cache = *m_design.backgrounds;
+    const int n = cache.count();
+    const int next = to >= 0 && n > 1 ? (to + 1) % n : -1;
+    auto held = [](std::initializer_list<int> pictures) {
+        std::vector<int> kept;
+        for (int i : pictures) {
+            if (i >= 0)
+                kept.push_back(i);
+        }
+        return kept;
+    };
+    if (to == m_heldFor) {
+        // The frame after a change lets go of the picture gone out and starts
+        // the work ahead, leaving the change's own frame to draw; a
+        // snapshot's one frame starts none.
+        if (m_aheadDue) {
+            m_aheadDue = false;
+            cache.keep(this, held({to, next}));
+            layOutAhead(next);
+        }
+        return;
+    }
+    m_heldFor = to;
+    cache.keep(this, held({from, to, next}));
+    // The layout made ahead for `to` is taken before the next one starts.
+    if (to >= 0)
+        layout(to);
+    m_aheadDue = true;
+}
+
+void TEngineScene::layOutAhead(int index)
+{
+    if (m_ahead.index == index && m_ahead.size == m_size)
+        return;
+    abandonAhead();
+    const auto laid = std::find_if(m_layouts.begin(), m_layouts.end(),
+                                   [index](const TLayout& l) { return l.index == index; });
+    if (index < 0 || laid != m_layouts.end())
+        return;
+    std::shared_future<TDecodedPicture> picture = m_design.backgrounds->ahead(index);
+    if (!picture.valid())
+        return;
+    const BgPicture settings = m_design.model.Bg[size_t(index)];
+    const QSize size = m_size;
+    try {
+        m_ahead.image = std::async(std::launch::async, [picture, settings, size] {
+            QImage image(size, QImage::Format_RGB32);
+            if (!image.isNull())
+                renderBackgroundLayout(image, picture.get().image, settings);
+            return image;
+        });
+        m_ahead.index = index;
+        m_ahead.size = size;
+    } catch (const std::system_error&) {
+        // No thread to spare: laid out when it is drawn.
+    }
+}
+
+void TEngineScene::abandonAhead()
+{
+    // Waiting here would hold up a frame.
+    if (m_ahead.image.valid())
+        m_abandoned.push_back(std::move(m_ahead.image));
+    m_ahead.index = -1;
+    m_abandoned.erase(std::remove_if(m_abandoned.begin(), m_abandoned.end(),
+                                     [](const std::future<QImage>& f) {
+                                         return f.wait_for(std::chrono::seconds(0)) ==
+                                                std::future_status::ready;
+                                     }),
+                      m_abandoned.end());
 }
 
 void TEngineScene::drawBackground(const QRect& area)
@@ -291,6 +398,7 @@ QRegion TEngineScene::updateBackground(qint64 ms)
     const TBackgroundState last = m_state;
     m_state = st;
     m_haveState = true;
+    holdPictures(st.from, st.to);
     if (st.to < 0 || (same && st.progress == last.progress)) {
         if (!m_full)
             return {};

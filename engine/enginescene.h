@@ -11,6 +11,7 @@
 #include <QSize>
 
 #include <functional>
+#include <future>
 #include <vector>
 
 namespace tlm {
@@ -35,6 +36,7 @@ void renderBackgroundLayout(QImage& target, const QImage& picture, const BgPictu
 class TEngineScene {
 public:
     explicit TEngineScene(const TEngineDesign& design, QSize size = QSize());
+    ~TEngineScene();
     TEngineScene(const TEngineScene&) = delete;
     TEngineScene& operator=(const TEngineScene&) = delete;
 
@@ -77,6 +79,11 @@ public:
 
 private:
     QImage layout(int index);
+    // Holds the pictures from the moment `to` comes in over `from`: it and
+    // the one after it, which is decoded and laid out ahead.
+    void holdPictures(int from, int to);
+    void layOutAhead(int index);
+    void abandonAhead();
     quint32* frameRow(int y);
     // Draws the background of the current moment into `area` of the frame.
     void drawBackground(const QRect& area);
@@ -100,6 +107,18 @@ private:
         QImage image;
     };
     std::vector<TLayout> m_layouts;
+    int m_heldFor = -2;
+    bool m_aheadDue = false;
+    // The next picture's layout, made on a worker once it is decoded, so
+    // that the frame a transition starts in only draws.
+    struct TLayoutAhead {
+        int index = -1;
+        QSize size;
+        std::future<QImage> image;
+    };
+    TLayoutAhead m_ahead;
+    // Layouts no longer wanted; they finish unseen.
+    std::vector<std::future<QImage>> m_abandoned;
     TBackgroundState m_state;
     bool m_haveState = false;
     int m_fadeLevel = -1;

@@ -5,6 +5,7 @@
 // than stopping at the fixed offsets.
 #include "engine/containerreader.h"
 #include "engine/enginedesign.h"
+#include "engine/picturecache.h"
 
 #include <QByteArray>
 
@@ -32,7 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (container.openData(file)) {
         TEngineDesign loaded;
         QString error;
-        loadEngineDesign(container, &loaded, &error);
+        // Backgrounds are decoded when shown: decode each as a screen would.
+        if (loadEngineDesign(container, &loaded, &error)) {
+            for (int i = 0; i < backgroundCount(loaded); ++i)
+                loaded.backgrounds->picture(i);
+        }
     }
     return 0;
 }

@@ -855,10 +855,14 @@ void TestContainer::picturesWithinWhatTheEngineHolds_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("refused"); // the picture that goes over, or -1
-    QTest::addRow("eight 4K backgrounds") << 8 << 3840 << 2160 << -1;
-    QTest::addRow("nine 4K backgrounds") << 9 << 3840 << 2160 << 8;
+    // Three backgrounds are held decoded at once, however many there are.
+    QTest::addRow("nine 4K backgrounds") << 9 << 3840 << 2160 << -1;
+    QTest::addRow("twenty-five 4K backgrounds") << 25 << 3840 << 2160 << -1;
+    QTest::addRow("two within the three held") << 2 << 5000 << 5000 << -1;
+    QTest::addRow("three beyond the three held") << 3 << 5000 << 5000 << 2;
     QTest::addRow("one at the limit") << 1 << 8192 << 8192 << -1;
     QTest::addRow("one over the limit") << 1 << 8193 << 8192 << 0;
+    QTest::addRow("a second at the limit") << 2 << 8192 << 8192 << 1;
 }
 
 void TestContainer::picturesWithinWhatTheEngineHolds()
@@ -907,7 +911,8 @@ void TestContainer::picturesWithinWhatTheEngineHolds()
         for (const engine::TEntry& e : container.backgrounds()) {
             TBmpFile picture;
             QVERIFY(picture.loadFromData(container.bytes(e)));
-            QVERIFY(budget.take(picture.width(), picture.height()));
+            QVERIFY(
+                budget.take(picture.width(), picture.height(), TPictureBudget::Held::Background));
         }
         QCOMPARE(int(container.backgrounds().size()), count);
     } else {

@@ -4,6 +4,7 @@
 #include "engine/containerreader.h"
 #include "engine/enginedesign.h"
 #include "engine/enginerun.h"
+#include "engine/picturecache.h"
 #include "tests/enginefixture.h"
 
 #include <QtEndian>
@@ -76,7 +77,7 @@ void TestEngineConfig::readsOnlyTheDialogsPart()
         QCOMPARE(design.configBitmap.pixel(3, 3), QColor(Qt::blue).rgb());
         QCOMPARE(design.configBitmap.pixel(20, 3), QColor(Qt::white).rgb());
         // No picture of the screen is decoded for the dialog.
-        QVERIFY(design.backgrounds.empty());
+        QVERIFY(!design.backgrounds || design.backgrounds->count() == 0);
         QVERIFY(design.logo.isEmpty());
     } else {
         QVERIFY2(error.contains(QStringLiteral("Config bitmap")), qPrintable(error));

@@ -1,10 +1,15 @@
 // The screensaver engine refuses what it cannot play: a truncated or damaged
 // container, or a file that is no container at all, ends with one message
-// on standard error and exit status 1. And the bundled template fits.
+// on standard error and exit status 1. And the bundled template fits. What
+// it plays, it shows whole: every background, however many and large, held
+// decoded only while a screen needs it.
 
 #include "engine/containerreader.h"
 #include "engine/enginedesign.h"
 #include "engine/enginerun.h"
+#include "engine/enginescene.h"
+#include "engine/picturecache.h"
+#include "engine/schedule.h"
 #include "platform/errors.h"
 #include "platform/scratchmark.h"
 #include "tests/enginefixture.h"
@@ -79,6 +84,47 @@ QByteArray replaceDesignLine(QByteArray scr, const QString& key, const QString& 
     return scr;
 }
 
+// A design of `count` backgrounds, each a "Cut" that stays for a second.
+TDesignModel cutDesign(const QStringList& pictures)
+{
+    TDesignModel m;
+    m.BgEnabled = true;
+    m.BgImgCount = int(pictures.size());
+    for (int i = 0; i < int(pictures.size()); ++i) {
+        BgPicture& b = m.Bg[size_t(i)];
+        b.BgFileName = pictures[i];
+        b.BgTranstype = engine::kCut;
+        b.BgImgSpeed = 25;
+        b.BgImgTrnTime = 1000;
+    }
+    return m;
+}
+
+// A moment at which picture `index` of `model` is wholly in, or -1.
+qint64 momentShowing(const TDesignModel& model, int index)
+{
+    std::vector<engine::TSlot> slots;
+    for (int i = 0; i < model.BgImgCount; ++i) {
+        const BgPicture& b = model.Bg[size_t(i)];
+        slots.push_back(engine::makeSlot(b.BgTranstype, b.BgImgSpeed, b.BgImgTrnTime));
+    }
+    for (qint64 ms = 0; ms < 60000; ms += 10) {
+        const engine::TBackgroundState st = engine::backgroundState(slots, ms);
+        if (st.to == index && st.progress >= 1)
+            return ms + 100;
+    }
+    return -1;
+}
+
+// The colour a uniform picture of `colour` at `bits` per pixel decodes to.
+QRgb decodedColour(const QColor& colour, int bits)
+{
+    TBmpFile bmp;
+    if (!bmp.loadFromData(makeUniformBmp(4, 4, bits, colour)))
+        return 0;
+    return bmp.toImage().convertToFormat(QImage::Format_RGB32).pixel(0, 0);
+}
+
 } // namespace
 
 class TestEngineContainer : public QObject {
@@ -91,6 +137,10 @@ private Q_SLOTS:
     void refused_data();
     void refused();
     void picturesBeyondMemoryRefused();
+    void latePictureOfLargeDesignShown_data();
+    void latePictureOfLargeDesignShown();
+    void backgroundsHeldWhileShown();
+    void backgroundUnreadableLaterDrawnBlack();
     void everyTruncationRefused();
     void readerSurvivesGarbage();
     void notAFileRefused_data();
@@ -260,33 +310,172 @@ void TestEngineContainer::refused()
 
 void TestEngineContainer::picturesBeyondMemoryRefused()
 {
-    // Two 1-bit pictures of 6000 x 6000 are small files but 72 million
-    // pixels decoded: more than the engine takes on. The writer refuses to
-    // build such a design, so the container is one that names its first
-    // picture twice.
+    // Three 1-bit pictures of 4800 x 4800 are small files, but the engine
+    // may hold them decoded at once (one going out, one coming in, one
+    // decoded ahead): 69 million pixels, more than it takes on. The writer
+    // refuses to build such a design, naming the third, so the container is
+    // one that names its first picture three times.
     TestEnvironment env;
     TDesignModel m;
     m.BgEnabled = true;
-    m.BgImgCount = 2;
-    for (int i = 0; i < 2; ++i) {
+    m.BgImgCount = 3;
+    for (int i = 0; i < 3; ++i) {
         m.Bg[size_t(i)].BgFileName =
-            writeUniformBmp(env.file(QStringLiteral("big%1.bmp").arg(i)), 6000, 6000, 1, Qt::white);
+            writeUniformBmp(env.file(QStringLiteral("big%1.bmp").arg(i)), 4800, 4800, 1, Qt::white);
         m.Bg[size_t(i)].BgImgSpeed = 100;
     }
     const QString scr = env.file(QStringLiteral("Big.scr"));
-    QVERIFY_THROWS_EXCEPTION(TError, buildScr(env, m, scr));
+    QString message;
+    try {
+        buildScr(env, m, scr);
+    } catch (const TError& e) {
+        message = e.message();
+    }
+    QVERIFY2(message.startsWith(QStringLiteral("Background picture 2 %1 (4800 x 4800 pixels) is "
+                                               "more than the screensaver can hold")
+                                    .arg(m.Bg[2].BgFileName)),
+             qPrintable(message));
     QVERIFY(!QFileInfo::exists(scr));
-    m.Bg[1].BgFileName = writeBmp(env.file(QStringLiteral("small.bmp")), 2, 2, 1);
+    m.Bg[2].BgFileName = writeBmp(env.file(QStringLiteral("small.bmp")), 2, 2, 1);
     const QByteArray built = buildScr(env, m, scr);
     QVERIFY(writeFile(
-        scr, replaceIndexValue(built, QStringLiteral("BgPointer1"),
+        scr, replaceIndexValue(built, QStringLiteral("BgPointer2"),
                                QString::number(indexValue(built, QStringLiteral("BgPointer0"))))));
     const EngineResult r = runEngine(scr, {QStringLiteral("--snapshot"), QStringLiteral("0"),
                                            env.file(QStringLiteral("x.png"))});
     QVERIFY(!r.crashed);
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.contains("background picture 1"), r.err.constData());
+    QVERIFY2(r.err.contains("background picture 2"), r.err.constData());
     QVERIFY2(r.err.contains("more than the screensaver can hold"), r.err.constData());
+}
+
+void TestEngineContainer::latePictureOfLargeDesignShown_data()
+{
+    QTest::addColumn<int>("shown");
+    QTest::addRow("first") << 0;
+    QTest::addRow("middle") << 4;
+    QTest::addRow("last") << 8;
+}
+
+void TestEngineContainer::latePictureOfLargeDesignShown()
+{
+    // Nine 4K pictures build, and a snapshot that jumps straight to one of
+    // them shows it (4-bit pictures keep the files small).
+    QFETCH(int, shown);
+    TestEnvironment env;
+    QStringList pictures;
+    QList<QRgb> colours;
+    for (int i = 0; i < 9; ++i) {
+        // Entries 1 to 9 of the 16-colour palette the BMP writer uses.
+        const QColor c = QColor::fromHsv((i + 1) * 360 / 16, 255, 64 + (i + 1) * 191 / 16);
+        pictures << writeUniformBmp(env.file(QStringLiteral("bg%1.bmp").arg(i)), 3840, 2160, 4, c);
+        const QRgb decoded = decodedColour(c, 4);
+        QVERIFY2(!colours.contains(decoded), "two pictures of one colour prove nothing");
+        colours << decoded;
+    }
+    const TDesignModel m = cutDesign(pictures);
+    const QString scr = env.file(QStringLiteral("Large.scr"));
+    buildScr(env, m, scr);
+    const qint64 ms = momentShowing(m, shown);
+    QVERIFY(ms >= 0);
+    const QImage frame = snapshot(env, scr, ms, QSize(640, 360));
+    QCOMPARE(frame.size(), QSize(640, 360));
+    for (const QPoint p : {QPoint(0, 0), QPoint(320, 180), QPoint(639, 359)})
+        QCOMPARE(frame.pixel(p), colours[shown]);
+}
+
+void TestEngineContainer::backgroundsHeldWhileShown()
+{
+    // Played in order, each picture is decoded once per round, the next one
+    // ahead of its turn, and no more than the one shown and the next are
+    // held; every frame shows the picture of its moment.
+    TestEnvironment env;
+    QStringList pictures;
+    QList<QRgb> colours;
+    for (int i = 0; i < 4; ++i) {
+        const QColor c = QColor::fromHsv(i * 90, 255, 255);
+        pictures << solidBmp(env, QStringLiteral("bg%1.bmp").arg(i), 40, 30, c);
+        colours << c.rgb();
+    }
+    TDesignModel m = cutDesign(pictures);
+    for (int i = 0; i < 4; ++i)
+        m.Bg[size_t(i)].BgImgTrnTime = 100;
+    const QString scr = env.file(QStringLiteral("Four.scr"));
+    buildScr(env, m, scr);
+    engine::TContainer container;
+    QVERIFY2(container.open(scr), qPrintable(container.errorMessage()));
+    engine::TEngineDesign design;
+    QString error;
+    QVERIFY2(engine::loadEngineDesign(container, &design, &error), qPrintable(error));
+    engine::TPictureCache& cache = *design.backgrounds;
+    QCOMPARE(cache.count(), 4);
+    QCOMPARE(cache.heldCount(), 0);
+    std::vector<engine::TSlot> slots;
+    for (int i = 0; i < 4; ++i)
+        slots.push_back(engine::makeSlot(engine::kCut, 25, 100));
+    int shows = 0;
+    int last = -1;
+    {
+        engine::TEngineScene scene(design, QSize(40, 30));
+        // Two rounds and a bit, frame by frame.
+        for (qint64 ms = 0; ms < 1200; ms += 5) {
+            scene.advanceTo(ms);
+            const engine::TBackgroundState st = engine::backgroundState(slots, ms);
+            if (st.to != last) {
+                ++shows;
+                last = st.to;
+            }
+            QVERIFY2(cache.heldCount() <= 2, qPrintable(QString::number(ms)));
+            if (st.to >= 0 && st.progress >= 1)
+                QCOMPARE(scene.frame().pixel(10, 10), colours[st.to]);
+        }
+        QVERIFY(shows > 8);
+        // The first picture now, then each next one ahead.
+        QCOMPARE(cache.decodeCount(), shows + 1);
+        QVERIFY(cache.errorMessage().isEmpty());
+        // A resized screen lays its pictures out again.
+        scene.resize(QSize(64, 48));
+        const qint64 ms = momentShowing(m, 2);
+        scene.advanceTo(ms);
+        QCOMPARE(scene.frame().size(), QSize(64, 48));
+        QCOMPARE(scene.frame().pixel(10, 10), colours[2]);
+        QCOMPARE(scene.frame().pixel(50, 40), qRgb(0, 0, 0)); // beyond the 40 x 30 picture
+        QVERIFY(cache.heldCount() <= 2);
+    }
+    // A screen that is gone holds nothing.
+    QCOMPARE(cache.heldCount(), 0);
+}
+
+void TestEngineContainer::backgroundUnreadableLaterDrawnBlack()
+{
+    // The container is cut short while the screensaver runs: a picture it
+    // can no longer read is drawn black, said once, and not read again.
+    TestEnvironment env;
+    QStringList pictures;
+    for (int i = 0; i < 4; ++i)
+        pictures << solidBmp(env, QStringLiteral("bg%1.bmp").arg(i), 40, 30, Qt::white);
+    const TDesignModel m = cutDesign(pictures);
+    const QString scr = env.file(QStringLiteral("Cut.scr"));
+    buildScr(env, m, scr);
+    engine::TContainer container;
+    QVERIFY2(container.open(scr), qPrintable(container.errorMessage()));
+    engine::TEngineDesign design;
+    QString error;
+    QVERIFY2(engine::loadEngineDesign(container, &design, &error), qPrintable(error));
+    QVERIFY(QFile::resize(scr, 0));
+    const qint64 ms = momentShowing(m, 2);
+    engine::TEngineScene scene(design, QSize(40, 30));
+    scene.advanceTo(ms);
+    QCOMPARE(scene.frame().pixel(10, 10), qRgb(0, 0, 0));
+    QVERIFY2(design.backgrounds->errorMessage().contains(QLatin1String("background picture 2")),
+             qPrintable(design.backgrounds->errorMessage()));
+    // The next frame starts work on the picture after it, which fails too.
+    scene.advanceTo(ms + 20);
+    const int decodes = design.backgrounds->decodeCount();
+    for (qint64 t = ms + 40; t < ms + 200; t += 20)
+        scene.advanceTo(t);
+    QCOMPARE(design.backgrounds->decodeCount(), decodes);
+    QCOMPARE(scene.frame().pixel(10, 10), qRgb(0, 0, 0));
 }
 
 void TestEngineContainer::everyTruncationRefused()

@@ -7,6 +7,7 @@
 #include "engine/enginerun.h"
 #include "engine/enginewindow.h"
 #include "engine/framepacer.h"
+#include "engine/picturecache.h"
 #include "engine/schedule.h"
 #include "tests/enginefixture.h"
 
@@ -43,7 +44,9 @@ void addPicture(TEngineDesign& d, int type, int speed, int hold)
     b.BgTranstype = type;
     b.BgImgSpeed = speed;
     b.BgImgTrnTime = hold;
-    d.backgrounds.push_back(solid(kScreen, colours[d.backgrounds.size() % 4]));
+    if (!d.backgrounds)
+        d.backgrounds = std::make_shared<TPictureCache>();
+    d.backgrounds->addDecoded(solid(kScreen, colours[d.backgrounds->count() % 4]));
 }
 
 // A 10 x 10 yellow logo floating from the top-left corner, 3 right and 2
@@ -289,20 +292,23 @@ void TestFramePacing::fadeBlendsEveryPixel()
     TEngineDesign d;
     d.model.NoneScr = false;
     d.model.BgEnabled = true;
+    std::vector<QImage> pictures;
     if (!overBlack) {
         d.model.Bg[0] = BgPicture{QString(), 1, 0, kCut, 0, 0, false, false, false};
-        d.backgrounds.push_back(picture(11));
+        pictures.push_back(picture(11));
     }
-    d.model.Bg[d.backgrounds.size()] =
-        BgPicture{QString(), 10, 500, kFade, 0, 0, false, false, false};
-    d.backgrounds.push_back(picture(29));
-    d.model.BgImgCount = int(d.backgrounds.size());
+    d.model.Bg[pictures.size()] = BgPicture{QString(), 10, 500, kFade, 0, 0, false, false, false};
+    pictures.push_back(picture(29));
+    d.model.BgImgCount = int(pictures.size());
+    d.backgrounds = std::make_shared<TPictureCache>();
+    for (const QImage& p : pictures)
+        d.backgrounds->addDecoded(p);
     const qint64 start = overBlack ? 0 : 1;
     TEngineScene scene(d, size);
     scene.advanceTo(0);
     scene.advanceTo(start + elapsed);
-    const QImage under = overBlack ? solid(size, Qt::black) : d.backgrounds.front();
-    const QImage& in = d.backgrounds.back();
+    const QImage under = overBlack ? solid(size, Qt::black) : pictures.front();
+    const QImage& in = pictures.back();
     auto mix = [alpha](int c0, int c1) { return (c0 * (256 - alpha) + c1 * alpha) >> 8; };
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x) {

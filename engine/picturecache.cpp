@@ -1,0 +1,211 @@
+#include "engine/picturecache.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+namespace tlm::engine {
+
+namespace {
+
+template <typename T> bool finished(const std::shared_future<T>& f)
+{
+    return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+QString backgroundName(int index)
+{
+    return QStringLiteral("background picture %1").arg(index);
+}
+
+} // namespace
+
+bool readPicture(const TContainer& container, const TEntry& entry, const QString& what,
+                 TBmpFile* bmp, QString* error)
+{
+    if (bmp->loadFromData(container.bytes(entry)))
+        return true;
+    *error = QStringLiteral("damaged screensaver container: %1 at %2 is not a readable BMP "
+                            "picture (%3)")
+                 .arg(what)
+                 .arg(entry.offset)
+                 .arg(bmp->errorMessage());
+    return false;
+}
+
+bool decodePicture(const TBmpFile& bmp, const TEntry& entry, const QString& what, QImage* image,
+                   QString* error)
+{
+    *image = bmp.toImage().convertToFormat(QImage::Format_RGB32);
+    if (image->isNull()) {
+        *error = QStringLiteral("damaged screensaver container: %1 at %2 cannot be decoded "
+                                "(%3 x %4 pixels)")
+                     .arg(what)
+                     .arg(entry.offset)
+                     .arg(bmp.width())
+                     .arg(bmp.height());
+        return false;
+    }
+    return true;
+}
+
+TPictureCache::TPictureCache() = default;
+
+void TPictureCache::addDecoded(QImage image)
+{
+    m_decoded.push_back(std::move(image));
+    m_held.emplace_back();
+}
+
+TPictureCache::TPictureCache(const TContainer& container, std::vector<TEntry> entries)
+    : m_container(&container)
+    , m_entries(std::move(entries))
+    , m_held(m_entries.size())
+{
+#ifdef __GLIBC__
+    // Pictures and layouts come and go in buffers of megabytes, made on
+    // workers and freed on the main thread. Left to itself the allocator
+    // raises its threshold for mapping such buffers apart and keeps freed
+    // ones in per-thread pools, so the process would stay as large as its
+    // worst moment; a fixed threshold gives each back when it is freed.
+    static const bool apart = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0;
+    Q_UNUSED(apart);
+#endif
+}
+
+TPictureCache::~TPictureCache()
+{
+    // A worker reads the container and fills its result: let it finish.
+    for (THeld& h : m_held) {
+        if (h.ahead.valid())
+            h.ahead.wait();
+    }
+    for (const std::shared_future<TDecodedPicture>& f : m_abandoned)
+        f.wait();
+}
+
+TDecodedPicture TPictureCache::decode(int index) const
+{
+    TDecodedPicture d;
+    if (!m_container) {
+        d.image = m_decoded[size_t(index)];
+        return d;
+    }
+    const TEntry& entry = m_entries[size_t(index)];
+    TBmpFile bmp;
+    if (readPicture(*m_container, entry, backgroundName(index), &bmp, &d.error))
+        decodePicture(bmp, entry, backgroundName(index), &d.image, &d.error);
+    return d;
+}
+
+bool TPictureCache::wanted(int index) const
+{
+    for (const auto& w : m_wants) {
+        if (std::find(w.second.begin(), w.second.end(), index) != w.second.end())
+            return true;
+    }
+    return false;
+}
+
+void TPictureCache::collectFinished()
+{
+    m_abandoned.erase(
+        std::remove_if(m_abandoned.begin(), m_abandoned.end(),
+                       [](const std::shared_future<TDecodedPicture>& f) { return finished(f); }),
+        m_abandoned.end());
+}
+
+QImage TPictureCache::picture(int index)
+{
+    if (index < 0 || index >= count())
+        return {};
+    THeld& h = m_held[size_t(index)];
+    if (h.failed)
+        return {};
+    if (!h.image.isNull())
+        return h.image;
+    TDecodedPicture d;
+    if (h.ahead.valid()) {
+        d = h.ahead.get();
+        h.ahead = {};
+    } else {
+        d = decode(index);
+        ++m_decodes;
+    }
+    if (d.image.isNull()) {
+        h.failed = true;
+        if (m_error.isEmpty())
+            m_error = d.error;
+        return {};
+    }
+    if (wanted(index))
+        h.image = d.image;
+    return d.image;
+}
+
+void TPictureCache::decodeAhead(int index)
+{
+    collectFinished();
+    if (index < 0 || index >= count())
+        return;
+    THeld& h = m_held[size_t(index)];
+    if (h.failed || !h.image.isNull() || h.ahead.valid())
+        return;
+    try {
+        h.ahead = std::async(std::launch::async, [this, index] { return decode(index); }).share();
+        ++m_decodes;
+    } catch (const std::system_error&) {
+        // No thread to spare: the picture is decoded when it is drawn.
+    }
+}
+
+std::shared_future<TDecodedPicture> TPictureCache::ahead(int index)
+{
+    if (index < 0 || index >= count())
+        return {};
+    decodeAhead(index);
+    THeld& h = m_held[size_t(index)];
+    if (h.ahead.valid())
+        return h.ahead;
+    // No thread to spare: the picture is decoded when it is drawn.
+    if (!h.failed && h.image.isNull())
+        return {};
+    // Held, or failed before: what there is, now.
+    std::promise<TDecodedPicture> now;
+    now.set_value(h.failed ? TDecodedPicture{} : TDecodedPicture{h.image, QString()});
+    return now.get_future().share();
+}
+
+void TPictureCache::keep(const void* client, const std::vector<int>& indices)
+{
+    if (indices.empty())
+        m_wants.erase(client);
+    else
+        m_wants[client] = indices;
+    for (int i = 0; i < count(); ++i) {
+        if (wanted(i))
+            continue;
+        THeld& h = m_held[size_t(i)];
+        h.image = QImage();
+        // Waiting here would hold up a frame: the decode finishes unseen.
+        if (h.ahead.valid()) {
+            m_abandoned.push_back(h.ahead);
+            h.ahead = {};
+        }
+    }
+    collectFinished();
+}
+
+int TPictureCache::heldCount() const
+{
+    int n = 0;
+    for (const THeld& h : m_held)
+        n += !h.image.isNull() || h.ahead.valid() ? 1 : 0;
+    return n;
+}
+
+} // namespace tlm::engine
