@@ -1,6 +1,6 @@
 #include "scenecore/containerindex.h"
 
-#include "scenecore/containerlayout.h"
+#include "formats/containerlayout.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,8 +9,8 @@ namespace tlm::scene {
 
 namespace {
 
-constexpr long long kIndexRoom = layout::kDesignOffset - layout::kIndexOffset;
-constexpr long long kDesignRoom = layout::kPayloadOffset - layout::kDesignOffset;
+using container::kDesignRoom;
+using container::kIndexRoom;
 // Smallest picture entry: the 14-byte file header and the 12-byte core header.
 constexpr long long kMinPictureSize = 14 + 12;
 
@@ -121,13 +121,14 @@ bool TReader::readPicture(const std::string& key, const std::string& what, TEntr
         return false;
     std::string head;
     const long long size = m_file.size();
-    if (offset < layout::kPayloadOffset || !m_file.read(offset, kMinPictureSize, &head))
-        return damaged(size <= layout::kPayloadOffset
+    if (offset < container::kPayloadOffset || !m_file.read(offset, kMinPictureSize, &head))
+        return damaged(size <= container::kPayloadOffset
                            ? what + " at " + number(offset) +
                                  " lies outside the payload (the file ends at " + number(size) +
-                                 ", before the payload at " + number(layout::kPayloadOffset) + ")"
+                                 ", before the payload at " + number(container::kPayloadOffset) +
+                                 ")"
                            : what + " at " + number(offset) + " lies outside the payload (" +
-                                 number(layout::kPayloadOffset) + " to " + number(size) + ")");
+                                 number(container::kPayloadOffset) + " to " + number(size) + ")");
     if (head.compare(0, 2, "BM") != 0)
         return damaged(what + " at " + number(offset) + " is not a BMP picture");
     const auto byte = [&head](int i) {
@@ -150,7 +151,7 @@ bool TReader::readStream(const std::string& countKey, const std::string& pointer
     if (!readIndexNumber(countKey, &length) || !readIndexNumber(pointerKey, &offset))
         return false;
     const long long size = m_file.size();
-    if (offset < layout::kPayloadOffset || offset > size || length > size - offset)
+    if (offset < container::kPayloadOffset || offset > size || length > size - offset)
         return damaged(what + " of " + number(length) + " bytes at " + number(offset) +
                        " does not fit in the file (" + number(size) + " bytes)");
     entry->offset = offset;
@@ -161,26 +162,28 @@ bool TReader::readStream(const std::string& countKey, const std::string& pointer
 bool TReader::run()
 {
     const long long size = m_file.size();
-    if (size <= layout::kDesignOffset)
+    if (size <= container::kDesignOffset)
         return fail("not a screensaver container (" + number(size) +
-                    " bytes, too short to hold a design at " + number(layout::kDesignOffset) + ")");
+                    " bytes, too short to hold a design at " + number(container::kDesignOffset) +
+                    ")");
     std::string head;
-    const long long headLength = std::min(size, layout::kPayloadOffset) - layout::kIndexOffset;
-    if (!m_file.read(layout::kIndexOffset, headLength, &head))
-        return fail("cannot read the design at " + number(layout::kDesignOffset));
+    const long long headLength =
+        std::min(size, container::kPayloadOffset) - container::kIndexOffset;
+    if (!m_file.read(container::kIndexOffset, headLength, &head))
+        return fail("cannot read the design at " + number(container::kDesignOffset));
     const std::string index = textBlock(head, 0, kIndexRoom);
     const std::string design =
-        textBlock(head, layout::kDesignOffset - layout::kIndexOffset, kDesignRoom);
+        textBlock(head, container::kDesignOffset - container::kIndexOffset, kDesignRoom);
     if (!isText(index) || !isText(design))
-        return fail("not a screensaver container (no text at " + number(layout::kIndexOffset) +
-                    " and " + number(layout::kDesignOffset) + ")");
+        return fail("not a screensaver container (no text at " + number(container::kIndexOffset) +
+                    " and " + number(container::kDesignOffset) + ")");
     m_index = TKeyList::fromBytes(index.data(), index.size());
     m_design = TKeyList::fromBytes(design.data(), design.size());
     // Every design list starts with this line; a file without it is no
     // container, one that has it but lacks a later line is a damaged one.
     if (m_design.lines().empty() || !startsWithIgnoringCase(m_design.lines().front(), "NoneScr="))
-        return fail("not a screensaver container (no design at " + number(layout::kDesignOffset) +
-                    ")");
+        return fail("not a screensaver container (no design at " +
+                    number(container::kDesignOffset) + ")");
     for (const char* key :
          {"VideoScr", "ImageScr", "MaskLoaded", "BgEnabled", "AudioEnabled", "ElipseEnabled"}) {
         if (!m_design.has(key))

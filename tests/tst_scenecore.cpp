@@ -9,7 +9,6 @@
 #include "formats/setuplayout.h"
 #include "platform/errors.h"
 #include "scenecore/containerindex.h"
-#include "scenecore/containerlayout.h"
 #include "scenecore/designblock.h"
 #include "scenecore/placement.h"
 #include "scenecore/scaling.h"
@@ -21,14 +20,6 @@ using namespace tlm;
 using namespace tlm::test;
 
 namespace {
-
-// The Windows programs take the layouts from the core's plain header; they
-// must be the writers' and readers' own.
-static_assert(layout::kIndexOffset == container::kIndexOffset);
-static_assert(layout::kDesignOffset == container::kDesignOffset);
-static_assert(layout::kPayloadOffset == container::kPayloadOffset);
-static_assert(layout::kSetupLibraryOffset == setuppackage::kLibraryOffset);
-static_assert(layout::kSetupArchiveOffset == setuppackage::kArchiveOffset);
 
 // The container bytes as the plain reader sees them.
 class TBytes : public scene::TByteSource {

@@ -2,7 +2,7 @@
 // Windows: the unzip library follows it at 350000 and the archive at 440000.
 // It installs the package's one screensaver into the user's folder for
 // programs and offers to make it the user's screensaver.
-#include "scenecore/containerlayout.h"
+#include "formats/setuplayout.h"
 #include "windows/common/console.h"
 #include "windows/setup/installer.h"
 #include "windows/setup/unziplibrary.h"
@@ -16,8 +16,8 @@ using namespace tlm::win;
 namespace {
 
 constexpr wchar_t kTitle[] = L"Tessaloom Setup";
-constexpr size_t kLibraryOffset = size_t(tlm::layout::kSetupLibraryOffset);
-constexpr size_t kArchiveOffset = size_t(tlm::layout::kSetupArchiveOffset);
+constexpr size_t kLibraryOffset = size_t(tlm::setuppackage::kLibraryOffset);
+constexpr size_t kArchiveOffset = size_t(tlm::setuppackage::kArchiveOffset);
 
 enum Exit { kInstalled = 0, kFailed = 1, kCancelled = 2 };
 
