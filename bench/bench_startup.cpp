@@ -109,7 +109,7 @@ int main(int argc, char** argv)
         std::vector<double> bareTimes;
         std::vector<std::vector<double>> times(programs.size());
         for (int i = 0; i < runs; ++i) {
-            bareTimes.push_back(timeRun(bare, {}, false, env.systemDir()));
+            bareTimes.push_back(timeRun(bare, {QStringLiteral("--quit")}, false, env.systemDir()));
             for (std::size_t k = 0; k < programs.size(); ++k)
                 times[k].push_back(timeRun(programs[k].path, c.args, c.designer, env.systemDir()));
         }
