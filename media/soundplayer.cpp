@@ -62,6 +62,7 @@ void TSoundPlayer::close()
 {
     m_busTimer.stop();
     m_playing = false;
+    m_paused = false;
     if (m_pipeline) {
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
         gst_object_unref(m_pipeline);
@@ -78,6 +79,7 @@ void TSoundPlayer::play()
         return;
     m_error.clear();
     m_playing = true;
+    m_paused = false;
     if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         m_error = QStringLiteral("the sound output cannot start");
         m_playing = false;
@@ -87,14 +89,34 @@ void TSoundPlayer::play()
     m_busTimer.start(kBusPollMs);
 }
 
+void TSoundPlayer::pause()
+{
+    if (!m_pipeline || !m_playing)
+        return;
+    m_busTimer.stop();
+    m_playing = false;
+    m_paused = true;
+    gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+}
+
 void TSoundPlayer::stop()
 {
     m_busTimer.stop();
-    if (!m_pipeline || !m_playing)
+    if (!m_pipeline || (!m_playing && !m_paused))
         return;
     m_playing = false;
+    m_paused = false;
     gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
     gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
+}
+
+qint64 TSoundPlayer::positionMs() const
+{
+    gint64 position = 0;
+    if (!m_pipeline || !gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &position) ||
+        position < 0)
+        return 0;
+    return position / GST_MSECOND;
 }
 
 void TSoundPlayer::pollBus()

@@ -27,9 +27,16 @@ public:
     void open(const TMediaSource& source);
     void close();
     bool isOpen() const { return m_pipeline != nullptr; }
-    // From the start; completed() follows at the end.
+    // From the start, or from where pause() held it; completed() follows
+    // at the end.
     void play();
+    // Holds the track where it is; play() goes on from there.
+    void pause();
+    // Halts and rewinds.
     void stop();
+    // Where the track stands in milliseconds, 0 when nothing is open or the
+    // pipeline cannot tell.
+    qint64 positionMs() const;
 
     // The cause of the last playback failure (empty if none).
     QString errorString() const { return m_error; }
@@ -46,6 +53,7 @@ private:
     QTimer m_busTimer;
     QString m_error;
     bool m_playing = false;
+    bool m_paused = false;
 };
 
 } // namespace tlm

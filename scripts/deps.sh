@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-multimedia-dev libxcb1-dev
+  qt6-base-dev libxcb1-dev
   libzip-dev zlib1g-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libwildmidi-dev libwildmidi-config freepats

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void playsToTheEnd_data();
     void playsToTheEnd();
     void pauseKeepsAndStopRewinds();
+    void playAfterPauseGoesOn();
+    void switchesWhileStarting();
     void failedOpenLeavesItClosed();
 
 private:
@@ -267,6 +269,54 @@ void TestAudioPlayer::pauseKeepsAndStopRewinds()
     QVERIFY(!player.isOpen());
     player.stop(); // nothing open: does nothing
     QVERIFY_THROWS_EXCEPTION(TError, player.play());
+}
+
+void TestAudioPlayer::playAfterPauseGoesOn()
+{
+    const QString path = writeWav(m_env.file(QStringLiteral("tone.wav")), 1500);
+    TAudioPlayer player;
+    player.open(path);
+    QSignalSpy completed(&player, &TAudioPlayer::completed);
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(player.position() > 0, 10000);
+    player.pause();
+    const qint64 held = player.position();
+    QVERIFY(held > 0);
+    QCOMPARE(completed.count(), 0);
+    // Resuming neither rewinds nor ends the track.
+    player.play();
+    QCOMPARE(player.state(), TAudioPlayer::State::Playing);
+    QVERIFY2(player.position() >= held,
+             qPrintable(QStringLiteral("%1 < %2").arg(player.position()).arg(held)));
+    QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 15000);
+    QVERIFY2(player.errorString().isEmpty(), qPrintable(player.errorString()));
+    QCOMPARE(player.position(), player.length());
+}
+
+void TestAudioPlayer::switchesWhileStarting()
+{
+    // The Audio page's list changes sound as fast as the user clicks: each
+    // open, play and stop lands while the previous track is still starting.
+    const QString wav = writeWav(m_env.file(QStringLiteral("tone.wav")), 1000);
+    const QString midi = writeMidi(m_env.file(QStringLiteral("tune.mid")), 2);
+    TAudioPlayer player;
+    for (int i = 0; i < 20; ++i) {
+        const QString& path = i % 2 ? midi : wav;
+        player.open(path);
+        QCOMPARE(player.fileName(), path);
+        QCOMPARE(player.length(), qint64(1000)); // both last one second
+        player.play();
+        QCOMPARE(player.state(), TAudioPlayer::State::Playing);
+        if (i % 3 == 0)
+            player.pause();
+        player.stop();
+        QCOMPARE(player.state(), TAudioPlayer::State::Stopped);
+        QCOMPARE(player.position(), qint64(0));
+        if (i % 4 == 0)
+            player.close();
+    }
+    player.close();
+    QVERIFY(!player.isOpen());
 }
 
 void TestAudioPlayer::failedOpenLeavesItClosed()

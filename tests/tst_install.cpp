@@ -346,7 +346,8 @@ void TestInstall::mediaLibrariesLoadOnlyForMedia()
     QVERIFY2(!r.err.contains("Tessaloom Error"), r.err.right(2000).constData());
     QCOMPARE(r.err.contains("tessaloom-media.so"), media);
     QCOMPARE(r.err.contains("libavcodec"), media);
-    QCOMPARE(r.err.contains("libQt6Multimedia"), media);
+    // Sounds play through GStreamer, as in the engine: no Qt Multimedia at all.
+    QVERIFY2(!r.err.contains("libQt6Multimedia"), r.err.right(2000).constData());
     if (media) {
         // Loaded from where the install put it, next to nothing else.
         const QByteArray module =

@@ -1,11 +1,27 @@
 #include "platform/audio/audioplayer.h"
 
+#include "media/soundplayer.h"
 #include "platform/audio/midirender.h"
 #include "platform/audio/wavinfo.h"
 #include "platform/errors.h"
 #include "platform/mediamodule/mediamodule.h"
 
 namespace tlm {
+
+namespace {
+
+// The whole piece rendered as a WAV file in memory.
+QByteArray renderMidi(const QString& fileName, qint64* lengthMs)
+{
+    TMidiRender render(fileName);
+    *lengthMs = render.lengthMs();
+    QByteArray wav = render.readAll();
+    if (qint64(wav.size()) != render.size())
+        throw TError(QStringLiteral("%1: the MIDI file cannot be synthesised").arg(fileName));
+    return wav;
+}
+
+} // namespace
 
 qint64 measureSound(const QString& fileName)
 {
@@ -27,67 +43,122 @@ TAudioPlayer::~TAudioPlayer()
 void TAudioPlayer::open(const QString& fileName)
 {
     close();
-    if (!m_backend) {
-        m_backend = mediaModule().createSoundPlayer();
-        m_backend->setOnCompleted([this] { Q_EMIT completed(); });
+    // Measured first: a file the measure rejects gets its cause, not the
+    // player's.
+    qint64 length = 0;
+    TMediaSource source;
+    if (isMidiSound(fileName)) {
+        source.bytes = renderMidi(fileName, &length);
+    } else {
+        length = measureWav(fileName);
+        source = TMediaSource::file(fileName);
     }
-    m_backend->open(fileName);
+    if (!m_player) {
+        m_player = std::make_unique<TSoundPlayer>();
+        connect(m_player.get(), &TSoundPlayer::completed, this, &TAudioPlayer::finish);
+    }
+    try {
+        // Prerolls before it returns, so no later state change meets the
+        // decoder still adding its pads.
+        m_player->open(source);
+    } catch (const TError& e) {
+        if (source.path.isEmpty())
+            throw TError(QStringLiteral("%1: %2").arg(fileName, e.message()));
+        throw;
+    }
+    m_fileName = fileName;
+    m_length = length;
+    m_error.clear();
+    m_atEnd = false;
+    m_state = State::Stopped;
 }
 
 void TAudioPlayer::close()
 {
-    if (m_backend)
-        m_backend->close();
+    if (m_player)
+        m_player->close();
+    m_state = State::Closed;
+    m_fileName.clear();
+    m_length = 0;
+    m_atEnd = false;
+}
+
+void TAudioPlayer::finish()
+{
+    if (m_state != State::Playing)
+        return;
+    m_error = m_player->errorString();
+    m_atEnd = true;
+    m_state = State::Stopped;
+    Q_EMIT completed();
 }
 
 bool TAudioPlayer::isOpen() const
 {
-    return state() != State::Closed;
+    return m_state != State::Closed;
 }
 
 QString TAudioPlayer::fileName() const
 {
-    return m_backend ? m_backend->fileName() : QString();
+    return m_fileName;
 }
 
 TAudioPlayer::State TAudioPlayer::state() const
 {
-    return m_backend ? m_backend->state() : State::Closed;
+    return m_state;
 }
 
 void TAudioPlayer::play()
 {
-    if (!m_backend)
+    if (m_state == State::Closed)
         throw TError(QStringLiteral("No audio file is open"));
-    m_backend->play();
+    if (m_state == State::Playing)
+        return;
+    // After the end the player stands rewound; play() starts over.
+    m_atEnd = false;
+    m_error.clear();
+    m_state = State::Playing;
+    m_player->play();
 }
 
 void TAudioPlayer::pause()
 {
-    if (!m_backend)
+    if (m_state == State::Closed)
         throw TError(QStringLiteral("No audio file is open"));
-    m_backend->pause();
+    if (m_state != State::Playing)
+        return;
+    m_state = State::Paused;
+    m_player->pause();
 }
 
 void TAudioPlayer::stop()
 {
-    if (m_backend)
-        m_backend->stop();
+    if (m_state == State::Closed)
+        return;
+    m_state = State::Stopped;
+    m_atEnd = false;
+    m_player->stop();
 }
 
 qint64 TAudioPlayer::length() const
 {
-    return m_backend ? m_backend->length() : 0;
+    return m_length;
 }
 
 qint64 TAudioPlayer::position() const
 {
-    return m_backend ? m_backend->position() : 0;
+    if (m_state == State::Closed)
+        return 0;
+    if (m_atEnd)
+        return m_length;
+    if (m_state == State::Stopped)
+        return 0;
+    return qBound<qint64>(0, m_player->positionMs(), m_length);
 }
 
 QString TAudioPlayer::errorString() const
 {
-    return m_backend ? m_backend->errorString() : QString();
+    return m_error;
 }
 
 } // namespace tlm

@@ -9,15 +9,17 @@
 
 namespace tlm {
 
-class TSoundBackend;
+class TSoundPlayer;
 enum class TSoundState { Closed, Stopped, Playing, Paused };
 
 // Plays one sound file, WAV or MIDI, told apart by content. Open is
 // synchronous: the file is checked and measured at once and a missing or
 // unplayable file raises TError with the cause. Times are in milliseconds.
-// WAV files are played by Qt Multimedia; MIDI files are synthesised while
-// they play and handed to the same player as a WAV stream. The player and
-// the synthesiser are loaded with the media module on the first open().
+// Both are played by the media layer's GStreamer sound player, the engine's
+// own: WAV files straight from the file, MIDI files synthesised by WildMIDI
+// into a WAV in memory (so the length measured is the length heard). The
+// measuring and the synthesiser are loaded with the media module on the
+// first open().
 class TAudioPlayer : public QObject {
     Q_OBJECT
 public:
@@ -52,7 +54,14 @@ Q_SIGNALS:
     void completed();
 
 private:
-    std::unique_ptr<TSoundBackend> m_backend; // made by the first open()
+    void finish();
+
+    std::unique_ptr<TSoundPlayer> m_player; // made by the first open()
+    QString m_fileName;
+    QString m_error;
+    qint64 m_length = 0;
+    State m_state = State::Closed;
+    bool m_atEnd = false;
 };
 
 // The check and measure that open() makes, without a player or a sound

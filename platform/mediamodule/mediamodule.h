@@ -1,20 +1,18 @@
 #pragma once
 
-#include "platform/audio/audioplayer.h"
 #include "platform/video/videodecoder.h"
 
 #include <QIODevice>
 #include <QSize>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 namespace tlm {
 
 // The designer's media back ends (FFmpeg for the video preview and WAV
-// lengths, WildMIDI for MIDI, Qt Multimedia for playing sounds) live in a
-// module of their own, loaded the first time a clip or a sound is opened.
+// lengths, WildMIDI for MIDI) live in a module of their own, loaded the
+// first time a clip or a sound is opened.
 // A command line run, or a designer that never touches media, does not pay
 // for loading those libraries. The classes of platform/video and
 // platform/audio are the program's interface to them.
@@ -35,29 +33,9 @@ public:
     virtual QString codecName() const = 0;
 };
 
-// One sound file, WAV or MIDI, played by the multimedia system (see
-// TAudioPlayer for the contract). Lives on the GUI thread.
-class TSoundBackend {
-public:
-    virtual ~TSoundBackend() = default;
-    virtual void open(const QString& fileName) = 0;
-    virtual void close() = 0;
-    virtual void play() = 0;
-    virtual void pause() = 0;
-    virtual void stop() = 0;
-    virtual TSoundState state() const = 0;
-    virtual QString fileName() const = 0;
-    virtual qint64 length() const = 0;
-    virtual qint64 position() const = 0;
-    virtual QString errorString() const = 0;
-    // Called when the track played to its end or playback failed.
-    virtual void setOnCompleted(std::function<void()> onCompleted) = 0;
-};
-
 class TMediaModule {
 public:
     virtual std::unique_ptr<TVideoDecoderBackend> createVideoDecoder() const = 0;
-    virtual std::unique_ptr<TSoundBackend> createSoundPlayer() const = 0;
     // A MIDI file as an open, seekable 16-bit stereo WAV stream of `frames`
     // sample frames (see TMidiRender).
     virtual std::unique_ptr<QIODevice> openMidi(const QString& path, qint64& frames) const = 0;
@@ -69,7 +47,7 @@ protected:
 
 // Raised by the module's entry point when the caller was built against
 // another version of this interface.
-constexpr int kMediaModuleInterface = 1;
+constexpr int kMediaModuleInterface = 2;
 
 // Loads the module on first use. Raises TError naming the module and the
 // loader's reason when it cannot be loaded.

@@ -1,7 +1,6 @@
 // The module's entry point: the back ends behind the program's media classes.
 #include "platform/mediamodule/ffmpegdecoder.h"
 #include "platform/mediamodule/mediamodule.h"
-#include "platform/mediamodule/qtsoundplayer.h"
 #include "platform/mediamodule/wavmeasure.h"
 #include "platform/mediamodule/wildmidirender.h"
 
@@ -13,10 +12,6 @@ public:
     std::unique_ptr<TVideoDecoderBackend> createVideoDecoder() const override
     {
         return std::make_unique<TFfmpegDecoder>();
-    }
-    std::unique_ptr<TSoundBackend> createSoundPlayer() const override
-    {
-        return std::make_unique<TQtSoundPlayer>();
     }
     std::unique_ptr<QIODevice> openMidi(const QString& path, qint64& frames) const override
     {
