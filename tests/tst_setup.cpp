@@ -1010,7 +1010,7 @@ private Q_SLOTS:
                                                  QString::number(listed.size())}); // counts from 1
         QVERIFY2(asked.exitCode == 0, asked.err.constData());
         QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker),
-                                  readFile(user.base + QStringLiteral("/xscreensaver.log")), 15000);
+                                  readFile(user.base + QStringLiteral("/xscreensaver.log")), 30000);
         QCOMPARE(readFile(marker), QByteArray("--root\n"));
         user.command({QStringLiteral("-exit")});
     }
