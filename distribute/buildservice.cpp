@@ -163,8 +163,8 @@ BuildResult TBuildService::build(const TDesignModel& model, const TDesignList& d
             const QByteArray setup = readWholeFile(setupPath);
             const QByteArray library = readWholeFile(libraryPath);
             QFile setupFile(setupPath);
-            writeSetupPackage(request.target, setup, setupPath, library, libraryPath,
-                              zipped.path(), setupFile.permissions());
+            writeSetupPackage(request.target, setup, setupPath, library, libraryPath, zipped.path(),
+                              setupFile.permissions());
             break;
         }
         }

@@ -7,8 +7,8 @@
 #include "distribute/scratchfolder.h"
 #include "distribute/zipmaster.h"
 #include "platform/systemdir.h"
-#include "tests/scripteddialogs.h"
 #include "tests/enginefixture.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QDir>

@@ -24,9 +24,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QtEndian>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QtEndian>
 #include <QtTest>
 
 #include <zip.h>
