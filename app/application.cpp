@@ -2,7 +2,6 @@
 
 #include "app/aboutbox.h"
 #include "app/configform.h"
-#include "platform/audio/mediabackend.h"
 #include "platform/bundledfiles.h"
 #include "platform/consoledialogs.h"
 #include "platform/errorreport.h"
@@ -92,7 +91,6 @@ int runTessaloom(int argc, char** argv)
 {
     if (!displayAvailable())
         return 1;
-    chooseMediaBackend();
     try {
         QApplication app(argc, argv);
         QString design;

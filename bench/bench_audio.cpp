@@ -1,7 +1,6 @@
 // Figures of the sound player: how long opening takes for a long WAV and a
 // long MIDI file, and how fast MIDI is synthesised while it plays.
 #include "platform/audio/audioplayer.h"
-#include "platform/audio/mediabackend.h"
 #include "platform/audio/midirender.h"
 #include "platform/audio/wavinfo.h"
 
@@ -76,7 +75,6 @@ void writeLongMidi(const QString& path, int notes)
 
 int main(int argc, char** argv)
 {
-    tlm::chooseMediaBackend();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString wav = dir.filePath(QStringLiteral("long.wav"));

@@ -6,7 +6,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
 
 export QT_QPA_PLATFORM=offscreen
-export QT_MEDIA_BACKEND=gstreamer
 export GST_PLUGIN_FEATURE_RANK=fakeaudiosink:MAX
 jobs=$(nproc)
 

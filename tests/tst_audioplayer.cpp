@@ -1,7 +1,6 @@
 // The sound player of the media layer: opening, measuring and playing WAV and
 // MIDI files, and the causes it gives for files it cannot play.
 #include "platform/audio/audioplayer.h"
-#include "platform/audio/mediabackend.h"
 #include "platform/audio/midirender.h"
 #include "platform/audio/wavinfo.h"
 #include "platform/errors.h"
@@ -19,7 +18,6 @@ using namespace tlm::test;
 class TestAudioPlayer : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void backendIsGStreamerUnlessChosen();
     void measuresWav_data();
     void measuresWav();
     void measuresAdpcm_data();
@@ -42,22 +40,6 @@ private Q_SLOTS:
 private:
     TestEnvironment m_env;
 };
-
-void TestAudioPlayer::backendIsGStreamerUnlessChosen()
-{
-    // Runs before any player exists, so the backend has not been picked yet.
-    const QByteArray before = qgetenv("QT_MEDIA_BACKEND");
-    qunsetenv("QT_MEDIA_BACKEND");
-    chooseMediaBackend();
-    QCOMPARE(qgetenv("QT_MEDIA_BACKEND"), QByteArray("gstreamer"));
-    qputenv("QT_MEDIA_BACKEND", QByteArray("ffmpeg"));
-    chooseMediaBackend();
-    QCOMPARE(qgetenv("QT_MEDIA_BACKEND"), QByteArray("ffmpeg"));
-    if (before.isEmpty())
-        qunsetenv("QT_MEDIA_BACKEND");
-    else
-        qputenv("QT_MEDIA_BACKEND", before);
-}
 
 void TestAudioPlayer::measuresWav_data()
 {
