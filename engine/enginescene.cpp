@@ -628,9 +628,14 @@ QRegion TEngineScene::advanceTo(qint64 ms)
         dirty += logo;
     }
     m_drawnLogo = logo;
-    if (!video.isEmpty() && (m_videoDirty || full || dirty.intersects(video))) {
+    if (!video.isEmpty() && (m_videoDirty || full)) {
         m_frame.copyRect(video, m_video, QPoint(0, 0), TCopyMode::SrcCopy);
         dirty += video;
+    } else if (!video.isEmpty()) {
+        // The same clip frame goes back only where the background or the
+        // logo was drawn over it (a wipe's strip, the logo passing under).
+        for (const QRect& r : dirty& video)
+            m_frame.copyRect(r, m_video, r.topLeft() - video.topLeft(), TCopyMode::SrcCopy);
     }
     m_videoDirty = false;
     return dirty & all;

@@ -222,29 +222,63 @@ bool TVideoClip::peek(int waitMs, qint64* ptsMs)
 }
 
 namespace {
+// A frame's sample, kept mapped for as long as an image shows its pixels.
+struct TMappedSample {
+    GstSample* sample;
+    GstBuffer* buffer;
+    GstMapInfo map;
+};
+
+void releaseMappedSample(void* info)
+{
+    auto* mapped = static_cast<TMappedSample*>(info);
+    gst_buffer_unmap(mapped->buffer, &mapped->map);
+    gst_sample_unref(mapped->sample);
+    delete mapped;
+}
+
+// The sample's pixels as an image. It shows the decoder's buffer itself
+// (read only: a change would copy it first) and holds the sample until the
+// last copy of the image is gone, so a frame is not copied on its way to
+// the screen.
 QImage toImage(GstSample* sample)
 {
-    QImage image;
     GstVideoInfo info;
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     GstCaps* caps = gst_sample_get_caps(sample);
-    GstMapInfo map;
-    if (buffer && caps && gst_video_info_from_caps(&info, caps) &&
-        gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        const int w = GST_VIDEO_INFO_WIDTH(&info);
-        const int h = GST_VIDEO_INFO_HEIGHT(&info);
-        const gsize stride = gsize(GST_VIDEO_INFO_PLANE_STRIDE(&info, 0));
-        const gsize offset = GST_VIDEO_INFO_PLANE_OFFSET(&info, 0);
-        if (w > 0 && h > 0 && map.size >= offset + stride * gsize(h - 1) + gsize(w) * 4) {
-            image = QImage(w, h, QImage::Format_RGB32);
-            if (!image.isNull()) {
-                for (int y = 0; y < h; ++y)
-                    std::memcpy(image.scanLine(y), map.data + offset + stride * gsize(y),
-                                size_t(w) * 4);
-            }
+    if (!buffer || !caps || !gst_video_info_from_caps(&info, caps))
+        return {};
+    const int w = GST_VIDEO_INFO_WIDTH(&info);
+    const int h = GST_VIDEO_INFO_HEIGHT(&info);
+    const gsize stride = gsize(GST_VIDEO_INFO_PLANE_STRIDE(&info, 0));
+    const gsize offset = GST_VIDEO_INFO_PLANE_OFFSET(&info, 0);
+    auto* mapped = new TMappedSample{sample, buffer, {}};
+    if (w <= 0 || h <= 0 || !gst_buffer_map(buffer, &mapped->map, GST_MAP_READ)) {
+        delete mapped;
+        return {};
+    }
+    GstMapInfo& map = mapped->map;
+    const uchar* first = map.data + offset;
+    if (map.size < offset + stride * gsize(h - 1) + gsize(w) * 4 || stride < gsize(w) * 4) {
+        gst_buffer_unmap(buffer, &map);
+        delete mapped;
+        return {};
+    }
+    // QImage wants rows on 32-bit boundaries; any other layout is copied.
+    if (reinterpret_cast<quintptr>(first) % 4 != 0 || stride % 4 != 0) {
+        QImage image(w, h, QImage::Format_RGB32);
+        if (!image.isNull()) {
+            for (int y = 0; y < h; ++y)
+                std::memcpy(image.scanLine(y), first + stride * gsize(y), size_t(w) * 4);
         }
         gst_buffer_unmap(buffer, &map);
+        delete mapped;
+        return image;
     }
+    gst_sample_ref(sample);
+    QImage image(first, w, h, qsizetype(stride), QImage::Format_RGB32, releaseMappedSample, mapped);
+    if (image.isNull())
+        releaseMappedSample(mapped);
     return image;
 }
 } // namespace

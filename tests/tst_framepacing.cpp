@@ -165,6 +165,8 @@ private Q_SLOTS:
     void pendingWorkIsDueAtOnce();
     void changedPart_data();
     void changedPart();
+    void videoComesBackOverWhatChanged_data();
+    void videoComesBackOverWhatChanged();
     void frameDue_data();
     void frameDue();
     void windowRepaintsOnlyTheChange();
@@ -383,6 +385,46 @@ void TestFramePacing::changedPart()
     QVERIFY2(sameArea(changed, expected), qPrintable(describe(changed)));
     // What was drawn is the frame of that moment.
     QCOMPARE(scene.frame(), frameAt(d, to));
+}
+
+void TestFramePacing::videoComesBackOverWhatChanged_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("to");
+    QTest::addColumn<QRegion>("expected");
+    // The clip at 16 x 12 in the top left corner, its frame the same all along.
+    QTest::addRow("wipe band across the clip")
+        << Kind::Wipe << qint64(300) << qint64(600) << QRegion(13, 0, 27 - 13, kScreen.height());
+    QTest::addRow("logo step under the clip") << Kind::Float << qint64(100) << qint64(200)
+                                              << (QRegion(3, 2, 10, 10) + QRegion(6, 4, 10, 10));
+}
+
+// Where the background or the logo changes under the clip, the clip's frame
+// is drawn again over it, and only there: the rest of the clip stays.
+void TestFramePacing::videoComesBackOverWhatChanged()
+{
+    QFETCH(Kind, kind);
+    QFETCH(qint64, from);
+    QFETCH(qint64, to);
+    QFETCH(QRegion, expected);
+    TEngineDesign d = makeDesign(kind);
+    addVideo(d);
+    QImage clip(16, 12, QImage::Format_RGB32);
+    for (int y = 0; y < clip.height(); ++y)
+        for (int x = 0; x < clip.width(); ++x)
+            clip.setPixel(x, y, qRgb(16 * x, 20 * y, 255 - 10 * x));
+    TEngineScene scene(d, kScreen);
+    scene.setVideoFrame(clip);
+    scene.advanceTo(0);
+    scene.advanceTo(from);
+    const QRegion changed = scene.advanceTo(to);
+    QVERIFY2(sameArea(changed, expected), qPrintable(describe(changed)));
+    QCOMPARE(scene.frame().copy(scene.videoRect()), clip);
+    TEngineScene straight(d, kScreen);
+    straight.setVideoFrame(clip);
+    straight.advanceTo(to);
+    QCOMPARE(scene.frame(), straight.frame());
 }
 
 void TestFramePacing::frameDue_data()

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <vector>
+
 using namespace tlm;
 using namespace tlm::test;
 
@@ -49,6 +51,8 @@ private Q_SLOTS:
     void frameDueAtTime();
     void scaledToFrameSize();
     void fromMemory();
+    void framesOutliveTheClip_data();
+    void framesOutliveTheClip();
     void unplayableSourceRaises_data();
     void unplayableSourceRaises();
     void loopsWhilePlaying_data();
@@ -120,6 +124,46 @@ void TestMediaClip::fromMemory()
     QCOMPARE(player.length(), qint64(400));
     player.advance(250);
     QVERIFY(near(player.currentFrame().pixelColor(8, 8), frameColour(2), 2));
+}
+
+void TestMediaClip::framesOutliveTheClip_data()
+{
+    QTest::addColumn<int>("codec");
+    QTest::addColumn<int>("tolerance");
+    QTest::addRow("24-bit") << int(AviCodec::Rgb24) << 2;
+    QTest::addRow("motion JPEG") << int(AviCodec::Mjpeg) << 24;
+}
+
+// A frame shown keeps its pixels while the decoder goes on, after a rewind
+// and after the clip is closed, and a change to a copy of it stays there.
+void TestMediaClip::framesOutliveTheClip()
+{
+    QFETCH(int, codec);
+    QFETCH(int, tolerance);
+    std::vector<QImage> kept;
+    {
+        TClipPlayer player;
+        player.setManualClock(true);
+        player.open({QString(), 0, -1,
+                     makeAvi(32, 24, 10, 25, AviCodec(codec),
+                             [](int f, int, int) { return frameColour(f); })});
+        for (int f = 0; f < 10; ++f) {
+            if (f > 0)
+                player.advance(40);
+            kept.push_back(player.currentFrame());
+        }
+        player.close();
+    }
+    QImage changed = kept[3];
+    changed.setPixel(16, 12, qRgb(1, 2, 3));
+    QCOMPARE(changed.pixel(16, 12), qRgb(1, 2, 3));
+    for (int f = 0; f < 10; ++f) {
+        const QColor got = kept[size_t(f)].pixelColor(16, 12);
+        QVERIFY2(near(got, frameColour(f), tolerance),
+                 qPrintable(QStringLiteral("frame %1: %2 for %3")
+                                .arg(f)
+                                .arg(got.name(), frameColour(f).name())));
+    }
 }
 
 void TestMediaClip::unplayableSourceRaises_data()
