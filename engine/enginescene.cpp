@@ -42,13 +42,6 @@ inline const quint32* row(const QImage& image, int y)
     return reinterpret_cast<const quint32*>(image.constScanLine(y));
 }
 
-// The fade's step at `progress`: 128 steps, each moves a channel by at most
-// 2 of 255, too little to see.
-inline int fadeLevel(double progress)
-{
-    return int(progress * kFadeSteps + 0.5);
-}
-
 // The first millisecond after `elapsed` of a `length` ms fade whose step
 // differs from the one at `elapsed`, by the same arithmetic as the drawing;
 // -1 once the last step is shown (the rest of the fade looks the same).
