@@ -23,11 +23,24 @@ const QColor kBlue(0, 0, 255);
 const char kHidden[] =
     "fakeaudiosink:MAX,jpegdec:NONE,avdec_mjpeg:NONE,wildmidi:NONE,fluiddec:NONE";
 
-bool near(QRgb a, QColor b, int tolerance)
+// A saver of a blue background with a 40 x 30 clip in the given codec.
+QString buildClipSaver(TestEnvironment& env, AviCodec codec)
 {
-    return std::abs(qRed(a) - b.red()) <= tolerance &&
-           std::abs(qGreen(a) - b.green()) <= tolerance &&
-           std::abs(qBlue(a) - b.blue()) <= tolerance;
+    TDesignModel m;
+    m.NoneScr = false;
+    m.BgEnabled = true;
+    m.BgImgCount = 1;
+    m.Bg[0].BgFileName = solidBmp(env, QStringLiteral("blue.bmp"), 60, 40, kBlue);
+    m.Bg[0].BgImgSpeed = 100;
+    m.Bg[0].BgImgTrnTime = 5000;
+    m.VideoScr = true;
+    m.VideoFile = writeAvi(env.file(QStringLiteral("clip.avi")), 40, 30, 5, 25, codec);
+    m.HSize = 40;
+    m.VSize = 30;
+    m.Pos = VideoPosition::BottomRight;
+    const QString scr = env.file(QStringLiteral("Saver.scr"));
+    buildScr(env, m, scr);
+    return scr;
 }
 
 int occurrences(const QByteArray& text, const QByteArray& what)
@@ -56,20 +69,7 @@ void TestEngineMedia::initTestCase()
 void TestEngineMedia::videoWithoutDecoder()
 {
     TestEnvironment env;
-    TDesignModel m;
-    m.NoneScr = false;
-    m.BgEnabled = true;
-    m.BgImgCount = 1;
-    m.Bg[0].BgFileName = solidBmp(env, QStringLiteral("blue.bmp"), 60, 40, kBlue);
-    m.Bg[0].BgImgSpeed = 100;
-    m.Bg[0].BgImgTrnTime = 5000;
-    m.VideoScr = true;
-    m.VideoFile = writeAvi(env.file(QStringLiteral("clip.avi")), 40, 30, 5, 25, AviCodec::Mjpeg);
-    m.HSize = 40;
-    m.VSize = 30;
-    m.Pos = VideoPosition::BottomRight;
-    const QString scr = env.file(QStringLiteral("Saver.scr"));
-    buildScr(env, m, scr);
+    const QString scr = buildClipSaver(env, AviCodec::Mjpeg);
     const QString png = env.file(QStringLiteral("frame.png"));
     const EngineResult r =
         runEngine(scr, {QStringLiteral("--snapshot"), QStringLiteral("3000"), png,
@@ -82,7 +82,7 @@ void TestEngineMedia::videoWithoutDecoder()
     // The background is drawn all the same.
     const QImage frame = QImage(png).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(frame.size(), kScreen);
-    QVERIFY(near(frame.pixel(30, 20), kBlue, 8));
+    QVERIFY(colourNear(frame.pixel(30, 20), kBlue, 8));
 }
 
 void TestEngineMedia::videoWithoutAnyPlugin()
@@ -90,20 +90,7 @@ void TestEngineMedia::videoWithoutAnyPlugin()
     // GStreamer itself but none of its plugins: not even the pipeline's own
     // parts can be made.
     TestEnvironment env;
-    TDesignModel m;
-    m.NoneScr = false;
-    m.BgEnabled = true;
-    m.BgImgCount = 1;
-    m.Bg[0].BgFileName = solidBmp(env, QStringLiteral("blue.bmp"), 60, 40, kBlue);
-    m.Bg[0].BgImgSpeed = 100;
-    m.Bg[0].BgImgTrnTime = 5000;
-    m.VideoScr = true;
-    m.VideoFile = writeAvi(env.file(QStringLiteral("clip.avi")), 40, 30, 5, 25, AviCodec::Rgb24);
-    m.HSize = 40;
-    m.VSize = 30;
-    m.Pos = VideoPosition::BottomRight;
-    const QString scr = env.file(QStringLiteral("Saver.scr"));
-    buildScr(env, m, scr);
+    const QString scr = buildClipSaver(env, AviCodec::Rgb24);
     const QString png = env.file(QStringLiteral("frame.png"));
     const QString empty = env.file(QStringLiteral("no-plugins"));
     QVERIFY(QDir().mkpath(empty));
@@ -133,7 +120,7 @@ void TestEngineMedia::videoWithoutAnyPlugin()
     QVERIFY2(r.err.contains("not installed"), r.err.constData());
     const QImage frame = QImage(png).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(frame.size(), kScreen);
-    QVERIFY(near(frame.pixel(30, 20), kBlue, 8));
+    QVERIFY(colourNear(frame.pixel(30, 20), kBlue, 8));
 }
 
 void TestEngineMedia::midiWithoutSynthesiser()
