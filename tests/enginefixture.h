@@ -67,13 +67,12 @@ struct EngineResult {
     QByteArray err;
 };
 
-// Runs `program` (a container is itself the engine) with `args`.
-inline EngineResult runEngine(const QString& program, const QStringList& args,
-                              int timeoutMs = 60000)
+// Runs `program` with `args` in `env`; a run that does not end in
+// `timeoutMs` is killed and reported as never having finished.
+inline EngineResult runEngineIn(const QString& program, const QStringList& args,
+                                const QProcessEnvironment& env, int timeoutMs)
 {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
     p.start(program, args);
     EngineResult r;
@@ -89,6 +88,15 @@ inline EngineResult runEngine(const QString& program, const QStringList& args,
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
+}
+
+// Runs `program` (a container is itself the engine) with `args`, offscreen.
+inline EngineResult runEngine(const QString& program, const QStringList& args,
+                              int timeoutMs = 60000)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return runEngineIn(program, args, env, timeoutMs);
 }
 
 // The frame at `ms` rendered by the container at `scr`; a null image (and a

@@ -145,22 +145,8 @@ public:
     // Runs a Windows program under Wine.
     EngineResult run(const QString& program, const QStringList& args, int timeoutMs = 120000) const
     {
-        QProcess p;
-        p.setProcessEnvironment(environment());
-        p.start(QStringLiteral("wine"), QStringList{program} + args);
-        EngineResult r;
-        if (!p.waitForStarted(timeoutMs))
-            return r;
-        if (!p.waitForFinished(timeoutMs)) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.crashed = p.exitStatus() != QProcess::NormalExit;
-        r.exitCode = p.exitCode();
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
+        return runEngineIn(QStringLiteral("wine"), QStringList{program} + args, environment(),
+                           timeoutMs);
     }
 
 private:
