@@ -21,9 +21,6 @@ namespace tlm {
 
 namespace {
 
-constexpr QFileDevice::Permissions kExecutableBits =
-    QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-
 // Written bytes are handed to the disk in steps of this size, so the disk
 // works while the build still reads and the final sync finds little left.
 constexpr qint64 kWriteBackStep = qint64(16) << 20;

@@ -23,9 +23,6 @@ namespace tlm {
 
 namespace {
 
-constexpr QFileDevice::Permissions kExecutableBits =
-    QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-
 QString number(qint64 n)
 {
     return QString::number(n);

@@ -13,6 +13,11 @@
 
 namespace tlm {
 
+// The permission bits a written file takes over from the template it starts
+// with, so a screensaver or package is as executable as its program part.
+inline constexpr QFileDevice::Permissions kExecutableBits =
+    QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+
 // Where a build lays the container out: bytes written at a position.
 // Writing past the end first fills the bytes up to the position with zeros;
 // moving the position alone does not grow the container.
