@@ -75,7 +75,8 @@ BuildResult TBuildService::checkConfigBitmap(const TDesignModel& model, const Bu
 
 BuildResult TBuildService::checkSetupName(const QString& name)
 {
-    if (const QString problem = fileNameProblem(name); !problem.isEmpty())
+    // The setup program installs by the same rule.
+    if (const QString problem = setupNameProblem(name); !problem.isEmpty())
         return failure(BuildError::BadName, problem);
     return {};
 }
@@ -187,12 +188,6 @@ ConfigBitmap loadConfigBitmap(const QString& path)
         result.problem =
             bmp.isValid() ? QStringLiteral("%1: too large to show").arg(path) : bmp.errorMessage();
     return result;
-}
-
-QString fileNameProblem(const QString& name)
-{
-    // The setup program installs by the same rule.
-    return setupNameProblem(name);
 }
 
 } // namespace tlm

@@ -88,8 +88,4 @@ struct ConfigBitmap {
 };
 ConfigBitmap loadConfigBitmap(const QString& path);
 
-// Why `name` cannot serve as a plain file name (empty, ".", "..", a path
-// separator or a zero byte in it); empty when it can.
-QString fileNameProblem(const QString& name);
-
 } // namespace tlm

@@ -2,13 +2,13 @@
 // bundled setup.exe and Unzdll.dll and run as processes into a temporary
 // system directory.
 #include "app/configform.h"
-#include "distribute/buildservice.h"
 #include "distribute/distributepage.h"
 #include "distribute/nameform.h"
 #include "platform/bundledfiles.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/installdir.h"
+#include "platform/setupname.h"
 #include "setup/setupform.h"
 #include "setup/setuppackage.h"
 #include "tests/scripteddialogs.h"
@@ -597,7 +597,7 @@ private Q_SLOTS:
         // One rule: a name the designer's dialog accepts installs, and a name
         // it refuses is refused by the setup program before anything is written.
         QFETCH(QString, name);
-        const bool accepted = fileNameProblem(name).isEmpty();
+        const bool accepted = setupNameProblem(name).isEmpty();
         const TUnzipLibrary library(bundled(QStringLiteral("Unzdll.dll")));
         const QByteArray archive = makeZip({{(name + QStringLiteral(".scr")).toUtf8(), "x"}});
         QVERIFY(!archive.isEmpty());
