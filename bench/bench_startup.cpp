@@ -8,6 +8,8 @@
 //
 //   bench_startup [RUNS] [OTHER_BUILD_DIR]   (QT_QPA_PLATFORM: offscreen
 //                                             unless set, so xvfb-run works)
+//   bench_startup --designs DIR              writes the designs into DIR and
+//                                             leaves, for a profiler's runs
 #include "benchdesigns.h"
 #include "tests/testsupport.h"
 
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -73,6 +76,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
+    if (argc > 2 && std::strcmp(argv[1], "--designs") == 0) {
+        const QString dir = QString::fromLocal8Bit(argv[2]);
+        QDir().mkpath(dir);
+        const tlm::bench::BenchDesigns d = tlm::bench::writeBenchDesigns(dir);
+        std::printf("%s\n%s\n", qPrintable(d.start), qPrintable(d.pictures));
+        return 0;
+    }
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 11;
     std::vector<Program> programs{
         {QStringLiteral("this build"), QStringLiteral(TESSALOOM_EXECUTABLE)}};

@@ -316,6 +316,7 @@ void TestInstall::mediaLibrariesLoadOnlyForMedia_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<bool>("designer"); // shown and left at once
     QTest::addColumn<bool>("media");
+    QTest::addColumn<bool>("sound"); // GStreamer, for the sound preview
     const QString start = m_env.file(QStringLiteral("start.tlm"));
     QVERIFY(tlm::test::writeFile(start, kStartDesign));
     const QString clip = tlm::test::writeAvi(m_env.file(QStringLiteral("clip.avi")), 32, 24);
@@ -323,11 +324,24 @@ void TestInstall::mediaLibrariesLoadOnlyForMedia_data()
     design.replace("VideoFile=\r\n", "VideoFile=" + clip.toLocal8Bit() + "\r\n");
     const QString withClip = m_env.file(QStringLiteral("clip.tlm"));
     QVERIFY(tlm::test::writeFile(withClip, design));
-    QTest::addRow("--version") << QStringList{QStringLiteral("--version")} << false << false;
-    QTest::addRow("--help") << QStringList{QStringLiteral("--help")} << false << false;
-    QTest::addRow("list") << QStringList{QStringLiteral("list"), start} << false << false;
-    QTest::addRow("designer, no design") << QStringList{} << true << false;
-    QTest::addRow("designer, design with a clip") << QStringList{withClip} << true << true;
+    const QString wav = tlm::test::writeWav(m_env.file(QStringLiteral("tune.wav")), 200);
+    QByteArray sound = kStartDesign;
+    sound.replace("AudioEnabled=false\r\nAudioNo=0\r\n",
+                  "AudioEnabled=true\r\nAudioNo=1\r\nAudioFile0=" + wav.toLocal8Bit() +
+                      "\r\nTimeBetweenTracks0=0\r\n");
+    const QString withSound = m_env.file(QStringLiteral("sound.tlm"));
+    QVERIFY(tlm::test::writeFile(withSound, sound));
+    const QStringList version{QStringLiteral("--version")};
+    QTest::addRow("--version") << version << false << false << false;
+    QTest::addRow("--help") << QStringList{QStringLiteral("--help")} << false << false << false;
+    QTest::addRow("list") << QStringList{QStringLiteral("list"), start} << false << false << false;
+    // Measured, not played.
+    QTest::addRow("list, a sound") << QStringList{QStringLiteral("list"), withSound} << false
+                                   << true << false;
+    QTest::addRow("designer, no design") << QStringList{} << true << false << false;
+    QTest::addRow("designer, design with a clip") << QStringList{withClip} << true << true << false;
+    QTest::addRow("designer, design with a sound")
+        << QStringList{withSound} << true << true << true;
 }
 
 void TestInstall::mediaLibrariesLoadOnlyForMedia()
@@ -335,6 +349,7 @@ void TestInstall::mediaLibrariesLoadOnlyForMedia()
     QFETCH(QStringList, args);
     QFETCH(bool, designer);
     QFETCH(bool, media);
+    QFETCH(bool, sound);
     QFile::remove(m_env.systemDir() + QStringLiteral("/tlm2.ini"));
     QProcessEnvironment env = programEnvironment();
     // The dynamic loader names every library it loads on standard error.
@@ -346,6 +361,8 @@ void TestInstall::mediaLibrariesLoadOnlyForMedia()
     QVERIFY2(!r.err.contains("Tessaloom Error"), r.err.right(2000).constData());
     QCOMPARE(r.err.contains("tessaloom-media.so"), media);
     QCOMPARE(r.err.contains("libavcodec"), media);
+    QCOMPARE(r.err.contains("tessaloom-sound.so"), sound);
+    QCOMPARE(r.err.contains("libgstreamer-1.0"), sound);
     // Sounds play through GStreamer, as in the engine: no Qt Multimedia at all.
     QVERIFY2(!r.err.contains("libQt6Multimedia"), r.err.right(2000).constData());
     if (media) {

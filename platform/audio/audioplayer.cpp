@@ -1,10 +1,10 @@
 #include "platform/audio/audioplayer.h"
 
-#include "media/soundplayer.h"
 #include "platform/audio/midirender.h"
 #include "platform/audio/wavinfo.h"
 #include "platform/errors.h"
 #include "platform/mediamodule/mediamodule.h"
+#include "platform/mediamodule/soundmodule.h"
 
 namespace tlm {
 
@@ -46,23 +46,24 @@ void TAudioPlayer::open(const QString& fileName)
     // Measured first: a file the measure rejects gets its cause, not the
     // player's.
     qint64 length = 0;
-    TMediaSource source;
+    QString path;
+    QByteArray bytes;
     if (isMidiSound(fileName)) {
-        source.bytes = renderMidi(fileName, &length);
+        bytes = renderMidi(fileName, &length);
     } else {
         length = measureWav(fileName);
-        source = TMediaSource::file(fileName);
+        path = fileName;
     }
     if (!m_player) {
-        m_player = std::make_unique<TSoundPlayer>();
-        connect(m_player.get(), &TSoundPlayer::completed, this, &TAudioPlayer::finish);
+        m_player = soundModule().createPlayer();
+        m_player->setCompletedHandler([this] { finish(); });
     }
     try {
         // Prerolls before it returns, so no later state change meets the
         // decoder still adding its pads.
-        m_player->open(source);
+        m_player->open(path, bytes);
     } catch (const TError& e) {
-        if (source.path.isEmpty())
+        if (path.isEmpty())
             throw TError(QStringLiteral("%1: %2").arg(fileName, e.message()));
         throw;
     }

@@ -9,7 +9,7 @@
 
 namespace tlm {
 
-class TSoundPlayer;
+class TSoundBackend;
 enum class TSoundState { Closed, Stopped, Playing, Paused };
 
 // Plays one sound file, WAV or MIDI, told apart by content. Open is
@@ -18,8 +18,8 @@ enum class TSoundState { Closed, Stopped, Playing, Paused };
 // Both are played by the media layer's GStreamer sound player, the engine's
 // own: WAV files straight from the file, MIDI files synthesised by WildMIDI
 // into a WAV in memory (so the length measured is the length heard). The
-// measuring and the synthesiser are loaded with the media module on the
-// first open().
+// measuring and the synthesiser are loaded with the media module, the player
+// with the sound module, on the first open().
 class TAudioPlayer : public QObject {
     Q_OBJECT
 public:
@@ -56,7 +56,7 @@ Q_SIGNALS:
 private:
     void finish();
 
-    std::unique_ptr<TSoundPlayer> m_player; // made by the first open()
+    std::unique_ptr<TSoundBackend> m_player; // made by the first open()
     QString m_fileName;
     QString m_error;
     qint64 m_length = 0;

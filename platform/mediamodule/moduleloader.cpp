@@ -1,4 +1,5 @@
 #include "platform/mediamodule/mediamodule.h"
+#include "platform/mediamodule/soundmodule.h"
 
 #include "platform/errors.h"
 
@@ -20,8 +21,6 @@ namespace tlm {
 
 namespace {
 
-constexpr char kModuleFile[] = "tessaloom-media.so";
-
 QString executableDirectory()
 {
     // The executable itself rather than the application object, which a
@@ -32,15 +31,20 @@ QString executableDirectory()
     return QCoreApplication::applicationDirPath();
 }
 
-const TMediaModule* loadModule(QString& failure)
+// What the module's entry point `entry` gives for `interfaceVersion`, or
+// null with the reasons in `failure`.
+template <class Module>
+const Module* loadModule(const char* file, const char* entry, int interfaceVersion,
+                         QString& failure)
 {
     const QString dir = executableDirectory();
+    const QLatin1String kModuleFile(file);
     // Build tree: beside the executable; install: where the install rules
     // put it, relative to the executable.
     const QStringList candidates{
-        dir + QStringLiteral("/") + QLatin1String(kModuleFile),
+        dir + QStringLiteral("/") + kModuleFile,
         QDir::cleanPath(dir + QStringLiteral("/" TESSALOOM_INSTALLED_MODULE_DIR "/") +
-                        QLatin1String(kModuleFile))};
+                        kModuleFile)};
     QStringList reasons;
     for (const QString& path : candidates) {
         if (!QFileInfo::exists(path)) {
@@ -55,12 +59,12 @@ const TMediaModule* loadModule(QString& failure)
             reasons << QString::fromLocal8Bit(dlerror());
             continue;
         }
-        auto entry =
-            reinterpret_cast<TessaloomMediaModuleEntry>(dlsym(handle, "tessaloom_media_module"));
-        const TMediaModule* module = entry ? entry(kMediaModuleInterface) : nullptr;
+        using Entry = const Module* (*)(int);
+        auto function = reinterpret_cast<Entry>(dlsym(handle, entry));
+        const Module* module = function ? function(interfaceVersion) : nullptr;
         if (module)
             return module; // stays loaded for the rest of the run
-        reasons << QStringLiteral("%1: not a media module of this version")
+        reasons << QStringLiteral("%1: not a module of this version")
                        .arg(QDir::toNativeSeparators(path));
         dlclose(handle);
     }
@@ -75,9 +79,26 @@ const TMediaModule& mediaModule()
     static std::once_flag once;
     static const TMediaModule* module = nullptr;
     static QString failure;
-    std::call_once(once, [] { module = loadModule(failure); });
+    std::call_once(once, [] {
+        module = loadModule<TMediaModule>("tessaloom-media.so", "tessaloom_media_module",
+                                          kMediaModuleInterface, failure);
+    });
     if (!module)
         throw TError(QStringLiteral("The media module cannot be loaded (%1)").arg(failure));
+    return *module;
+}
+
+const TSoundModule& soundModule()
+{
+    static std::once_flag once;
+    static const TSoundModule* module = nullptr;
+    static QString failure;
+    std::call_once(once, [] {
+        module = loadModule<TSoundModule>("tessaloom-sound.so", "tessaloom_sound_module",
+                                          kSoundModuleInterface, failure);
+    });
+    if (!module)
+        throw TError(QStringLiteral("The sound module cannot be loaded (%1)").arg(failure));
     return *module;
 }
 

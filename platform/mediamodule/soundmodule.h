@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace tlm {
+
+// The designer's sound output (GStreamer, the engine's own player) lives in a
+// module of its own, loaded the first time a sound is opened, so a start
+// that plays nothing links none of GStreamer's libraries. TAudioPlayer is
+// the program's interface to it.
+
+// One track played to the system's audio output (see TSoundPlayer).
+class TSoundBackend {
+public:
+    virtual ~TSoundBackend() = default;
+    // The file at `path`, or with no path a whole WAV file held in `bytes`.
+    // Prerolls before it returns; raises TError with the cause when the track
+    // cannot play.
+    virtual void open(const QString& path, const QByteArray& bytes) = 0;
+    virtual void close() = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void stop() = 0;
+    virtual qint64 positionMs() const = 0;
+    virtual QString errorString() const = 0;
+    // Called from the event loop when the track ends or playback fails.
+    virtual void setCompletedHandler(std::function<void()> handler) = 0;
+};
+
+class TSoundModule {
+public:
+    virtual std::unique_ptr<TSoundBackend> createPlayer() const = 0;
+
+protected:
+    ~TSoundModule() = default;
+};
+
+constexpr int kSoundModuleInterface = 1;
+
+// Loads the module on first use. Raises TError naming the module and the
+// loader's reason when it cannot be loaded.
+const TSoundModule& soundModule();
+
+} // namespace tlm
+
+extern "C" {
+// The module's one exported symbol: its player for interface version
+// `interfaceVersion`, or null when it speaks another version.
+using TessaloomSoundModuleEntry = const tlm::TSoundModule* (*)(int interfaceVersion);
+}
