@@ -5,6 +5,7 @@
 #include "platform/bundledfiles.h"
 #include "platform/consoledialogs.h"
 #include "platform/errorreport.h"
+#include "platform/fileicon.h"
 #include "platform/installdir.h"
 
 #include <QApplication>
@@ -54,9 +55,10 @@ bool designerArguments(QString& design)
 
 QIcon programIcon()
 {
-    // Installed, the icon theme has it; the build tree has it in its data folder.
+    // Installed, the icon theme has it; the build tree has it in its data
+    // folder, read only when a desktop asks for the window's icon.
     return QIcon::fromTheme(QStringLiteral("tessaloom"),
-                            QIcon(bundledDataDirectory() + QStringLiteral("/tessaloom.png")));
+                            fileIcon(bundledDataDirectory() + QStringLiteral("/tessaloom.png")));
 }
 
 } // namespace

@@ -32,8 +32,10 @@ public:
         return rows;
     }
 
-    QRect tabRect(int index) const
+    // Where each tab stands, by index.
+    QList<QRect> tabRects() const
     {
+        QList<QRect> rects(m_owner->count());
         const QList<QList<int>> rows = screenRows();
         const int h = m_owner->rowHeight();
         for (int r = 0; r < rows.size(); ++r) {
@@ -48,18 +50,18 @@ public:
                 int w = m_owner->tabSize(i).width() + spare / int(rows[r].size());
                 if (rows.size() > 1 && k == rows[r].size() - 1)
                     w = width() - x;
-                if (i == index)
-                    return QRect(x, r * h, w, h);
+                rects[i] = QRect(x, r * h, w, h);
                 x += w;
             }
         }
-        return {};
+        return rects;
     }
 
     int indexAt(const QPoint& pos) const
     {
-        for (int i = 0; i < m_owner->count(); ++i)
-            if (tabRect(i).contains(pos))
+        const QList<QRect> rects = tabRects();
+        for (int i = 0; i < rects.size(); ++i)
+            if (rects[i].contains(pos))
                 return i;
         return -1;
     }
@@ -69,11 +71,12 @@ protected:
     {
         QPainter p(this);
         const int current = m_owner->currentIndex();
-        for (int i = 0; i < m_owner->count(); ++i) {
+        const QList<QRect> rects = tabRects();
+        for (int i = 0; i < rects.size(); ++i) {
             QStyleOptionTab opt;
             opt.initFrom(this);
             opt.shape = QTabBar::RoundedNorth;
-            opt.rect = tabRect(i);
+            opt.rect = rects[i];
             opt.text = m_owner->tabText(i);
             opt.state &= ~QStyle::State_HasFocus;
             if (i == current)
@@ -120,11 +123,22 @@ TPageControl::TPageControl(QWidget* parent)
 
 QSize TPageControl::tabSize(int index) const
 {
+    if (m_tabSizes.size() != count())
+        m_tabSizes.resize(count());
+    MeasuredTab& tab = m_tabSizes[index];
+    const QString text = tabText(index);
+    if (!tab.size.isValid() || tab.text != text)
+        tab = {text, measureTab(text)};
+    return tab.size;
+}
+
+QSize TPageControl::measureTab(const QString& text) const
+{
     // As QTabBar sizes a tab: text plus the style's spacing and frame.
     QStyleOptionTab opt;
     opt.initFrom(this);
     opt.shape = QTabBar::RoundedNorth;
-    opt.text = tabText(index);
+    opt.text = text;
     const QFontMetrics fm = fontMetrics();
     const QSize contents(fm.horizontalAdvance(opt.text) +
                              style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &opt, this),
@@ -179,15 +193,27 @@ void TPageControl::resizeEvent(QResizeEvent* event)
     relayout();
 }
 
+void TPageControl::changeEvent(QEvent* event)
+{
+    QTabWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_tabSizes.clear();
+        relayout();
+    }
+}
+
 void TPageControl::tabInserted(int index)
 {
     QTabWidget::tabInserted(index);
+    m_tabSizes.insert(qMin(index, int(m_tabSizes.size())), MeasuredTab{});
     relayout();
 }
 
 void TPageControl::tabRemoved(int index)
 {
     QTabWidget::tabRemoved(index);
+    if (index < m_tabSizes.size())
+        m_tabSizes.removeAt(index);
     relayout();
 }
 

@@ -19,6 +19,7 @@ public:
     int rowHeight() const;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void initStyleOption(QStyleOptionTabWidgetFrame* option) const override;
     void resizeEvent(QResizeEvent* event) override;
     void tabInserted(int index) override;
@@ -27,9 +28,17 @@ protected:
 private:
     friend class TabRows;
     QSize tabSize(int index) const;
+    QSize measureTab(const QString& text) const;
     void relayout();
 
     TabRows* m_rows;
+    // Each tab's size with the text it was measured for; measuring shapes
+    // the text, and painting and hit-testing ask for every tab's size.
+    struct MeasuredTab {
+        QString text;
+        QSize size;
+    };
+    mutable QList<MeasuredTab> m_tabSizes;
 };
 
 } // namespace tlm
