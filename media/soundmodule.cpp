@@ -1,7 +1,7 @@
 // The sound module's entry point: the media layer's player behind the
 // designer's audio player.
-#include "media/soundplayer.h"
 #include "platform/mediamodule/soundmodule.h"
+#include "media/soundplayer.h"
 
 namespace tlm {
 namespace {

@@ -336,8 +336,8 @@ void TestInstall::mediaLibrariesLoadOnlyForMedia_data()
     QTest::addRow("--help") << QStringList{QStringLiteral("--help")} << false << false << false;
     QTest::addRow("list") << QStringList{QStringLiteral("list"), start} << false << false << false;
     // Measured, not played.
-    QTest::addRow("list, a sound") << QStringList{QStringLiteral("list"), withSound} << false
-                                   << true << false;
+    QTest::addRow("list, a sound")
+        << QStringList{QStringLiteral("list"), withSound} << false << true << false;
     QTest::addRow("designer, no design") << QStringList{} << true << false << false;
     QTest::addRow("designer, design with a clip") << QStringList{withClip} << true << true << false;
     QTest::addRow("designer, design with a sound")
