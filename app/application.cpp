@@ -2,20 +2,25 @@
 
 #include "app/aboutbox.h"
 #include "app/configform.h"
+#include "design/designfilechecks.h"
 #include "platform/bundledfiles.h"
 #include "platform/consoledialogs.h"
 #include "platform/errorreport.h"
 #include "platform/fileicon.h"
 #include "platform/installdir.h"
+#include "platform/mediamodule/mediamodule.h"
+#include "platform/systemdir.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace tlm {
 
@@ -105,6 +110,18 @@ int runTessaloom(int argc, char** argv)
         const bool exitAfterStart = qEnvironmentVariableIsSet("TESSALOOM_EXIT_AFTER_START");
         if (exitAfterStart)
             setDialogs(std::make_unique<ConsoleDialogs>());
+
+        // A design with a clip or sounds loads the media libraries as it
+        // opens, which takes longer than building the window: they load on
+        // a thread of their own meanwhile. Qt's image plugins are loaded
+        // first (the menu bar's icons are read through them), so that the
+        // window does not wait for the loader.
+        std::optional<TMediaModulePreload> preload;
+        if (openingNeedsMediaModule(systemFilePath(QStringLiteral("tlm2.ini"))) ||
+            (!design.isEmpty() && openingNeedsMediaModule(design))) {
+            QImageReader::supportedImageFormats();
+            preload.emplace();
+        }
 
         TConfigForm form;
         TAboutBox about(&form);

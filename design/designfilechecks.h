@@ -9,4 +9,9 @@ namespace tlm {
 // a sound is measured, a video's decoder opened, a picture read.
 DesignFileChecks designFileChecks();
 
+// Whether opening the design list at `path` would measure a sound or open a
+// video, and so load the media module. A file that cannot be read needs
+// nothing.
+bool openingNeedsMediaModule(const QString& path);
+
 } // namespace tlm

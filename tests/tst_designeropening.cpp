@@ -1,6 +1,7 @@
 // The designer opens a design by the same rules as the command line, from
 // where its controls stand.
 #include "app/configform.h"
+#include "design/designfilechecks.h"
 #include "design/designopening.h"
 #include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
@@ -15,10 +16,49 @@ private Q_SLOTS:
     void freshControlsAreTheCommandLines();
     void laterDesignStartsFromTheControlsLeft_data();
     void laterDesignStartsFromTheControlsLeft();
+    // Decides whether the designer loads the media libraries ahead.
+    void mediaNeededAhead_data();
+    void mediaNeededAhead();
 
 private:
     test::TestEnvironment m_env;
 };
+
+void TestDesignerOpening::mediaNeededAhead_data()
+{
+    QTest::addColumn<QByteArray>("design");
+    QTest::addColumn<bool>("needed");
+    auto with = [](const char* from, const char* to) {
+        QByteArray d = test::kStartDesign;
+        d.replace(from, to);
+        return d;
+    };
+    QTest::addRow("start design") << test::kStartDesign << false;
+    QTest::addRow("a clip") << with("VideoFile=\r\n", "VideoFile=clip.avi\r\n") << true;
+    QTest::addRow("sounds") << with("AudioEnabled=false\r\nAudioNo=0\r\n",
+                                    "AudioEnabled=true\r\nAudioNo=1\r\nAudioFile0=a.wav\r\n")
+                            << true;
+    // Tracks of a disabled playlist are neither read nor measured.
+    QTest::addRow("sounds disabled")
+        << with("AudioEnabled=false\r\nAudioNo=0\r\n",
+                "AudioEnabled=false\r\nAudioNo=1\r\nAudioFile0=a.wav\r\n")
+        << false;
+    // The clip comes before the value that stops the reader.
+    QTest::addRow("a clip, then a bad number")
+        << with("VideoFile=\r\n", "VideoFile=clip.avi\r\n").replace("SpeedFg=100", "SpeedFg=fast")
+        << true;
+    QTest::addRow("not a design") << QByteArray("\x00\x01 binary") << false;
+}
+
+void TestDesignerOpening::mediaNeededAhead()
+{
+    QFETCH(QByteArray, design);
+    QFETCH(bool, needed);
+    const QString path = m_env.file(QStringLiteral("ahead.tlm"));
+    QVERIFY(test::writeFile(path, design));
+    QCOMPARE(openingNeedsMediaModule(path), needed);
+    QVERIFY(!openingNeedsMediaModule(m_env.file(QStringLiteral("missing.tlm"))));
+}
 
 void TestDesignerOpening::freshControlsAreTheCommandLines()
 {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <thread>
 
 namespace tlm {
 
@@ -52,6 +53,22 @@ constexpr int kMediaModuleInterface = 2;
 // Loads the module on first use. Raises TError naming the module and the
 // loader's reason when it cannot be loaded.
 const TMediaModule& mediaModule();
+
+// Loads the module on a thread of its own while its maker goes on, for a
+// caller that knows it will need the module soon: the first use then waits
+// only for what is left of the load. A failure is reported by that use.
+// Waits for the load to end when it goes. The dynamic loader takes one
+// library at a time, so the maker's own loads wait meanwhile.
+class TMediaModulePreload {
+public:
+    TMediaModulePreload();
+    ~TMediaModulePreload();
+    TMediaModulePreload(const TMediaModulePreload&) = delete;
+    TMediaModulePreload& operator=(const TMediaModulePreload&) = delete;
+
+private:
+    std::thread m_thread;
+};
 
 } // namespace tlm
 

@@ -88,6 +88,22 @@ const TMediaModule& mediaModule()
     return *module;
 }
 
+TMediaModulePreload::TMediaModulePreload()
+    : m_thread([] {
+        try {
+            mediaModule();
+        } catch (const TError&) {
+            // Raised again, with its reason, by the first use.
+        }
+    })
+{
+}
+
+TMediaModulePreload::~TMediaModulePreload()
+{
+    m_thread.join();
+}
+
 const TSoundModule& soundModule()
 {
     static std::once_flag once;
