@@ -60,10 +60,14 @@ bool designerArguments(QString& design)
 
 QIcon programIcon()
 {
-    // Installed, the icon theme has it; the build tree has it in its data
-    // folder, read only when a desktop asks for the window's icon.
-    return QIcon::fromTheme(QStringLiteral("tessaloom"),
-                            fileIcon(bundledDataDirectory() + QStringLiteral("/tessaloom.png")));
+    // The bundled data holds it, in the build tree and installed alike; it
+    // is read only when a desktop asks for the window's icon. The icon
+    // theme (where the installed launcher's icon is) is asked only without
+    // it: looking through a theme costs more than the rest of the start.
+    const QString bundled = bundledDataDirectory() + QStringLiteral("/tessaloom.png");
+    if (QFileInfo::exists(bundled))
+        return fileIcon(bundled);
+    return QIcon::fromTheme(QStringLiteral("tessaloom"));
 }
 
 } // namespace

@@ -15,11 +15,8 @@ TMediaPlayer::TMediaPlayer(QWidget* parent)
     struct Face {
         const char* name;
         const char* tip;
-        QStyle::StandardPixmap icon;
     };
-    const Face faces[] = {{"PlayBtn", "Play", QStyle::SP_MediaPlay},
-                          {"PauseBtn", "Pause", QStyle::SP_MediaPause},
-                          {"StopBtn", "Stop", QStyle::SP_MediaStop}};
+    const Face faces[] = {{"PlayBtn", "Play"}, {"PauseBtn", "Pause"}, {"StopBtn", "Stop"}};
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
@@ -29,13 +26,24 @@ TMediaPlayer::TMediaPlayer(QWidget* parent)
         // The control has one hint, its own, which shows over every button.
         b->setAccessibleName(QLatin1String(faces[i].tip));
         b->setText(QLatin1String(faces[i].tip));
-        b->setIcon(style()->standardIcon(faces[i].icon));
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         layout->addWidget(b);
         m_buttons[i] = b;
         const auto type = static_cast<TMPBtnType>(i);
         connect(b, &QToolButton::clicked, this, [this, type] { press(type); });
     }
+}
+
+void TMediaPlayer::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_facesSet)
+        return;
+    m_facesSet = true;
+    const QStyle::StandardPixmap faces[] = {QStyle::SP_MediaPlay, QStyle::SP_MediaPause,
+                                            QStyle::SP_MediaStop};
+    for (int i = 0; i < 3; ++i)
+        m_buttons[i]->setIcon(style()->standardIcon(faces[i]));
 }
 
 QToolButton* TMediaPlayer::button(TMPBtnType type) const

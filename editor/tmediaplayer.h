@@ -28,9 +28,15 @@ public:
     // What a press of the button does (tests press through here or click).
     void press(TMPBtnType type);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     TAudioPlayer m_player;
     QToolButton* m_buttons[3];
+    // The faces come from the desktop's icon theme, whose lookup is slow:
+    // they are fetched when the control is first shown.
+    bool m_facesSet = false;
     std::function<void(TMPBtnType)> m_onClick;
 };
 
