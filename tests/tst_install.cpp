@@ -91,6 +91,7 @@ private Q_SLOTS:
     void mediaLibrariesLoadOnlyForMedia_data();
     void mediaLibrariesLoadOnlyForMedia();
     void missingMediaModuleIsReported();
+    void installedProgramWritesArchives();
     void designerCopiesBundledFilesAfterStart();
 
 private:
@@ -363,6 +364,8 @@ void TestInstall::mediaLibrariesLoadOnlyForMedia()
     QCOMPARE(r.err.contains("libavcodec"), media);
     QCOMPARE(r.err.contains("tessaloom-sound.so"), sound);
     QCOMPARE(r.err.contains("libgstreamer-1.0"), sound);
+    // Archives are written by a module of their own, loaded for the first one.
+    QVERIFY2(!r.err.contains("libzip.so"), r.err.right(2000).constData());
     // Sounds play through GStreamer, as in the engine: no Qt Multimedia at all.
     QVERIFY2(!r.err.contains("libQt6Multimedia"), r.err.right(2000).constData());
     if (media) {
@@ -401,6 +404,27 @@ void TestInstall::missingMediaModuleIsReported()
     QVERIFY2(r.err.contains("tessaloom-media.so: not found"), r.err.constData());
     QCOMPARE(tlm::test::readFile(workingCopy), kStartDesign);
     QFile::remove(workingCopy);
+}
+
+void TestInstall::installedProgramWritesArchives()
+{
+    // The zip writer is a module of the installation, loaded for the archive.
+    const QString design = m_env.file(QStringLiteral("zipped.tlm"));
+    QVERIFY(tlm::test::writeFile(design, kStartDesign));
+    const QString bitmap = tlm::test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 8, 8);
+    const QString archive = m_env.file(QStringLiteral("zipped.zip"));
+    QProcessEnvironment env = programEnvironment();
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    const Run r = run(installedProgram(),
+                      {QStringLiteral("build"), design, QStringLiteral("--zip"), archive,
+                       QStringLiteral("--config-bitmap"), bitmap},
+                      env);
+    QVERIFY2(r.exitCode == 0, r.err.right(2000).constData());
+    const QByteArray module = QDir::cleanPath(m_root + QStringLiteral("/lib")).toLocal8Bit();
+    QVERIFY2(r.err.contains("file=" + module) && r.err.contains("tessaloom-zip.so"),
+             r.err.right(2000).constData());
+    QVERIFY(QFileInfo(archive).size() > 0);
+    QCOMPARE(tlm::test::readFile(archive).left(4), QByteArray("PK\x03\x04"));
 }
 
 void TestInstall::designerCopiesBundledFilesAfterStart()

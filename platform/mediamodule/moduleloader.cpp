@@ -1,5 +1,6 @@
 #include "platform/mediamodule/mediamodule.h"
 #include "platform/mediamodule/soundmodule.h"
+#include "platform/mediamodule/zipmodule.h"
 
 #include "platform/errors.h"
 
@@ -115,6 +116,20 @@ const TSoundModule& soundModule()
     });
     if (!module)
         throw TError(QStringLiteral("The sound module cannot be loaded (%1)").arg(failure));
+    return *module;
+}
+
+const TZipModule& zipModule()
+{
+    static std::once_flag once;
+    static const TZipModule* module = nullptr;
+    static QString failure;
+    std::call_once(once, [] {
+        module = loadModule<TZipModule>("tessaloom-zip.so", "tessaloom_zip_module",
+                                        kZipModuleInterface, failure);
+    });
+    if (!module)
+        throw TError(QStringLiteral("The zip module cannot be loaded (%1)").arg(failure));
     return *module;
 }
 

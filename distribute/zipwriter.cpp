@@ -1,0 +1,258 @@
+// The zip module's entry point: archives written by libzip, each deflated
+// entry compressed on the cores this process may use as libzip reads it.
+#include "distribute/paralleldeflate.h"
+#include "platform/errors.h"
+#include "platform/mediamodule/zipmodule.h"
+
+#include <QFile>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace tlm {
+
+namespace {
+
+// Hands libzip an entry's data deflated as libzip reads it, with the
+// figures it needs to store it as it is (size, method, time; the CRC and
+// the compressed size once the data has been read). `opening` runs before
+// the file is read, `progress` with the bytes done; a failure's cause is
+// kept for the report.
+struct DeflatedSource {
+    QString path;
+    int level = 9;
+    qint64 size = 0;
+    time_t mtime = 0;
+    std::function<void()> opening;
+    std::function<void(qint64)> progress;
+    std::unique_ptr<TDeflateStream> stream;
+    QByteArray piece;
+    zip_uint32_t mode = 0644;
+    qint64 offset = 0;
+    QString* failure = nullptr;
+    zip_error_t error;
+};
+
+// Bits 1 and 2 of a deflated entry's flags tell the level it was made with:
+// maximum (8, 9), fast (2), super fast (1) or normal.
+constexpr zip_uint16_t kDeflateLevelMask = 0x0006;
+zip_uint16_t deflateLevelFlags(int level)
+{
+    if (level >= 8)
+        return 0x0002;
+    if (level == 2)
+        return 0x0004;
+    if (level == 1)
+        return 0x0006;
+    return 0;
+}
+
+// A regular file with Unix permission bits, as "made by" Unix records it.
+zip_uint32_t unixAttributes(zip_uint32_t mode)
+{
+    return (0100000u | (mode & 07777u)) << 16;
+}
+
+zip_int64_t deflatedSourceCallback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+{
+    auto* s = static_cast<DeflatedSource*>(state);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+        if (s->opening)
+            s->opening();
+        try {
+            s->stream =
+                std::make_unique<TDeflateStream>(fileReader(s->path), s->level, s->progress);
+        } catch (const std::exception& e) {
+            *s->failure = errorMessage(e);
+            zip_error_set(&s->error, ZIP_ER_OPEN, 0);
+            return -1;
+        }
+        s->piece.clear();
+        s->offset = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        zip_uint64_t done = 0;
+        auto* out = static_cast<char*>(data);
+        try {
+            while (done < len && s->stream) {
+                if (s->offset == s->piece.size()) {
+                    if (s->stream->atEnd())
+                        break;
+                    s->piece = s->stream->next();
+                    s->offset = 0;
+                    continue;
+                }
+                const qint64 n = std::min<qint64>(qint64(len - done), s->piece.size() - s->offset);
+                std::memcpy(out + done, s->piece.constData() + s->offset, size_t(n));
+                done += zip_uint64_t(n);
+                s->offset += n;
+            }
+        } catch (const std::exception& e) {
+            *s->failure = errorMessage(e);
+            zip_error_set(&s->error, ZIP_ER_READ, 0);
+            return -1;
+        }
+        return zip_int64_t(done);
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &s->error);
+        if (!st)
+            return -1;
+        zip_stat_init(st);
+        st->valid =
+            ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME | ZIP_STAT_ENCRYPTION_METHOD;
+        st->size = zip_uint64_t(s->size);
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->encryption_method = ZIP_EM_NONE;
+        st->mtime = s->mtime;
+        if (s->stream && s->stream->atEnd() && s->offset == s->piece.size()) {
+            st->valid |= ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
+            st->size = zip_uint64_t(s->stream->size());
+            st->comp_size = zip_uint64_t(s->stream->compressedSize());
+            st->crc = s->stream->crc();
+        }
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s->error, data, len);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&s->error);
+        delete s;
+        return 0;
+    case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+        auto* attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, len, &s->error);
+        if (!attributes)
+            return -1;
+        attributes->valid |= ZIP_FILE_ATTRIBUTES_HOST_SYSTEM |
+                             ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES |
+                             ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS;
+        attributes->host_system = ZIP_OPSYS_UNIX;
+        attributes->external_file_attributes = unixAttributes(s->mode);
+        attributes->general_purpose_bit_flags = deflateLevelFlags(s->level);
+        attributes->general_purpose_bit_mask = kDeflateLevelMask;
+        return sizeof(zip_file_attributes_t);
+    }
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_READABLE |
+               zip_source_make_command_bitmap(ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+    default:
+        zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+QString zipErrorText(zip_error_t* error)
+{
+    return QString::fromLocal8Bit(zip_error_strerror(error));
+}
+
+class TLibzipArchive final : public TZipArchive {
+public:
+    explicit TLibzipArchive(zip_t* archive)
+        : m_archive(archive)
+    {
+    }
+    ~TLibzipArchive() override
+    {
+        if (m_archive)
+            zip_discard(m_archive);
+    }
+
+    TZipAdded add(const TZipEntrySpec& entry, int level, std::function<void()> opening,
+                  std::function<void(qint64)> progress, QString* failure, QString* error) override
+    {
+        const time_t mtime = time_t(entry.mtime);
+        zip_source_t* source = nullptr;
+        if (level == 0) {
+            source = zip_source_file(m_archive, QFile::encodeName(entry.path).constData(), 0, -1);
+        } else {
+            auto* state = new DeflatedSource;
+            zip_error_init(&state->error);
+            state->path = entry.path;
+            state->level = level;
+            state->size = entry.size;
+            state->mtime = mtime;
+            state->failure = failure;
+            state->opening = std::move(opening);
+            state->progress = std::move(progress);
+            state->mode = zip_uint32_t(entry.mode);
+            source = zip_source_function(m_archive, deflatedSourceCallback, state);
+            if (!source) {
+                zip_error_fini(&state->error);
+                delete state;
+            }
+        }
+        const zip_int64_t index = source ? zip_file_add(m_archive, entry.name.toUtf8().constData(),
+                                                        source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
+                                         : -1;
+        if (index < 0) {
+            if (source)
+                zip_source_free(source);
+            *error = zipErrorText(zip_get_error(m_archive));
+            return TZipAdded::NotAdded;
+        }
+        if (zip_set_file_compression(m_archive, zip_uint64_t(index),
+                                     level == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                     zip_uint32_t(level)) < 0 ||
+            zip_file_set_mtime(m_archive, zip_uint64_t(index), mtime, 0) < 0 ||
+            zip_file_set_external_attributes(m_archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                             unixAttributes(zip_uint32_t(entry.mode))) < 0) {
+            *error = zipErrorText(zip_get_error(m_archive));
+            return TZipAdded::NotSetUp;
+        }
+        return TZipAdded::Added;
+    }
+
+    bool close(QString* error) override
+    {
+        if (zip_close(m_archive) == 0) {
+            m_archive = nullptr;
+            return true;
+        }
+        *error = zipErrorText(zip_get_error(m_archive));
+        return false;
+    }
+
+    void discard() override
+    {
+        if (m_archive)
+            zip_discard(m_archive);
+        m_archive = nullptr;
+    }
+
+private:
+    zip_t* m_archive;
+};
+
+class TZipWriter final : public TZipModule {
+public:
+    std::unique_ptr<TZipArchive> create(const QString& path, QString* error) const override
+    {
+        int code = 0;
+        zip_t* archive =
+            zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        if (!archive) {
+            zip_error_t e;
+            zip_error_init_with_code(&e, code);
+            *error = zipErrorText(&e);
+            zip_error_fini(&e);
+            return nullptr;
+        }
+        return std::make_unique<TLibzipArchive>(archive);
+    }
+};
+
+} // namespace
+} // namespace tlm
+
+extern "C" Q_DECL_EXPORT const tlm::TZipModule* tessaloom_zip_module(int interfaceVersion)
+{
+    static const tlm::TZipWriter writer;
+    return interfaceVersion == tlm::kZipModuleInterface ? &writer : nullptr;
+}
