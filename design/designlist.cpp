@@ -12,15 +12,28 @@
 
 namespace tlm {
 
+void TDesignList::add(const QString& line)
+{
+    const int eq = line.indexOf(QLatin1Char('='));
+    if (eq >= 0) {
+        const QString key = line.left(eq).toCaseFolded();
+        if (!m_firstLineOfKey.contains(key))
+            m_firstLineOfKey.insert(key, int(m_lines.size()));
+    }
+    m_lines.append(line);
+}
+
+void TDesignList::addStrings(const TDesignList& other)
+{
+    // A copy, so that a list can take its own lines again.
+    const QStringList lines = other.m_lines;
+    for (const QString& line : lines)
+        add(line);
+}
+
 int TDesignList::indexOf(const QString& key) const
 {
-    for (int i = 0; i < m_lines.size(); ++i) {
-        const QString& line = m_lines[i];
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq >= 0 && QStringView(line).left(eq).compare(key, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    return m_firstLineOfKey.value(key.toCaseFolded(), -1);
 }
 
 QString TDesignList::value(const QString& key) const
@@ -59,8 +72,7 @@ TDesignList TDesignList::fromBytes(const QByteArray& bytes)
     while (i < end) {
         const char c = bytes[i];
         if (c == '\r' || c == '\n') {
-            list.m_lines.append(
-                decodeTextLine(QByteArrayView(bytes.constData() + start, i - start)));
+            list.add(decodeTextLine(QByteArrayView(bytes.constData() + start, i - start)));
             if (c == '\r' && i + 1 < end && bytes[i + 1] == '\n')
                 ++i;
             start = i + 1;
@@ -68,13 +80,13 @@ TDesignList TDesignList::fromBytes(const QByteArray& bytes)
         ++i;
     }
     if (start < end)
-        list.m_lines.append(decodeTextLine(QByteArrayView(bytes.constData() + start, end - start)));
+        list.add(decodeTextLine(QByteArrayView(bytes.constData() + start, end - start)));
     return list;
 }
 
 void TDesignList::loadFromFile(const QString& path)
 {
-    m_lines.clear();
+    clear();
     QByteArray bytes;
     QString why;
     if (!readRegularFile(path, kMaxFileSize, &bytes, &why)) {

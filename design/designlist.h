@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -11,9 +12,13 @@ namespace tlm {
 // versions), so text beyond Latin-1 survives and old files read as before.
 class TDesignList {
 public:
-    void clear() { m_lines.clear(); }
-    void add(const QString& line) { m_lines.append(line); }
-    void addStrings(const TDesignList& other) { m_lines.append(other.m_lines); }
+    void clear()
+    {
+        m_lines.clear();
+        m_firstLineOfKey.clear();
+    }
+    void add(const QString& line);
+    void addStrings(const TDesignList& other);
     const QStringList& lines() const { return m_lines; }
     int count() const { return m_lines.size(); }
 
@@ -40,6 +45,9 @@ private:
     int indexOf(const QString& key) const;
 
     QStringList m_lines;
+    // The first line of each key, case folded: a reader looks every key up,
+    // and a design of 25 pictures has hundreds of lines.
+    QHash<QString, int> m_firstLineOfKey;
 };
 
 // Integer values as the reader converts them: optional "-" or "+", then

@@ -17,6 +17,7 @@ private Q_SLOTS:
     void lineEnds();
     void lookup_data();
     void lookup();
+    void lookupFollowsEveryChange();
     void integers_data();
     void integers();
     void startDesignIsTheTwentySevenLines();
@@ -84,6 +85,25 @@ void TestDesignList::lookup()
     for (const QString& l : lines)
         list.add(l);
     QCOMPARE(list.value(key), value);
+}
+
+void TestDesignList::lookupFollowsEveryChange()
+{
+    TDesignList list = TDesignList::fromBytes("Pos=1\r\nHSize=320\r\n");
+    QCOMPARE(list.value("pos"), QString("1"));
+    // Taking its own lines again keeps the first of each key first.
+    list.addStrings(list);
+    QCOMPARE(list.count(), 4);
+    list.add("Pos=9");
+    QCOMPARE(list.value("Pos"), QString("1"));
+    TDesignList other;
+    other.add("VSize=240");
+    list.addStrings(other);
+    QCOMPARE(list.value("VSize"), QString("240"));
+    list.clear();
+    QVERIFY(!list.hasKey("Pos"));
+    list.add("Pos=2");
+    QCOMPARE(list.value("Pos"), QString("2"));
 }
 
 void TestDesignList::integers_data()
