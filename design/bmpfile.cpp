@@ -429,31 +429,40 @@ QImage TBmpFile::toImage() const
     const MaskField fields[4] = {maskField(m_masks[0]), maskField(m_masks[1]),
                                  maskField(m_masks[2]), maskField(m_masks[3])};
     const qint64 stride = ((qint64(m_width) * m_bitCount + 31) / 32) * 4;
+    // One loop per pixel size, so the inner loops do nothing but convert.
     for (int r = 0; r < m_height; ++r) {
         const uchar* src = pixels + stride * r;
         auto* dst = reinterpret_cast<QRgb*>(image.scanLine(m_topDown ? r : m_height - 1 - r));
-        for (int x = 0; x < m_width; ++x) {
-            switch (m_bitCount) {
-            case 1:
-            case 4:
-            case 8: {
-                const qint64 bit = qint64(x) * m_bitCount;
-                const int shift = 8 - m_bitCount - int(bit % 8);
-                dst[x] = colourOf((src[bit / 8] >> shift) & ((1 << m_bitCount) - 1));
-                break;
+        switch (m_bitCount) {
+        case 1:
+        case 4:
+        case 8: {
+            const int perByte = 8 / m_bitCount;
+            const int mask = (1 << m_bitCount) - 1;
+            for (int x = 0; x < m_width; ++x) {
+                const int shift = 8 - m_bitCount * (1 + x % perByte);
+                dst[x] = colourOf((src[x / perByte] >> shift) & mask);
             }
-            case 24:
-                dst[x] = qRgb(src[x * 3 + 2], src[x * 3 + 1], src[x * 3]);
-                break;
-            default: {
-                const quint32 v = m_bitCount == 16
-                                      ? quint32(qFromLittleEndian<quint16>(src + x * 2))
-                                      : qFromLittleEndian<quint32>(src + x * 4);
+            break;
+        }
+        case 24:
+            for (int x = 0; x < m_width; ++x, src += 3)
+                dst[x] = qRgb(src[2], src[1], src[0]);
+            break;
+        case 16:
+            for (int x = 0; x < m_width; ++x) {
+                const quint32 v = qFromLittleEndian<quint16>(src + x * 2);
                 dst[x] = qRgba(component(v, fields[0]), component(v, fields[1]),
                                component(v, fields[2]), alpha ? component(v, fields[3]) : 255);
-                break;
             }
+            break;
+        default:
+            for (int x = 0; x < m_width; ++x) {
+                const quint32 v = qFromLittleEndian<quint32>(src + x * 4);
+                dst[x] = qRgba(component(v, fields[0]), component(v, fields[1]),
+                               component(v, fields[2]), alpha ? component(v, fields[3]) : 255);
             }
+            break;
         }
     }
     return image;
