@@ -413,12 +413,18 @@ void TestInstall::installedProgramWritesArchives()
     QVERIFY(tlm::test::writeFile(design, kStartDesign));
     const QString bitmap = tlm::test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 8, 8);
     const QString archive = m_env.file(QStringLiteral("zipped.zip"));
+    // A stand-in engine template: what matters here is the writer, and a
+    // sanitizer build's own engine is larger than a template may be.
+    const QString engine = m_env.systemDir() + QStringLiteral("/entlm.dll");
+    QFile::remove(engine);
+    QVERIFY(tlm::test::writeFile(engine, QByteArray(3000, '\x5a')));
     QProcessEnvironment env = programEnvironment();
     env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
     const Run r = run(installedProgram(),
                       {QStringLiteral("build"), design, QStringLiteral("--zip"), archive,
                        QStringLiteral("--config-bitmap"), bitmap},
                       env);
+    QFile::remove(engine);
     QVERIFY2(r.exitCode == 0, r.err.right(2000).constData());
     const QByteArray module = QDir::cleanPath(m_root + QStringLiteral("/lib")).toLocal8Bit();
     QVERIFY2(r.err.contains("file=" + module) && r.err.contains("tessaloom-zip.so"),
