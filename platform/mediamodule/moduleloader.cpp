@@ -73,20 +73,29 @@ const Module* loadModule(const char* file, const char* entry, int interfaceVersi
     return nullptr;
 }
 
+// The module of type `Module`, loaded once for the whole run by the first
+// caller; every caller after a failure gets it raised again.
+template <class Module>
+const Module& loadedModule(const char* file, const char* entry, int interfaceVersion,
+                           const char* what)
+{
+    static std::once_flag once;
+    static const Module* module = nullptr;
+    static QString failure;
+    std::call_once(once,
+                   [&] { module = loadModule<Module>(file, entry, interfaceVersion, failure); });
+    if (!module)
+        throw TError(QStringLiteral("The %1 module cannot be loaded (%2)")
+                         .arg(QLatin1String(what), failure));
+    return *module;
+}
+
 } // namespace
 
 const TMediaModule& mediaModule()
 {
-    static std::once_flag once;
-    static const TMediaModule* module = nullptr;
-    static QString failure;
-    std::call_once(once, [] {
-        module = loadModule<TMediaModule>("tessaloom-media.so", "tessaloom_media_module",
-                                          kMediaModuleInterface, failure);
-    });
-    if (!module)
-        throw TError(QStringLiteral("The media module cannot be loaded (%1)").arg(failure));
-    return *module;
+    return loadedModule<TMediaModule>("tessaloom-media.so", "tessaloom_media_module",
+                                      kMediaModuleInterface, "media");
 }
 
 TMediaModulePreload::TMediaModulePreload()
@@ -107,30 +116,14 @@ TMediaModulePreload::~TMediaModulePreload()
 
 const TSoundModule& soundModule()
 {
-    static std::once_flag once;
-    static const TSoundModule* module = nullptr;
-    static QString failure;
-    std::call_once(once, [] {
-        module = loadModule<TSoundModule>("tessaloom-sound.so", "tessaloom_sound_module",
-                                          kSoundModuleInterface, failure);
-    });
-    if (!module)
-        throw TError(QStringLiteral("The sound module cannot be loaded (%1)").arg(failure));
-    return *module;
+    return loadedModule<TSoundModule>("tessaloom-sound.so", "tessaloom_sound_module",
+                                      kSoundModuleInterface, "sound");
 }
 
 const TZipModule& zipModule()
 {
-    static std::once_flag once;
-    static const TZipModule* module = nullptr;
-    static QString failure;
-    std::call_once(once, [] {
-        module = loadModule<TZipModule>("tessaloom-zip.so", "tessaloom_zip_module",
-                                        kZipModuleInterface, failure);
-    });
-    if (!module)
-        throw TError(QStringLiteral("The zip module cannot be loaded (%1)").arg(failure));
-    return *module;
+    return loadedModule<TZipModule>("tessaloom-zip.so", "tessaloom_zip_module", kZipModuleInterface,
+                                    "zip");
 }
 
 } // namespace tlm
