@@ -222,23 +222,25 @@ bool TVideoClip::peek(int waitMs, qint64* ptsMs)
 }
 
 namespace {
-// A frame's sample, kept mapped for as long as an image shows its pixels.
-struct TMappedSample {
-    GstSample* sample;
+// A frame's buffer, kept mapped for as long as an image shows its pixels.
+// The buffer is held rather than its sample: appsink hands out its one
+// sample object each time, and must be able to change it (at a flushing
+// seek) while the last frame is still on the screen.
+struct TMappedBuffer {
     GstBuffer* buffer;
     GstMapInfo map;
 };
 
-void releaseMappedSample(void* info)
+void releaseMappedBuffer(void* info)
 {
-    auto* mapped = static_cast<TMappedSample*>(info);
+    auto* mapped = static_cast<TMappedBuffer*>(info);
     gst_buffer_unmap(mapped->buffer, &mapped->map);
-    gst_sample_unref(mapped->sample);
+    gst_buffer_unref(mapped->buffer);
     delete mapped;
 }
 
 // The sample's pixels as an image. It shows the decoder's buffer itself
-// (read only: a change would copy it first) and holds the sample until the
+// (read only: a change would copy it first) and holds the buffer until the
 // last copy of the image is gone, so a frame is not copied on its way to
 // the screen.
 QImage toImage(GstSample* sample)
@@ -252,7 +254,7 @@ QImage toImage(GstSample* sample)
     const int h = GST_VIDEO_INFO_HEIGHT(&info);
     const gsize stride = gsize(GST_VIDEO_INFO_PLANE_STRIDE(&info, 0));
     const gsize offset = GST_VIDEO_INFO_PLANE_OFFSET(&info, 0);
-    auto* mapped = new TMappedSample{sample, buffer, {}};
+    auto* mapped = new TMappedBuffer{buffer, {}};
     if (w <= 0 || h <= 0 || !gst_buffer_map(buffer, &mapped->map, GST_MAP_READ)) {
         delete mapped;
         return {};
@@ -275,10 +277,10 @@ QImage toImage(GstSample* sample)
         delete mapped;
         return image;
     }
-    gst_sample_ref(sample);
-    QImage image(first, w, h, qsizetype(stride), QImage::Format_RGB32, releaseMappedSample, mapped);
+    gst_buffer_ref(buffer);
+    QImage image(first, w, h, qsizetype(stride), QImage::Format_RGB32, releaseMappedBuffer, mapped);
     if (image.isNull())
-        releaseMappedSample(mapped);
+        releaseMappedBuffer(mapped);
     return image;
 }
 } // namespace
