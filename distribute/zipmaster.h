@@ -11,9 +11,9 @@ namespace tlm {
 
 // The zip writer of the builds: adds the listed files to the archive at
 // ZipFilename, each under its bare file name, deflated at AddCompLevel, and
-// reports progress through OnProgress. Written on libzip. An existing
-// archive at ZipFilename is replaced, never extended; the new one is put in
-// place only once it is complete.
+// reports progress through OnProgress. Written on libzip, in the zip module.
+// An existing archive at ZipFilename is replaced, never extended; the new one
+// is put in place only once it is complete.
 //
 // It reports its own failures in its own message box (title "Tessaloom Error", naming the archive
 // and the cause) and never raises: the caller goes on as if the archive had been written.
@@ -45,7 +45,8 @@ public:
     QString ZipFilename;
     ProgressEvent OnProgress;
 
-    // The zip engine is linked in; these only mark the span of one archive.
+    // The zip engine is a module loaded with the first archive of the run
+    // (platform/mediamodule/zipmodule.h); these only mark the span of one.
     void Load_Zip_Dll() { m_loaded = true; }
     void Unload_Zip_Dll() { m_loaded = false; }
     bool zipDllLoaded() const { return m_loaded; }
