@@ -317,7 +317,6 @@ void TestInstall::mediaLibrariesLoadOnlyForMedia_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<bool>("designer"); // shown and left at once
     QTest::addColumn<bool>("media");
-    QTest::addColumn<bool>("sound"); // GStreamer, for the sound preview
     const QString start = m_env.file(QStringLiteral("start.tlm"));
     QVERIFY(tlm::test::writeFile(start, kStartDesign));
     const QString clip = tlm::test::writeAvi(m_env.file(QStringLiteral("clip.avi")), 32, 24);
@@ -333,16 +332,16 @@ void TestInstall::mediaLibrariesLoadOnlyForMedia_data()
     const QString withSound = m_env.file(QStringLiteral("sound.tlm"));
     QVERIFY(tlm::test::writeFile(withSound, sound));
     const QStringList version{QStringLiteral("--version")};
-    QTest::addRow("--version") << version << false << false << false;
-    QTest::addRow("--help") << QStringList{QStringLiteral("--help")} << false << false << false;
-    QTest::addRow("list") << QStringList{QStringLiteral("list"), start} << false << false << false;
+    QTest::addRow("--version") << version << false << false;
+    QTest::addRow("--help") << QStringList{QStringLiteral("--help")} << false << false;
+    QTest::addRow("list") << QStringList{QStringLiteral("list"), start} << false << false;
     // Measured, not played.
     QTest::addRow("list, a sound")
-        << QStringList{QStringLiteral("list"), withSound} << false << true << false;
-    QTest::addRow("designer, no design") << QStringList{} << true << false << false;
-    QTest::addRow("designer, design with a clip") << QStringList{withClip} << true << true << false;
-    QTest::addRow("designer, design with a sound")
-        << QStringList{withSound} << true << true << true;
+        << QStringList{QStringLiteral("list"), withSound} << false << true;
+    QTest::addRow("designer, no design") << QStringList{} << true << false;
+    QTest::addRow("designer, design with a clip") << QStringList{withClip} << true << true;
+    // Measured as it opens; the sound output waits for the first Play.
+    QTest::addRow("designer, design with a sound") << QStringList{withSound} << true << true;
 }
 
 void TestInstall::mediaLibrariesLoadOnlyForMedia()
@@ -350,7 +349,6 @@ void TestInstall::mediaLibrariesLoadOnlyForMedia()
     QFETCH(QStringList, args);
     QFETCH(bool, designer);
     QFETCH(bool, media);
-    QFETCH(bool, sound);
     QFile::remove(m_env.systemDir() + QStringLiteral("/tlm2.ini"));
     QProcessEnvironment env = programEnvironment();
     // The dynamic loader names every library it loads on standard error.
@@ -362,8 +360,10 @@ void TestInstall::mediaLibrariesLoadOnlyForMedia()
     QVERIFY2(!r.err.contains("Tessaloom Error"), r.err.right(2000).constData());
     QCOMPARE(r.err.contains("tessaloom-media.so"), media);
     QCOMPARE(r.err.contains("libavcodec"), media);
-    QCOMPARE(r.err.contains("tessaloom-sound.so"), sound);
-    QCOMPARE(r.err.contains("libgstreamer-1.0"), sound);
+    // Sounds are played through GStreamer, in a module loaded by the first
+    // Play: none of these plays one.
+    QVERIFY2(!r.err.contains("tessaloom-sound.so"), r.err.right(2000).constData());
+    QVERIFY2(!r.err.contains("libgstreamer-1.0"), r.err.right(2000).constData());
     // Archives are written by a module of their own, loaded for the first one.
     QVERIFY2(!r.err.contains("libzip.so"), r.err.right(2000).constData());
     // Sounds play through GStreamer, as in the engine: no Qt Multimedia at all.

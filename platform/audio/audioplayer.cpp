@@ -11,10 +11,9 @@ namespace tlm {
 namespace {
 
 // The whole piece rendered as a WAV file in memory.
-QByteArray renderMidi(const QString& fileName, qint64* lengthMs)
+QByteArray renderMidi(const QString& fileName)
 {
     TMidiRender render(fileName);
-    *lengthMs = render.lengthMs();
     QByteArray wav = render.readAll();
     if (qint64(wav.size()) != render.size())
         throw TError(QStringLiteral("%1: the MIDI file cannot be synthesised").arg(fileName));
@@ -43,17 +42,28 @@ TAudioPlayer::~TAudioPlayer()
 void TAudioPlayer::open(const QString& fileName)
 {
     close();
-    // Measured first: a file the measure rejects gets its cause, not the
-    // player's.
-    qint64 length = 0;
+    // Checked and measured now; the sound output is prepared by the first
+    // play(), so that opening a design touches neither GStreamer nor the
+    // sound device.
+    m_length = measureSound(fileName);
+    m_fileName = fileName;
+    m_error.clear();
+    m_atEnd = false;
+    m_prepared = false;
+    m_state = State::Stopped;
+}
+
+void TAudioPlayer::prepare()
+{
+    if (m_prepared)
+        return;
+    // A MIDI file is played as the WAV its synthesis makes, in memory.
     QString path;
     QByteArray bytes;
-    if (isMidiSound(fileName)) {
-        bytes = renderMidi(fileName, &length);
-    } else {
-        length = measureWav(fileName);
-        path = fileName;
-    }
+    if (isMidiSound(m_fileName))
+        bytes = renderMidi(m_fileName);
+    else
+        path = m_fileName;
     if (!m_player) {
         m_player = soundModule().createPlayer();
         m_player->setCompletedHandler([this] { finish(); });
@@ -64,20 +74,17 @@ void TAudioPlayer::open(const QString& fileName)
         m_player->open(path, bytes);
     } catch (const TError& e) {
         if (path.isEmpty())
-            throw TError(QStringLiteral("%1: %2").arg(fileName, e.message()));
+            throw TError(QStringLiteral("%1: %2").arg(m_fileName, e.message()));
         throw;
     }
-    m_fileName = fileName;
-    m_length = length;
-    m_error.clear();
-    m_atEnd = false;
-    m_state = State::Stopped;
+    m_prepared = true;
 }
 
 void TAudioPlayer::close()
 {
     if (m_player)
         m_player->close();
+    m_prepared = false;
     m_state = State::Closed;
     m_fileName.clear();
     m_length = 0;
@@ -115,6 +122,7 @@ void TAudioPlayer::play()
         throw TError(QStringLiteral("No audio file is open"));
     if (m_state == State::Playing)
         return;
+    prepare();
     // After the end the player stands rewound; play() starts over.
     m_atEnd = false;
     m_error.clear();
@@ -138,7 +146,8 @@ void TAudioPlayer::stop()
         return;
     m_state = State::Stopped;
     m_atEnd = false;
-    m_player->stop();
+    if (m_prepared)
+        m_player->stop();
 }
 
 qint64 TAudioPlayer::length() const

@@ -14,12 +14,14 @@ enum class TSoundState { Closed, Stopped, Playing, Paused };
 
 // Plays one sound file, WAV or MIDI, told apart by content. Open is
 // synchronous: the file is checked and measured at once and a missing or
-// unplayable file raises TError with the cause. Times are in milliseconds.
+// unreadable file raises TError with the cause; the first play() prepares
+// the sound output (and raises when the track cannot be played). Times are
+// in milliseconds.
 // Both are played by the media layer's GStreamer sound player, the engine's
 // own: WAV files straight from the file, MIDI files synthesised by WildMIDI
 // into a WAV in memory (so the length measured is the length heard). The
-// measuring and the synthesiser are loaded with the media module, the player
-// with the sound module, on the first open().
+// measuring and the synthesiser are loaded with the media module on the
+// first open(), the player with the sound module on the first play().
 class TAudioPlayer : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +57,8 @@ Q_SIGNALS:
 
 private:
     void finish();
+    // Makes the sound output ready for the open file.
+    void prepare();
 
     std::unique_ptr<TSoundBackend> m_player; // made by the first open()
     QString m_fileName;
@@ -62,6 +66,7 @@ private:
     qint64 m_length = 0;
     State m_state = State::Closed;
     bool m_atEnd = false;
+    bool m_prepared = false;
 };
 
 // The check and measure that open() makes, without a player or a sound
