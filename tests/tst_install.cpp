@@ -252,6 +252,15 @@ void TestInstall::bundledDataIsInstalled()
     QVERIFY(QFileInfo::exists(installed + QStringLiteral("/help.hlp")));
     QVERIFY(QFileInfo::exists(installed + QStringLiteral("/tessaloom.png")));
     QVERIFY(files >= 2);
+    // The modules the program loads on first use, in the one folder where
+    // the installed program finds them (the media module's, which the
+    // designer is seen loading below).
+    QDirIterator media(m_root, {QStringLiteral("tessaloom-media.so")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    QVERIFY(media.hasNext());
+    const QString modules = QFileInfo(media.next()).absolutePath();
+    QVERIFY(QFileInfo(modules + QStringLiteral("/tessaloom-sound.so")).isFile());
+    QVERIFY(QFileInfo(modules + QStringLiteral("/tessaloom-zip.so")).isFile());
 }
 
 QProcessEnvironment TestInstall::programEnvironment() const
