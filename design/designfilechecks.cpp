@@ -34,7 +34,15 @@ bool openingNeedsMediaModule(const QString& path)
     } catch (const TError&) {
         // What was read before the bad value still tells.
     }
-    return !model.VideoFile.isEmpty() || (model.AudioEnabled && model.AudioNo > 0);
+    // The opening rules themselves tell, run on a copy with checks that only
+    // note what would be opened.
+    bool needed = false;
+    DesignFileChecks noting;
+    noting.sound = [&needed](const QString&) { needed = true; };
+    noting.video = [&needed](const QString&) { needed = true; };
+    noting.picture = [](const QString&) { return QSize(); };
+    settleOpenedDesign(model, OpeningControls{}, noting);
+    return needed;
 }
 
 } // namespace tlm
