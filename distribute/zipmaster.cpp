@@ -22,14 +22,6 @@ namespace tlm {
 
 namespace {
 
-struct Pending {
-    QString path;
-    QString name;
-    qint64 size = 0;
-    QDateTime modified;
-    quint32 mode = 0644;
-};
-
 // A screensaver is a program: unpacked, it must run, and only its owner may
 // change it. Other files keep being plain data.
 quint32 entryMode(const QFileInfo& file)
@@ -94,7 +86,7 @@ int TZipMaster::Add()
 {
     m_lastError.clear();
     m_caller = QThread::currentThread();
-    std::vector<Pending> files;
+    std::vector<TZipEntrySpec> files;
     for (const QString& spec : FSpecArgs) {
         const QFileInfo info(spec);
         if (!info.isFile()) {
@@ -103,7 +95,7 @@ int TZipMaster::Add()
         }
         if (info.fileName().startsWith(QLatin1Char('.')) && !(AddOptions & AddHiddenFiles))
             continue;
-        Pending p;
+        TZipEntrySpec p;
         p.path = info.absoluteFilePath();
         if (AddOptions & AddDirNames) {
             p.name = QDir::fromNativeSeparators(info.filePath());
@@ -113,7 +105,8 @@ int TZipMaster::Add()
             p.name = info.fileName();
         }
         p.size = info.size();
-        p.modified = info.lastModified();
+        p.mtime = (AddOptions & AddZipTime) ? info.lastModified().toSecsSinceEpoch()
+                                            : QDateTime::currentSecsSinceEpoch();
         p.mode = entryMode(info);
         files.push_back(p);
     }
@@ -146,18 +139,11 @@ int TZipMaster::Add()
             const int level = qBound(0, AddCompLevel, 9);
             bool ok = true;
             QString failure; // the cause a deflated entry met, set while the archive is written
-            for (const Pending& p : files) {
-                TZipEntrySpec entry;
-                entry.path = p.path;
-                entry.name = p.name;
-                entry.size = p.size;
-                entry.mtime = (AddOptions & AddZipTime) ? p.modified.toSecsSinceEpoch()
-                                                        : QDateTime::currentSecsSinceEpoch();
-                entry.mode = p.mode;
+            for (const TZipEntrySpec& p : files) {
                 TZipAdded outcome = TZipAdded::Added;
                 if (level == 0) {
                     progress(NewFile, p.path, p.size);
-                    outcome = archive->add(entry, 0, {}, {}, &failure, &error);
+                    outcome = archive->add(p, 0, {}, {}, &failure, &error);
                     stepTo(stepsBefore + p.size / kStepBytes);
                 } else {
                     // Deflated while the archive is written, file after file:
@@ -169,7 +155,7 @@ int TZipMaster::Add()
                         toCaller([&stepTo, before, done] { stepTo(before + done / kStepBytes); },
                                  false);
                     };
-                    outcome = archive->add(entry, level, opening, progressed, &failure, &error);
+                    outcome = archive->add(p, level, opening, progressed, &failure, &error);
                 }
                 stepsBefore += p.size / kStepBytes;
                 if (outcome == TZipAdded::NotAdded) {
@@ -186,14 +172,11 @@ int TZipMaster::Add()
             if (ok) {
                 bool closed = false;
                 runAside([&closed, &archive, &error] { closed = archive->close(&error); });
-                if (!closed) {
+                // An archive that was not written is given up as it goes.
+                if (!closed)
                     report(failure.isEmpty() ? error : failure);
-                    archive->discard();
-                } else {
+                else
                     added = int(files.size());
-                }
-            } else {
-                archive->discard();
             }
         }
     }

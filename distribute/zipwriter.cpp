@@ -219,13 +219,6 @@ public:
         return false;
     }
 
-    void discard() override
-    {
-        if (m_archive)
-            zip_discard(m_archive);
-        m_archive = nullptr;
-    }
-
 private:
     zip_t* m_archive;
 };

@@ -36,10 +36,9 @@ public:
                           std::function<void(qint64)> progress, QString* failure,
                           QString* error) = 0;
     // Writes the archive and puts it in place; false with the writer's
-    // reason in `*error` when that failed.
+    // reason in `*error` when that failed. An archive destroyed unwritten
+    // is given up: nothing is put in place.
     virtual bool close(QString* error) = 0;
-    // Gives the archive up; nothing is written.
-    virtual void discard() = 0;
 };
 
 class TZipModule {
@@ -59,9 +58,3 @@ constexpr int kZipModuleInterface = 1;
 const TZipModule& zipModule();
 
 } // namespace tlm
-
-extern "C" {
-// The module's one exported symbol: its writer for interface version
-// `interfaceVersion`, or null when it speaks another version.
-using TessaloomZipModuleEntry = const tlm::TZipModule* (*)(int interfaceVersion);
-}
