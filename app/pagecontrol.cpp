@@ -123,6 +123,8 @@ TPageControl::TPageControl(QWidget* parent)
 
 QSize TPageControl::tabSize(int index) const
 {
+    // An entry measured for another text (a tab inserted or removed before
+    // it, or renamed) is measured again.
     if (m_tabSizes.size() != count())
         m_tabSizes.resize(count());
     MeasuredTab& tab = m_tabSizes[index];
@@ -205,15 +207,12 @@ void TPageControl::changeEvent(QEvent* event)
 void TPageControl::tabInserted(int index)
 {
     QTabWidget::tabInserted(index);
-    m_tabSizes.insert(qMin(index, int(m_tabSizes.size())), MeasuredTab{});
     relayout();
 }
 
 void TPageControl::tabRemoved(int index)
 {
     QTabWidget::tabRemoved(index);
-    if (index < m_tabSizes.size())
-        m_tabSizes.removeAt(index);
     relayout();
 }
 
