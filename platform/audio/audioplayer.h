@@ -60,7 +60,7 @@ private:
     // Makes the sound output ready for the open file.
     void prepare();
 
-    std::unique_ptr<TSoundBackend> m_player; // made by the first open()
+    std::unique_ptr<TSoundBackend> m_player; // made by the first play()
     QString m_fileName;
     QString m_error;
     qint64 m_length = 0;

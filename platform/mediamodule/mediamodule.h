@@ -71,9 +71,3 @@ private:
 };
 
 } // namespace tlm
-
-extern "C" {
-// The module's one exported symbol: its back ends for interface version
-// `interfaceVersion`, or null when it speaks another version.
-using TessaloomMediaModuleEntry = const tlm::TMediaModule* (*)(int interfaceVersion);
-}

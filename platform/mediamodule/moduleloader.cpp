@@ -33,7 +33,9 @@ QString executableDirectory()
 }
 
 // What the module's entry point `entry` gives for `interfaceVersion`, or
-// null with the reasons in `failure`.
+// null with the reasons in `failure`. Each module exports that one C
+// function, `const Module* entry(int interfaceVersion)`, which answers null
+// for a version it does not speak.
 template <class Module>
 const Module* loadModule(const char* file, const char* entry, int interfaceVersion,
                          QString& failure)

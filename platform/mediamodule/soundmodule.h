@@ -9,7 +9,7 @@
 namespace tlm {
 
 // The designer's sound output (GStreamer, the engine's own player) lives in a
-// module of its own, loaded the first time a sound is opened, so a start
+// module of its own, loaded the first time a sound is played, so a start
 // that plays nothing links none of GStreamer's libraries. TAudioPlayer is
 // the program's interface to it.
 
@@ -46,9 +46,3 @@ constexpr int kSoundModuleInterface = 1;
 const TSoundModule& soundModule();
 
 } // namespace tlm
-
-extern "C" {
-// The module's one exported symbol: its player for interface version
-// `interfaceVersion`, or null when it speaks another version.
-using TessaloomSoundModuleEntry = const tlm::TSoundModule* (*)(int interfaceVersion);
-}
