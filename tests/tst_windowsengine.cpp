@@ -5,9 +5,12 @@
 
 #include "tests/winefixture.h"
 
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace tlm;
 using namespace tlm::test;
@@ -193,6 +196,31 @@ int differences(const QImage& a, const QImage& b, int tolerance, QString* first)
         }
     }
     return n;
+}
+
+// What `process` writes to standard output until it has written `marker`,
+// has ended, or `ms` milliseconds have gone: a Wine start on a machine busy
+// with other tests can stay silent for a long time.
+QByteArray readUntil(QProcess& process, const QByteArray& marker, int ms = 90000)
+{
+    QByteArray out;
+    const QDeadlineTimer deadline(ms);
+    while (!out.contains(marker) && !deadline.hasExpired()) {
+        if (!process.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, 1000))) &&
+            process.state() != QProcess::Running)
+            break;
+        out += process.readAllStandardOutput();
+    }
+    return out + process.readAllStandardOutput();
+}
+
+// Why a run did not say what was waited for.
+QByteArray silence(QProcess& process, const QByteArray& out)
+{
+    return "out: " + out + " err: " + process.readAllStandardError() +
+           (process.state() == QProcess::Running
+                ? QByteArray(" (still running)")
+                : " (ended with " + QByteArray::number(process.exitCode()) + ")");
 }
 
 } // namespace
@@ -452,10 +480,8 @@ void TestWindowsEngine::inputEndsFullScreen()
     run.start(QStringLiteral("wine"),
               {scr, QStringLiteral("/s"), QStringLiteral("--exit-after"), QStringLiteral("3000")});
     QVERIFY(run.waitForStarted());
-    QByteArray out;
-    while (!out.contains("running") && run.waitForReadyRead(30000))
-        out += run.readAllStandardOutput();
-    QVERIFY2(out.contains("running"), run.readAllStandardError().constData());
+    QByteArray out = readUntil(run, "running");
+    QVERIFY2(out.contains("running"), silence(run, out).constData());
     for (const QStringList& command : input) {
         const ProcessRun x = runProcess(xdotool, command, m_wine.environment());
         QVERIFY2(x.exitCode == 0, x.err.constData());
@@ -479,10 +505,8 @@ void TestWindowsEngine::oneFullScreenAtATime()
                                          QStringLiteral("60000")});
     QVERIFY(first.waitForStarted());
     // Once the first shows its window, a second full-screen run leaves at once.
-    QByteArray firstOut;
-    while (!firstOut.contains("running") && first.waitForReadyRead(30000))
-        firstOut += first.readAllStandardOutput();
-    QVERIFY2(firstOut.contains("running"), first.readAllStandardError().constData());
+    const QByteArray firstOut = readUntil(first, "running");
+    QVERIFY2(firstOut.contains("running"), silence(first, firstOut).constData());
     const EngineResult second = m_wine.run(
         scr, {QStringLiteral("/s"), QStringLiteral("--exit-after"), QStringLiteral("300")});
     const bool firstStillRuns = first.state() == QProcess::Running;
@@ -507,9 +531,7 @@ void TestWindowsEngine::previewIsAChildOfItsHost()
                                         QStringLiteral("152x112"), QStringLiteral("--exit-after"),
                                         QStringLiteral("2500"), QStringLiteral("--mute")});
     QVERIFY(host.waitForStarted());
-    QByteArray out;
-    while (!out.contains("handle ") && host.waitForReadyRead(30000))
-        out += host.readAllStandardOutput();
+    QByteArray out = readUntil(host, "handle ");
     const QRegularExpression handle(QStringLiteral("handle (\\d+)"));
     const QRegularExpressionMatch m = handle.match(QString::fromLatin1(out));
     QVERIFY2(m.hasMatch(), out.constData());
