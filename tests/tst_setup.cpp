@@ -276,15 +276,22 @@ public:
     // on a busy machine; a fraction of a second otherwise).
     ProcessRun ask(const QStringList& args)
     {
+        // Asked again even when the process started has ended: what answers
+        // on the display is the daemon, whichever process it is.
         ProcessRun r;
-        for (int i = 0; i < 300 && m_saver.state() == QProcess::Running; ++i) {
+        for (int i = 0; i < 300; ++i) {
             r = command(args);
             if (r.exitCode == 0)
                 break;
             QTest::qWait(100);
         }
-        if (r.exitCode != 0)
+        if (r.exitCode != 0) {
             r.err += "\n" + readFile(base + QStringLiteral("/xscreensaver.log"));
+            r.err +=
+                m_saver.state() == QProcess::Running
+                    ? QByteArray("\n(xscreensaver still running)")
+                    : "\n(xscreensaver ended with " + QByteArray::number(m_saver.exitCode()) + ")";
+        }
         return r;
     }
 
