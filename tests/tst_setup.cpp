@@ -264,7 +264,8 @@ public:
     // Starts XScreenSaver; empty when it did.
     QString startSaver()
     {
-        m_saver.setStandardOutputFile(base + QStringLiteral("/xscreensaver.log"));
+        m_saver.setStandardOutputFile(base + QStringLiteral("/xscreensaver.log"),
+                                      QIODevice::Append);
         m_saver.setProcessChannelMode(QProcess::MergedChannels);
         prepare(m_saver, QStringLiteral("xscreensaver"),
                 {QStringLiteral("-no-splash"), QStringLiteral("-verbose")});
@@ -276,13 +277,21 @@ public:
     // on a busy machine; a fraction of a second otherwise).
     ProcessRun ask(const QStringList& args)
     {
-        // Asked again even when the process started has ended: what answers
-        // on the display is the daemon, whichever process it is.
+        // On a loaded machine XScreenSaver sometimes leaves at once, unable to
+        // open the display that has just come up (status 1 right after
+        // "running in process"): it is started again, a few times at most.
         ProcessRun r;
+        int starts = 1;
         for (int i = 0; i < 300; ++i) {
             r = command(args);
             if (r.exitCode == 0)
                 break;
+            if (m_saver.state() == QProcess::NotRunning && starts < 4) {
+                m_saver.waitForFinished();
+                ++starts;
+                if (!startSaver().isEmpty())
+                    break;
+            }
             QTest::qWait(100);
         }
         if (r.exitCode != 0) {
@@ -1016,8 +1025,9 @@ private Q_SLOTS:
                                      : user.ask({QStringLiteral("-select"),
                                                  QString::number(listed.size())}); // counts from 1
         QVERIFY2(asked.exitCode == 0, asked.err.constData());
+        // A loaded machine has been seen to take 56 s to start the saver.
         QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker),
-                                  readFile(user.base + QStringLiteral("/xscreensaver.log")), 30000);
+                                  readFile(user.base + QStringLiteral("/xscreensaver.log")), 90000);
         QCOMPARE(readFile(marker), QByteArray("--root\n"));
         user.command({QStringLiteral("-exit")});
     }
