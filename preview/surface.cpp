@@ -39,12 +39,36 @@ void TSurface::copyRect(const QRect& target, const QImage& source, QPoint source
     m_painter.drawImage(dst.topLeft(), source, src);
 }
 
+namespace {
+constexpr int kSwatchPart = 10;
+
+// True when the swatch's stretched part is one opaque RGB32 colour, as the
+// layers fill it: then the stretch is a plain fill of that colour.
+bool isOneColour(const QImage& swatch)
+{
+    if (swatch.format() != QImage::Format_RGB32 || swatch.width() < kSwatchPart ||
+        swatch.height() < kSwatchPart)
+        return false;
+    const QRgb first = swatch.pixel(0, 0);
+    for (int y = 0; y < kSwatchPart; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(swatch.constScanLine(y));
+        if (!std::all_of(row, row + kSwatchPart, [first](QRgb p) { return p == first; }))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 void TSurface::fillFromSwatch(const QImage& swatch)
 {
     if (!m_painter.isActive() || swatch.isNull())
         return;
     m_painter.setCompositionMode(QPainter::CompositionMode_Source);
-    m_painter.drawImage(m_image.rect(), swatch, QRect(0, 0, 10, 10));
+    // The scaled draw costs a lookup per pixel; a fill is a memory set.
+    if (isOneColour(swatch))
+        m_painter.fillRect(m_image.rect(), QColor::fromRgb(swatch.pixel(0, 0)));
+    else
+        m_painter.drawImage(m_image.rect(), swatch, QRect(0, 0, kSwatchPart, kSwatchPart));
 }
 
 void drawPlacedPicture(TSurface& surface, const QImage& swatch, const TPicture& picture, int left,

@@ -89,6 +89,8 @@ private Q_SLOTS:
     void videoVariantRedrawsNextAndComposesWhileStill();
     void faceShowsLastComposedFrame();
     void surfacesFollowResizeOnColourWrite();
+    void swatchStretchesOverTheSurface_data();
+    void swatchStretchesOverTheSurface();
 };
 
 void TestBackgroundLayer::initialState()
@@ -633,6 +635,50 @@ void TestBackgroundLayer::surfacesFollowResizeOnColourWrite()
     // The remade next surface holds the second picture again, not black.
     QCOMPARE(c->NextSurface().image().pixel(70, 50), pattern(80, 60, 6).pixel(70, 50));
     QCOMPARE(c->ScreenSurface().image().pixel(70, 50), qRgb(0, 0, 255));
+}
+
+void TestBackgroundLayer::swatchStretchesOverTheSurface_data()
+{
+    QTest::addColumn<QImage>("swatch");
+    QTest::addColumn<QRgb>("left");
+    QTest::addColumn<QRgb>("right");
+    QImage one(10, 10, QImage::Format_RGB32);
+    one.fill(qRgb(10, 200, 30));
+    QTest::addRow("one colour") << one << qRgb(10, 200, 30) << qRgb(10, 200, 30);
+    // Only the top-left 10 x 10 pixels are stretched: what lies beyond them
+    // neither counts as a second colour nor shows.
+    QImage wide(12, 10, QImage::Format_RGB32);
+    wide.fill(qRgb(10, 200, 30));
+    wide.setPixel(11, 9, qRgb(255, 255, 255));
+    QTest::addRow("one colour in the part") << wide << qRgb(10, 200, 30) << qRgb(10, 200, 30);
+    QImage halves(10, 10, QImage::Format_RGB32);
+    halves.fill(qRgb(200, 0, 0));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 5; x < 10; ++x)
+            halves.setPixel(x, y, qRgb(0, 0, 200));
+    QTest::addRow("two halves") << halves << qRgb(200, 0, 0) << qRgb(0, 0, 200);
+}
+
+void TestBackgroundLayer::swatchStretchesOverTheSurface()
+{
+    QFETCH(QImage, swatch);
+    QFETCH(QRgb, left);
+    QFETCH(QRgb, right);
+    TSurface surface;
+    surface.setSize(40, 20);
+    surface.fillFromSwatch(swatch);
+    const QImage& image = surface.image();
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const QRgb expected = x < 20 ? left : right;
+            if (image.pixel(x, y) != expected)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, not %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(image.pixel(x, y), 8, 16)
+                                     .arg(expected, 8, 16)));
+        }
+    }
 }
 
 QTEST_MAIN(TestBackgroundLayer)
