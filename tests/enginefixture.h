@@ -67,6 +67,13 @@ struct EngineResult {
     QByteArray err;
 };
 
+// What a run did, for a failure message: how it ended and all it printed.
+inline QByteArray runReport(const EngineResult& r)
+{
+    return QByteArray("exit ") + QByteArray::number(r.exitCode) + (r.crashed ? " (crashed)" : "") +
+           "; standard output: [" + r.out + "]; standard error: [" + r.err + "]";
+}
+
 // Runs `program` with `args` in `env`; a run that does not end in
 // `timeoutMs` is killed and reported as never having finished.
 inline EngineResult runEngineIn(const QString& program, const QStringList& args,

@@ -122,7 +122,7 @@ void TestWindowsSetup::installsQuietly()
     QVERIFY(writeFile(package, windowsPackage(makeZip({{"Night Sky.scr", saver}}))));
 
     const EngineResult r = m_wine.run(package, {QStringLiteral("/q")});
-    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY2(r.exitCode == 0, runReport(r).constData());
     QVERIFY2(r.out.contains("\\Programs\\Tessaloom Screensavers\\Night Sky.scr"),
              r.out.constData());
     QCOMPARE(installed(), QStringList{QStringLiteral("Night Sky.scr")});
@@ -140,7 +140,7 @@ void TestWindowsSetup::installsQuietly()
 
     // A second quiet install replaces it.
     const EngineResult again = m_wine.run(package, {QStringLiteral("/q")});
-    QVERIFY2(again.exitCode == 0, again.err.constData());
+    QVERIFY2(again.exitCode == 0, runReport(again).constData());
     QCOMPARE(installed(), QStringList{QStringLiteral("Night Sky.scr")});
 }
 
@@ -161,7 +161,7 @@ void TestWindowsSetup::makesItTheScreensaver()
 
     const EngineResult r =
         m_wine.run(package, {QStringLiteral("/q"), QStringLiteral("/screensaver")});
-    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY2(r.exitCode == 0, runReport(r).constData());
     const EngineResult value = m_wine.run(QStringLiteral("reg"), query);
     QVERIFY2(value.out.contains("\\Programs\\Tessaloom Screensavers\\Aurora.scr"),
              value.out.constData());
@@ -180,15 +180,14 @@ void TestWindowsSetup::namedPackageSuppliesNoCode()
     const QString setup = bundledDataDirectory() + QStringLiteral("/setupw.exe");
     const EngineResult r =
         m_wine.run(setup, {QStringLiteral("--package"), winePath(package), QStringLiteral("/q")});
-    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY2(r.exitCode == 0, runReport(r).constData());
     QCOMPARE(installed(), QStringList{QStringLiteral("Borealis.scr")});
     QCOMPARE(readFile(installFolder() + QStringLiteral("/Borealis.scr")), saver);
     // Run as a program itself, the same package trusts its own library,
     // which is none: it is refused as damaged.
     QDir(installFolder()).removeRecursively();
     const EngineResult own = m_wine.run(package, {QStringLiteral("/q")});
-    QCOMPARE(own.exitCode, 1);
-    QVERIFY2(own.err.contains("damaged"), own.err.constData());
+    QVERIFY2(own.exitCode == 1 && own.err.contains("damaged"), runReport(own).constData());
     QCOMPARE(installed(), QStringList());
 }
 
@@ -226,8 +225,7 @@ void TestWindowsSetup::refusesUnsafeArchives()
     const QString package = env.file(QStringLiteral("Setup.exe"));
     QVERIFY(writeFile(package, windowsPackage(archive)));
     const EngineResult r = m_wine.run(package, {QStringLiteral("/q")});
-    QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.contains(message), r.err.constData());
+    QVERIFY2(r.exitCode == 1 && r.err.contains(message), runReport(r).constData());
     QCOMPARE(installed(), QStringList());
     // Nothing outside the folder either.
     QVERIFY(!QFileInfo::exists(m_wine.driveC() + QStringLiteral("/users/Evil.scr")));
@@ -255,8 +253,7 @@ void TestWindowsSetup::refusesDamagedPackages()
     const QString package = env.file(QStringLiteral("Setup.exe"));
     QVERIFY(writeFile(package, bytes));
     const EngineResult r = m_wine.run(package, {QStringLiteral("/q")});
-    QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.contains(message), r.err.constData());
+    QVERIFY2(r.exitCode == 1 && r.err.contains(message), runReport(r).constData());
     QCOMPARE(installed(), QStringList());
 }
 

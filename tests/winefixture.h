@@ -111,6 +111,11 @@ public:
             }
             writeFile(m_prefix + QStringLiteral("/.tessaloom-ready"), QByteArray());
         }
+        // One server for the whole session. Debian's wineserver leaves the
+        // moment its last program ends (-p0), so every run would start a new
+        // one while the last may still be going down. This one stays until
+        // stop(), or a minute after the last program should the test die.
+        runProcess(QStringLiteral("wineserver"), {QStringLiteral("-p60")}, environment());
         return true;
     }
     void stop()
