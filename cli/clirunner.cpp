@@ -91,9 +91,7 @@ void reportFailure(const BuildRequest& request, const BuildResult& result)
     }
 }
 
-// Builds what the Distribute page's buttons (or, plain, "&Save && Exit")
-// build, from the design as the pages left it after opening it.
-void buildFiles(const TDesignModel& model, const CliRequest& request, const QString& output)
+BuildRequest buildRequestFor(const CliRequest& request, const QString& output)
 {
     BuildRequest build;
     build.kind = request.kind == BuildKind::Scr   ? PackageKind::Screensaver
@@ -108,7 +106,14 @@ void buildFiles(const TDesignModel& model, const CliRequest& request, const QStr
     // Distribute page's remembered choice does not count here).
     if (!request.targetSystem.isEmpty())
         parseTargetSystem(request.targetSystem, &build.system);
+    return build;
+}
 
+// Builds what the Distribute page's buttons (or, plain, "&Save && Exit")
+// build, from the design as the pages left it after opening it.
+void buildFiles(const TDesignModel& model, const CliRequest& request, const QString& output)
+{
+    const BuildRequest build = buildRequestFor(request, output);
     if (BuildResult checked = TBuildService::checkConfigBitmap(model, build); !checked.ok()) {
         reportFailure(build, checked);
         return;
@@ -152,28 +157,90 @@ void printNothingWritten(const QString& output)
                       .arg(QDir::toNativeSeparators(output)));
 }
 
+// The "Config" bitmap the request names, on the model; the problem of one
+// that cannot be used, to be shown when the build gets that far.
+QString takeConfigBitmap(const CliRequest& request, TDesignModel& model)
+{
+    // An empty bitmap name is a cancelled "&Load BitMap ..." dialog.
+    if (!request.hasConfigBitmap || request.configBitmap.isEmpty())
+        return {};
+    const QString path = QFileInfo(request.configBitmap).absoluteFilePath();
+    const ConfigBitmap bitmap = loadConfigBitmap(path);
+    if (bitmap.image.isNull())
+        return bitmap.problem;
+    model.ConfigBitmapFile = path;
+    return {};
+}
+
+bool sameDesign(const TDesignModel& a, const TDesignModel& b)
+{
+    TDesignList first;
+    TDesignList second;
+    writeDesignList(a, first);
+    writeDesignList(b, second);
+    return first.lines() == second.lines();
+}
+
+// A screensaver written while the opening checks still run, as if its sounds
+// and clip play: put in place only once the checks have passed and left the
+// design as guessed. Silent; true when the target was written. Anything else
+// (a check that fails, a build that fails) leaves the target as it was, for
+// the build in the usual order to report.
+bool buildAhead(const TDesignModel& read, const CliRequest& request, const QString& output,
+                TOpeningCheck& check)
+{
+    try {
+        TDesignModel guess = read;
+        if (!settleAssumingMediaPlay(guess).problems.isEmpty())
+            return false;
+        const TDesignModel settled = guess;
+        if (!takeConfigBitmap(request, guess).isEmpty())
+            return false;
+        BuildRequest build = buildRequestFor(request, output);
+        build.mayReplaceTarget = [&check, &settled] {
+            return check.outcome().problems.isEmpty() && sameDesign(check.model(), settled);
+        };
+        TZipMaster zip;
+        TBuildService service(zip);
+        TDesignList list;
+        writeDesignList(guess, list);
+        const BuildResult result = service.build(guess, list, build);
+        return result.ok() && result.written;
+    } catch (...) {
+        return false;
+    }
+}
+
 int buildDesign(const CliRequest& request)
 {
     const QString output = QFileInfo(request.output).absoluteFilePath();
-    const std::unique_ptr<OpenedDesign> opened = openDesignWithoutWindow(request.design);
-    // The designer would build what it shows after its messages; a build
-    // from the command line is not made from a design that had any.
-    if (opened->problems > 0) {
+    const FileStamp before = FileStamp::of(output);
+    const std::unique_ptr<OpenedDesign> opened = readDesignWithoutWindow(request.design);
+    if (!opened->read) {
         printNothingWritten(output);
         return 1;
     }
-    TDesignModel& model = opened->model;
-    // An empty bitmap name is a cancelled "&Load BitMap ..." dialog.
-    if (request.hasConfigBitmap && !request.configBitmap.isEmpty()) {
-        const QString path = QFileInfo(request.configBitmap).absoluteFilePath();
-        const ConfigBitmap bitmap = loadConfigBitmap(path);
-        if (bitmap.image.isNull())
-            errorBox(QStringLiteral("ImageFile of wrong type"), bitmap.problem);
-        else
-            model.ConfigBitmapFile = path;
+    // Checking the design's sounds and clip loads the media libraries,
+    // which takes about as long as writing a screensaver of 100 MB: one is
+    // written meanwhile, and kept only when the checks agree.
+    TOpeningCheck check(opened->model);
+    const bool built =
+        request.kind == BuildKind::Scr && buildAhead(opened->model, request, output, check);
+    const OpeningOutcome& outcome = check.outcome();
+    for (const OpeningProblem& problem : outcome.problems)
+        errorBox(problem.title, problem.detail);
+    // The designer would build what it shows after its messages; a build
+    // from the command line is not made from a design that had any.
+    if (!outcome.problems.isEmpty()) {
+        printNothingWritten(output);
+        return 1;
     }
+    TDesignModel& model = check.model();
+    if (const QString problem = takeConfigBitmap(request, model); !problem.isEmpty())
+        errorBox(QStringLiteral("ImageFile of wrong type"), problem);
+    if (built)
+        return 0;
 
-    const FileStamp before = FileStamp::of(output);
     runHandler([&model, &request, &output] { buildFiles(model, request, output); });
     const FileStamp after = FileStamp::of(output);
     if (after.exists && !(after == before))

@@ -81,9 +81,9 @@ BuildResult TBuildService::checkSetupName(const QString& name)
     return {};
 }
 
-void TBuildService::buildContainerFile(const TDesignModel& model, const TDesignList& designList,
+bool TBuildService::buildContainerFile(const TDesignModel& model, const TDesignList& designList,
                                        const BuildRequest& request, const QString& path,
-                                       BuildResult& result)
+                                       BuildResult& result, const std::function<bool()>& mayReplace)
 {
     ContainerSources sources;
     sources.templatePath = engineTemplatePath(request.system);
@@ -92,8 +92,9 @@ void TBuildService::buildContainerFile(const TDesignModel& model, const TDesignL
     sources.personalised = request.personalised;
     sources.configBitmapFile = model.ConfigBitmapFile;
     sources.texts = request.texts;
-    const ContainerImage image = writeContainer(model, sources, path);
+    const ContainerImage image = writeContainer(model, sources, path, mayReplace);
     result.payloadEnd = image.payloadEnd;
+    return image.replacedTarget;
 }
 
 bool TBuildService::archive(const QString& container, const QString& archivePath, qint64 payloadEnd,
@@ -129,7 +130,9 @@ BuildResult TBuildService::build(const TDesignModel& model, const TDesignList& d
     try {
         switch (request.kind) {
         case PackageKind::Screensaver:
-            buildContainerFile(model, designList, request, request.target, result);
+            if (!buildContainerFile(model, designList, request, request.target, result,
+                                    request.mayReplaceTarget))
+                return result;
             break;
         case PackageKind::Zip: {
             if (const QString problem = targetProblem(request.target); !problem.isEmpty())

@@ -27,6 +27,10 @@ struct BuildRequest {
     // The system it is built for: only the engine template, setup program
     // and unzip library differ.
     TargetSystem system = hostTargetSystem();
+    // A screensaver only: asked once it is written in full, before it
+    // replaces the target. False gives it up and leaves the target as it
+    // was; the result then has no error and says nothing was written.
+    std::function<bool()> mayReplaceTarget;
 };
 
 enum class BuildError {
@@ -72,8 +76,10 @@ public:
                       const BuildRequest& request);
 
 private:
-    void buildContainerFile(const TDesignModel& model, const TDesignList& designList,
-                            const BuildRequest& request, const QString& path, BuildResult& result);
+    // False when `mayReplace` gave the container up.
+    bool buildContainerFile(const TDesignModel& model, const TDesignList& designList,
+                            const BuildRequest& request, const QString& path, BuildResult& result,
+                            const std::function<bool()>& mayReplace = {});
     bool archive(const QString& container, const QString& archivePath, qint64 payloadEnd,
                  BuildResult& result);
 

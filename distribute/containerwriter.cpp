@@ -319,11 +319,15 @@ ContainerImage buildContainer(const TDesignModel& model, const ContainerSources&
 }
 
 ContainerImage writeContainer(const TDesignModel& model, const ContainerSources& sources,
-                              const QString& target)
+                              const QString& target, const std::function<bool()>& mayReplaceTarget)
 {
     TContainerStream stream(target);
     ContainerImage image = layContainer(model, sources, stream);
+    // Given up, the stream removes its temporary file as it goes.
+    if (mayReplaceTarget && !mayReplaceTarget())
+        return image;
     stream.commit(image.templatePermissions);
+    image.replacedTarget = true;
     return image;
 }
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 
 namespace tlm {
 
@@ -70,6 +71,8 @@ struct ContainerImage {
     QStringList design; // the design block's lines, personalisation included
     qint64 payloadEnd = container::kPayloadOffset;
     QFileDevice::Permissions templatePermissions;
+    // writeContainer only: whether the finished container replaced the target.
+    bool replacedTarget = false;
 };
 
 // Assembles the container in memory. Raises TError naming the file and the
@@ -83,9 +86,11 @@ ContainerImage buildContainer(const TDesignModel& model, const ContainerSources&
 // file, and only a finished container replaces the target. Fails as
 // buildContainer does, or with "Cannot create file %s" when the target
 // cannot be written, leaving no target and no temporary file. The image's
-// bytes stay empty.
+// bytes stay empty. `mayReplaceTarget`, when given, is asked once the
+// container is written in full: false gives it up, the target stays as it was.
 ContainerImage writeContainer(const TDesignModel& model, const ContainerSources& sources,
-                              const QString& target);
+                              const QString& target,
+                              const std::function<bool()>& mayReplaceTarget = {});
 
 // Writes `bytes` to `target` in one step through QSaveFile (written beside
 // the target and renamed on success, so a failure leaves any previous file

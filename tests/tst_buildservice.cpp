@@ -7,6 +7,7 @@
 #include "platform/systemdir.h"
 #include "tests/testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void refusesBeforeBuilding();
     void plainScreensaverHoldsTemplateAndDesign();
     void failureIsAValueAndKeepsTheTarget();
+    void targetReplacedOnlyWhenAllowed_data();
+    void targetReplacedOnlyWhenAllowed();
     void zipReportsItsSteps();
 };
 
@@ -113,6 +116,49 @@ void TestBuildService::failureIsAValueAndKeepsTheTarget()
     QVERIFY2(result.message.contains(QStringLiteral("entlm.dll")), qPrintable(result.message));
     QVERIFY(!result.written);
     QCOMPARE(test::readFile(target), QByteArray("older"));
+}
+
+void TestBuildService::targetReplacedOnlyWhenAllowed_data()
+{
+    QTest::addColumn<bool>("allowed");
+    QTest::addRow("allowed") << true;
+    QTest::addRow("given up") << false;
+}
+
+void TestBuildService::targetReplacedOnlyWhenAllowed()
+{
+    QFETCH(bool, allowed);
+    test::TestEnvironment env;
+    const QByteArray engine(1000, 'e');
+    QVERIFY(test::writeFile(systemFilePath(QStringLiteral("entlm.dll")), engine));
+    const QString target = env.file(QStringLiteral("out/Saver.scr"));
+    QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+    QVERIFY(test::writeFile(target, "older"));
+    TDesignModel model;
+    TDesignList list;
+    writeDesignList(model, list);
+    BuildRequest request;
+    request.target = target;
+    request.personalised = false;
+    int asked = 0;
+    request.mayReplaceTarget = [&] {
+        ++asked;
+        // Asked before the target changes.
+        return test::readFile(target) == "older" && allowed;
+    };
+    TZipMaster zip;
+    TBuildService service(zip);
+    const BuildResult result = service.build(model, list, request);
+    QVERIFY2(result.ok(), qPrintable(result.message));
+    QCOMPARE(asked, 1);
+    QCOMPARE(result.written, allowed);
+    if (allowed)
+        QCOMPARE(test::readFile(target).left(engine.size()), engine);
+    else
+        QCOMPARE(test::readFile(target), QByteArray("older"));
+    // Nothing is left beside the target either way.
+    QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Saver.scr")});
 }
 
 void TestBuildService::zipReportsItsSteps()

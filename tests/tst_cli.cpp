@@ -113,6 +113,9 @@ QList<ProblemDesign> problemDesigns(const test::TestEnvironment& env)
     d.replace("ImageFile=" + logo, "ImageFile=" + gone.toLatin1());
     rows.append({"logo is gone", d, 1});
     d = rich;
+    d.replace("VideoFile=\r\n", "VideoFile=" + noise.toLatin1() + "\r\n");
+    rows.append({"clip cannot be opened", d, 1});
+    d = rich;
     d.replace("BgFileName0=" + bg, "BgFileName0=" + gone.toLatin1());
     d.replace("ImageFile=" + logo, "ImageFile=" + gone.toLatin1());
     d.replace("AudioFile0=" + wav, "AudioFile0=" + noise.toLatin1());
@@ -728,6 +731,17 @@ void TestCli::openingProblemBuildsNothing()
     QVERIFY(!QFileInfo::exists(fresh));
     QVERIFY2(r.err.contains("tessaloom: nothing was written to " + fresh.toLocal8Bit() + '\n'),
              r.err.constData());
+    // The screensaver is written while its media are checked; one that
+    // fails them never replaces an older file and leaves nothing beside it.
+    const QString folder = m_env.file(QStringLiteral("kept"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString kept = folder + QStringLiteral("/kept.scr");
+    QVERIFY(test::writeFile(kept, "an older screensaver"));
+    r = runProgram({"build", path, "--scr", kept, "--plain"});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(boxLines(r.err).size(), boxes);
+    QCOMPARE(test::readFile(kept), QByteArray("an older screensaver"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.scr"});
 
     const QString older = m_env.file(QStringLiteral("older.zip"));
     QVERIFY(test::writeFile(older, "an older archive"));
