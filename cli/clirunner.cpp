@@ -3,6 +3,7 @@
 #include "cli/commandline.h"
 #include "cli/consoleprogress.h"
 #include "cli/designopener.h"
+#include "cli/openingcheck.h"
 #include "design/designlistwriter.h"
 #include "distribute/buildservice.h"
 #include "distribute/zipmaster.h"
