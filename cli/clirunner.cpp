@@ -236,11 +236,12 @@ int buildDesign(const CliRequest& request)
         printNothingWritten(output);
         return 1;
     }
+    // A screensaver written ahead had a usable bitmap: there is nothing to say.
+    if (built)
+        return 0;
     TDesignModel& model = check.model();
     if (const QString problem = takeConfigBitmap(request, model); !problem.isEmpty())
         errorBox(QStringLiteral("ImageFile of wrong type"), problem);
-    if (built)
-        return 0;
 
     runHandler([&model, &request, &output] { buildFiles(model, request, output); });
     const FileStamp after = FileStamp::of(output);
