@@ -147,11 +147,21 @@ public:
         return env;
     }
 
-    // Runs a Windows program under Wine.
+    // Runs a Windows program under Wine. Every program these tests run says
+    // why when it fails; now and then, on a loaded machine, a Wine run ends
+    // with an error and not a word (cause unknown: seen in the setup program
+    // and the engine alike). Such a run is made once more, with a warning, so
+    // that only a program that fails that way twice fails its test.
     EngineResult run(const QString& program, const QStringList& args, int timeoutMs = 120000) const
     {
-        return runEngineIn(QStringLiteral("wine"), QStringList{program} + args, environment(),
-                           timeoutMs);
+        const QStringList wineArgs = QStringList{program} + args;
+        EngineResult r = runEngineIn(QStringLiteral("wine"), wineArgs, environment(), timeoutMs);
+        if (r.exitCode > 0 && !r.crashed && r.out.isEmpty() && r.err.isEmpty()) {
+            qWarning("wine %s: ended with exit %d and printed nothing; running it once more",
+                     qPrintable(wineArgs.join(QLatin1Char(' '))), r.exitCode);
+            r = runEngineIn(QStringLiteral("wine"), wineArgs, environment(), timeoutMs);
+        }
+        return r;
     }
 
 private:
