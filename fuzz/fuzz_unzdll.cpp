@@ -2,6 +2,7 @@
 // check every entry's data (nothing is written in that mode).
 #include "setup/unzdll.h"
 
+#include <cstdint>
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <cstdint>
 
 #include <zip.h>
 

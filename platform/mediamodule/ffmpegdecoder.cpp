@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace tlm {

@@ -8,6 +8,7 @@
 
 #include <wildmidi_lib.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace tlm {

@@ -4,6 +4,7 @@
 #include "windows/engine/dib.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace tlm::win {

@@ -5,6 +5,7 @@
 #include "windows/engine/containerfile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace tlm::win {

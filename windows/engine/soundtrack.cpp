@@ -2,6 +2,8 @@
 
 #include <mmsystem.h>
 
+#include <cstdint>
+
 namespace tlm::win {
 
 namespace {
