@@ -4,6 +4,7 @@
 #include "design/picturebudget.h"
 #include "engine/containerreader.h"
 #include "engine/picturecache.h"
+#include "engine/stretch.h"
 
 namespace tlm::engine {
 
@@ -76,17 +77,13 @@ bool loadEngineDesign(const TContainer& container, TEngineDesign* design, QStrin
                          .arg(size.height());
             return false;
         }
-        design->logo = TPicture(
-            logo.size() == size ? logo
-                                : logo.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        design->logo = TPicture(logo.size() == size ? logo : stretched(logo, size));
         if (container.mask().present()) {
             QImage mask;
             if (!decode(container, container.mask(), QStringLiteral("the mask"), &mask, error,
                         &budget))
                 return false;
-            design->mask = TPicture(mask.size() == size ? mask
-                                                        : mask.scaled(size, Qt::IgnoreAspectRatio,
-                                                                      Qt::FastTransformation));
+            design->mask = TPicture(mask.size() == size ? mask : stretched(mask, size));
             design->hasMask = true;
         }
     }

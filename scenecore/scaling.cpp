@@ -16,4 +16,19 @@ TNearestScale::TNearestScale(int from, int to)
     m_base = unsigned(std::ceil(0.5 * step * 65536) - 1);
 }
 
+void stretchPixels(const uint32_t* from, int fromWidth, int fromHeight, size_t fromStride,
+                   uint32_t* to, int toWidth, int toHeight, size_t toStride)
+{
+    if (fromWidth < 1 || fromHeight < 1)
+        return;
+    const TNearestScale columns(fromWidth, toWidth);
+    const TNearestScale rows(fromHeight, toHeight);
+    for (int y = 0; y < toHeight; ++y) {
+        const uint32_t* in = from + size_t(rows.at(y)) * fromStride;
+        uint32_t* out = to + size_t(y) * toStride;
+        for (int x = 0; x < toWidth; ++x)
+            out[x] = in[columns.at(x)];
+    }
+}
+
 } // namespace tlm::scene

@@ -5,6 +5,7 @@
 #include "design/designlist.h"
 #include "engine/containerreader.h"
 #include "engine/enginescene.h"
+#include "engine/stretch.h"
 #include "formats/containerlayout.h"
 #include "formats/setuplayout.h"
 #include "platform/errors.h"
@@ -51,6 +52,16 @@ bool qtInteger(const QString& text, int* value)
     }
 }
 
+// Whether target pixel `i` of `to`, its centre mapped back into `from`, lies
+// over source pixel `s`. Fixed-point steps may drift by a 65536th of a pixel
+// per pixel, so a centre that close to an edge may show either neighbour.
+bool centreLiesOver(qint64 i, qint64 s, qint64 from, qint64 to)
+{
+    const qint64 centre = (2 * i + 1) * from; // in units of 1 / (2 * to) source pixels
+    const qint64 slack = (2 * to * (i + 1)) / 65536 + 1;
+    return 2 * to * s - slack <= centre && centre <= 2 * to * (s + 1) + slack;
+}
+
 } // namespace
 
 class TestSceneCore : public QObject {
@@ -65,8 +76,9 @@ private Q_SLOTS:
     void containerAsTheLinuxReader();
     void tiledSourceMatchesLayout_data();
     void tiledSourceMatchesLayout();
-    void stretchMatchesPictureScaling_data();
-    void stretchMatchesPictureScaling();
+    void stretchShowsThePixelUnderEachCentre_data();
+    void stretchShowsThePixelUnderEachCentre();
+    void stretchKeepsAlpha();
 };
 
 void TestSceneCore::keyListMatchesDesignList_data()
@@ -288,7 +300,7 @@ void TestSceneCore::tiledSourceMatchesLayout()
     }
 }
 
-void TestSceneCore::stretchMatchesPictureScaling_data()
+void TestSceneCore::stretchShowsThePixelUnderEachCentre_data()
 {
     QTest::addColumn<QSize>("from");
     QTest::addColumn<QSize>("to");
@@ -297,13 +309,16 @@ void TestSceneCore::stretchMatchesPictureScaling_data()
     QTest::addRow("halved") << QSize(20, 10) << QSize(10, 5);
     QTest::addRow("shrunk, odd") << QSize(48, 36) << QSize(31, 23);
     QTest::addRow("stretched, odd") << QSize(48, 36) << QSize(75, 50);
+    // The centre falls on the edge between two pixels: a tie.
     QTest::addRow("to one pixel") << QSize(98, 3) << QSize(1, 1);
     QTest::addRow("from one pixel") << QSize(1, 1) << QSize(7, 9);
     QTest::addRow("thin to wide") << QSize(3, 700) << QSize(700, 3);
     QTest::addRow("large") << QSize(1082, 17) << QSize(272, 541);
 }
 
-void TestSceneCore::stretchMatchesPictureScaling()
+// The Linux engine stretches logos and masks with the core's rule, which the
+// Windows engine's frames are compared against; every Qt version agrees.
+void TestSceneCore::stretchShowsThePixelUnderEachCentre()
 {
     QFETCH(QSize, from);
     QFETCH(QSize, to);
@@ -313,27 +328,44 @@ void TestSceneCore::stretchMatchesPictureScaling()
         for (int x = 0; x < from.width(); ++x)
             picture.setPixel(x, y, qRgb(x & 0xff, x >> 8, y & 0xff) | quint32(y >> 8) << 24);
     }
-    picture = picture.convertToFormat(QImage::Format_RGB32);
-    // What the Linux engine draws a logo of ImageWidth x ImageHeight with.
-    const QImage scaled = picture.scaled(to, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    QCOMPARE(scaled.size(), to);
+    const QImage shown = engine::stretched(picture, to);
+    QCOMPARE(shown.size(), to);
+    QCOMPARE(shown.format(), QImage::Format_RGB32);
     const scene::TNearestScale columns(from.width(), to.width());
     const scene::TNearestScale rows(from.height(), to.height());
     for (int y = 0; y < to.height(); ++y) {
         for (int x = 0; x < to.width(); ++x) {
-            const QRgb p = scaled.pixel(x, y);
+            const QRgb p = shown.pixel(x, y);
             const int sx = qRed(p) | qGreen(p) << 8;
             const int sy = qBlue(p);
-            if (columns.at(x) != sx || (rows.at(y) & 0xff) != sy)
-                QFAIL(
-                    qPrintable(QStringLiteral("(%1, %2): scaling shows (%3, %4), the core (%5, %6)")
-                                   .arg(x)
-                                   .arg(y)
-                                   .arg(sx)
-                                   .arg(sy)
-                                   .arg(columns.at(x))
-                                   .arg(rows.at(y))));
+            const bool asTheCore = columns.at(x) == sx && (rows.at(y) & 0xff) == sy;
+            const bool underTheCentre = centreLiesOver(x, sx, from.width(), to.width()) &&
+                                        centreLiesOver(y, rows.at(y), from.height(), to.height());
+            if (!asTheCore || !underTheCentre)
+                QFAIL(qPrintable(QStringLiteral("(%1, %2) shows (%3, %4), the core (%5, %6)")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(sx)
+                                     .arg(sy)
+                                     .arg(columns.at(x))
+                                     .arg(rows.at(y))));
         }
+    }
+}
+
+// Pictures with alpha keep it through the stretch.
+void TestSceneCore::stretchKeepsAlpha()
+{
+    QImage picture(2, 1, QImage::Format_ARGB32);
+    picture.setPixel(0, 0, qRgba(10, 20, 30, 0));
+    picture.setPixel(1, 0, qRgba(40, 50, 60, 200));
+    const QImage shown = engine::stretched(picture, QSize(4, 2));
+    QCOMPARE(shown.format(), QImage::Format_ARGB32);
+    for (int y = 0; y < 2; ++y) {
+        QCOMPARE(shown.pixel(0, y), picture.pixel(0, 0));
+        QCOMPARE(shown.pixel(1, y), picture.pixel(0, 0));
+        QCOMPARE(shown.pixel(2, y), picture.pixel(1, 0));
+        QCOMPARE(shown.pixel(3, y), picture.pixel(1, 0));
     }
 }
 

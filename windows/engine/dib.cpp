@@ -2,6 +2,7 @@
 
 #include "scenecore/scaling.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -132,14 +133,9 @@ bool decodeBmp(const std::string& bytes, std::unique_ptr<TDib>* out, std::string
         auto stretched = std::make_unique<TDib>();
         if (!stretched->create(int(outW), int(outH)))
             return fail("cannot be decoded");
-        const scene::TNearestScale columns{int(width), int(outW)};
-        const scene::TNearestScale rowsScale{int(rows), int(outH)};
-        for (int y = 0; y < stretched->height(); ++y) {
-            const uint32_t* from = dib->row(rowsScale.at(y));
-            uint32_t* to = stretched->row(y);
-            for (int x = 0; x < stretched->width(); ++x)
-                to[x] = from[columns.at(x)];
-        }
+        scene::stretchPixels(dib->row(0), dib->width(), dib->height(), size_t(dib->width()),
+                             stretched->row(0), stretched->width(), stretched->height(),
+                             size_t(stretched->width()));
         dib = std::move(stretched);
     }
     // GDI leaves the alpha byte as it was; the frame keeps it zero.
