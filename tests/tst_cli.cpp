@@ -774,7 +774,8 @@ void TestCli::printsOnlyItsOwnMessages_data()
 void TestCli::printsOnlyItsOwnMessages()
 {
     // No sound device is opened and no runtime folder is needed: a run that
-    // succeeds says nothing, without a session around it.
+    // succeeds says nothing, without a session around it, even in the C
+    // locale of a bare environment.
     QFETCH(QStringList, args);
     useTemplate();
     const QString design = m_env.file(QStringLiteral("quiet.tlm"));
@@ -784,8 +785,9 @@ void TestCli::printsOnlyItsOwnMessages()
     args.replaceInStrings(QStringLiteral("OUT"), m_env.file(QStringLiteral("quiet")));
     args.replaceInStrings(QStringLiteral("BITMAP"), bitmap);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"XDG_RUNTIME_DIR", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY",
-                             "QT_MEDIA_BACKEND", "GST_PLUGIN_FEATURE_RANK"})
+    for (const char* name :
+         {"XDG_RUNTIME_DIR", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "QT_MEDIA_BACKEND",
+          "GST_PLUGIN_FEATURE_RANK", "LANG", "LC_ALL", "LC_CTYPE", "LANGUAGE"})
         env.remove(QLatin1String(name));
     const Run r = runProgram(args, env);
     QCOMPARE(r.exitCode, 0);
