@@ -5,7 +5,7 @@
 #include <QSettings>
 
 #ifndef TESSALOOM_INSTALLED_DATA_DIR
-#define TESSALOOM_INSTALLED_DATA_DIR "../share/tessaloom"
+#define TESSALOOM_INSTALLED_DATA_DIR "../lib/tessaloom/data"
 #endif
 
 namespace tlm {
@@ -19,7 +19,7 @@ QString bundledDataDirectory()
     if (exeDir.isEmpty())
         exeDir = QDir::currentPath();
     // Build tree: bin/tessaloom-data; install: where the install rules put
-    // it, relative to the executable (normally bin/../share/tessaloom).
+    // it, relative to the executable (normally bin/../lib/tessaloom/data).
     const QString beside = exeDir + QStringLiteral("/" TESSALOOM_DATA_DIR_NAME);
     if (QDir(beside).exists())
         return QDir::cleanPath(beside);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need.
+# Installs the Debian 12 or 13 packages that building, running and testing need.
 set -euo pipefail
 
 packages=(
@@ -13,6 +13,7 @@ packages=(
   gstreamer1.0-libav
   xvfb xauth desktop-file-utils shared-mime-info zip unzip
   xscreensaver xscreensaver-data debootstrap binutils
+  file dpkg-dev lintian appstream
   mingw-w64 libz-mingw-w64-dev wine wine64 xdotool
 )
 

@@ -96,6 +96,7 @@ private Q_SLOTS:
 
 private:
     QString share() const { return m_root + QStringLiteral("/share"); }
+    QString bundledData() const { return m_root + QStringLiteral("/" TESSALOOM_INSTALL_DATA_DIR); }
     QString installedProgram() const { return m_root + QStringLiteral("/bin/tessaloom"); }
     QProcessEnvironment programEnvironment() const;
 
@@ -237,7 +238,7 @@ void TestInstall::designTypeIsKnownToTheMimeDatabase()
 void TestInstall::bundledDataIsInstalled()
 {
     const QString built = QStringLiteral(TESSALOOM_BINARY_DIR "/bin/tessaloom-data");
-    const QString installed = share() + QStringLiteral("/tessaloom");
+    const QString installed = bundledData();
     QDirIterator it(built, QDir::Files, QDirIterator::Subdirectories);
     int files = 0;
     while (it.hasNext()) {
@@ -277,8 +278,7 @@ void TestInstall::installedProgramFindsItsData()
     const Run r = run(installedProgram(), {QStringLiteral("--version")}, programEnvironment());
     QCOMPARE(r.exitCode, 0);
     const QByteArray expected =
-        "bundled data: " + QDir::cleanPath(share() + QStringLiteral("/tessaloom")).toLocal8Bit() +
-        '\n';
+        "bundled data: " + QDir::cleanPath(bundledData()).toLocal8Bit() + '\n';
     QVERIFY2(r.out.contains(expected), r.out.constData());
 }
 
@@ -454,7 +454,7 @@ void TestInstall::designerCopiesBundledFilesAfterStart()
     const Run r = run(installedProgram(), {}, env);
     QVERIFY2(r.exitCode == 0, r.err.constData());
     for (const char* name : {"entlm.dll", "Unzdll.dll"}) {
-        const QString bundled = share() + QStringLiteral("/tessaloom/") + QLatin1String(name);
+        const QString bundled = bundledData() + QLatin1Char('/') + QLatin1String(name);
         const QString copied = system.path() + QLatin1Char('/') + QLatin1String(name);
         QVERIFY2(QFileInfo::exists(copied), name);
         QCOMPARE(tlm::test::readFile(copied), tlm::test::readFile(bundled));

@@ -139,6 +139,9 @@ private Q_SLOTS:
         QSKIP("sanitized programs need the sanitizer runtime, which a recipient's Debian 13 "
               "lacks; the plain build runs this test");
 #endif
+#if !TESSALOOM_DEBIAN_ROOT_TESTS
+        QSKIP("this build makes no Debian roots (TESSALOOM_DEBIAN_ROOT_TESTS=OFF)");
+#endif
         if (geteuid() != 0)
             QSKIP("running programs in the Debian 13 root needs root (chroot, mount)");
         if (!QFileInfo::exists(kRoot + QStringLiteral("/.complete"))) {
