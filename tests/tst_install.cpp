@@ -82,6 +82,9 @@ private Q_SLOTS:
     void initTestCase();
     void launcherNamesInstalledFiles();
     void launcherValidates();
+    void appStreamMetadataValidates();
+    void manualPagesRender_data();
+    void manualPagesRender();
     void iconFilesAreWhatTheirNamesSay();
     void designTypeIsKnownToTheMimeDatabase();
     void bundledDataIsInstalled();
@@ -177,6 +180,54 @@ void TestInstall::launcherValidates()
     QCOMPARE(r.out + r.err, QByteArray());
 }
 
+// Software centres list the program from its metadata, which names the
+// launcher and the version.
+void TestInstall::appStreamMetadataValidates()
+{
+    const QString metainfo =
+        share() + QStringLiteral("/metainfo/org.tessaloom.Tessaloom.metainfo.xml");
+    const QByteArray xml = tlm::test::readFile(metainfo);
+    QVERIFY(xml.contains("<launchable type=\"desktop-id\">tessaloom.desktop</launchable>"));
+    QVERIFY(xml.contains("<release version=\"" TESSALOOM_VERSION "\""));
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
+    QVERIFY2(!tool.isEmpty(), "appstreamcli (appstream) is not installed");
+    const Run r = run(tool, {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo});
+    QVERIFY2(r.exitCode == 0, (r.out + r.err).constData());
+}
+
+void TestInstall::manualPagesRender_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("mentions");
+    QTest::addRow("tessaloom") << QStringLiteral("tessaloom.1.gz")
+                               << QStringList{QStringLiteral("tessaloom list DESIGN"),
+                                              QStringLiteral("--config-bitmap BMP"),
+                                              QStringLiteral("EXIT STATUS")};
+    QTest::addRow("tessaloom-engine")
+        << QStringLiteral("tessaloom-engine.1.gz")
+        << QStringList{QStringLiteral("--snapshot"), QStringLiteral("--window-id")};
+}
+
+// Compressed as Debian keeps them, and free of the formatter's warnings.
+void TestInstall::manualPagesRender()
+{
+    QFETCH(QString, page);
+    QFETCH(QStringList, mentions);
+    const QString path = share() + QStringLiteral("/man/man1/") + page;
+    QVERIFY(tlm::test::readFile(path).startsWith("\x1f\x8b"));
+    const QString man = QStandardPaths::findExecutable(QStringLiteral("man"));
+    if (man.isEmpty())
+        QSKIP("man (package man-db) is not installed");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("100"));
+    const Run r = run(man, {QStringLiteral("--warnings"), QStringLiteral("-l"), path}, env);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QByteArray());
+    const QString text = QString::fromUtf8(r.out).replace(QChar(0x2010), QLatin1Char('-'));
+    for (const QString& mention : mentions)
+        QVERIFY2(text.contains(mention), qPrintable(mention));
+}
+
 void TestInstall::iconFilesAreWhatTheirNamesSay()
 {
     const QString theme = share() + QStringLiteral("/icons/hicolor");
@@ -246,8 +297,10 @@ void TestInstall::bundledDataIsInstalled()
         const QString relative = QDir(built).relativeFilePath(path);
         QCOMPARE(tlm::test::readFile(installed + QLatin1Char('/') + relative),
                  tlm::test::readFile(path));
+        // Programs of this system stay executable; Windows libraries are data.
+        const bool windowsLibrary = relative.endsWith(QLatin1String("w.dll"));
         QCOMPARE(QFileInfo(installed + QLatin1Char('/') + relative).isExecutable(),
-                 QFileInfo(path).isExecutable());
+                 QFileInfo(path).isExecutable() && !windowsLibrary);
         ++files;
     }
     QVERIFY(QFileInfo::exists(installed + QStringLiteral("/help.hlp")));

@@ -178,6 +178,12 @@ private Q_SLOTS:
                                        QLatin1String(page)),
                      page);
 
+        // The desktop's databases learnt the design type and the launcher.
+        QVERIFY(readFile(m_root + QStringLiteral("/usr/share/mime/globs2"))
+                    .contains(":text/x-tessaloom-design:*.tlm\n"));
+        QVERIFY(readFile(m_root + QStringLiteral("/usr/share/applications/mimeinfo.cache"))
+                    .contains("text/x-tessaloom-design=tessaloom.desktop;"));
+
         // A design of one green picture, built there, draws green there.
         const QString folder = QStringLiteral("/tmp/design");
         QVERIFY(QDir().mkpath(m_root + folder));
@@ -217,16 +223,24 @@ private Q_SLOTS:
                                 QStringLiteral("tessaloom")};
         r = inRoot(purge);
         QVERIFY2(r.exitCode == 0, said(purge, r).constData());
-        QDir(m_root + folder).removeRecursively();
         QStringList left;
         for (const QString& path : owned) {
             if (!before.contains(path) && QFileInfo::exists(m_root + path))
                 left << path;
         }
-        const QSet<QString> after = pathsIn(m_root);
-        for (const QString& path : after) {
-            if (!before.contains(path) && !left.contains(path))
+        // Nor anything new of its name, nor a desktop cache that still knows
+        // it. (What the packages it pulled in leave of their own, say
+        // systemd's configuration, is theirs.)
+        for (const QString& path : pathsIn(m_root)) {
+            if (left.contains(path))
+                continue;
+            if (!before.contains(path) && path.contains(QLatin1String("tessaloom")))
                 left << path;
+            else if ((path.startsWith(QLatin1String("/usr/share/")) ||
+                      path.startsWith(QLatin1String("/etc/"))) &&
+                     QFileInfo(m_root + path).isFile() &&
+                     readFile(m_root + path).contains("tessaloom"))
+                left << path + QStringLiteral(" (names it)");
         }
         left.sort();
         QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left behind:\n") +
