@@ -41,7 +41,10 @@ flock 9
 work=/work
 rm -rf --one-file-system "${root:?}$work"
 mkdir -p "$root$work"
-commit=$(git -C "$source" rev-parse HEAD)
+if ! commit=$(git -C "$source" rev-parse HEAD 2>/dev/null); then
+  echo "build-root.sh: $source is not a git checkout; the build root tests a commit" >&2
+  exit 1
+fi
 git clone --quiet --no-checkout "$source" "$root$work/tessaloom"
 git -C "$root$work/tessaloom" checkout --quiet --detach "$commit"
 echo "build-root.sh: commit $commit in $root (Debian $(cat "$root/etc/debian_version"))"

@@ -13,7 +13,7 @@ packages=(
   gstreamer1.0-libav
   xvfb xauth desktop-file-utils shared-mime-info zip unzip
   xscreensaver xscreensaver-data debootstrap binutils
-  file dpkg-dev lintian appstream man-db
+  file dpkg-dev lintian appstream man-db git
   mingw-w64 libz-mingw-w64-dev wine wine64 xdotool
 )
 
