@@ -10,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/errorreport.h"
 #include "platform/errors.h"
+#include "scenecore/placement.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,6 +25,7 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace tlm {
@@ -43,6 +45,9 @@ const char* const kTransitions[] = {"Cut",
                                     "LeftBottom to RightTop",
                                     "RightTop to LeftBottom",
                                     "Fade"};
+
+// The ScaleBox entries, in TPictureScale order.
+const char* const kScales[] = {"As placed", "Fit", "Fill"};
 
 // Height between the list's edit field and the transition box.
 constexpr int kListRoom = 54;
@@ -158,6 +163,21 @@ void TBackgroundPage::buildPage()
     TransitionBox->setGeometry(8, 298, 169, 22);
     TransitionBox->setEnabled(false);
     onComboChange(TransitionBox, this, [this] { TransitionBoxChange(); });
+
+    auto* scaleCaption = new QLabel(QStringLiteral("Size"), this);
+    scaleCaption->setObjectName(QStringLiteral("ScaleCaption"));
+    scaleCaption->setGeometry(8, 354, 40, 20);
+    ScaleBox = new QComboBox(this);
+    ScaleBox->setObjectName(QStringLiteral("ScaleBox"));
+    ScaleBox->setToolTip(
+        QStringLiteral("Picture size: as placed (own size, position, tiles), or scaled to fit "
+                       "or fill the screen, centred"));
+    for (const char* name : kScales)
+        ScaleBox->addItem(QLatin1String(name));
+    ScaleBox->setGeometry(56, 353, 121, 22);
+    ScaleBox->setEnabled(false);
+    scaleCaption->setBuddy(ScaleBox);
+    onComboChange(ScaleBox, this, [this] { ScaleBoxChange(); });
 
     BtnSelectBgImg = new QPushButton(QStringLiteral("&New Image"), this);
     BtnSelectBgImg->setObjectName(QStringLiteral("BtnSelectBgImg"));
@@ -284,6 +304,7 @@ void TBackgroundPage::BtnSelectBgImgClick()
     p.BgTiled = false;
     p.BgMoved = false;
     p.BgHV = false;
+    p.BgScale = TPictureScale::AsPlaced;
     SetBgControls();
     ++m.BgImgCount;
     if (m.BgImgCount == 1)
@@ -300,6 +321,7 @@ bool TBackgroundPage::OnBgFileLoad()
         BgImage->setStretch(false);
         BgImage->setAutoSize(true);
         const QSize natural = BgImage->size();
+        m_naturalSize = natural;
         BgImage->setAutoSize(false);
         BgImage->setStretch(true);
         BgImage->resize(halfExtent(natural.width()), halfExtent(natural.height()));
@@ -344,6 +366,37 @@ void TBackgroundPage::SetBgControls()
     PosXBgBar->setValue(p.BgPosX);
     PosYBgBar->setValue(p.BgPosY);
     SetTiledControls();
+    const int scale = int(p.BgScale);
+    ScaleBox->setCurrentIndex(scale >= 0 && scale < ScaleBox->count() ? scale : 0);
+    placeScaledPreview();
+}
+
+void TBackgroundPage::placeScaledPreview()
+{
+    const BgPicture& p = currentPicture(m_model);
+    if (p.BgScale == TPictureScale::AsPlaced)
+        return;
+    const scene::TScaledRect r =
+        scene::scaledPlacement(BgPanel->width(), BgPanel->height(), m_naturalSize.width(),
+                               m_naturalSize.height(), p.BgScale);
+    // Within the panel's reach: the part beyond it is cut by the panel anyway.
+    const auto side = [](long long v) { return int(std::clamp<long long>(v, -32768, 32767)); };
+    BgImage->setGeometry(side(r.x), side(r.y), side(r.w), side(r.h));
+}
+
+void TBackgroundPage::ScaleBoxChange()
+{
+    BgPicture& p = currentPicture(m_model);
+    const int index = ScaleBox->currentIndex();
+    p.BgScale = index == 1   ? TPictureScale::Fit
+                : index == 2 ? TPictureScale::Fill
+                             : TPictureScale::AsPlaced;
+    if (p.BgScale == TPictureScale::AsPlaced) {
+        BgImage->setGeometry(p.BgPosX, p.BgPosY, halfExtent(m_naturalSize.width()),
+                             halfExtent(m_naturalSize.height()));
+        return;
+    }
+    placeScaledPreview();
 }
 
 void TBackgroundPage::SetTiledControls()
@@ -380,15 +433,20 @@ void TBackgroundPage::BgTransTimeBarChange()
 
 void TBackgroundPage::PosXBgBarChange()
 {
-    currentPicture(m_model).BgPosX = PosXBgBar->value();
-    BgImage->move(PosXBgBar->value(), BgImage->y());
+    BgPicture& p = currentPicture(m_model);
+    p.BgPosX = PosXBgBar->value();
+    // A scaled picture is centred whatever its offset.
+    if (p.BgScale == TPictureScale::AsPlaced)
+        BgImage->move(PosXBgBar->value(), BgImage->y());
     PosXBgValue->setText(QString::number(PosXBgBar->value()));
 }
 
 void TBackgroundPage::PosYBgBarChange()
 {
-    currentPicture(m_model).BgPosY = PosYBgBar->value();
-    BgImage->move(BgImage->x(), PosYBgBar->value());
+    BgPicture& p = currentPicture(m_model);
+    p.BgPosY = PosYBgBar->value();
+    if (p.BgScale == TPictureScale::AsPlaced)
+        BgImage->move(BgImage->x(), PosYBgBar->value());
     PosYBgValue->setText(QString::number(PosYBgBar->value()));
 }
 
@@ -427,7 +485,7 @@ void TBackgroundPage::BgEnable()
     m_model.BgEnabled = true;
     for (QWidget* w : std::initializer_list<QWidget*>{BgListBox, BgListEdit, TransitionBox,
                                                       BgSpeedBar, BgTransTimeBar, PosXBgBar,
-                                                      PosYBgBar, BtnDeleteImg, ChkTiled})
+                                                      PosYBgBar, BtnDeleteImg, ChkTiled, ScaleBox})
         w->setEnabled(true);
     DeleteSelectionMenuItem->setEnabled(true);
     BgImage->show();
@@ -438,7 +496,7 @@ void TBackgroundPage::BgDisable()
     m_model.BgEnabled = false;
     for (QWidget* w : std::initializer_list<QWidget*>{BgListBox, BgListEdit, TransitionBox,
                                                       BgSpeedBar, BgTransTimeBar, PosXBgBar,
-                                                      PosYBgBar, BtnDeleteImg, ChkTiled})
+                                                      PosYBgBar, BtnDeleteImg, ChkTiled, ScaleBox})
         w->setEnabled(false);
     DeleteSelectionMenuItem->setEnabled(false);
     BgImage->hide();
@@ -453,6 +511,7 @@ void TBackgroundPage::showNoPictures()
     {
         const QSignalBlocker quiet(TransitionBox);
         TransitionBox->setCurrentIndex(-1);
+        ScaleBox->setCurrentIndex(0);
     }
     // No picture is current: the bars return to their start positions
     // without storing anything.
