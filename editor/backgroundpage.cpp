@@ -164,21 +164,6 @@ void TBackgroundPage::buildPage()
     TransitionBox->setEnabled(false);
     onComboChange(TransitionBox, this, [this] { TransitionBoxChange(); });
 
-    auto* scaleCaption = new QLabel(QStringLiteral("Size"), this);
-    scaleCaption->setObjectName(QStringLiteral("ScaleCaption"));
-    scaleCaption->setGeometry(8, 354, 40, 20);
-    ScaleBox = new QComboBox(this);
-    ScaleBox->setObjectName(QStringLiteral("ScaleBox"));
-    ScaleBox->setToolTip(
-        QStringLiteral("Picture size: as placed (own size, position, tiles), or scaled to fit "
-                       "or fill the screen, centred"));
-    for (const char* name : kScales)
-        ScaleBox->addItem(QLatin1String(name));
-    ScaleBox->setGeometry(56, 353, 121, 22);
-    ScaleBox->setEnabled(false);
-    scaleCaption->setBuddy(ScaleBox);
-    onComboChange(ScaleBox, this, [this] { ScaleBoxChange(); });
-
     BtnSelectBgImg = new QPushButton(QStringLiteral("&New Image"), this);
     BtnSelectBgImg->setObjectName(QStringLiteral("BtnSelectBgImg"));
     BtnSelectBgImg->setToolTip(QStringLiteral("Load in new image"));
@@ -214,25 +199,47 @@ void TBackgroundPage::buildPage()
     };
     int y = 222;
     for (const BarSpec& spec : bars) {
+        // The two position bars each take one line (caption, bar, value),
+        // leaving room for the Size box below them.
+        const bool oneLine = spec.bar == &PosXBgBar || spec.bar == &PosYBgBar;
         auto* caption = new QLabel(QLatin1String(spec.caption), this);
-        caption->setGeometry(186, y, 100, 13);
+        caption->setGeometry(186, y, oneLine ? 60 : 100, oneLine ? 14 : 13);
         auto* value = new QLabel(kNoValue, this);
         value->setObjectName(QLatin1String(spec.valueName));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->setGeometry(300, y, 53, 13);
+        value->setGeometry(oneLine ? 323 : 300, y, oneLine ? 30 : 53, oneLine ? 14 : 13);
         auto* bar = new QScrollBar(Qt::Horizontal, this);
         bar->setObjectName(QLatin1String(spec.name));
         bar->setToolTip(QLatin1String(spec.hint));
         bar->setRange(spec.min, spec.max);
         bar->setValue(spec.position);
-        bar->setGeometry(186, y + 13, 167, 12);
+        if (oneLine)
+            bar->setGeometry(247, y + 1, 75, 12);
+        else
+            bar->setGeometry(186, y + 13, 167, 12);
         bar->setEnabled(false);
         const auto change = spec.change;
         onScrollChange(bar, this, [this, change] { (this->*change)(); });
         *spec.bar = bar;
         *spec.value = value;
-        y += 25;
+        y += oneLine ? 15 : 25;
     }
+
+    // Under the position bars, whose values it overrides when not "As placed".
+    auto* scaleCaption = new QLabel(QStringLiteral("Size"), this);
+    scaleCaption->setObjectName(QStringLiteral("ScaleCaption"));
+    scaleCaption->setGeometry(186, y, 60, 20);
+    ScaleBox = new QComboBox(this);
+    ScaleBox->setObjectName(QStringLiteral("ScaleBox"));
+    ScaleBox->setToolTip(
+        QStringLiteral("Picture size: as placed (own size, position, tiles), or scaled to fit "
+                       "or fill the screen, centred"));
+    for (const char* name : kScales)
+        ScaleBox->addItem(QLatin1String(name));
+    ScaleBox->setGeometry(247, y, 106, 20);
+    ScaleBox->setEnabled(false);
+    scaleCaption->setBuddy(ScaleBox);
+    onComboChange(ScaleBox, this, [this] { ScaleBoxChange(); });
 
     ChkTiled = new QCheckBox(QStringLiteral("Tiled"), this);
     ChkTiled->setObjectName(QStringLiteral("ChkTiled"));
