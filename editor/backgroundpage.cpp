@@ -381,6 +381,7 @@ void TBackgroundPage::SetBgControls()
 void TBackgroundPage::placeScaledPreview()
 {
     const BgPicture& p = currentPicture(m_model);
+    BgImage->setSmooth(p.BgScale != TPictureScale::AsPlaced);
     if (p.BgScale == TPictureScale::AsPlaced)
         return;
     const scene::TScaledRect r =
@@ -399,6 +400,7 @@ void TBackgroundPage::ScaleBoxChange()
                 : index == 2 ? TPictureScale::Fill
                              : TPictureScale::AsPlaced;
     if (p.BgScale == TPictureScale::AsPlaced) {
+        BgImage->setSmooth(false);
         BgImage->setGeometry(p.BgPosX, p.BgPosY, halfExtent(m_naturalSize.width()),
                              halfExtent(m_naturalSize.height()));
         return;

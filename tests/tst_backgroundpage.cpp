@@ -947,6 +947,7 @@ void TestBackgroundPage::scaledPreview()
     chooseScale(form, TPictureScale(scale));
     QCOMPARE(page->BgImage->geometry(), preview);
     QVERIFY(page->BgImage->stretch());
+    QVERIFY(page->BgImage->smooth());
     // A scaled picture is centred whatever its offset; the offset is kept.
     page->PosXBgBar->setValue(-40);
     QCOMPARE(page->BgImage->geometry(), preview);
@@ -959,6 +960,7 @@ void TestBackgroundPage::scaledPreview()
     chooseScale(form, TPictureScale::AsPlaced);
     QCOMPARE(page->BgImage->geometry(), QRect(-40, -10, size.width() / 2, size.height() / 2));
     QCOMPARE(form.model().Bg[0].BgScale, TPictureScale::AsPlaced);
+    QVERIFY(!page->BgImage->smooth());
     QVERIFY(dialogs->messages().isEmpty());
 }
 
