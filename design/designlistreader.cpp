@@ -39,6 +39,8 @@ void readDesignList(const TDesignList& list, TDesignModel& m)
             p.BgTiled = readBool(list, indexed("BgTiled", i));
             p.BgMoved = readBool(list, indexed("BgMoved", i));
             p.BgHV = readBool(list, indexed("BgHV", i));
+            p.BgScale = pictureScaleFromText(
+                readText(list, indexed(kBgScaleKey, i)).toLatin1().constData());
         }
     }
 

@@ -59,6 +59,9 @@ void writeDesignList(const TDesignModel& m, TDesignList& list)
         w.boolean(indexed("BgTiled", i), p.BgTiled);
         w.boolean(indexed("BgMoved", i), p.BgMoved);
         w.boolean(indexed("BgHV", i), p.BgHV);
+        // Only a scaled picture has the line.
+        if (const char* scale = pictureScaleText(p.BgScale))
+            w.text(indexed(kBgScaleKey, i), QLatin1String(scale));
     }
     w.integer("BgImgCount", m.BgImgCount);
     w.integer("Effect", int(m.Effect));

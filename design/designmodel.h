@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/picturescale.h"
+
 #include <QString>
 
 #include <array>
@@ -23,7 +25,7 @@ enum class LogoEffect : int { None = 0, Floating = 1, Circle = 3 };
 // What the screensaver shows over the backgrounds.
 enum class ScreensaverType { None, Video, Image };
 
-// One background picture and its settings; all nine move together.
+// One background picture and its settings; they all move together.
 struct BgPicture {
     QString BgFileName;
     int BgImgSpeed = 0;
@@ -34,6 +36,7 @@ struct BgPicture {
     bool BgTiled = false;
     bool BgMoved = false;
     bool BgHV = false;
+    TPictureScale BgScale = TPictureScale::AsPlaced;
 };
 
 // One track of the playlist.

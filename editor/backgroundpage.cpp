@@ -10,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/errorreport.h"
 #include "platform/errors.h"
+#include "scenecore/placement.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,6 +25,7 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace tlm {
@@ -43,6 +45,9 @@ const char* const kTransitions[] = {"Cut",
                                     "LeftBottom to RightTop",
                                     "RightTop to LeftBottom",
                                     "Fade"};
+
+// The ScaleBox entries, in TPictureScale order.
+const char* const kScales[] = {"As placed", "Fit", "Fill"};
 
 // Height between the list's edit field and the transition box.
 constexpr int kListRoom = 54;
@@ -194,25 +199,47 @@ void TBackgroundPage::buildPage()
     };
     int y = 222;
     for (const BarSpec& spec : bars) {
+        // The two position bars each take one line (caption, bar, value),
+        // leaving room for the Size box below them.
+        const bool oneLine = spec.bar == &PosXBgBar || spec.bar == &PosYBgBar;
         auto* caption = new QLabel(QLatin1String(spec.caption), this);
-        caption->setGeometry(186, y, 100, 13);
+        caption->setGeometry(186, y, oneLine ? 60 : 100, oneLine ? 14 : 13);
         auto* value = new QLabel(kNoValue, this);
         value->setObjectName(QLatin1String(spec.valueName));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->setGeometry(300, y, 53, 13);
+        value->setGeometry(oneLine ? 323 : 300, y, oneLine ? 30 : 53, oneLine ? 14 : 13);
         auto* bar = new QScrollBar(Qt::Horizontal, this);
         bar->setObjectName(QLatin1String(spec.name));
         bar->setToolTip(QLatin1String(spec.hint));
         bar->setRange(spec.min, spec.max);
         bar->setValue(spec.position);
-        bar->setGeometry(186, y + 13, 167, 12);
+        if (oneLine)
+            bar->setGeometry(247, y + 1, 75, 12);
+        else
+            bar->setGeometry(186, y + 13, 167, 12);
         bar->setEnabled(false);
         const auto change = spec.change;
         onScrollChange(bar, this, [this, change] { (this->*change)(); });
         *spec.bar = bar;
         *spec.value = value;
-        y += 25;
+        y += oneLine ? 15 : 25;
     }
+
+    // Under the position bars, whose values it overrides when not "As placed".
+    auto* scaleCaption = new QLabel(QStringLiteral("Size"), this);
+    scaleCaption->setObjectName(QStringLiteral("ScaleCaption"));
+    scaleCaption->setGeometry(186, y, 60, 20);
+    ScaleBox = new QComboBox(this);
+    ScaleBox->setObjectName(QStringLiteral("ScaleBox"));
+    ScaleBox->setToolTip(
+        QStringLiteral("Picture size: as placed (own size, position, tiles), or scaled to fit "
+                       "or fill the screen, centred"));
+    for (const char* name : kScales)
+        ScaleBox->addItem(QLatin1String(name));
+    ScaleBox->setGeometry(247, y, 106, 20);
+    ScaleBox->setEnabled(false);
+    scaleCaption->setBuddy(ScaleBox);
+    onComboChange(ScaleBox, this, [this] { ScaleBoxChange(); });
 
     ChkTiled = new QCheckBox(QStringLiteral("Tiled"), this);
     ChkTiled->setObjectName(QStringLiteral("ChkTiled"));
@@ -284,6 +311,7 @@ void TBackgroundPage::BtnSelectBgImgClick()
     p.BgTiled = false;
     p.BgMoved = false;
     p.BgHV = false;
+    p.BgScale = TPictureScale::AsPlaced;
     SetBgControls();
     ++m.BgImgCount;
     if (m.BgImgCount == 1)
@@ -300,6 +328,7 @@ bool TBackgroundPage::OnBgFileLoad()
         BgImage->setStretch(false);
         BgImage->setAutoSize(true);
         const QSize natural = BgImage->size();
+        m_naturalSize = natural;
         BgImage->setAutoSize(false);
         BgImage->setStretch(true);
         BgImage->resize(halfExtent(natural.width()), halfExtent(natural.height()));
@@ -344,6 +373,39 @@ void TBackgroundPage::SetBgControls()
     PosXBgBar->setValue(p.BgPosX);
     PosYBgBar->setValue(p.BgPosY);
     SetTiledControls();
+    const int scale = int(p.BgScale);
+    ScaleBox->setCurrentIndex(scale >= 0 && scale < ScaleBox->count() ? scale : 0);
+    placeScaledPreview();
+}
+
+void TBackgroundPage::placeScaledPreview()
+{
+    const BgPicture& p = currentPicture(m_model);
+    BgImage->setSmooth(p.BgScale != TPictureScale::AsPlaced);
+    if (p.BgScale == TPictureScale::AsPlaced)
+        return;
+    const scene::TScaledRect r =
+        scene::scaledPlacement(BgPanel->width(), BgPanel->height(), m_naturalSize.width(),
+                               m_naturalSize.height(), p.BgScale);
+    // Within the panel's reach: the part beyond it is cut by the panel anyway.
+    const auto side = [](long long v) { return int(std::clamp<long long>(v, -32768, 32767)); };
+    BgImage->setGeometry(side(r.x), side(r.y), side(r.w), side(r.h));
+}
+
+void TBackgroundPage::ScaleBoxChange()
+{
+    BgPicture& p = currentPicture(m_model);
+    const int index = ScaleBox->currentIndex();
+    p.BgScale = index == 1   ? TPictureScale::Fit
+                : index == 2 ? TPictureScale::Fill
+                             : TPictureScale::AsPlaced;
+    if (p.BgScale == TPictureScale::AsPlaced) {
+        BgImage->setSmooth(false);
+        BgImage->setGeometry(p.BgPosX, p.BgPosY, halfExtent(m_naturalSize.width()),
+                             halfExtent(m_naturalSize.height()));
+        return;
+    }
+    placeScaledPreview();
 }
 
 void TBackgroundPage::SetTiledControls()
@@ -380,15 +442,20 @@ void TBackgroundPage::BgTransTimeBarChange()
 
 void TBackgroundPage::PosXBgBarChange()
 {
-    currentPicture(m_model).BgPosX = PosXBgBar->value();
-    BgImage->move(PosXBgBar->value(), BgImage->y());
+    BgPicture& p = currentPicture(m_model);
+    p.BgPosX = PosXBgBar->value();
+    // A scaled picture is centred whatever its offset.
+    if (p.BgScale == TPictureScale::AsPlaced)
+        BgImage->move(PosXBgBar->value(), BgImage->y());
     PosXBgValue->setText(QString::number(PosXBgBar->value()));
 }
 
 void TBackgroundPage::PosYBgBarChange()
 {
-    currentPicture(m_model).BgPosY = PosYBgBar->value();
-    BgImage->move(BgImage->x(), PosYBgBar->value());
+    BgPicture& p = currentPicture(m_model);
+    p.BgPosY = PosYBgBar->value();
+    if (p.BgScale == TPictureScale::AsPlaced)
+        BgImage->move(BgImage->x(), PosYBgBar->value());
     PosYBgValue->setText(QString::number(PosYBgBar->value()));
 }
 
@@ -427,7 +494,7 @@ void TBackgroundPage::BgEnable()
     m_model.BgEnabled = true;
     for (QWidget* w : std::initializer_list<QWidget*>{BgListBox, BgListEdit, TransitionBox,
                                                       BgSpeedBar, BgTransTimeBar, PosXBgBar,
-                                                      PosYBgBar, BtnDeleteImg, ChkTiled})
+                                                      PosYBgBar, BtnDeleteImg, ChkTiled, ScaleBox})
         w->setEnabled(true);
     DeleteSelectionMenuItem->setEnabled(true);
     BgImage->show();
@@ -438,7 +505,7 @@ void TBackgroundPage::BgDisable()
     m_model.BgEnabled = false;
     for (QWidget* w : std::initializer_list<QWidget*>{BgListBox, BgListEdit, TransitionBox,
                                                       BgSpeedBar, BgTransTimeBar, PosXBgBar,
-                                                      PosYBgBar, BtnDeleteImg, ChkTiled})
+                                                      PosYBgBar, BtnDeleteImg, ChkTiled, ScaleBox})
         w->setEnabled(false);
     DeleteSelectionMenuItem->setEnabled(false);
     BgImage->hide();
@@ -453,6 +520,7 @@ void TBackgroundPage::showNoPictures()
     {
         const QSignalBlocker quiet(TransitionBox);
         TransitionBox->setCurrentIndex(-1);
+        ScaleBox->setCurrentIndex(0);
     }
     // No picture is current: the bars return to their start positions
     // without storing anything.

@@ -40,6 +40,7 @@ public:
     void SetBgControls();
     void SetTiledControls();
     void TransitionBoxChange();
+    void ScaleBoxChange();
     void BgSpeedBarChange();
     void BgTransTimeBarChange();
     void PosXBgBarChange();
@@ -54,6 +55,8 @@ public:
     TPanel* BgPanel = nullptr;
     TImage* BgImage = nullptr;
     QComboBox* TransitionBox = nullptr;
+    // "As placed", "Fit" or "Fill": the index is the picture's BgScale.
+    QComboBox* ScaleBox = nullptr;
     // BgListBox (below) is the list of a simple combo box; this is its edit field.
     QLineEdit* BgListEdit = nullptr;
     QScrollBar* BgSpeedBar = nullptr;
@@ -82,10 +85,16 @@ Q_SIGNALS:
 
 private:
     void buildPage();
+    // Shows a fitted or filled picture scaled into the preview as the
+    // screensaver scales it on a screen; an as-placed one is left at its
+    // half size and offset.
+    void placeScaledPreview();
 
     TDesignModel& m_model;
     TFileDialog& m_openDialog;
     QMenu* m_menu;
+    // The current picture's own size, as loaded into the preview.
+    QSize m_naturalSize;
 };
 
 } // namespace tlm

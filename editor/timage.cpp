@@ -63,6 +63,7 @@ void TImage::paintEvent(QPaintEvent*)
     if (m_picture.isNull())
         return;
     QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, m_smooth);
     if (m_stretch)
         p.drawImage(rect(), m_picture);
     else

@@ -23,6 +23,14 @@ public:
     void setAutoSize(bool on);
     bool stretch() const { return m_stretch; }
     void setStretch(bool on);
+    // A stretched picture drawn smoothly rather than pixel by pixel, as a
+    // screensaver draws a picture scaled to its screen.
+    bool smooth() const { return m_smooth; }
+    void setSmooth(bool on)
+    {
+        m_smooth = on;
+        update();
+    }
 
     // The picture as last drawn on the widget's surface, for checks.
     QImage rendered() const;
@@ -36,6 +44,7 @@ private:
     QImage m_picture;
     bool m_autoSize = false;
     bool m_stretch = false;
+    bool m_smooth = false;
 };
 
 } // namespace tlm

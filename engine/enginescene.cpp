@@ -3,6 +3,7 @@
 #include "design/designmodel.h"
 #include "engine/enginedesign.h"
 #include "engine/picturecache.h"
+#include "scenecore/scaling.h"
 
 #include <QPainter>
 
@@ -144,6 +145,21 @@ void renderBackgroundLayout(QImage& target, const QImage& picture, const BgPictu
     target.fill(0xff000000u);
     if (picture.isNull())
         return;
+    if (settings.BgScale != TPictureScale::AsPlaced) {
+        // Scaled as the Windows engine scales it, the margins left black.
+        const scene::TScaledRect r = scene::scaledPlacement(
+            target.width(), target.height(), picture.width(), picture.height(), settings.BgScale);
+        const QImage source = picture.format() == QImage::Format_RGB32
+                                  ? picture
+                                  : picture.convertToFormat(QImage::Format_RGB32);
+        if (source.isNull())
+            return;
+        scene::drawSmoothScaled(
+            reinterpret_cast<const uint32_t*>(source.constBits()), source.width(), source.height(),
+            size_t(source.bytesPerLine() / 4), reinterpret_cast<uint32_t*>(target.bits()),
+            target.width(), target.height(), size_t(target.bytesPerLine() / 4), r.x, r.y, r.w, r.h);
+        return;
+    }
     QPainter p(&target);
     const scene::TPlacement place = scene::placePicture(
         target.width(), target.height(), picture.width(), picture.height(),

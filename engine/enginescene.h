@@ -25,7 +25,9 @@ struct TEngineDesign;
 // A background picture laid out over a whole screen: black, then the
 // picture at its own size at twice its stored offset (the editor previews it
 // at half size), or tiled from there; "Moved" tiles shift every other row
-// (BgHV) or column by half a tile.
+// (BgHV) or column by half a tile. A picture that fits or fills the screen
+// (BgScale) is scaled smoothly and centred instead, whatever its offset and
+// tiling say.
 void renderBackgroundLayout(QImage& target, const QImage& picture, const BgPicture& settings);
 
 // One screen's picture of the screensaver at a moment: backgrounds with

@@ -218,12 +218,20 @@ void TBackgroundLayer::fillSwatch()
 
 void TBackgroundLayer::DrawBackground()
 {
+    if (m_Bg1Scale != TPictureScale::AsPlaced) {
+        drawScaledPicture(m_BackgroundSurface, m_ColourSwatch, m_Bg1Holder.picture(), m_Bg1Scale);
+        return;
+    }
     drawPlacedPicture(m_BackgroundSurface, m_ColourSwatch, m_Bg1Holder.picture(), m_Bg1Left,
                       m_Bg1Top, m_Bg1Width, m_Bg1Height);
 }
 
 void TBackgroundLayer::DrawNextBackground()
 {
+    if (m_Bg2Scale != TPictureScale::AsPlaced) {
+        drawScaledPicture(m_NextSurface, m_ColourSwatch, m_Bg2Holder.picture(), m_Bg2Scale);
+        return;
+    }
     drawPlacedPicture(m_NextSurface, m_ColourSwatch, m_Bg2Holder.picture(), m_Bg2Left, m_Bg2Top,
                       m_Bg2Width, m_Bg2Height);
 }

@@ -110,6 +110,10 @@ public:
     void setBg1Width(int value);
     int Bg1Height() const { return m_Bg1Height; }
     void setBg1Height(int value);
+    // Fit or Fill: the picture is drawn whole-scaled and centred in the
+    // control instead of at its place and size (both are kept).
+    TPictureScale Bg1Scale() const { return m_Bg1Scale; }
+    void setBg1Scale(TPictureScale value) { m_Bg1Scale = value; }
 
     TPicture& Bg2Image() { return m_Bg2Holder.picture(); }
     const TPicture& Bg2Image() const { return m_Bg2Holder.picture(); }
@@ -126,6 +130,8 @@ public:
     void setBg2Width(int value);
     int Bg2Height() const { return m_Bg2Height; }
     void setBg2Height(int value);
+    TPictureScale Bg2Scale() const { return m_Bg2Scale; }
+    void setBg2Scale(TPictureScale value) { m_Bg2Scale = value; }
 
     // Raised with the control as sender when a transition ends, inside the
     // tick, after BgEnabled was cleared and before the tick composes.
@@ -215,12 +221,14 @@ private:
     int m_Bg1Top = 0;
     int m_Bg1Width = TPictureHolder::kInitialSize;
     int m_Bg1Height = TPictureHolder::kInitialSize;
+    TPictureScale m_Bg1Scale = TPictureScale::AsPlaced;
     bool m_Bg2Center = false;
     bool m_Bg2AutoSize = false;
     int m_Bg2Left = 0;
     int m_Bg2Top = 0;
     int m_Bg2Width = TPictureHolder::kInitialSize;
     int m_Bg2Height = TPictureHolder::kInitialSize;
+    TPictureScale m_Bg2Scale = TPictureScale::AsPlaced;
     TNotifyEvent m_OnBgTransEnd;
 
     int m_ActiveEffect = 0;

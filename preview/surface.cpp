@@ -1,6 +1,8 @@
 #include "preview/surface.h"
 
 #include "preview/picture.h"
+#include "scenecore/placement.h"
+#include "scenecore/scaling.h"
 
 #include <algorithm>
 
@@ -77,6 +79,36 @@ void drawPlacedPicture(TSurface& surface, const QImage& swatch, const TPicture& 
     surface.fillFromSwatch(swatch);
     const QImage& bitmap = picture.drawable();
     surface.copyRect(QRect(left, top, width, height), bitmap, QPoint(0, 0), TCopyMode::SrcCopy);
+}
+
+void drawScaledPicture(TSurface& surface, const QImage& swatch, const TPicture& picture,
+                       TPictureScale scale)
+{
+    surface.fillFromSwatch(swatch);
+    const QImage& bitmap = picture.drawable();
+    const scene::TScaledRect r = scene::scaledPlacement(surface.width(), surface.height(),
+                                                        bitmap.width(), bitmap.height(), scale);
+    if (r.isEmpty())
+        return;
+    const auto edge = [](long long v, int side) { return int(std::clamp<long long>(v, 0, side)); };
+    const QRect shown =
+        edgeRect(edge(r.x, surface.width()), edge(r.y, surface.height()),
+                 edge(r.x + r.w, surface.width()), edge(r.y + r.h, surface.height()));
+    if (shown.isEmpty())
+        return;
+    // Scaled into a picture of the part shown, which then goes on in one copy.
+    QImage scaled(shown.size(), QImage::Format_RGB32);
+    const QImage source = bitmap.format() == QImage::Format_RGB32
+                              ? bitmap
+                              : bitmap.convertToFormat(QImage::Format_RGB32);
+    if (scaled.isNull() || source.isNull())
+        return;
+    scene::drawSmoothScaled(reinterpret_cast<const uint32_t*>(source.constBits()), source.width(),
+                            source.height(), size_t(source.bytesPerLine() / 4),
+                            reinterpret_cast<uint32_t*>(scaled.bits()), scaled.width(),
+                            scaled.height(), size_t(scaled.bytesPerLine() / 4), r.x - shown.x(),
+                            r.y - shown.y(), r.w, r.h);
+    surface.copyRect(shown, scaled, QPoint(0, 0), TCopyMode::SrcCopy);
 }
 
 void drawFrameBackground(TSurface& frame, bool bgVisible, const TSurface& background,

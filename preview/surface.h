@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/picturescale.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -69,6 +71,13 @@ private:
 // Raises TError for a picture that is not a bitmap.
 void drawPlacedPicture(TSurface& surface, const QImage& swatch, const TPicture& picture, int left,
                        int top, int width, int height);
+
+// The scaled-picture drawing of a background surface: the colour stretch,
+// then the whole picture smoothly scaled to fit or fill the surface and
+// centred, as the screensaver engines draw it. Raises TError for a picture
+// that is not a bitmap.
+void drawScaledPicture(TSurface& surface, const QImage& swatch, const TPicture& picture,
+                       TPictureScale scale);
 
 // The first step of a frame: the whole background surface, or, when the
 // background is hidden, the colour stretch.

@@ -218,6 +218,7 @@ bool TReader::run()
             b.tiled = readBool(("BgTiled" + n).c_str());
             b.moved = readBool(("BgMoved" + n).c_str());
             b.hv = readBool(("BgHV" + n).c_str());
+            b.scale = pictureScaleFromText(m_design.value((kBgScaleKey + n).c_str()).c_str());
             d.backgrounds.push_back(b);
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/picturescale.h"
 #include "scenecore/designblock.h"
 
 #include <string>
@@ -26,6 +27,7 @@ struct TSceneBackground {
     bool tiled = false;
     bool moved = false;
     bool hv = false;
+    TPictureScale scale = TPictureScale::AsPlaced;
 };
 
 // What an engine shows of a design: counts limited as the editor limits them

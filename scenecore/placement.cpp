@@ -16,7 +16,39 @@ int wrap(int v, int period)
     return r < 0 ? r + period : r;
 }
 
+// a x b / c rounded to the nearest integer (halves up), at least 1.
+long long scaledSide(long long a, long long b, long long c)
+{
+    const long long v = (2 * a * b + c) / (2 * c);
+    return v < 1 ? 1 : v;
+}
+
 } // namespace
+
+TScaledRect scaledPlacement(int screenW, int screenH, int picW, int picH, TPictureScale scale)
+{
+    TScaledRect r;
+    if (scale == TPictureScale::AsPlaced || screenW <= 0 || screenH <= 0 || picW <= 0 || picH <= 0)
+        return r;
+    // The picture is relatively taller than the screen when W x h > H x w.
+    const long long W = screenW;
+    const long long H = screenH;
+    const bool taller = W * picH > H * picW;
+    const bool fullWidth = scale == TPictureScale::Fit ? !taller : taller;
+    if (W * picH == H * picW) {
+        r.w = W;
+        r.h = H;
+    } else if (fullWidth) {
+        r.w = W;
+        r.h = scaledSide(picH, W, picW);
+    } else {
+        r.h = H;
+        r.w = scaledSide(picW, H, picH);
+    }
+    r.x = (W - r.w) / 2;
+    r.y = (H - r.h) / 2;
+    return r;
+}
 
 TPlacement placePicture(int screenW, int screenH, int picW, int picH, const TPictureSettings& s)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/picturescale.h"
+
 // Where a background picture lies on a screen, free of Qt: both engines lay
 // their pictures out from these numbers.
 namespace tlm::scene {
@@ -50,5 +52,25 @@ struct TSource {
     int y = 0;
 };
 TSource tiledSource(const TPlacement& p, int picW, int picH, int x, int y);
+
+// Where a scaled picture lies on the screen: its scaled size and its
+// top-left corner, which is negative where a filled picture overhangs (a
+// very thin picture filled can be far larger than an int).
+struct TScaledRect {
+    long long x = 0;
+    long long y = 0;
+    long long w = 0;
+    long long h = 0;
+    bool isEmpty() const { return w <= 0 || h <= 0; }
+};
+
+// The picW x picH picture scaled by `scale` on a screenW x screenH screen:
+// Fit makes it as large as the screen holds, Fill as small as covers it,
+// both keeping its proportions (the side that is not the screen's is
+// rounded to the nearest pixel, at least 1) and centring it (the spare
+// pixels halved, truncated toward zero). Empty for AsPlaced and for empty
+// pictures or screens. Scaled pictures are not tiled, and their offset does
+// not count.
+TScaledRect scaledPlacement(int screenW, int screenH, int picW, int picH, TPictureScale scale);
 
 } // namespace tlm::scene

@@ -32,4 +32,15 @@ private:
 void stretchPixels(const uint32_t* from, int fromWidth, int fromHeight, size_t fromStride,
                    uint32_t* to, int toWidth, int toHeight, size_t toStride);
 
+// Draws the `fromWidth` x `fromHeight` pixels at `from` smoothly scaled
+// (bilinear, between pixel centres, the edge pixels repeated outward) to a
+// `w` x `h` picture whose top-left corner lies at (x, y) of the `toWidth` x
+// `toHeight` pixels at `to`; only the part on them is drawn. The weights are
+// steps of 1/256 and every channel (alpha too) is blended in integers, so
+// both engines draw the same bytes. Background pictures that fit or fill
+// the screen are drawn with it.
+void drawSmoothScaled(const uint32_t* from, int fromWidth, int fromHeight, size_t fromStride,
+                      uint32_t* to, int toWidth, int toHeight, size_t toStride, long long x,
+                      long long y, long long w, long long h);
+
 } // namespace tlm::scene

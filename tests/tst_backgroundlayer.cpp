@@ -83,6 +83,8 @@ private Q_SLOTS:
     void colourBeforeFirstCompositionOnlyStores();
     void colourAfterTransitionShowsFirstPictureAgain();
     void smallPictureLeavesColourAround();
+    void scaledPictures_data();
+    void scaledPictures();
     void nonBitmapPictureRaises();
     void composeRule_data();
     void composeRule();
@@ -523,6 +525,67 @@ void TestBackgroundLayer::smallPictureLeavesColourAround()
     QCOMPARE(bg.pixel(3, 3), pattern(8, 6, 3).pixel(7, 5));
     QCOMPARE(bg.pixel(4, 3), qRgb(9, 9, 9));
     QCOMPARE(bg.pixel(3, 4), qRgb(9, 9, 9));
+}
+
+void TestBackgroundLayer::scaledPictures_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QRect>("shown");
+    // On 40 x 30, in the colour around it.
+    QTest::addRow("fit, square") << int(TPictureScale::Fit) << QSize(10, 10) << QRect(5, 0, 30, 30);
+    QTest::addRow("fit, wide") << int(TPictureScale::Fit) << QSize(8, 2) << QRect(0, 10, 40, 10);
+    QTest::addRow("fill, square") << int(TPictureScale::Fill) << QSize(10, 10)
+                                  << QRect(0, 0, 40, 30);
+    QTest::addRow("fill, wide") << int(TPictureScale::Fill) << QSize(4, 1) << QRect(0, 0, 40, 30);
+    QTest::addRow("as placed") << int(TPictureScale::AsPlaced) << QSize(10, 10)
+                               << QRect(6, 4, 10, 10);
+}
+
+// Fitted and filled pictures are drawn into the control as a screen shows
+// them, on both surfaces, and a transition brings the second one in.
+void TestBackgroundLayer::scaledPictures()
+{
+    QFETCH(int, scale);
+    QFETCH(QSize, picture);
+    QFETCH(QRect, shown);
+    auto c = startedControl(40, 30);
+    QImage red(picture, QImage::Format_RGB32);
+    red.fill(qRgb(200, 0, 0));
+    QImage blue(picture, QImage::Format_RGB32);
+    blue.fill(qRgb(0, 0, 200));
+    c->setBg1Image(red);
+    c->setBg1AutoSize(true);
+    c->setBg1Left(6);
+    c->setBg1Top(4);
+    c->setBg1Scale(TPictureScale(scale));
+    c->setBg2Image(blue);
+    c->setBg2Left(6);
+    c->setBg2Top(4);
+    c->setBg2Scale(TPictureScale(scale));
+    QCOMPARE(c->Bg1Scale(), TPictureScale(scale));
+    c->setBgVisible(true);
+    c->setBgColor(QColor(9, 9, 9));
+    auto check = [&](const QImage& image, QRgb colour) {
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const QRgb expected = shown.contains(x, y) ? colour : qRgb(9, 9, 9);
+                if (image.pixel(x, y) != expected)
+                    return QStringLiteral("(%1, %2) is %3")
+                        .arg(x)
+                        .arg(y)
+                        .arg(image.pixel(x, y), 8, 16);
+            }
+        }
+        return QString();
+    };
+    QCOMPARE(check(c->ScreenSurface().image(), qRgb(200, 0, 0)), QString());
+    c->setBgEffect(1);
+    c->setBgEnabled(true);
+    QCOMPARE(check(c->NextSurface().image(), qRgb(0, 0, 200)), QString());
+    c->TransitionTick();
+    QVERIFY(!c->BgEnabled());
+    QCOMPARE(check(c->BackgroundSurface().image(), qRgb(0, 0, 200)), QString());
 }
 
 void TestBackgroundLayer::nonBitmapPictureRaises()

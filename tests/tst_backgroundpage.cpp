@@ -79,6 +79,14 @@ void setThroughControls(TConfigForm& form, int speed, int time, int transition, 
     }
 }
 
+// The user's choice in the Size box.
+void chooseScale(TConfigForm& form, TPictureScale scale)
+{
+    QComboBox* box = form.backgroundPage()->ScaleBox;
+    box->setCurrentIndex(int(scale));
+    Q_EMIT box->activated(int(scale));
+}
+
 QStringList listTexts(const TConfigForm& form)
 {
     QStringList texts;
@@ -123,6 +131,10 @@ private Q_SLOTS:
     void pageWithoutPicturesShowsNoneOfTheOld_data();
     void pageWithoutPicturesShowsNoneOfTheOld();
     void listShowsWholeRows();
+    void scaleBoxFollowsThePictures();
+    void scaledPreview_data();
+    void scaledPreview();
+    void scaleSurvivesSaveAndOpen();
 };
 
 void TestBackgroundPage::startState()
@@ -853,6 +865,134 @@ void TestBackgroundPage::listShowsWholeRows()
         QCOMPARE(list->item(row)->toolTip(), paths[row]);
     // The list still fits above the transition box.
     QVERIFY(list->geometry().bottom() < form.backgroundPage()->TransitionBox->geometry().top());
+}
+
+// The Size box is the picture's like every other setting: off without
+// pictures, each picture showing its own, a new one as placed.
+void TestBackgroundPage::scaleBoxFollowsThePictures()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    QComboBox* box = form.backgroundPage()->ScaleBox;
+    QVERIFY(box);
+    QCOMPARE(box, form.findChild<QComboBox*>(QStringLiteral("ScaleBox")));
+    QCOMPARE(box->count(), 3);
+    QCOMPARE(box->itemText(0), QStringLiteral("As placed"));
+    QCOMPARE(box->itemText(1), QStringLiteral("Fit"));
+    QCOMPARE(box->itemText(2), QStringLiteral("Fill"));
+    QVERIFY(!box->isEnabled());
+    QCOMPARE(box->currentIndex(), 0);
+
+    addPicture(form, dialogs, env, "a.bmp");
+    QVERIFY(box->isEnabled());
+    chooseScale(form, TPictureScale::Fill);
+    QCOMPARE(form.model().Bg[0].BgScale, TPictureScale::Fill);
+    addPicture(form, dialogs, env, "b.bmp");
+    QCOMPARE(box->currentIndex(), 0);
+    QCOMPARE(form.model().Bg[1].BgScale, TPictureScale::AsPlaced);
+    chooseScale(form, TPictureScale::Fit);
+    // Set from code, as selecting a picture sets it, the box stores nothing.
+    box->setCurrentIndex(0);
+    QCOMPARE(form.model().Bg[1].BgScale, TPictureScale::Fit);
+
+    form.backgroundPage()->BgListBox->setCurrentRow(0);
+    form.backgroundPage()->BgListBoxClick();
+    QCOMPARE(box->currentIndex(), 2);
+    form.backgroundPage()->BgListBox->setCurrentRow(1);
+    form.backgroundPage()->BgListBoxClick();
+    QCOMPARE(box->currentIndex(), 1);
+
+    // The second moves down with its scale when the first goes.
+    form.backgroundPage()->BgListBox->setCurrentRow(0);
+    form.backgroundPage()->BtnDeleteImgClick();
+    QCOMPARE(form.model().Bg[0].BgScale, TPictureScale::Fit);
+    QCOMPARE(box->currentIndex(), 1);
+    form.backgroundPage()->BtnDeleteImgClick();
+    QVERIFY(!box->isEnabled());
+    QCOMPARE(box->currentIndex(), 0);
+    QVERIFY(dialogs->messages().isEmpty());
+}
+
+void TestBackgroundPage::scaledPreview_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QRect>("preview");
+    // Scaled into the 305 x 217 panel as a screen shows it.
+    QTest::addRow("landscape, fit")
+        << QSize(200, 150) << int(TPictureScale::Fit) << QRect(8, 0, 289, 217);
+    QTest::addRow("landscape, fill")
+        << QSize(200, 150) << int(TPictureScale::Fill) << QRect(0, -6, 305, 229);
+    QTest::addRow("portrait, fit")
+        << QSize(30, 60) << int(TPictureScale::Fit) << QRect(98, 0, 109, 217);
+    QTest::addRow("portrait, fill")
+        << QSize(30, 60) << int(TPictureScale::Fill) << QRect(0, -196, 305, 610);
+    QTest::addRow("one pixel, fit")
+        << QSize(1, 1) << int(TPictureScale::Fit) << QRect(44, 0, 217, 217);
+}
+
+void TestBackgroundPage::scaledPreview()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, scale);
+    QFETCH(QRect, preview);
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    TBackgroundPage* page = form.backgroundPage();
+    addPicture(form, dialogs, env, "scaled.bmp", size);
+    page->PosXBgBar->setValue(20);
+    page->PosYBgBar->setValue(-10);
+    chooseScale(form, TPictureScale(scale));
+    QCOMPARE(page->BgImage->geometry(), preview);
+    QVERIFY(page->BgImage->stretch());
+    QVERIFY(page->BgImage->smooth());
+    // A scaled picture is centred whatever its offset; the offset is kept.
+    page->PosXBgBar->setValue(-40);
+    QCOMPARE(page->BgImage->geometry(), preview);
+    QCOMPARE(form.model().Bg[0].BgPosX, -40);
+    // Selected again, it shows scaled.
+    page->BgListBox->setCurrentRow(0);
+    page->BgListBoxClick();
+    QCOMPARE(page->BgImage->geometry(), preview);
+    // As placed again: at its offset, at half size.
+    chooseScale(form, TPictureScale::AsPlaced);
+    QCOMPARE(page->BgImage->geometry(), QRect(-40, -10, size.width() / 2, size.height() / 2));
+    QCOMPARE(form.model().Bg[0].BgScale, TPictureScale::AsPlaced);
+    QVERIFY(!page->BgImage->smooth());
+    QVERIFY(dialogs->messages().isEmpty());
+}
+
+void TestBackgroundPage::scaleSurvivesSaveAndOpen()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    const QString design = env.file("scaled.tlm");
+    {
+        TConfigForm form;
+        form.FormShow();
+        addPicture(form, dialogs, env, "p0.bmp", QSize(200, 150));
+        chooseScale(form, TPictureScale::Fill);
+        addPicture(form, dialogs, env, "p1.bmp");
+        addPicture(form, dialogs, env, "p2.bmp");
+        chooseScale(form, TPictureScale::Fit);
+        dialogs->queueFile(design);
+        form.filePage()->SaveFileBtnClick();
+    }
+    const QByteArray saved = test::readFile(design);
+    QVERIFY(saved.contains("BgHV0=false\r\nBgScale0=Fill\r\nBgImgSpeed1="));
+    QVERIFY(saved.contains("BgHV1=false\r\nBgImgSpeed2="));
+    QVERIFY(saved.contains("BgHV2=false\r\nBgScale2=Fit\r\nBgImgCount=3"));
+    TConfigForm form;
+    form.FormShow();
+    form.openDesignFile(design);
+    QVERIFY(dialogs->messages().isEmpty());
+    QCOMPARE(form.model().Bg[0].BgScale, TPictureScale::Fill);
+    QCOMPARE(form.model().Bg[1].BgScale, TPictureScale::AsPlaced);
+    QCOMPARE(form.model().Bg[2].BgScale, TPictureScale::Fit);
+    QCOMPARE(form.backgroundPage()->ScaleBox->currentIndex(), 2);
+    QCOMPARE(form.backgroundPage()->BgImage->geometry(), QRect(0, -6, 305, 229));
 }
 
 QTEST_MAIN(TestBackgroundPage)

@@ -32,6 +32,10 @@ private Q_SLOTS:
     void readerTakesBackWhatTheWriterWrote_data();
     void readerTakesBackWhatTheWriterWrote();
     void readerStopsAtTheFirstBadInteger();
+    void scaleLineOnlyForScaledPictures_data();
+    void scaleLineOnlyForScaledPictures();
+    void scaleValues_data();
+    void scaleValues();
 };
 
 void TestDesignList::lineEnds_data()
@@ -245,8 +249,11 @@ void TestDesignList::removingMovesLaterEntriesDown()
     for (int i = 0; i < 3; ++i)
         m.Bg[i] = {
             QStringLiteral("/p/%1.bmp").arg(i), 25 + i, 500 + i, i, i, -i, i == 2, i == 2, i == 2};
+    m.Bg[2].BgScale = TPictureScale::Fill;
     m.removeBackground(1);
     QCOMPARE(m.BgImgCount, 2);
+    QCOMPARE(m.Bg[1].BgScale, TPictureScale::Fill);
+    QCOMPARE(m.Bg[2].BgScale, TPictureScale::AsPlaced);
     QCOMPARE(m.Bg[1].BgFileName, QStringLiteral("/p/2.bmp"));
     QCOMPARE(m.Bg[1].BgImgSpeed, 27);
     QCOMPARE(m.Bg[1].BgPosY, -2);
@@ -333,6 +340,87 @@ void TestDesignList::readerStopsAtTheFirstBadInteger()
     QCOMPARE(m.HSize, 640);                 // read before the bad line
     QCOMPARE(m.VSize, 240);                 // the bad line leaves its field
     QCOMPARE(m.Effect, LogoEffect::Circle); // later lines are not read
+}
+
+void TestDesignList::scaleLineOnlyForScaledPictures_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QByteArray>("scaleLine");
+    QTest::addRow("as placed") << int(TPictureScale::AsPlaced) << QByteArray();
+    QTest::addRow("fit") << int(TPictureScale::Fit) << QByteArray("BgScale0=Fit\r\n");
+    QTest::addRow("fill") << int(TPictureScale::Fill) << QByteArray("BgScale0=Fill\r\n");
+}
+
+// A picture drawn as placed writes the list designs have always had; a
+// scaled one adds its line to the picture's group, and reads back.
+void TestDesignList::scaleLineOnlyForScaledPictures()
+{
+    QFETCH(int, scale);
+    QFETCH(QByteArray, scaleLine);
+    TDesignModel m;
+    m.BgEnabled = true;
+    m.BgImgCount = 1;
+    m.Bg[0] = {QStringLiteral("/p/one.bmp"), 100, 500, 9, -3, 4, true, true, false};
+    m.Bg[0].BgScale = TPictureScale(scale);
+    TDesignList list;
+    writeDesignList(m, list);
+    const QByteArray expected =
+        "NoneScr=true\r\nVideoPosX=0\r\nVideoPosY=0\r\nHSize=320\r\nVSize=240\r\nPos=3\r\n"
+        "VideoFile=\r\nVideoScr=false\r\nImageWidth=0\r\nImageHeight=0\r\nImageFile=\r\n"
+        "ImageScr=false\r\nMaskLoaded=false\r\nMaskFile=\r\nBgEnabled=true\r\n"
+        "BgImgSpeed0=100\r\nBgImgTrnTime0=500\r\nBgTranstype0=9\r\nBgPosX0=-3\r\nBgPosY0=4\r\n"
+        "BgFileName0=/p/one.bmp\r\nBgTiled0=true\r\nBgMoved0=true\r\nBgHV0=false\r\n" +
+        scaleLine +
+        "BgImgCount=1\r\nEffect=0\r\nSpeedFg=100\r\nHStepFg=1\r\nVStepFg=1\r\n"
+        "DiaMeterX=80\r\nDiaMeterY=80\r\nCircleCenterNo=1\r\nCircleCenterEnabled=false\r\n"
+        "ElipseEnabled=false\r\nAudioEnabled=false\r\nAudioNo=0\r\n";
+    QCOMPARE(list.toBytes(), expected);
+
+    TDesignModel read;
+    readDesignList(list, read);
+    QCOMPARE(int(read.Bg[0].BgScale), scale);
+    QVERIFY(read.Bg[0].BgTiled && read.Bg[0].BgMoved);
+    QCOMPARE(read.Bg[0].BgPosX, -3);
+}
+
+void TestDesignList::scaleValues_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("scale");
+    QTest::addRow("no line") << QByteArray() << int(TPictureScale::AsPlaced);
+    QTest::addRow("Fit") << QByteArray("BgScale0=Fit") << int(TPictureScale::Fit);
+    QTest::addRow("Fill") << QByteArray("BgScale0=Fill") << int(TPictureScale::Fill);
+    QTest::addRow("key in any case") << QByteArray("bgscale0=Fill") << int(TPictureScale::Fill);
+    // Values are exact, as booleans are; anything else is as placed.
+    QTest::addRow("lower case value") << QByteArray("BgScale0=fit") << int(TPictureScale::AsPlaced);
+    QTest::addRow("unknown") << QByteArray("BgScale0=Stretch") << int(TPictureScale::AsPlaced);
+    QTest::addRow("a number") << QByteArray("BgScale0=1") << int(TPictureScale::AsPlaced);
+    QTest::addRow("empty") << QByteArray("BgScale0=") << int(TPictureScale::AsPlaced);
+    QTest::addRow("other picture's") << QByteArray("BgScale1=Fit") << int(TPictureScale::AsPlaced);
+}
+
+void TestDesignList::scaleValues()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, scale);
+    TDesignModel written;
+    written.BgEnabled = true;
+    written.BgImgCount = 1;
+    written.Bg[0].BgFileName = QStringLiteral("/p/one.bmp");
+    TDesignList list;
+    writeDesignList(written, list);
+    if (!line.isEmpty())
+        list.add(QString::fromLatin1(line));
+    TDesignModel read;
+    readDesignList(list, read);
+    QCOMPARE(int(read.Bg[0].BgScale), scale);
+    // Written again, only a scale read as such is kept.
+    TDesignList again;
+    writeDesignList(read, again);
+    const QStringList scaleLines = again.lines().filter(QStringLiteral("BgScale"));
+    QCOMPARE(scaleLines, scale == 0
+                             ? QStringList()
+                             : QStringList{QString::fromLatin1(line).replace(0, 7, "BgScale")});
 }
 
 QTEST_APPLESS_MAIN(TestDesignList)

@@ -78,6 +78,9 @@ private Q_SLOTS:
     void firstWipeOverBlack();
     void tiling_data();
     void tiling();
+    void scaledPictures_data();
+    void scaledPictures();
+    void wipeBetweenScaledPictures();
     void farOffsets_data();
     void farOffsets();
     void maskedLogo_data();
@@ -212,6 +215,105 @@ void TestEngine::firstWipeOverBlack()
     const QImage halfFade = snapshot(env, fade, 7050, kScreen);
     CHECK_PIXEL(halfFade, QPoint(10, 10), QColor(128, 128, 128), 3);
     CHECK_PIXEL(halfFade, QPoint(390, 290), QColor(128, 128, 128), 3);
+}
+
+void TestEngine::scaledPictures_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<PixelList>("pixels");
+    // Pictures red in their left half and blue in their right one, on
+    // 400 x 300. A 40 x 10 one fits as 400 x 100 at y 100, black above and
+    // below.
+    QTest::addRow("wide, fit") << int(TPictureScale::Fit) << QSize(40, 10)
+                               << PixelList{{{10, 50}, kBlack},   {{100, 99}, kBlack},
+                                            {{100, 100}, kRed},   {{10, 150}, kRed},
+                                            {{100, 199}, kRed},   {{100, 200}, kBlack},
+                                            {{390, 150}, kBlue},  {{399, 100}, kBlue},
+                                            {{390, 250}, kBlack}, {{0, 100}, kRed}};
+    // Filled it is 1200 x 300 at x -400: the middle third shows, no black;
+    // each source pixel spans 30, so the blend reaches 15 either side of 200.
+    QTest::addRow("wide, fill") << int(TPictureScale::Fill) << QSize(40, 10)
+                                << PixelList{{{0, 0}, kRed},      {{170, 150}, kRed},
+                                             {{230, 150}, kBlue}, {{399, 299}, kBlue},
+                                             {{0, 299}, kRed},    {{399, 0}, kBlue}};
+    // A 10 x 40 one fits as 75 x 300 at x 162.
+    QTest::addRow("tall, fit") << int(TPictureScale::Fit) << QSize(10, 40)
+                               << PixelList{{{161, 150}, kBlack}, {{162, 150}, kRed},
+                                            {{162, 0}, kRed},     {{236, 299}, kBlue},
+                                            {{237, 150}, kBlack}, {{10, 10}, kBlack}};
+    // Filled it is 400 x 1600 at y -650.
+    QTest::addRow("tall, fill") << int(TPictureScale::Fill) << QSize(10, 40)
+                                << PixelList{{{0, 0}, kRed},
+                                             {{170, 299}, kRed},
+                                             {{230, 0}, kBlue},
+                                             {{399, 299}, kBlue}};
+    // As small as a pixel, and the screen's own shape.
+    QTest::addRow("two pixels, fit")
+        << int(TPictureScale::Fit) << QSize(2, 1)
+        << PixelList{{{0, 49}, kBlack}, {{0, 50}, kRed}, {{399, 249}, kBlue}, {{0, 250}, kBlack}};
+    QTest::addRow("screen's shape, fill")
+        << int(TPictureScale::Fill) << QSize(8, 6)
+        << PixelList{{{0, 0}, kRed}, {{150, 299}, kRed}, {{250, 0}, kBlue}, {{399, 299}, kBlue}};
+}
+
+// A scaled picture is smooth between its pixels, the same colour far from
+// its edges, and ignores its offset and tiles.
+void TestEngine::scaledPictures()
+{
+    QFETCH(int, scale);
+    QFETCH(QSize, picture);
+    QFETCH(PixelList, pixels);
+    TestEnvironment env;
+    TDesignModel m = backgroundsDesign();
+    const int half = picture.width() / 2;
+    const QString file =
+        writeBmp(env.file(QStringLiteral("halves.bmp")), picture.width(), picture.height(), 24,
+                 [half](int x, int) { return x < half ? kRed : kBlue; });
+    addBackground(m, file, 0, 100, 5000, 30, -20);
+    m.Bg[0].BgTiled = true;
+    m.Bg[0].BgScale = TPictureScale(scale);
+    const QString scr = env.file(QStringLiteral("Saver.scr"));
+    buildScr(env, m, scr);
+    const QImage frame = snapshot(env, scr, 150, kScreen);
+    QVERIFY(!frame.isNull());
+    QCOMPARE(frame.size(), kScreen);
+    for (const auto& [point, colour] : pixels)
+        CHECK_PIXEL(frame, point, colour, 0);
+    // Between the halves the colours blend: neither pure red nor pure blue.
+    const int mid =
+        scale == int(TPictureScale::Fit) && picture.height() > picture.width() ? 199 : 200;
+    const QRgb between = frame.pixel(mid, 150);
+    QVERIFY2(qRed(between) > 0 && qBlue(between) > 0, qPrintable(describe(between)));
+}
+
+// A wipe brings a fitted picture in over another: each with its own
+// margins, the front between them.
+void TestEngine::wipeBetweenScaledPictures()
+{
+    TestEnvironment env;
+    TDesignModel m = backgroundsDesign();
+    addBackground(m, solidBmp(env, QStringLiteral("red.bmp"), 40, 10, kRed), 0, 100, 1000);
+    addBackground(m, solidBmp(env, QStringLiteral("blue.bmp"), 10, 40, kBlue), 1, 10, 1000);
+    m.Bg[0].BgScale = TPictureScale::Fit;
+    m.Bg[1].BgScale = TPictureScale::Fill;
+    const QString scr = env.file(QStringLiteral("Saver.scr"));
+    buildScr(env, m, scr);
+    // "Left to Right" over 141 ticks of 10 ms, after the first picture's
+    // cut and display time: half way the front is at x 200.
+    const QImage half = snapshot(env, scr, 1100 + 705, kScreen);
+    QVERIFY(!half.isNull());
+    for (const auto& [point, colour] : PixelList{{{10, 10}, kBlue},
+                                                 {{190, 150}, kBlue},
+                                                 {{10, 290}, kBlue},
+                                                 {{210, 50}, kBlack},
+                                                 {{210, 150}, kRed},
+                                                 {{390, 150}, kRed},
+                                                 {{390, 250}, kBlack}})
+        CHECK_PIXEL(half, point, colour, 0);
+    const QImage done = snapshot(env, scr, 1100 + 1410, kScreen);
+    for (const QPoint& p : {QPoint(0, 0), QPoint(399, 0), QPoint(0, 299), QPoint(399, 299)})
+        CHECK_PIXEL(done, p, kBlue, 0);
 }
 
 void TestEngine::tiling_data()

@@ -79,6 +79,14 @@ private Q_SLOTS:
     void stretchShowsThePixelUnderEachCentre_data();
     void stretchShowsThePixelUnderEachCentre();
     void stretchKeepsAlpha();
+    void scaledPlacement_data();
+    void scaledPlacement();
+    void smoothScaling_data();
+    void smoothScaling();
+    void smoothScalingKeepsAFlatPicture();
+    void smoothScalingDrawsOnlyTheScreensPart();
+    void scaledLayout_data();
+    void scaledLayout();
 };
 
 void TestSceneCore::keyListMatchesDesignList_data()
@@ -166,6 +174,7 @@ void TestSceneCore::containerAsTheLinuxReader()
         b.BgTiled = i == 1;
         b.BgMoved = i == 1;
         b.BgHV = i == 2;
+        b.BgScale = TPictureScale(i); // as placed, fit, fill
     }
     m.ImageScr = true;
     m.ImageFile = writeBmp(env.file(QStringLiteral("logo.bmp")), 12, 10, 24);
@@ -217,6 +226,7 @@ void TestSceneCore::containerAsTheLinuxReader()
         QCOMPARE(a.tiled, b.BgTiled);
         QCOMPARE(a.moved, b.BgMoved);
         QCOMPARE(a.hv, b.BgHV);
+        QCOMPARE(a.scale, b.BgScale);
         QCOMPARE(actual.backgroundEntries[size_t(i)].offset,
                  expected.backgrounds()[size_t(i)].offset);
         QCOMPARE(actual.backgroundEntries[size_t(i)].length,
@@ -366,6 +376,175 @@ void TestSceneCore::stretchKeepsAlpha()
         QCOMPARE(shown.pixel(1, y), picture.pixel(0, 0));
         QCOMPARE(shown.pixel(2, y), picture.pixel(1, 0));
         QCOMPARE(shown.pixel(3, y), picture.pixel(1, 0));
+    }
+}
+
+void TestSceneCore::scaledPlacement_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QRect>("expected");
+    const QSize hd(1920, 1080);
+    const int fit = int(TPictureScale::Fit);
+    const int fill = int(TPictureScale::Fill);
+    QTest::addRow("photo larger, fit")
+        << hd << QSize(4032, 3024) << fit << QRect(240, 0, 1440, 1080);
+    QTest::addRow("photo larger, fill")
+        << hd << QSize(4032, 3024) << fill << QRect(0, -180, 1920, 1440);
+    QTest::addRow("smaller, fit") << hd << QSize(800, 600) << fit << QRect(240, 0, 1440, 1080);
+    QTest::addRow("smaller, fill") << hd << QSize(800, 600) << fill << QRect(0, -180, 1920, 1440);
+    QTest::addRow("portrait, fit") << hd << QSize(600, 800) << fit << QRect(555, 0, 810, 1080);
+    QTest::addRow("portrait, fill") << hd << QSize(600, 800) << fill << QRect(0, -740, 1920, 2560);
+    QTest::addRow("square, fit") << hd << QSize(500, 500) << fit << QRect(420, 0, 1080, 1080);
+    QTest::addRow("square, fill") << hd << QSize(500, 500) << fill << QRect(0, -420, 1920, 1920);
+    QTest::addRow("panorama, fit") << hd << QSize(4000, 1000) << fit << QRect(0, 300, 1920, 480);
+    QTest::addRow("panorama, fill")
+        << hd << QSize(4000, 1000) << fill << QRect(-1200, 0, 4320, 1080);
+    QTest::addRow("screen's shape, fit")
+        << hd << QSize(3840, 2160) << fit << QRect(0, 0, 1920, 1080);
+    QTest::addRow("screen's shape, fill")
+        << hd << QSize(1280, 720) << fill << QRect(0, 0, 1920, 1080);
+    QTest::addRow("one pixel, fit") << hd << QSize(1, 1) << fit << QRect(420, 0, 1080, 1080);
+    QTest::addRow("one pixel, fill") << hd << QSize(1, 1) << fill << QRect(0, -420, 1920, 1920);
+    // The thin side keeps at least one pixel.
+    QTest::addRow("one column, fit") << hd << QSize(1, 1000) << fit << QRect(959, 0, 1, 1080);
+    QTest::addRow("one row, fit") << hd << QSize(5000, 1) << fit << QRect(0, 539, 1920, 1);
+    QTest::addRow("one row, fill")
+        << hd << QSize(5000, 1) << fill << QRect(-2699040, 0, 5400000, 1080);
+    // 7 x 17 / 5 = 23.8 and 5 x 33 / 7 = 23.57 round to 24; the spare 9
+    // and -7 pixels halve to 4 and -3 (toward zero).
+    QTest::addRow("odd, fit") << QSize(33, 17) << QSize(7, 5) << fit << QRect(4, 0, 24, 17);
+    QTest::addRow("odd, fill") << QSize(33, 17) << QSize(7, 5) << fill << QRect(0, -3, 33, 24);
+    // 3 x 5 / 2 = 7.5 rounds up.
+    QTest::addRow("half pixel, fill") << QSize(5, 5) << QSize(3, 2) << fill << QRect(-1, 0, 8, 5);
+    QTest::addRow("half pixel, fit") << QSize(5, 5) << QSize(3, 2) << fit << QRect(0, 1, 5, 3);
+    QTest::addRow("one-pixel screen, fit")
+        << QSize(1, 1) << QSize(4032, 3024) << fit << QRect(0, 0, 1, 1);
+    QTest::addRow("one-pixel screen, fill")
+        << QSize(1, 1) << QSize(3024, 4032) << fill << QRect(0, 0, 1, 1);
+    QTest::addRow("as placed") << hd << QSize(800, 600) << int(TPictureScale::AsPlaced) << QRect();
+    QTest::addRow("empty picture") << hd << QSize(0, 600) << fit << QRect();
+    QTest::addRow("empty screen") << QSize(1920, 0) << QSize(800, 600) << fill << QRect();
+}
+
+void TestSceneCore::scaledPlacement()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QSize, picture);
+    QFETCH(int, scale);
+    QFETCH(QRect, expected);
+    const scene::TScaledRect r = scene::scaledPlacement(
+        screen.width(), screen.height(), picture.width(), picture.height(), TPictureScale(scale));
+    QCOMPARE(r.isEmpty(), expected.isNull());
+    if (expected.isNull())
+        return;
+    QCOMPARE(r.x, qint64(expected.x()));
+    QCOMPARE(r.y, qint64(expected.y()));
+    QCOMPARE(r.w, qint64(expected.width()));
+    QCOMPARE(r.h, qint64(expected.height()));
+}
+
+void TestSceneCore::smoothScaling_data()
+{
+    QTest::addColumn<QList<quint32>>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QList<quint32>>("expected");
+    // One row: place (i + 1/2) x from / to - 1/2, weights in 256ths.
+    QTest::addRow("same size") << QList<quint32>{1, 2, 3} << 3 << QList<quint32>{1, 2, 3};
+    // Places -0.25, 0.25, 0.75, 1.25: the edges repeat, 255 x 64 / 256 = 63.75.
+    QTest::addRow("doubled") << QList<quint32>{0x00000000u, 0xffffffffu} << 4
+                             << QList<quint32>{0x00000000u, 0x40404040u, 0xbfbfbfbfu, 0xffffffffu};
+    // Places 0.5 and 2.5: halfway between neighbours, channel by channel.
+    QTest::addRow("halved") << QList<quint32>{0xff000000u, 0xff644064u, 0xffc880c8u, 0xfffac0fau}
+                            << 2 << QList<quint32>{0xff322032u, 0xffe1a0e1u};
+    QTest::addRow("one pixel spread") << QList<quint32>{0x12345678u} << 3
+                                      << QList<quint32>{0x12345678u, 0x12345678u, 0x12345678u};
+}
+
+void TestSceneCore::smoothScaling()
+{
+    QFETCH(QList<quint32>, from);
+    QFETCH(int, to);
+    QFETCH(QList<quint32>, expected);
+    std::vector<uint32_t> source(from.begin(), from.end());
+    std::vector<uint32_t> out(size_t(to), 0xdeadbeefu);
+    scene::drawSmoothScaled(source.data(), int(source.size()), 1, source.size(), out.data(), to, 1,
+                            size_t(to), 0, 0, to, 1);
+    QCOMPARE(QList<quint32>(out.begin(), out.end()), expected);
+}
+
+// A picture of one colour stays that colour at any scale, up or down.
+void TestSceneCore::smoothScalingKeepsAFlatPicture()
+{
+    const std::vector<uint32_t> source(size_t(7 * 5), 0xff123456u);
+    for (const QSize to : {QSize(17, 11), QSize(3, 2), QSize(1, 1), QSize(7, 40)}) {
+        std::vector<uint32_t> out(size_t(to.width() * to.height()), 0);
+        scene::drawSmoothScaled(source.data(), 7, 5, 7, out.data(), to.width(), to.height(),
+                                size_t(to.width()), 0, 0, to.width(), to.height());
+        for (uint32_t p : out)
+            QCOMPARE(p, 0xff123456u);
+    }
+}
+
+// A picture overhanging the target draws only the part on it; the rest of
+// the target is left as it was.
+void TestSceneCore::smoothScalingDrawsOnlyTheScreensPart()
+{
+    // Columns of 0, 10, 20, ... scaled 1 : 1 at x = -2 on a 4 x 3 target,
+    // one row down: the target shows columns 2 to 5 from its second row.
+    std::vector<uint32_t> source;
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 8; ++x)
+            source.push_back(uint32_t(x * 10));
+    }
+    std::vector<uint32_t> out(12, 7u);
+    scene::drawSmoothScaled(source.data(), 8, 2, 8, out.data(), 4, 3, 4, -2, 1, 8, 2);
+    QCOMPARE(QList<quint32>(out.begin(), out.end()),
+             (QList<quint32>{7, 7, 7, 7, 20, 30, 40, 50, 20, 30, 40, 50}));
+    // Wholly off the target: nothing drawn.
+    std::vector<uint32_t> untouched(12, 7u);
+    scene::drawSmoothScaled(source.data(), 8, 2, 8, untouched.data(), 4, 3, 4, 4, 0, 8, 2);
+    scene::drawSmoothScaled(source.data(), 8, 2, 8, untouched.data(), 4, 3, 4, -8, 0, 8, 2);
+    QCOMPARE(QList<quint32>(untouched.begin(), untouched.end()), QList<quint32>(12, 7u));
+}
+
+void TestSceneCore::scaledLayout_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<bool>("tiled");
+    QTest::addColumn<QRect>("picture");
+    // A 10 x 10 picture on 40 x 20: fitted 20 x 20 in the middle, or filled
+    // to 40 x 40 with 10 rows cut above and below; offset and tiles count
+    // for nothing once it is scaled.
+    QTest::addRow("fit") << int(TPictureScale::Fit) << false << QRect(10, 0, 20, 20);
+    QTest::addRow("fit over tiles") << int(TPictureScale::Fit) << true << QRect(10, 0, 20, 20);
+    QTest::addRow("fill") << int(TPictureScale::Fill) << false << QRect(0, 0, 40, 20);
+    QTest::addRow("fill over tiles") << int(TPictureScale::Fill) << true << QRect(0, 0, 40, 20);
+}
+
+void TestSceneCore::scaledLayout()
+{
+    QFETCH(int, scale);
+    QFETCH(bool, tiled);
+    QFETCH(QRect, picture);
+    QImage red(10, 10, QImage::Format_RGB32);
+    red.fill(qRgb(200, 0, 0));
+    BgPicture settings;
+    settings.BgScale = TPictureScale(scale);
+    settings.BgPosX = 7;
+    settings.BgPosY = -3;
+    settings.BgTiled = tiled;
+    QImage layout(40, 20, QImage::Format_RGB32);
+    layout.fill(Qt::white);
+    engine::renderBackgroundLayout(layout, red, settings);
+    for (int y = 0; y < layout.height(); ++y) {
+        for (int x = 0; x < layout.width(); ++x) {
+            const QRgb expected = picture.contains(x, y) ? qRgb(200, 0, 0) : qRgb(0, 0, 0);
+            if (layout.pixel(x, y) != expected)
+                QFAIL(qPrintable(
+                    QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(layout.pixel(x, y), 8, 16)));
+        }
     }
 }
 

@@ -91,6 +91,10 @@ enum class Design {
     TiledBrickRows,
     TiledBrickColumns,
     PlacedPicture,
+    FittedPicture,
+    FilledPicture,
+    WipeBetweenScaledPictures,
+    FadeBetweenScaledPictures,
     Video,
     StretchedVideo,
 };
@@ -153,6 +157,26 @@ TDesignModel makeDesign(const TestEnvironment& env, Design d)
         TDesignModel m;
         addBackground(m, gradientBmp(env, QStringLiteral("p.bmp"), 101, 77, 3), 0, 1, 100000, 13,
                       -9);
+        return m;
+    }
+    case Design::FittedPicture:
+    case Design::FilledPicture: {
+        // Scaled smoothly, whatever the offset and tiles say.
+        TDesignModel m;
+        addBackground(m, gradientBmp(env, QStringLiteral("s.bmp"), 60, 90, 5), 0, 1, 100000, 13,
+                      -9);
+        m.Bg[0].BgTiled = true;
+        m.Bg[0].BgScale = d == Design::FittedPicture ? TPictureScale::Fit : TPictureScale::Fill;
+        return m;
+    }
+    case Design::WipeBetweenScaledPictures:
+    case Design::FadeBetweenScaledPictures: {
+        TDesignModel m;
+        addBackground(m, gradientBmp(env, QStringLiteral("a.bmp"), 60, 90, 1), 0, 100, 1000);
+        addBackground(m, gradientBmp(env, QStringLiteral("b.bmp"), 90, 40, 90),
+                      d == Design::WipeBetweenScaledPictures ? 1 : 9, 10, 1000);
+        m.Bg[0].BgScale = TPictureScale::Fit;
+        m.Bg[1].BgScale = TPictureScale::Fill;
         return m;
     }
     case Design::Video:
@@ -296,6 +320,13 @@ void TestWindowsEngine::sameFramesAsLinux_data()
     QTest::addRow("tiled, brick rows") << Design::TiledBrickRows << qint64(10) << 0;
     QTest::addRow("tiled, brick columns") << Design::TiledBrickColumns << qint64(10) << 0;
     QTest::addRow("placed picture") << Design::PlacedPicture << qint64(10) << 0;
+    // Both engines scale with the screen core's integer blend.
+    QTest::addRow("fitted picture") << Design::FittedPicture << qint64(10) << 0;
+    QTest::addRow("filled picture") << Design::FilledPicture << qint64(10) << 0;
+    QTest::addRow("filled picture wiping over a fitted one")
+        << Design::WipeBetweenScaledPictures << qint64(1100 + 470) << 0;
+    QTest::addRow("filled picture fading over a fitted one")
+        << Design::FadeBetweenScaledPictures << qint64(1100 + 705) << 3;
     QTest::addRow("video, first frame") << Design::Video << qint64(20) << 0;
     // The Linux engine's decoder interpolates a stretched clip, the system's
     // draws the nearest pixel: one step of the clip's gradient apart.

@@ -1,6 +1,7 @@
 #include "windows/engine/gdiscene.h"
 
 #include "scenecore/placement.h"
+#include "scenecore/scaling.h"
 #include "windows/common/console.h"
 #include "windows/engine/containerfile.h"
 
@@ -81,6 +82,12 @@ void renderLayout(TDib& target, const TDib& source, const scene::TSceneBackgroun
     GdiFlush();
     for (int y = 0; y < H; ++y)
         blackSpan(target.row(y), 0, W);
+    if (settings.scale != TPictureScale::AsPlaced) {
+        const scene::TScaledRect r = scene::scaledPlacement(W, H, w, h, settings.scale);
+        scene::drawSmoothScaled(source.row(0), w, h, size_t(w), target.row(0), W, H, size_t(W), r.x,
+                                r.y, r.w, r.h);
+        return;
+    }
     const scene::TPlacement place = scene::placePicture(
         W, H, w, h, {settings.posX, settings.posY, settings.tiled, settings.moved, settings.hv});
     if (!place.tiled) {

@@ -104,7 +104,8 @@ private:
 };
 
 // Lays picture `source` out over `target` (black, the picture at twice its
-// offset, or tiled from there) as the Linux engine lays it out.
+// offset, or tiled from there, or scaled to fit or fill it) as the Linux
+// engine lays it out.
 void renderLayout(TDib& target, const TDib& source, const scene::TSceneBackground& settings);
 
 } // namespace tlm::win
