@@ -144,6 +144,14 @@ void buildFiles(const TDesignModel& model, const CliRequest& request, const QStr
         if (progress)
             progress->setMaximum(steps);
     };
+    // Each conversion is said once, when it starts.
+    QString converting;
+    service.onSoundConversion = [&converting](const QString& step, int) {
+        if (step != converting)
+            print(stderr, QStringLiteral("tessaloom: %1\n").arg(step));
+        converting = step;
+        return true;
+    };
     TDesignList list;
     writeDesignList(model, list);
     const BuildResult result = service.build(model, list, build);

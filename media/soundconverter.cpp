@@ -3,6 +3,7 @@
 #include "media/gstsupport.h"
 #include "platform/errors.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <gst/gst.h>
@@ -16,6 +17,9 @@ namespace {
 
 // How long one wait for the pipeline's news lasts, between progress calls.
 constexpr GstClockTime kProgressInterval = 100 * GST_MSECOND;
+// A damaged file can leave a demuxer waiting for data that never comes:
+// a conversion whose position stands still this long has failed.
+constexpr qint64 kStallMs = 10000;
 
 struct ElementUnref {
     void operator()(GstElement* e) const { gst_object_unref(e); }
@@ -117,6 +121,9 @@ public:
             throw TError(QStringLiteral("%1: the conversion cannot start").arg(source));
         std::unique_ptr<GstBus, BusUnref> bus(gst_element_get_bus(m_pipeline.get()));
         QString missing;
+        QElapsedTimer still;
+        still.start();
+        gint64 lastPosition = -1;
         for (;;) {
             MessagePtr message(gst_bus_timed_pop_filtered(
                 bus.get(), kProgressInterval,
@@ -141,16 +148,33 @@ public:
             }
             if (progress && !progress(percentDone()))
                 throw TError(soundConversionCancelledText());
+            if (const gint64 now = position(); now != lastPosition) {
+                lastPosition = now;
+                still.restart();
+            } else if (still.hasExpired(kStallMs)) {
+                throw TError(QStringLiteral("%1: %2").arg(
+                    source, missing.isEmpty()
+                                ? QStringLiteral("the decoder stopped making progress")
+                                : missing));
+            }
         }
     }
 
 private:
+    // Where the conversion stands in stream time; -1 when it cannot tell.
+    gint64 position() const
+    {
+        gint64 at = -1;
+        if (!gst_element_query_position(m_pipeline.get(), GST_FORMAT_TIME, &at))
+            return -1;
+        return at;
+    }
+
     int percentDone() const
     {
-        gint64 position = 0;
+        const gint64 position = this->position();
         gint64 duration = 0;
-        if (!gst_element_query_position(m_pipeline.get(), GST_FORMAT_TIME, &position) ||
-            !gst_element_query_duration(m_pipeline.get(), GST_FORMAT_TIME, &duration) ||
+        if (!gst_element_query_duration(m_pipeline.get(), GST_FORMAT_TIME, &duration) ||
             duration <= 0 || position < 0)
             return 0;
         return int(qBound<gint64>(gint64(0), position * 100 / duration, gint64(99)));

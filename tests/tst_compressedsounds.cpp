@@ -8,6 +8,7 @@
 #include "design/designlistwriter.h"
 #include "distribute/buildservice.h"
 #include "distribute/containerwriter.h"
+#include "distribute/distributepage.h"
 #include "distribute/scratchfolder.h"
 #include "distribute/soundconversion.h"
 #include "distribute/zipmaster.h"
@@ -26,6 +27,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -177,6 +179,7 @@ private Q_SLOTS:
     void cancelledConversionWritesNothing();
     void failedConversionWritesNothing();
     void wavAndMidiBuildAsBefore();
+    void distributePageShowsAndCancels();
 
 private:
     QString fixture(SoundCodec codec, int ms = 1000);
@@ -517,6 +520,58 @@ void TestCompressedSounds::wavAndMidiBuildAsBefore()
         sources.scratchDirectory = scratchDirectory();
         writeDesignList(model, sources.designList);
         QCOMPARE(b.container, buildContainer(model, sources).bytes);
+    }
+}
+
+void TestCompressedSounds::distributePageShowsAndCancels()
+{
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(writeFile(systemFilePath(QStringLiteral("entlm.dll")), QByteArray(1000, 'e')));
+    const QString m4a = fixture(SoundCodec::M4a);
+    dialogs->queueFile(m4a);
+    form.audioPage()->BtnChooseAudio->click();
+    dialogs->queueFile(writeBmp(m_env.file(QStringLiteral("config.bmp")), 279, 63, 24));
+    form.distributePage()->ConfigBitmapLoad->click();
+    QCOMPARE(dialogs->messageTexts(), QStringList());
+
+    // The progress window is watched while the build runs in its handler.
+    QStringList labels;
+    bool cancel = true;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto* progress = form.findChild<QProgressDialog*>(QStringLiteral("ConversionProgress"));
+        if (!progress || !progress->isVisible())
+            return;
+        if (!labels.contains(progress->labelText()))
+            labels << progress->labelText();
+        if (cancel)
+            progress->cancel();
+    });
+    const QString target = m_env.file(QStringLiteral("page.scr"));
+    QFile::remove(target);
+    for (bool cancelling : {true, false}) {
+        cancel = cancelling;
+        labels.clear();
+        dialogs->clear();
+        dialogs->queueFile(target);
+        watch.start();
+        form.distributePage()->SaveScrBtn->click();
+        watch.stop();
+        QCOMPARE(labels, QStringList{QStringLiteral("Converting 1000song.m4a")});
+        QVERIFY(!form.findChild<QProgressDialog*>(QStringLiteral("ConversionProgress")));
+        if (cancelling) {
+            QCOMPARE(dialogs->messageTexts(),
+                     QStringList{QStringLiteral("Unable to write file, choose other name !!")});
+            QCOMPARE(dialogs->messages().last().detail, QStringLiteral("The build was cancelled"));
+            QVERIFY(!QFileInfo::exists(target));
+        } else {
+            QCOMPARE(dialogs->messageTexts(), QStringList());
+            QCOMPARE(encodingOfBytes(trackBytes(readFile(target), 0)), sound::Encoding::Opus);
+        }
     }
 }
 
