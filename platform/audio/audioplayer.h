@@ -18,7 +18,7 @@ enum class TSoundState { Closed, Stopped, Playing, Paused };
 // unreadable file raises TError with the cause; the first play() prepares
 // the sound output (and raises when the track cannot be played). Times are
 // in milliseconds.
-// Both are played by the media layer's GStreamer sound player, the engine's
+// All are played by the media layer's GStreamer sound player, the engine's
 // own: WAV and compressed files straight from the file, MIDI files synthesised by WildMIDI
 // into a WAV in memory (so the length measured is the length heard). The
 // measuring and the synthesiser are loaded with the media module on the

@@ -55,6 +55,13 @@ qint64 measure(const QString& path, bool compressedToo)
     if (!info.isFile())
         fail(path, QStringLiteral("not a file"));
 
+    // Failures reach the caller as errors; the library need not print them.
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_FATAL);
+        return true;
+    }();
+    Q_UNUSED(quiet);
+
     AVFormatContext* raw = nullptr;
     const int rc = openLocalInput(&raw, info);
     if (rc < 0)
