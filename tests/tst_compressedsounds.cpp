@@ -180,6 +180,7 @@ private Q_SLOTS:
     void failedConversionWritesNothing();
     void wavAndMidiBuildAsBefore();
     void distributePageShowsAndCancels();
+    void commandLineSaysWhatItConverts();
 
 private:
     QString fixture(SoundCodec codec, int ms = 1000);
@@ -573,6 +574,27 @@ void TestCompressedSounds::distributePageShowsAndCancels()
             QCOMPARE(encodingOfBytes(trackBytes(readFile(target), 0)), sound::Encoding::Opus);
         }
     }
+}
+
+void TestCompressedSounds::commandLineSaysWhatItConverts()
+{
+    const TDesignModel model = playlist({fixture(SoundCodec::M4a), fixture(SoundCodec::Mp3)});
+    TDesignList list;
+    writeDesignList(model, list);
+    const QString design = m_env.file(QStringLiteral("sounds.tlm"));
+    list.saveToFile(design);
+    QVERIFY(writeFile(systemFilePath(QStringLiteral("entlm.dll")), QByteArray(1000, 'e')));
+    const QString out = m_env.file(QStringLiteral("cli.scr"));
+    const ProcessRun r =
+        runProcess(QStringLiteral(TESSALOOM_EXECUTABLE),
+                   {QStringLiteral("build"), design, QStringLiteral("--scr"), out,
+                    QStringLiteral("--plain"), QStringLiteral("--for"), QStringLiteral("linux")});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY2(r.err.count("tessaloom: Converting 1000song.m4a\n") == 1, r.err.constData());
+    QVERIFY2(!r.err.contains("Converting 1000song.mp3"), r.err.constData());
+    const QByteArray container = readFile(out);
+    QCOMPARE(encodingOfBytes(trackBytes(container, 0)), sound::Encoding::Opus);
+    QCOMPARE(trackBytes(container, 1), readFile(fixture(SoundCodec::Mp3)));
 }
 
 QTEST_MAIN(TestCompressedSounds)
