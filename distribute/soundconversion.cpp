@@ -5,9 +5,9 @@
 #include "platform/mediamodule/soundmodule.h"
 #include "platform/regularfile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 
 namespace tlm {
 
@@ -20,11 +20,20 @@ sound::System soundSystem(TargetSystem system)
     return system == TargetSystem::Windows ? sound::System::Windows : sound::System::Linux;
 }
 
-QString convertedName(int track, sound::Encoding encoding)
+// A conversion is kept in the scratch folder for the rest of the run under
+// a name made of its source's content and its encoding: a file built again
+// (a .scr, then a .zip) is not converted again, and one that changed is.
+QString cachedName(const QString& path, sound::Encoding encoding)
 {
-    return QStringLiteral("sound%1.%2")
-        .arg(track)
-        .arg(encoding == sound::Encoding::Opus ? QStringLiteral("opus") : QStringLiteral("mp3"));
+    QFile source;
+    if (!openRegularFile(source, path))
+        throwCannotOpen(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&source))
+        throwCannotOpen(path);
+    return QStringLiteral("sound-%1.%2")
+        .arg(QString::fromLatin1(hash.result().toHex().left(32)),
+             encoding == sound::Encoding::Opus ? QStringLiteral("opus") : QStringLiteral("mp3"));
 }
 
 } // namespace
@@ -47,44 +56,36 @@ TSoundConversion::TSoundConversion(const TDesignModel& model, TargetSystem syste
     const sound::System target = soundSystem(system);
     const sound::Encoding encoding = sound::conversionFor(target);
     const int count = qBound(0, model.AudioNo, TDesignModel::kAudioPlaces);
-    // A file listed twice is converted once.
-    QHash<QString, QString> done;
-    bool cancelled = false;
-    try {
-        for (int i = 0; i < count; ++i) {
-            QString& file = m_model.Audio[size_t(i)].AudioFile;
-            if (const auto it = done.constFind(file); it != done.constEnd()) {
-                file = *it;
-                continue;
-            }
-            if (!sound::needsConversion(target, soundEncodingOf(file)))
-                continue;
+    for (int i = 0; i < count; ++i) {
+        QString& file = m_model.Audio[size_t(i)].AudioFile;
+        if (!sound::needsConversion(target, soundEncodingOf(file)))
+            continue;
+        const QString converted = scratchFilePath(cachedName(file, encoding));
+        if (!QFileInfo::exists(converted)) {
             const QString step = QStringLiteral("Converting %1").arg(QFileInfo(file).fileName());
+            bool cancelled = false;
             const auto goOn = [&](int percent) {
                 cancelled = cancelled || (progress && !progress(step, percent));
                 return !cancelled;
             };
             if (!goOn(0))
                 throw TError(kCancelled);
-            const QString converted = scratchFilePath(convertedName(i, encoding));
-            m_files.push_back(converted);
-            soundModule().convert(file, converted, encoding, goOn);
-            done.insert(file, converted);
-            file = converted;
+            // Only a whole conversion takes the cached name.
+            const QString part = converted + QStringLiteral(".part");
+            try {
+                soundModule().convert(file, part, encoding, goOn);
+            } catch (const TError&) {
+                if (cancelled)
+                    throw TError(kCancelled);
+                throw;
+            }
+            if (!QFile::rename(part, converted)) {
+                QFile::remove(part);
+                throwCannotCreate(converted);
+            }
         }
-    } catch (...) {
-        for (const QString& path : m_files)
-            QFile::remove(path);
-        if (cancelled)
-            throw TError(kCancelled);
-        throw;
+        file = converted;
     }
-}
-
-TSoundConversion::~TSoundConversion()
-{
-    for (const QString& path : m_files)
-        QFile::remove(path);
 }
 
 } // namespace tlm

@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <functional>
-#include <vector>
 
 namespace tlm {
 
@@ -19,28 +18,22 @@ sound::Encoding soundEncodingOf(const QString& path);
 // done, 0 to 100. Returning false cancels the build.
 using SoundConversionProgress = std::function<bool(const QString& step, int percent)>;
 
-// The tracks of a design that the target system cannot decode, each
-// converted once (with GStreamer, through the sound module) into the
-// scratch folder for one build, which then takes them in their places. A
-// design whose tracks all play there is left exactly as it is, and the
-// sound module is not even loaded. Raises TError when a conversion fails
-// or is cancelled, leaving no converted file behind; the files made are
-// removed with the object.
+// The tracks of a design that the target system cannot decode, converted
+// (with GStreamer, through the sound module) into the scratch folder, where
+// each conversion stays for the rest of the run; the build then takes them
+// in their places. A design whose tracks all play there is left exactly as
+// it is, and the sound module is not even loaded. Raises TError when a
+// conversion fails or is cancelled, leaving no file of it behind.
 class TSoundConversion {
 public:
     TSoundConversion(const TDesignModel& model, TargetSystem system,
                      const SoundConversionProgress& progress);
-    ~TSoundConversion();
-    TSoundConversion(const TSoundConversion&) = delete;
-    TSoundConversion& operator=(const TSoundConversion&) = delete;
 
     // The design with each converted track's file replaced by its conversion.
     const TDesignModel& model() const { return m_model; }
-    int convertedCount() const { return int(m_files.size()); }
 
 private:
     TDesignModel m_model;
-    std::vector<QString> m_files;
 };
 
 } // namespace tlm

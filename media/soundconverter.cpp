@@ -132,8 +132,9 @@ public:
                 switch (GST_MESSAGE_TYPE(message.get())) {
                 case GST_MESSAGE_EOS:
                     gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
-                    if (progress)
-                        progress(100);
+                    // A stop asked for at the very end still keeps nothing.
+                    if (progress && !progress(100))
+                        throw TError(soundConversionCancelledText());
                     m_finished = true;
                     return;
                 case GST_MESSAGE_ERROR: {

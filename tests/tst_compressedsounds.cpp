@@ -432,9 +432,16 @@ void TestCompressedSounds::convertedForTarget()
     QVERIFY(writeFile(copy, track));
     const qint64 length = measureSound(copy);
     QVERIFY2(length >= 1000 && length <= 1100, qPrintable(QString::number(length)));
-    // Nothing is left in the scratch folder.
-    QCOMPARE(QDir(scratchDirectory()).entryList({QStringLiteral("sound*")}, QDir::Files),
+    // No part of a conversion is left in the scratch folder.
+    QCOMPARE(QDir(scratchDirectory()).entryList({QStringLiteral("*.part")}, QDir::Files),
              QStringList());
+
+    // Built again, the design takes the conversion made before.
+    QFile::remove(target);
+    const Build again = buildFor(m_env, model, system, target);
+    QVERIFY2(again.result.ok(), qPrintable(again.result.message));
+    QCOMPARE(again.steps, QStringList());
+    QCOMPARE(again.container, b.container);
 }
 
 void TestCompressedSounds::decodableTracksKept()
@@ -463,19 +470,22 @@ void TestCompressedSounds::cancelledConversionWritesNothing()
 {
     const QString target = m_env.file(QStringLiteral("cancelled.scr"));
     QVERIFY(writeFile(target, "older"));
-    const TDesignModel model = playlist({fixture(SoundCodec::Mp3), fixture(SoundCodec::M4a)});
-    int calls = 0;
-    const Build b = buildFor(m_env, model, TargetSystem::Linux, target, [&](int) {
-        ++calls;
-        return false;
-    });
-    QCOMPARE(b.result.error, BuildError::Failed);
-    QCOMPARE(b.result.message, QStringLiteral("The build was cancelled"));
-    QVERIFY(!b.result.written);
-    QCOMPARE(calls, 1);
-    QCOMPARE(readFile(target), QByteArray("older"));
-    QCOMPARE(QDir(scratchDirectory()).entryList({QStringLiteral("sound*")}, QDir::Files),
-             QStringList());
+    // Cancelled before it starts, and once it runs (at the latest when
+    // it ends).
+    for (int allowed : {0, 1}) {
+        const TDesignModel model =
+            playlist({fixture(SoundCodec::Mp3), fixture(SoundCodec::M4a, 1200 + allowed * 100)});
+        const QStringList before = QDir(scratchDirectory()).entryList(QDir::Files);
+        int calls = 0;
+        const Build b = buildFor(m_env, model, TargetSystem::Linux, target,
+                                 [&](int) { return calls++ < allowed; });
+        QCOMPARE(b.result.error, BuildError::Failed);
+        QCOMPARE(b.result.message, QStringLiteral("The build was cancelled"));
+        QVERIFY(!b.result.written);
+        QCOMPARE(calls, allowed + 1);
+        QCOMPARE(readFile(target), QByteArray("older"));
+        QCOMPARE(QDir(scratchDirectory()).entryList(QDir::Files), before);
+    }
 }
 
 void TestCompressedSounds::failedConversionWritesNothing()
@@ -489,12 +499,12 @@ void TestCompressedSounds::failedConversionWritesNothing()
     QCOMPARE(soundEncodingOf(broken), sound::Encoding::Aac);
     const QString target = m_env.file(QStringLiteral("failed.scr"));
     QFile::remove(target);
+    const QStringList before = QDir(scratchDirectory()).entryList(QDir::Files);
     const Build b = buildFor(m_env, playlist({broken}), TargetSystem::Linux, target);
     QCOMPARE(b.result.error, BuildError::Failed);
     QVERIFY2(b.result.message.contains(broken), qPrintable(b.result.message));
     QVERIFY(!QFileInfo::exists(target));
-    QCOMPARE(QDir(scratchDirectory()).entryList({QStringLiteral("sound*")}, QDir::Files),
-             QStringList());
+    QCOMPARE(QDir(scratchDirectory()).entryList(QDir::Files), before);
 }
 
 void TestCompressedSounds::wavAndMidiBuildAsBefore()
@@ -531,7 +541,8 @@ void TestCompressedSounds::distributePageShowsAndCancels()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(writeFile(systemFilePath(QStringLiteral("entlm.dll")), QByteArray(1000, 'e')));
-    const QString m4a = fixture(SoundCodec::M4a);
+    // A file no build of this run converted yet.
+    const QString m4a = fixture(SoundCodec::M4a, 1500);
     dialogs->queueFile(m4a);
     form.audioPage()->BtnChooseAudio->click();
     dialogs->queueFile(writeBmp(m_env.file(QStringLiteral("config.bmp")), 279, 63, 24));
@@ -562,7 +573,7 @@ void TestCompressedSounds::distributePageShowsAndCancels()
         watch.start();
         form.distributePage()->SaveScrBtn->click();
         watch.stop();
-        QCOMPARE(labels, QStringList{QStringLiteral("Converting 1000song.m4a")});
+        QCOMPARE(labels, QStringList{QStringLiteral("Converting 1500song.m4a")});
         QVERIFY(!form.findChild<QProgressDialog*>(QStringLiteral("ConversionProgress")));
         if (cancelling) {
             QCOMPARE(dialogs->messageTexts(),
