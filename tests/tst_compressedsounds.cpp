@@ -165,6 +165,8 @@ private Q_SLOTS:
     void initTestCase();
     void toldByContent_data();
     void toldByContent();
+    void headsTold_data();
+    void headsTold();
     void baseline_data();
     void baseline();
     void measured_data();
@@ -223,6 +225,43 @@ void TestCompressedSounds::toldByContent()
     const QString renamed = m_env.file(QStringLiteral("renamed-%1.wav").arg(int(codec)));
     QVERIFY(writeFile(renamed, readFile(fixture(codec))));
     QCOMPARE(soundEncodingOf(renamed), encoding);
+}
+
+void TestCompressedSounds::headsTold_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<sound::Encoding>("encoding");
+    const QByteArray id3("ID3\x03\0\0\0\0\0\x0a", 10);
+    QTest::addRow("wav") << QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16) << sound::Encoding::Wav;
+    QTest::addRow("avi") << QByteArray("RIFF\x10\0\0\0AVI LIST", 16) << sound::Encoding::Unknown;
+    QTest::addRow("midi") << QByteArray("MThd\0\0\0\x06") << sound::Encoding::Midi;
+    QTest::addRow("rmi") << QByteArray("RIFF\x10\0\0\0RMIDdata", 16) << sound::Encoding::Midi;
+    QTest::addRow("id3 tag") << id3 << sound::Encoding::Mp3;
+    QTest::addRow("mp3 frame") << QByteArray("\xff\xfb\x90\x64") << sound::Encoding::Mp3;
+    QTest::addRow("mp2 frame") << QByteArray("\xff\xfd\x90\x64") << sound::Encoding::Unknown;
+    QTest::addRow("adts frame") << QByteArray("\xff\xf1\x50\x80") << sound::Encoding::Aac;
+    QTest::addRow("m4a") << QByteArray("\0\0\0\x18"
+                                       "ftypM4A ",
+                                       12)
+                         << sound::Encoding::Aac;
+    QTest::addRow("flac") << QByteArray("fLaC\0\0\0\x22") << sound::Encoding::Flac;
+    QTest::addRow("ogg speex")
+        << QByteArray("OggS\0\x02").append(22, '\0').append("\x01\x50Speex   ")
+        << sound::Encoding::Unknown;
+    QTest::addRow("ogg flac") << QByteArray("OggS\0\x02")
+                                     .append(22, '\0')
+                                     .append("\x7f"
+                                             "FLAC")
+                              << sound::Encoding::Flac;
+    QTest::addRow("one byte") << QByteArray("\xff") << sound::Encoding::Unknown;
+    QTest::addRow("nothing") << QByteArray() << sound::Encoding::Unknown;
+}
+
+void TestCompressedSounds::headsTold()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(sound::Encoding, encoding);
+    QCOMPARE(encodingOfBytes(head), encoding);
 }
 
 void TestCompressedSounds::baseline_data()
