@@ -3,6 +3,7 @@
 // kept through the design list, and converted by a build for a system that
 // cannot decode them; a WAV and MIDI design builds as it always did.
 #include "app/configform.h"
+#include "app/filepage.h"
 #include "design/designfilechecks.h"
 #include "design/designlistreader.h"
 #include "design/designlistwriter.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -175,6 +177,7 @@ private Q_SLOTS:
     void refused();
     void pageTakesAndRefuses();
     void designListRoundTrip();
+    void designerSavesAndRestores();
     void convertedForTarget_data();
     void convertedForTarget();
     void decodableTracksKept();
@@ -417,6 +420,38 @@ void TestCompressedSounds::designListRoundTrip()
     TDesignList again;
     writeDesignList(read, again);
     QCOMPARE(again.toBytes(), list.toBytes());
+}
+
+void TestCompressedSounds::designerSavesAndRestores()
+{
+    ScopedScriptedDialogs dialogs;
+    const QStringList files{fixture(SoundCodec::Opus), fixture(SoundCodec::Mp3, 2500),
+                            fixture(SoundCodec::Flac, 1500)};
+    const QString design = m_env.file(QStringLiteral("compressed.tlm"));
+    {
+        TConfigForm form;
+        for (const QString& file : files) {
+            dialogs->queueFile(file);
+            form.audioPage()->BtnChooseAudio->click();
+        }
+        form.audioPage()->AudioTime->setValue(12);
+        dialogs->queueFile(design);
+        form.filePage()->SaveFileBtnClick();
+    }
+    TConfigForm form;
+    dialogs->queueFile(design);
+    form.filePage()->LoadFileBtnClick();
+    QCOMPARE(dialogs->messageTexts(), QStringList());
+    const TDesignModel& m = form.model();
+    QVERIFY(m.AudioEnabled);
+    QCOMPARE(m.AudioNo, 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(m.Audio[size_t(i)].AudioFile, files[i]);
+    QCOMPARE(m.Audio[2].TimeBetweenTracks, 12);
+    // The first track is selected and measured.
+    QCOMPARE(form.audioPage()->AudioBox->currentRow(), 0);
+    const qint64 opus = form.audioPage()->LabelAudioLength->text().toLongLong();
+    QVERIFY2(opus >= 990 && opus <= 1060, qPrintable(form.audioPage()->LabelAudioLength->text()));
 }
 
 void TestCompressedSounds::convertedForTarget_data()
