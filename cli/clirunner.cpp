@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace tlm {
@@ -32,6 +33,20 @@ void print(std::FILE* out, const QString& text)
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
     std::fflush(out);
+}
+
+// A build's sound conversions, each said once when it starts, however many
+// builds of the run make it.
+bool sayConversion(const QString& step, int)
+{
+    static std::mutex lock;
+    static QStringList said;
+    const std::lock_guard<std::mutex> guard(lock);
+    if (!said.contains(step)) {
+        said << step;
+        print(stderr, QStringLiteral("tessaloom: %1\n").arg(step));
+    }
+    return true;
 }
 
 // What a file looked like before a build, to tell whether the build wrote it.
@@ -144,6 +159,7 @@ void buildFiles(const TDesignModel& model, const CliRequest& request, const QStr
         if (progress)
             progress->setMaximum(steps);
     };
+    service.onSoundConversion = sayConversion;
     TDesignList list;
     writeDesignList(model, list);
     const BuildResult result = service.build(model, list, build);
@@ -203,6 +219,7 @@ bool buildAhead(const TDesignModel& read, const CliRequest& request, const QStri
         };
         TZipMaster zip;
         TBuildService service(zip);
+        service.onSoundConversion = sayConversion;
         TDesignList list;
         writeDesignList(guess, list);
         const BuildResult result = service.build(guess, list, build);

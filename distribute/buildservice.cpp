@@ -4,6 +4,7 @@
 #include "distribute/containerwriter.h"
 #include "distribute/scratchfolder.h"
 #include "distribute/setuppackage.h"
+#include "distribute/soundconversion.h"
 #include "distribute/zipmaster.h"
 #include "platform/errors.h"
 #include "platform/installdir.h"
@@ -92,7 +93,8 @@ bool TBuildService::buildContainerFile(const TDesignModel& model, const TDesignL
     sources.personalised = request.personalised;
     sources.configBitmapFile = model.ConfigBitmapFile;
     sources.texts = request.texts;
-    const ContainerImage image = writeContainer(model, sources, path, mayReplace);
+    const TSoundConversion sounds(model, request.system, onSoundConversion);
+    const ContainerImage image = writeContainer(sounds.model(), sources, path, mayReplace);
     result.payloadEnd = image.payloadEnd;
     return image.replacedTarget;
 }

@@ -65,6 +65,10 @@ public:
     // Called once an archive starts, with the number of progress steps it
     // will report.
     std::function<void(int steps)> onArchiveStarted;
+    // Called while a track the target cannot play is converted for it: the
+    // step ("Converting song.m4a") and its share done. False cancels the
+    // build, which then fails and writes nothing.
+    std::function<bool(const QString& step, int percent)> onSoundConversion;
 
     // The checks that come before a target is chosen.
     static BuildResult checkConfigBitmap(const TDesignModel& model, const BuildRequest& request);

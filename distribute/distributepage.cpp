@@ -4,6 +4,7 @@
 
 #include "design/designlistwriter.h"
 #include "distribute/buildservice.h"
+#include "distribute/conversionprogress.h"
 #include "distribute/nameform.h"
 #include "distribute/zipmaster.h"
 #include "platform/controls.h"
@@ -264,6 +265,10 @@ BuildResult TDistributePage::runBuild(const BuildRequest& request)
 {
     TBuildService service(*ZipMaster);
     service.onArchiveStarted = [this](int steps) { ZipProgressBar->setMaximum(steps); };
+    TConversionProgress conversion(this);
+    service.onSoundConversion = [&conversion](const QString& step, int percent) {
+        return conversion.update(step, percent);
+    };
     WizardBuild = false;
     const BuildResult result = service.build(m_model, m_designList, request);
     if (result.payloadEnd > 0)

@@ -23,8 +23,11 @@
 namespace tlm {
 
 namespace {
+// Every sound the playlist takes first, then the two kinds one at a time.
 const QString kAudioFilter =
-    QStringLiteral("Wav Audio File *.wav|*.wav|Midi Audio File *.mid|*.mid");
+    QStringLiteral("Sounds (*.wav *.mid *.mp3 *.ogg *.opus *.flac *.m4a *.aac)|"
+                   "*.wav;*.mid;*.mp3;*.ogg;*.opus;*.flac;*.m4a;*.aac|"
+                   "Wav Audio File *.wav|*.wav|Midi Audio File *.mid|*.mid");
 const QString kListCaption = QStringLiteral("Audio File List");
 
 // Stopping the preview is a courtesy before the playlist changes; whatever

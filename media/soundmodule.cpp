@@ -1,6 +1,7 @@
 // The sound module's entry point: the media layer's player behind the
 // designer's audio player.
 #include "platform/mediamodule/soundmodule.h"
+#include "media/soundconverter.h"
 #include "media/soundplayer.h"
 
 namespace tlm {
@@ -36,6 +37,11 @@ public:
     std::unique_ptr<TSoundBackend> createPlayer() const override
     {
         return std::make_unique<TGstSound>();
+    }
+    void convert(const QString& source, const QString& target, sound::Encoding encoding,
+                 const std::function<bool(int percent)>& progress) const override
+    {
+        convertSound(source, target, encoding, progress);
     }
 };
 

@@ -13,8 +13,10 @@ namespace tlm {
 
 class TByteFeed;
 
-// Plays one sound track, WAV or MIDI (whatever GStreamer's decodebin can
-// decode: wavparse, or midiparse and the machine's MIDI synthesiser) to the
+// Plays one sound track, WAV, MIDI or compressed (whatever GStreamer's
+// decodebin can decode: wavparse, midiparse and the machine's MIDI
+// synthesiser, mpg123, vorbis, opus, flac, and AAC where libav or faad is
+// installed) to the
 // system's audio output. Open is synchronous: the track is prerolled and a
 // track that cannot play raises TError with GStreamer's cause, naming any
 // plugin found missing.

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -389,6 +390,51 @@ QByteArray makeMidi(int notes)
 QString writeMidi(const QString& path, int notes)
 {
     writeFile(path, makeMidi(notes));
+    return path;
+}
+
+QString writeEncodedSound(const QString& path, int milliseconds, SoundCodec codec)
+{
+    QStringList tail;
+    switch (codec) {
+    case SoundCodec::Mp3:
+        tail = QStringList{"lamemp3enc", "!", "xingmux"};
+        break;
+    case SoundCodec::Opus:
+        tail = QStringList{"opusenc", "!", "oggmux"};
+        break;
+    case SoundCodec::Vorbis:
+        tail = QStringList{"vorbisenc", "!", "oggmux"};
+        break;
+    case SoundCodec::Flac:
+        tail = QStringList{"flacenc"};
+        break;
+    case SoundCodec::M4a:
+        tail = QStringList{"voaacenc", "!", "mp4mux"};
+        break;
+    case SoundCodec::Adts:
+        tail = QStringList{"voaacenc", "!", "audio/mpeg,stream-format=adts"};
+        break;
+    }
+    // Buffers of 10 ms, so the tone lasts exactly as asked.
+    QStringList args{"-q",
+                     "audiotestsrc",
+                     QStringLiteral("num-buffers=%1").arg(milliseconds / 10),
+                     "samplesperbuffer=441",
+                     "!",
+                     "audio/x-raw,rate=44100,channels=2",
+                     "!",
+                     "audioconvert",
+                     "!",
+                     "audioresample",
+                     "!"};
+    args << tail << "!"
+         << "filesink" << QStringLiteral("location=%1").arg(path);
+    const ProcessRun run = runProcess(QStringLiteral("gst-launch-1.0"), args);
+    if (run.exitCode != 0 || !QFileInfo(path).isFile() || QFileInfo(path).size() == 0) {
+        qWarning("gst-launch-1.0 made no %s: %s", qPrintable(path), run.err.constData());
+        return {};
+    }
     return path;
 }
 

@@ -95,6 +95,14 @@ QByteArray makeAdpcmWav(int milliseconds, int sampleRate = 22050, bool withFact 
 QByteArray makeMidi(int notes = 4);
 QString writeMidi(const QString& path, int notes = 4);
 
+// A sine tone of `milliseconds` (44.1 kHz stereo) encoded by GStreamer's
+// command line (gst-launch-1.0): MP3 with a Xing header, Opus and Vorbis in
+// Ogg, FLAC, AAC in MPEG-4 (.m4a) or as an ADTS stream (.aac). Returns
+// `path`, or an empty string with a warning saying why when it could not
+// be made.
+enum class SoundCodec { Mp3, Opus, Vorbis, Flac, M4a, Adts };
+QString writeEncodedSound(const QString& path, int milliseconds, SoundCodec codec);
+
 // AVI clips, written as plain RIFF: Motion JPEG, uncompressed 24-bit, 8-bit
 // with a palette, and 8-bit run-length encoded. The 8-bit kinds use a
 // 6 x 6 x 6 colour cube (channel levels 0, 51, ..., 255) followed by greys,

@@ -27,7 +27,9 @@ using namespace tlm;
 using namespace tlm::test;
 
 namespace {
-const QString kFilter = QStringLiteral("Wav Audio File *.wav|*.wav|Midi Audio File *.mid|*.mid");
+const QString kFilter = QStringLiteral("Sounds (*.wav *.mid *.mp3 *.ogg *.opus *.flac *.m4a *.aac)|"
+                                       "*.wav;*.mid;*.mp3;*.ogg;*.opus;*.flac;*.m4a;*.aac|"
+                                       "Wav Audio File *.wav|*.wav|Midi Audio File *.mid|*.mid");
 const QString kOpenFailed = QStringLiteral("Audio file is missing or off wrong type");
 
 // A window on the Audio page, shown so that clicks reach its controls.

@@ -129,7 +129,8 @@ void TestAudioPlayer::rejects_data()
     QTest::addRow("text as midi") << "text.mid" << QByteArray("just some words\n") << "";
     QTest::addRow("empty wav") << "empty.wav" << QByteArray("") << "";
     QTest::addRow("midi header only") << "cut.mid" << makeMidi(4).left(14) << "";
-    QTest::addRow("bitmap as wav") << "pic.wav" << makeBmp(8, 8) << "not a WAV file";
+    QTest::addRow("bitmap as wav")
+        << "pic.wav" << makeBmp(8, 8) << "not a sound file of a known kind";
     QTest::addRow("wav header only") << "head.wav" << wav.left(20) << "";
     QTest::addRow("folder") << "folder.wav" << QByteArray() << "not a file";
     // The MIDI check looks at every file first: a pipe must not make it wait.

@@ -204,6 +204,11 @@ void TestQtDialogs::filterCaptionsAsWritten_data()
     row("Bmp Image *.bmp|*.bmp", {"Bmp Image *.bmp"});
     row("Wav Audio File *.wav|*.wav|Midi Audio File *.mid|*.mid",
         {"Wav Audio File *.wav", "Midi Audio File *.mid"});
+    row("Sounds (*.wav *.mid *.mp3 *.ogg *.opus *.flac *.m4a *.aac)|"
+        "*.wav;*.mid;*.mp3;*.ogg;*.opus;*.flac;*.m4a;*.aac|"
+        "Wav Audio File *.wav|*.wav|Midi Audio File *.mid|*.mid",
+        {"Sounds (*.wav *.mid *.mp3 *.ogg *.opus *.flac *.m4a *.aac)", "Wav Audio File *.wav",
+         "Midi Audio File *.mid"});
     row("ScreenSaver *.tlm|*.tlm", {"ScreenSaver *.tlm"});
     row("ScreenSaver *.scr|*.scr", {"ScreenSaver *.scr"});
     row("Zipped ScreenSaver *.zip|*.zip", {"Zipped ScreenSaver *.zip"});

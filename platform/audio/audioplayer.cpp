@@ -26,7 +26,7 @@ qint64 measureSound(const QString& fileName)
 {
     if (isMidiSound(fileName))
         return TMidiRender(fileName).lengthMs();
-    return measureWav(fileName);
+    return measureSampledSound(fileName);
 }
 
 TAudioPlayer::TAudioPlayer(QObject* parent)

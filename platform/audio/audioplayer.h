@@ -12,13 +12,14 @@ namespace tlm {
 class TSoundBackend;
 enum class TSoundState { Closed, Stopped, Playing, Paused };
 
-// Plays one sound file, WAV or MIDI, told apart by content. Open is
+// Plays one sound file, WAV, MIDI or compressed (MP3, Ogg Vorbis, Opus,
+// FLAC, AAC), told apart by content. Open is
 // synchronous: the file is checked and measured at once and a missing or
 // unreadable file raises TError with the cause; the first play() prepares
 // the sound output (and raises when the track cannot be played). Times are
 // in milliseconds.
-// Both are played by the media layer's GStreamer sound player, the engine's
-// own: WAV files straight from the file, MIDI files synthesised by WildMIDI
+// All are played by the media layer's GStreamer sound player, the engine's
+// own: WAV and compressed files straight from the file, MIDI files synthesised by WildMIDI
 // into a WAV in memory (so the length measured is the length heard). The
 // measuring and the synthesiser are loaded with the media module on the
 // first open(), the player with the sound module on the first play().

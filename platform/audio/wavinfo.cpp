@@ -9,4 +9,9 @@ qint64 measureWav(const QString& path)
     return mediaModule().measureWav(path);
 }
 
+qint64 measureSampledSound(const QString& path)
+{
+    return mediaModule().measureSound(path);
+}
+
 } // namespace tlm

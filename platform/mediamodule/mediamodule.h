@@ -11,7 +11,7 @@
 
 namespace tlm {
 
-// The designer's media back ends (FFmpeg for the video preview and WAV
+// The designer's media back ends (FFmpeg for the video preview and sound
 // lengths, WildMIDI for MIDI) live in a module of their own, loaded the
 // first time a clip or a sound is opened.
 // A command line run, or a designer that never touches media, does not pay
@@ -41,6 +41,8 @@ public:
     // sample frames (see TMidiRender).
     virtual std::unique_ptr<QIODevice> openMidi(const QString& path, qint64& frames) const = 0;
     virtual qint64 measureWav(const QString& path) const = 0;
+    // A WAV, MP3, Ogg Vorbis, Opus, FLAC or AAC (M4A, ADTS) file.
+    virtual qint64 measureSound(const QString& path) const = 0;
 
 protected:
     ~TMediaModule() = default;
@@ -48,7 +50,7 @@ protected:
 
 // Raised by the module's entry point when the caller was built against
 // another version of this interface.
-constexpr int kMediaModuleInterface = 2;
+constexpr int kMediaModuleInterface = 3;
 
 // Loads the module on first use. Raises TError naming the module and the
 // loader's reason when it cannot be loaded.

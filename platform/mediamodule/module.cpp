@@ -20,6 +20,7 @@ public:
         return render;
     }
     qint64 measureWav(const QString& path) const override { return ffmpegMeasureWav(path); }
+    qint64 measureSound(const QString& path) const override { return ffmpegMeasureSound(path); }
 };
 
 } // namespace

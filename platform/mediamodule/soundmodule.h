@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/soundbaseline.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -8,8 +10,9 @@
 
 namespace tlm {
 
-// The designer's sound output (GStreamer, the engine's own player) lives in a
-// module of its own, loaded the first time a sound is played, so a start
+// The designer's sound output and sound conversion (GStreamer, the engine's
+// own player) live in a module of their own, loaded the first time a sound
+// is played or converted, so a start
 // that plays nothing links none of GStreamer's libraries. TAudioPlayer is
 // the program's interface to it.
 
@@ -34,12 +37,18 @@ public:
 class TSoundModule {
 public:
     virtual std::unique_ptr<TSoundBackend> createPlayer() const = 0;
+    // Re-encodes the sound file `source` as `encoding` (Opus in Ogg, or MP3)
+    // into the new file `target`. `progress` gets the share done (0 to 100)
+    // now and then, and stops the work by returning false. Raises TError
+    // with the cause when it fails or is stopped, leaving no `target`.
+    virtual void convert(const QString& source, const QString& target, sound::Encoding encoding,
+                         const std::function<bool(int percent)>& progress) const = 0;
 
 protected:
     ~TSoundModule() = default;
 };
 
-constexpr int kSoundModuleInterface = 1;
+constexpr int kSoundModuleInterface = 2;
 
 // Loads the module on first use. Raises TError naming the module and the
 // loader's reason when it cannot be loaded.

@@ -1,0 +1,91 @@
+#include "distribute/soundconversion.h"
+
+#include "distribute/scratchfolder.h"
+#include "platform/errors.h"
+#include "platform/mediamodule/soundmodule.h"
+#include "platform/regularfile.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tlm {
+
+namespace {
+
+const QString kCancelled = QStringLiteral("The build was cancelled");
+
+sound::System soundSystem(TargetSystem system)
+{
+    return system == TargetSystem::Windows ? sound::System::Windows : sound::System::Linux;
+}
+
+// A conversion is kept in the scratch folder for the rest of the run under
+// a name made of its source's content and its encoding: a file built again
+// (a .scr, then a .zip) is not converted again, and one that changed is.
+QString cachedName(const QString& path, sound::Encoding encoding)
+{
+    QFile source;
+    if (!openRegularFile(source, path))
+        throwCannotOpen(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&source))
+        throwCannotOpen(path);
+    return QStringLiteral("sound-%1.%2")
+        .arg(QString::fromLatin1(hash.result().toHex().left(32)),
+             encoding == sound::Encoding::Opus ? QStringLiteral("opus") : QStringLiteral("mp3"));
+}
+
+} // namespace
+
+sound::Encoding soundEncodingOf(const QString& path)
+{
+    QFile file;
+    if (!openRegularFile(file, path))
+        return sound::Encoding::Unknown;
+    const QByteArray head = file.read(sound::kSniffBytes);
+    return sound::encodingOf(reinterpret_cast<const unsigned char*>(head.constData()), head.size());
+}
+
+TSoundConversion::TSoundConversion(const TDesignModel& model, TargetSystem system,
+                                   const SoundConversionProgress& progress)
+    : m_model(model)
+{
+    if (!model.AudioEnabled)
+        return;
+    const sound::System target = soundSystem(system);
+    const sound::Encoding encoding = sound::conversionFor(target);
+    const int count = qBound(0, model.AudioNo, TDesignModel::kAudioPlaces);
+    for (int i = 0; i < count; ++i) {
+        QString& file = m_model.Audio[size_t(i)].AudioFile;
+        if (!sound::needsConversion(target, soundEncodingOf(file)))
+            continue;
+        const QString converted = scratchFilePath(cachedName(file, encoding));
+        if (!QFileInfo::exists(converted)) {
+            const QString step = QStringLiteral("Converting %1").arg(QFileInfo(file).fileName());
+            bool cancelled = false;
+            const auto goOn = [&](int percent) {
+                cancelled = cancelled || (progress && !progress(step, percent));
+                return !cancelled;
+            };
+            if (!goOn(0))
+                throw TError(kCancelled);
+            // Only a whole conversion takes the cached name.
+            const QString part = converted + QStringLiteral(".part");
+            try {
+                soundModule().convert(file, part, encoding, goOn);
+            } catch (const TError&) {
+                if (cancelled)
+                    throw TError(kCancelled);
+                throw;
+            }
+            if (!QFile::rename(part, converted)) {
+                QFile::remove(part);
+                throwCannotCreate(converted);
+            }
+        }
+        file = converted;
+    }
+}
+
+} // namespace tlm
