@@ -316,6 +316,10 @@ void TSaverRun::report()
             ((ex & WS_EX_TOPMOST) ? L" topmost" : L"") + ((style & WS_CHILD) ? L" child" : L"") +
             (IsWindowVisible(s.window) ? L" visible" : L""));
     }
+    if (m_sound) {
+        for (const std::wstring& line : m_sound->report())
+            writeOut(line);
+    }
     writeOut(L"ended by " + m_endReason);
 }
 

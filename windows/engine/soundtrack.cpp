@@ -1,5 +1,7 @@
 #include "windows/engine/soundtrack.h"
 
+#include "windows/common/console.h"
+
 #include <mmsystem.h>
 
 #include <cstdint>
@@ -46,6 +48,8 @@ long long wavDurationMs(const std::string& bytes)
 TSoundtrack::TSoundtrack(std::vector<TTrack> tracks)
     : m_tracks(std::move(tracks))
     , m_failed(m_tracks.size(), false)
+    , m_starts(m_tracks.size(), 0)
+    , m_decodedMs(m_tracks.size(), -1)
 {
 }
 
@@ -76,6 +80,7 @@ void TSoundtrack::play()
                     m_midiOpen = true;
                     const std::wstring play = std::wstring(L"play ") + kAlias + L" notify";
                     if (mciSendStringW(play.c_str(), nullptr, 0, m_window) == 0) {
+                        ++m_starts[m_current];
                         m_waiting = false;
                         m_playingWav = false;
                         return;
@@ -84,9 +89,11 @@ void TSoundtrack::play()
                     m_midiOpen = false;
                 }
             } else {
-                const long long ms = wavDurationMs(t.bytes);
-                if (ms >= 0 && PlaySoundW(reinterpret_cast<LPCWSTR>(t.bytes.data()), nullptr,
+                const std::string* wav = playable(m_current);
+                const long long ms = wav ? wavDurationMs(*wav) : -1;
+                if (ms >= 0 && PlaySoundW(reinterpret_cast<LPCWSTR>(wav->data()), nullptr,
                                           SND_MEMORY | SND_ASYNC | SND_NODEFAULT)) {
+                    ++m_starts[m_current];
                     m_playingWav = true;
                     m_waiting = false;
                     m_until = GetTickCount() + DWORD(ms);
@@ -98,6 +105,43 @@ void TSoundtrack::play()
         m_current = (m_current + 1) % m_tracks.size();
     }
     m_running = false; // none can be played
+}
+
+const std::string* TSoundtrack::playable(size_t index)
+{
+    const TTrack& t = m_tracks[index];
+    if (isWave(t.bytes))
+        return &t.bytes;
+    // The last track may still hold the decoded bytes it plays from.
+    PlaySoundW(nullptr, nullptr, 0);
+    m_decoded.clear();
+    std::string error;
+    bool missingDecoder = false;
+    if (m_mediaFoundation.start(&error) &&
+        decodeToWave(m_mediaFoundation, t.bytes, &m_decoded, &error, &missingDecoder)) {
+        m_decodedMs[index] = wavDurationMs(m_decoded);
+        return &m_decoded;
+    }
+    m_decoded.clear();
+    writeError(L"tessaloom-engine: sound file " + std::to_wstring(index) + L" cannot be played: " +
+               fromLatin1(error));
+    return nullptr;
+}
+
+std::vector<std::wstring> TSoundtrack::report() const
+{
+    std::vector<std::wstring> lines;
+    for (size_t j = 0; j < m_tracks.size(); ++j) {
+        std::wstring line = L"track " + std::to_wstring(j);
+        if (m_starts[j] > 0 || !m_failed[j])
+            line += L" started " + std::to_wstring(m_starts[j]);
+        else
+            line += L" cannot be played";
+        if (m_decodedMs[j] >= 0)
+            line += L", decoded " + std::to_wstring(m_decodedMs[j]) + L" ms";
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 void TSoundtrack::ended()
@@ -138,6 +182,7 @@ void TSoundtrack::stop()
         return;
     m_running = false;
     PlaySoundW(nullptr, nullptr, 0);
+    m_decoded.clear();
     if (m_midiOpen) {
         mciSendStringW((std::wstring(L"close ") + kAlias).c_str(), nullptr, 0, nullptr);
         m_midiOpen = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "windows/engine/compressedsound.h"
+
 #include <windows.h>
 
 #include <string>
@@ -8,9 +10,11 @@
 namespace tlm::win {
 
 // The design's sound: the tracks in order, each followed by its silence,
-// then again from the first. WAV tracks play from memory (PlaySound), MIDI
+// then again from the first. WAV tracks play from memory (PlaySound), MP3
+// and AAC tracks too once Media Foundation has decoded them to PCM, MIDI
 // tracks through the MCI sequencer from a file; a track that cannot be
-// played is skipped, and when none can, the sound stops.
+// played is skipped (a compressed one with a message), and when none can,
+// the sound stops.
 class TSoundtrack {
 public:
     struct TTrack {
@@ -30,13 +34,24 @@ public:
     void tick();
     void notified();
     void stop();
+    // What became of each track so far, a line each: how often it started,
+    // how long it lasted when decoded, or that it cannot be played.
+    std::vector<std::wstring> report() const;
 
 private:
     void play();
     void ended();
+    // The WAV file image track `index` plays from, decoding a compressed
+    // one; null (with a message) when it cannot be played.
+    const std::string* playable(size_t index);
 
     std::vector<TTrack> m_tracks;
     std::vector<bool> m_failed;
+    std::vector<int> m_starts;
+    std::vector<long long> m_decodedMs;
+    // The current compressed track decoded, which PlaySound plays from.
+    std::string m_decoded;
+    TMediaFoundation m_mediaFoundation;
     HWND m_window = nullptr;
     size_t m_current = 0;
     bool m_running = false;
