@@ -509,6 +509,9 @@ void TestWindowsEngine::otherPictureFormats_data()
         << PictureCase::PlacedBackground << QByteArray("PNG") << 0;
     QTest::addRow("JPEG background, tiled")
         << PictureCase::TiledBackground << QByteArray("JPG") << 8;
+    QTest::addRow("GIF background, placed")
+        << PictureCase::PlacedBackground << QByteArray("GIF") << 0;
+    QTest::addRow("TIFF background") << PictureCase::Background << QByteArray("TIFF") << 0;
     QTest::addRow("JPEG logo, floating") << PictureCase::FloatingLogo << QByteArray("JPG") << 8;
     // Blended by the engine's own rounding, Qt's by its own: a step apart.
     QTest::addRow("PNG logo with alpha") << PictureCase::AlphaLogo << QByteArray("PNG") << 2;
@@ -547,7 +550,18 @@ void TestWindowsEngine::otherPictureFormats()
         }
     }
     const QString file = env.file(QStringLiteral("picture.") + QString::fromLatin1(format));
-    QVERIFY(source.save(file, format.constData(), 95));
+    if (format == "GIF" || format == "TIFF") {
+        // Qt writes neither everywhere: ImageMagick makes them from a PNG.
+        const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+        if (convert.isEmpty())
+            QSKIP("ImageMagick's convert is not installed");
+        const QString png = env.file(QStringLiteral("source.png"));
+        QVERIFY(source.save(png, "PNG"));
+        const ProcessRun r = runProcess(convert, {png, file});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+    } else {
+        QVERIFY(source.save(file, format.constData(), 95));
+    }
     const QByteArray bytes = readFile(file);
     const QImage decoded(file);
     QVERIFY(!decoded.isNull());
