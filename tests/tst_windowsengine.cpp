@@ -661,45 +661,53 @@ void TestWindowsEngine::undecodablePictureIsRefused()
 
 void TestWindowsEngine::compressedTracksPlay_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("kinds");
     QTest::addColumn<bool>("decodable");
-    QTest::addRow("WAV") << QStringLiteral("wav") << true;
-    QTest::addRow("MP3") << QStringLiteral("mp3") << true;
-    QTest::addRow("AAC in M4A") << QStringLiteral("m4a") << true;
-    QTest::addRow("damaged MP3") << QStringLiteral("bad") << false;
+    QTest::addRow("WAV") << QStringList{QStringLiteral("wav")} << true;
+    QTest::addRow("MP3") << QStringList{QStringLiteral("mp3")} << true;
+    QTest::addRow("AAC in M4A") << QStringList{QStringLiteral("m4a")} << true;
+    // The playlist goes on after a decoded track, and to the next decoded one.
+    QTest::addRow("MP3, then WAV, then AAC")
+        << QStringList{QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("m4a")} << true;
+    QTest::addRow("damaged MP3") << QStringList{QStringLiteral("bad")} << false;
 }
 
 void TestWindowsEngine::compressedTracksPlay()
 {
-    QFETCH(QString, kind);
+    QFETCH(QStringList, kinds);
     QFETCH(bool, decodable);
     if (!m_wine.hasDisplay())
         QSKIP("Xvfb cannot be started");
     TestEnvironment env;
-    QString track;
-    if (kind == QLatin1String("wav")) {
-        track = writeWav(env.file(QStringLiteral("tone.wav")), 1000);
-    } else if (kind == QLatin1String("mp3")) {
-        track =
-            encodeTone(env, QStringLiteral("tone.mp3"), QStringLiteral("lamemp3enc ! id3v2mux"));
-    } else if (kind == QLatin1String("m4a")) {
-        track = encodeTone(env, QStringLiteral("tone.m4a"), QStringLiteral("avenc_aac ! mp4mux"));
-    } else {
-        track = env.file(QStringLiteral("bad.mp3"));
-        QVERIFY(writeFile(track, QByteArray("ID3\x04\0\0\0\0\0\x10") + QByteArray(4000, 'x')));
-    }
-    if (track.isEmpty())
-        QSKIP("GStreamer cannot make the sound file here (encoder missing)");
     TDesignModel m = makeDesign(env, Design::Tiled);
     m.AudioEnabled = true;
-    m.AudioNo = 1;
-    m.Audio[0].AudioFile = track;
-    m.Audio[0].TimeBetweenTracks = 5;
+    for (const QString& kind : kinds) {
+        const QString name = QStringLiteral("tone%1.").arg(m.AudioNo) + kind;
+        QString track;
+        if (kind == QLatin1String("wav")) {
+            track = writeWav(env.file(name), 1000);
+        } else if (kind == QLatin1String("mp3")) {
+            track = encodeTone(env, name, QStringLiteral("lamemp3enc ! id3v2mux"));
+        } else if (kind == QLatin1String("m4a")) {
+            track = encodeTone(env, name, QStringLiteral("avenc_aac ! mp4mux"));
+        } else {
+            track = env.file(name);
+            QVERIFY(writeFile(track, QByteArray("ID3\x04\0\0\0\0\0\x10") + QByteArray(4000, 'x')));
+        }
+        if (track.isEmpty())
+            QSKIP("GStreamer cannot make the sound file here (encoder missing)");
+        m.Audio[size_t(m.AudioNo)].AudioFile = track;
+        ++m.AudioNo;
+    }
+    // One after another, then a pause longer than the run.
+    m.Audio[size_t(m.AudioNo - 1)].TimeBetweenTracks = 10;
     const QString scr = env.file(QStringLiteral("Windows.scr"));
     buildWindowsScr(env, m, scr);
+    // Each track lasts a second; the last one is started with time to spare.
+    const int runMs = 1500 + 1500 * int(kinds.size() - 1);
     const EngineResult r = m_wine.run(
         scr, {QStringLiteral("--window"), QStringLiteral("--size"), QStringLiteral("160x120"),
-              QStringLiteral("--exit-after"), QStringLiteral("1500")});
+              QStringLiteral("--exit-after"), QString::number(runMs)});
     QVERIFY2(r.exitCode == 0, runReport(r).constData());
     const QString out = QString::fromUtf8(r.out).remove(QLatin1Char('\r'));
     const QString err = QString::fromUtf8(r.err);
@@ -713,17 +721,20 @@ void TestWindowsEngine::compressedTracksPlay()
     if (err.contains(QStringLiteral("has no decoder")) ||
         err.contains(QStringLiteral("has no Media Foundation")))
         QSKIP(qPrintable(QStringLiteral("Wine's Media Foundation cannot decode %1 here: %2")
-                             .arg(kind, err.trimmed())));
+                             .arg(kinds.join(QLatin1Char(' ')), err.trimmed())));
     QVERIFY2(!err.contains(QStringLiteral("cannot be played")), runReport(r).constData());
-    // Started once, in its one second; a compressed one decoded to about
-    // that second (encoders add a few frames of padding).
-    const QRegularExpression line(QStringLiteral("track 0 started 1(, decoded (\\d+) ms)?\n"));
-    const QRegularExpressionMatch match = line.match(out);
-    QVERIFY2(match.hasMatch(), qPrintable(out));
-    if (kind != QLatin1String("wav")) {
-        QVERIFY2(match.hasCaptured(2), qPrintable(out));
-        const int decodedMs = match.captured(2).toInt();
-        QVERIFY2(decodedMs >= 950 && decodedMs <= 1150, qPrintable(out));
+    for (int j = 0; j < kinds.size(); ++j) {
+        // Started once, in its second; a compressed one decoded to about
+        // that second (encoders add a few frames of padding).
+        const QRegularExpression line(
+            QStringLiteral("track %1 started 1(, decoded (\\d+) ms)?\n").arg(j));
+        const QRegularExpressionMatch match = line.match(out);
+        QVERIFY2(match.hasMatch(), qPrintable(out));
+        QCOMPARE(match.hasCaptured(2), kinds[j] != QLatin1String("wav"));
+        if (match.hasCaptured(2)) {
+            const int decodedMs = match.captured(2).toInt();
+            QVERIFY2(decodedMs >= 950 && decodedMs <= 1150, qPrintable(out));
+        }
     }
 }
 

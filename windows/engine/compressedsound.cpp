@@ -130,7 +130,7 @@ bool isWave(const std::string& bytes)
 }
 
 bool decodeToWave(const TMediaFoundation& mf, const std::string& bytes, std::string* wav,
-                  std::string* error, bool* missingDecoder)
+                  std::string* error, bool* missingDecoder, const std::atomic<bool>* cancel)
 {
     const TMediaFoundation::TCalls& call = mf.calls();
     *missingDecoder = false;
@@ -195,6 +195,10 @@ bool decodeToWave(const TMediaFoundation& mf, const std::string& bytes, std::str
         hr = reader->ReadSample(audio, 0, nullptr, &flags, nullptr, sample.put());
         if (FAILED(hr) || (flags & MF_SOURCE_READERF_ENDOFSTREAM))
             break;
+        if (cancel && *cancel) {
+            hr = E_ABORT;
+            break;
+        }
         if (!sample)
             continue;
         TComPtr<IMFMediaBuffer> buffer;
@@ -232,6 +236,48 @@ bool decodeToWave(const TMediaFoundation& mf, const std::string& bytes, std::str
     wav->append(pcm);
     CoTaskMemFree(format);
     return true;
+}
+
+TBackgroundDecode::TBackgroundDecode(const TMediaFoundation& mf, const std::string& bytes)
+    : m_mf(mf)
+    , m_bytes(bytes)
+{
+    m_thread = CreateThread(nullptr, 0, run, this, 0, nullptr);
+    if (!m_thread)
+        m_error = "no thread to decode it on";
+}
+
+TBackgroundDecode::~TBackgroundDecode()
+{
+    if (!m_thread)
+        return;
+    m_cancel = true;
+    WaitForSingleObject(m_thread, INFINITE);
+    CloseHandle(m_thread);
+}
+
+unsigned long __stdcall TBackgroundDecode::run(void* self)
+{
+    auto* job = static_cast<TBackgroundDecode*>(self);
+    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    bool missingDecoder = false;
+    job->m_ok = decodeToWave(job->m_mf, job->m_bytes, &job->m_wav, &job->m_error, &missingDecoder,
+                             &job->m_cancel);
+    if (com)
+        CoUninitialize();
+    return 0;
+}
+
+bool TBackgroundDecode::finished() const
+{
+    return !m_thread || WaitForSingleObject(m_thread, 0) == WAIT_OBJECT_0;
+}
+
+bool TBackgroundDecode::result(std::string* wav, std::string* error)
+{
+    *wav = std::move(m_wav);
+    *error = m_error;
+    return m_ok;
 }
 
 } // namespace tlm::win

@@ -89,7 +89,9 @@ void TSoundtrack::play()
                     m_midiOpen = false;
                 }
             } else {
-                const std::string* wav = playable(m_current);
+                const std::string* wav = playable();
+                if (!wav && m_decode)
+                    return; // decoding; tick() plays it when done
                 const long long ms = wav ? wavDurationMs(*wav) : -1;
                 if (ms >= 0 && PlaySoundW(reinterpret_cast<LPCWSTR>(wav->data()), nullptr,
                                           SND_MEMORY | SND_ASYNC | SND_NODEFAULT)) {
@@ -107,25 +109,42 @@ void TSoundtrack::play()
     m_running = false; // none can be played
 }
 
-const std::string* TSoundtrack::playable(size_t index)
+const std::string* TSoundtrack::playable()
 {
-    const TTrack& t = m_tracks[index];
+    const TTrack& t = m_tracks[m_current];
     if (isWave(t.bytes))
         return &t.bytes;
-    // The last track may still hold the decoded bytes it plays from.
-    PlaySoundW(nullptr, nullptr, 0);
-    m_decoded.clear();
-    std::string error;
-    bool missingDecoder = false;
-    if (m_mediaFoundation.start(&error) &&
-        decodeToWave(m_mediaFoundation, t.bytes, &m_decoded, &error, &missingDecoder)) {
-        m_decodedMs[index] = wavDurationMs(m_decoded);
+    if (m_decodedTrack == m_current)
         return &m_decoded;
+    std::string error;
+    if (!m_mediaFoundation.start(&error)) {
+        writeError(L"tessaloom-engine: sound file " + std::to_wstring(m_current) +
+                   L" cannot be played: " + fromLatin1(error));
+        return nullptr;
     }
-    m_decoded.clear();
-    writeError(L"tessaloom-engine: sound file " + std::to_wstring(index) + L" cannot be played: " +
-               fromLatin1(error));
+    m_decode = std::make_unique<TBackgroundDecode>(m_mediaFoundation, t.bytes);
     return nullptr;
+}
+
+void TSoundtrack::decodeFinished()
+{
+    // The last track may still play from the decoded bytes it replaces.
+    PlaySoundW(nullptr, nullptr, 0);
+    std::string error;
+    const bool ok = m_decode->result(&m_decoded, &error);
+    m_decode.reset();
+    if (ok) {
+        m_decodedTrack = m_current;
+        m_decodedMs[m_current] = wavDurationMs(m_decoded);
+    } else {
+        m_decoded.clear();
+        m_decodedTrack = size_t(-1);
+        m_failed[m_current] = true;
+        writeError(L"tessaloom-engine: sound file " + std::to_wstring(m_current) +
+                   L" cannot be played: " + fromLatin1(error));
+        m_current = (m_current + 1) % m_tracks.size();
+    }
+    play();
 }
 
 std::vector<std::wstring> TSoundtrack::report() const
@@ -161,6 +180,11 @@ void TSoundtrack::tick()
 {
     if (!m_running)
         return;
+    if (m_decode) {
+        if (m_decode->finished())
+            decodeFinished();
+        return;
+    }
     const bool due = LONG(GetTickCount() - m_until) >= 0;
     if (m_playingWav && due) {
         ended();
@@ -181,8 +205,10 @@ void TSoundtrack::stop()
     if (!m_running)
         return;
     m_running = false;
+    m_decode.reset();
     PlaySoundW(nullptr, nullptr, 0);
     m_decoded.clear();
+    m_decodedTrack = size_t(-1);
     if (m_midiOpen) {
         mciSendStringW((std::wstring(L"close ") + kAlias).c_str(), nullptr, 0, nullptr);
         m_midiOpen = false;

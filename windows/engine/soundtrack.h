@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,17 +42,22 @@ public:
 private:
     void play();
     void ended();
-    // The WAV file image track `index` plays from, decoding a compressed
-    // one; null (with a message) when it cannot be played.
-    const std::string* playable(size_t index);
+    // The WAV file image the current track plays from; null for a
+    // compressed track not decoded yet (its decode then starts, or, when
+    // Media Foundation is missing, the track fails with a message).
+    const std::string* playable();
+    void decodeFinished();
 
     std::vector<TTrack> m_tracks;
     std::vector<bool> m_failed;
     std::vector<int> m_starts;
     std::vector<long long> m_decodedMs;
-    // The current compressed track decoded, which PlaySound plays from.
+    // The last compressed track decoded, which PlaySound plays from, and
+    // the decode going on.
     std::string m_decoded;
+    size_t m_decodedTrack = size_t(-1);
     TMediaFoundation m_mediaFoundation;
+    std::unique_ptr<TBackgroundDecode> m_decode;
     HWND m_window = nullptr;
     size_t m_current = 0;
     bool m_running = false;
