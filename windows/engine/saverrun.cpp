@@ -233,6 +233,7 @@ void TSaverRun::startMedia()
         TSoundtrack::TTrack t;
         t.bytes = m_file.bytes(d.trackEntries[j]);
         t.silenceSeconds = d.timeBetweenTracks[j];
+        t.number = j;
         if (isMidi(t.bytes)) {
             const std::wstring name = L"track" + std::to_wstring(j) + L".mid";
             t.midiPath = m_scratch.write(name.c_str(), t.bytes.data(), t.bytes.size());

@@ -118,7 +118,7 @@ const std::string* TSoundtrack::playable()
         return &m_decoded;
     std::string error;
     if (!m_mediaFoundation.start(&error)) {
-        writeError(L"tessaloom-engine: sound file " + std::to_wstring(m_current) +
+        writeError(L"tessaloom-engine: sound file " + std::to_wstring(m_tracks[m_current].number) +
                    L" cannot be played: " + fromLatin1(error));
         return nullptr;
     }
@@ -140,7 +140,7 @@ void TSoundtrack::decodeFinished()
         m_decoded.clear();
         m_decodedTrack = size_t(-1);
         m_failed[m_current] = true;
-        writeError(L"tessaloom-engine: sound file " + std::to_wstring(m_current) +
+        writeError(L"tessaloom-engine: sound file " + std::to_wstring(m_tracks[m_current].number) +
                    L" cannot be played: " + fromLatin1(error));
         m_current = (m_current + 1) % m_tracks.size();
     }
@@ -151,7 +151,7 @@ std::vector<std::wstring> TSoundtrack::report() const
 {
     std::vector<std::wstring> lines;
     for (size_t j = 0; j < m_tracks.size(); ++j) {
-        std::wstring line = L"track " + std::to_wstring(j);
+        std::wstring line = L"track " + std::to_wstring(m_tracks[j].number);
         if (m_starts[j] > 0 || !m_failed[j])
             line += L" started " + std::to_wstring(m_starts[j]);
         else

@@ -22,6 +22,7 @@ public:
         std::string bytes;
         std::wstring midiPath; // set for a MIDI track, written to a temporary file
         int silenceSeconds = 0;
+        size_t number = 0; // its place in the design's list, for messages
     };
 
     explicit TSoundtrack(std::vector<TTrack> tracks);
