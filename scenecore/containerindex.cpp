@@ -1,6 +1,7 @@
 #include "scenecore/containerindex.h"
 
 #include "formats/containerlayout.h"
+#include "scenecore/picturekind.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -82,12 +83,15 @@ private:
     bool readPicture(const std::string& key, const std::string& what, TEntryPos* entry);
     bool readStream(const std::string& countKey, const std::string& pointerKey,
                     const std::string& what, TEntryPos* entry);
+    void measureRunningPictures();
 
     const TByteSource& m_file;
     TSceneDesign& m_d;
     std::string& m_error;
     TKeyList m_index;
     TKeyList m_design;
+    // Picture entries that state no length of their own (JPEG, PNG, ...).
+    std::vector<TEntryPos*> m_running;
 };
 
 bool TReader::readInt(const std::string& key, int* value)
@@ -129,7 +133,15 @@ bool TReader::readPicture(const std::string& key, const std::string& what, TEntr
                                  ")"
                            : what + " at " + number(offset) + " lies outside the payload (" +
                                  number(container::kPayloadOffset) + " to " + number(size) + ")");
-    if (head.compare(0, 2, "BM") != 0)
+    const TPictureKind kind = pictureKind(head.data(), head.size());
+    if (kind != TPictureKind::Bmp && kind != TPictureKind::Unknown) {
+        // Stored as its own file's bytes, up to the next entry.
+        entry->offset = offset;
+        entry->length = size - offset;
+        m_running.push_back(entry);
+        return true;
+    }
+    if (kind != TPictureKind::Bmp)
         return damaged(what + " at " + number(offset) + " is not a BMP picture");
     const auto byte = [&head](int i) {
         return uint32_t(static_cast<unsigned char>(head[size_t(i)]));
@@ -259,13 +271,12 @@ bool TReader::run()
         if (d.maskLoaded && !readPicture("MaskPointer", "the mask", &d.mask))
             return false;
     }
-    d.backgroundEntries.clear();
+    // Sized first: a picture that runs to the next entry is measured in place.
+    d.backgroundEntries.assign(d.backgrounds.size(), TEntryPos());
     for (size_t i = 0; i < d.backgrounds.size(); ++i) {
-        TEntryPos e;
         if (!readPicture("BgPointer" + std::to_string(i), "background picture " + std::to_string(i),
-                         &e))
+                         &d.backgroundEntries[i]))
             return false;
-        d.backgroundEntries.push_back(e);
     }
     if (d.videoScr && !readStream("VideoCount", "VideoPointer", "the video", &d.video))
         return false;
@@ -277,7 +288,29 @@ bool TReader::run()
             return false;
         d.trackEntries.push_back(e);
     }
+    measureRunningPictures();
     return true;
+}
+
+void TReader::measureRunningPictures()
+{
+    // Entries lie back to back: a picture without a length of its own ends
+    // where the nearest entry after it begins, or with the file.
+    std::vector<long long> starts;
+    for (const TEntryPos* e : {&m_d.configBitmap, &m_d.logo, &m_d.mask, &m_d.video}) {
+        if (e->present())
+            starts.push_back(e->offset);
+    }
+    for (const std::vector<TEntryPos>* list : {&m_d.backgroundEntries, &m_d.trackEntries}) {
+        for (const TEntryPos& e : *list)
+            starts.push_back(e.offset);
+    }
+    for (TEntryPos* e : m_running) {
+        for (const long long start : starts) {
+            if (start > e->offset && start - e->offset < e->length)
+                e->length = start - e->offset;
+        }
+    }
 }
 
 } // namespace

@@ -7,4 +7,5 @@ set(TESSALOOM_SCENECORE_SOURCES
   designblock.cpp
   containerindex.cpp
   scaling.cpp
+  picturekind.cpp
 )

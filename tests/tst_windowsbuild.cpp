@@ -54,6 +54,8 @@ void TestWindowsBuild::bundledSizes()
     const ProcessRun r = runProcess(objdump, {QStringLiteral("-p"), info.filePath()});
     QCOMPARE(r.exitCode, 0);
     // Linked statically: only the system's own libraries are imported.
+    // Media Foundation is not among them: the engine loads it when a track
+    // needs it, so that editions of Windows without it still run it.
     const QStringList system{"kernel32.dll", "user32.dll", "gdi32.dll",   "msimg32.dll",
                              "avifil32.dll", "winmm.dll",  "shell32.dll", "msvcrt.dll",
                              "advapi32.dll", "ole32.dll"};

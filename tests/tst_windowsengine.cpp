@@ -1,9 +1,15 @@
 // The Windows screensaver engine under Wine: containers built for Windows
 // from the same designs as for Linux must show the same pixels in snapshot
 // mode as the Linux engine's; its configuration, full screen and refusal of
-// damaged containers.
+// damaged containers; pictures other than BMP and compressed sounds, which
+// the system's own components decode.
 
+#include "scenecore/logopath.h"
+#include "scenecore/scaling.h"
 #include "tests/winefixture.h"
+
+#include <QPainter>
+#include <QtEndian>
 
 #include <QDeadlineTimer>
 #include <QDirIterator>
@@ -222,6 +228,117 @@ int differences(const QImage& a, const QImage& b, int tolerance, QString* first)
     return n;
 }
 
+// `scr` with the picture entry named by index line `key` (a BMP) replaced
+// by `bytes`: the entries after it move up or down, their index lines with
+// them, as a container built with that picture would have them.
+QByteArray withPictureEntry(const QByteArray& scr, const QByteArray& key, const QByteArray& bytes)
+{
+    QByteArray index = scr.mid(container::kIndexOffset, container::kIndexRoom);
+    index.truncate(index.indexOf('\0') < 0 ? index.size() : index.indexOf('\0'));
+    QList<QByteArray> lines = index.split('\n');
+    long long offset = -1;
+    for (const QByteArray& line : lines) {
+        if (line.startsWith(key + '='))
+            offset = line.mid(key.size() + 1).trimmed().toLongLong();
+    }
+    if (offset < container::kPayloadOffset)
+        return {};
+    const qint64 oldLength = qFromLittleEndian<quint32>(scr.constData() + offset + 2);
+    const qint64 delta = bytes.size() - oldLength;
+    QByteArray moved;
+    for (const QByteArray& line : lines) {
+        const int eq = line.indexOf('=');
+        if (eq < 0)
+            continue;
+        const QByteArray name = line.left(eq);
+        long long value = line.mid(eq + 1).trimmed().toLongLong();
+        if ((name.contains("Pointer") || name == "ConfigBitmap") && value > offset)
+            value += delta;
+        moved += name + '=' +
+                 (name.contains("Count") ? line.mid(eq + 1).trimmed() : QByteArray::number(value)) +
+                 "\r\n";
+    }
+    QByteArray out = scr.left(offset) + bytes + scr.mid(offset + oldLength);
+    out.replace(container::kIndexOffset, container::kIndexRoom,
+                moved.leftJustified(container::kIndexRoom, '\0'));
+    return out;
+}
+
+// A picture with smooth edges: opaque inside an ellipse, fading out over
+// its outer third, clear in the corners.
+QImage roundLogo(int w, int h)
+{
+    QImage logo(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double dx = (x + 0.5 - w / 2.0) / (w / 2.0);
+            const double dy = (y + 0.5 - h / 2.0) / (h / 2.0);
+            const double r = std::sqrt(dx * dx + dy * dy);
+            const int a = std::clamp(int((1.0 - r) * 3 * 255), 0, 255);
+            logo.setPixelColor(x, y, QColor(230, (x * 5) % 256, (y * 7) % 256, a));
+        }
+    }
+    return logo;
+}
+
+// `picture` over black, as a picture without alpha shows it.
+QImage overBlack(const QImage& picture)
+{
+    QImage out(picture.size(), QImage::Format_RGB32);
+    out.fill(Qt::black);
+    QPainter p(&out);
+    p.drawImage(0, 0, picture);
+    return out;
+}
+
+// `picture` stretched to w x h by the screen core's rule, as both engines
+// stretch a logo.
+QImage stretched(const QImage& picture, int w, int h)
+{
+    const QImage from = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage to(w, h, QImage::Format_ARGB32_Premultiplied);
+    scene::stretchPixels(reinterpret_cast<const uint32_t*>(from.constBits()), from.width(),
+                         from.height(), size_t(from.bytesPerLine() / 4),
+                         reinterpret_cast<uint32_t*>(to.bits()), w, h,
+                         size_t(to.bytesPerLine() / 4));
+    return to;
+}
+
+// Where the logo of `m` stands at `ms` on a `screen`, by the screen core.
+QPoint logoPosition(const TDesignModel& m, QSize logo, QSize screen, qint64 ms)
+{
+    scene::TLogoPath path;
+    path.setMotion({int(m.Effect), m.SpeedFg, m.HStepFg, m.VStepFg, m.DiaMeterX, m.DiaMeterY,
+                    m.CircleCenterEnabled, m.CircleCenterNo});
+    path.setArea(screen.width(), screen.height(), logo.width(), logo.height());
+    path.reset();
+    path.advanceTo(ms);
+    return {path.x(), path.y()};
+}
+
+// A sound file made by GStreamer from a second of test tone; empty when the
+// elements are missing.
+QString encodeTone(const TestEnvironment& env, const QString& name, const QString& encoder)
+{
+    const QString gst = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
+    if (gst.isEmpty())
+        return {};
+    const QString path = env.file(name);
+    QStringList args{QStringLiteral("-q"),
+                     QStringLiteral("audiotestsrc"),
+                     QStringLiteral("num-buffers=43"),
+                     QStringLiteral("samplesperbuffer=1024"),
+                     QStringLiteral("!"),
+                     QStringLiteral("audio/x-raw,rate=44100,channels=2"),
+                     QStringLiteral("!"),
+                     QStringLiteral("audioconvert"),
+                     QStringLiteral("!")};
+    args += encoder.split(QLatin1Char(' '));
+    args += {QStringLiteral("!"), QStringLiteral("filesink"), QStringLiteral("location=") + path};
+    const ProcessRun r = runProcess(gst, args);
+    return r.exitCode == 0 && QFileInfo(path).size() > 0 ? path : QString();
+}
+
 // What `process` writes to standard output until it has written `marker`,
 // has ended, or `ms` milliseconds have gone: a Wine start on a machine busy
 // with other tests can stay silent for a long time.
@@ -247,9 +364,21 @@ QByteArray silence(QProcess& process, const QByteArray& out)
                 : " (ended with " + QByteArray::number(process.exitCode()) + ")");
 }
 
+// Designs whose picture is stored as its own JPEG or PNG bytes.
+enum class PictureCase {
+    Background,
+    PlacedBackground,
+    TiledBackground,
+    FloatingLogo,
+    AlphaLogo,
+    StretchedAlphaLogo,
+    MaskedAlphaLogo,
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Design)
+Q_DECLARE_METATYPE(PictureCase)
 
 class TestWindowsEngine : public QObject {
     Q_OBJECT
@@ -260,6 +389,11 @@ private Q_SLOTS:
     void sameFramesAsLinux_data();
     void sameFramesAsLinux();
     void steppedClockMatchesJump();
+    void otherPictureFormats_data();
+    void otherPictureFormats();
+    void undecodablePictureIsRefused();
+    void compressedTracksPlay_data();
+    void compressedTracksPlay();
     void damagedContainerIsRefused_data();
     void damagedContainerIsRefused();
     void configurationListsTexts_data();
@@ -388,6 +522,251 @@ void TestWindowsEngine::steppedClockMatchesJump()
     QString first;
     const int n = differences(jumped, stepped, 0, &first);
     QVERIFY2(n == 0, qPrintable(QStringLiteral("%1 pixels differ, first at %2").arg(n).arg(first)));
+}
+
+void TestWindowsEngine::otherPictureFormats_data()
+{
+    QTest::addColumn<PictureCase>("picture");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<int>("tolerance");
+    // The reference is the picture as Qt decodes it, stored as a BMP and
+    // shown by the Linux engine. PNG decoders agree to the bit; JPEG
+    // decoders may round their colour conversion and upsampling apart by
+    // a few steps (the system's WIC, Wine's libjpeg and Qt's libjpeg-turbo:
+    // up to 5 between the last two on these pictures).
+    QTest::addRow("JPEG background") << PictureCase::Background << QByteArray("JPG") << 8;
+    QTest::addRow("PNG background") << PictureCase::Background << QByteArray("PNG") << 0;
+    QTest::addRow("PNG background, placed")
+        << PictureCase::PlacedBackground << QByteArray("PNG") << 0;
+    QTest::addRow("JPEG background, tiled")
+        << PictureCase::TiledBackground << QByteArray("JPG") << 8;
+    QTest::addRow("GIF background, placed")
+        << PictureCase::PlacedBackground << QByteArray("GIF") << 0;
+    QTest::addRow("TIFF background") << PictureCase::Background << QByteArray("TIFF") << 0;
+    QTest::addRow("JPEG logo, floating") << PictureCase::FloatingLogo << QByteArray("JPG") << 8;
+    // Blended by the engine's own rounding, Qt's by its own: a step apart.
+    QTest::addRow("PNG logo with alpha") << PictureCase::AlphaLogo << QByteArray("PNG") << 2;
+    QTest::addRow("PNG logo with alpha, stretched")
+        << PictureCase::StretchedAlphaLogo << QByteArray("PNG") << 2;
+    // A chosen mask wins: the logo lies over black and the mask cuts it.
+    QTest::addRow("PNG logo with alpha and a mask")
+        << PictureCase::MaskedAlphaLogo << QByteArray("PNG") << 0;
+}
+
+void TestWindowsEngine::otherPictureFormats()
+{
+    QFETCH(PictureCase, picture);
+    QFETCH(QByteArray, format);
+    QFETCH(int, tolerance);
+    TestEnvironment env;
+    const bool logo = picture >= PictureCase::FloatingLogo;
+    const bool alpha = picture >= PictureCase::AlphaLogo;
+    // The picture as its own file, and as Qt reads it back.
+    QImage source;
+    if (alpha) {
+        source = roundLogo(48, 36);
+    } else {
+        const QSize size = picture == PictureCase::Background         ? kScreen
+                           : picture == PictureCase::PlacedBackground ? QSize(101, 77)
+                           : logo                                     ? QSize(48, 36)
+                                                                      : QSize(37, 23);
+        // Smooth shades: a JPEG of sharp detail would measure its encoder's
+        // ringing, which each decoder smooths its own way.
+        source = QImage(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x)
+                source.setPixelColor(x, y,
+                                     QColor(x * 255 / size.width(), y * 255 / size.height(),
+                                            (x + y) * 255 / (size.width() + size.height())));
+        }
+    }
+    const QString file = env.file(QStringLiteral("picture.") + QString::fromLatin1(format));
+    if (format == "GIF" || format == "TIFF") {
+        // Qt writes neither everywhere: ImageMagick makes them from a PNG.
+        const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+        if (convert.isEmpty())
+            QSKIP("ImageMagick's convert is not installed");
+        const QString png = env.file(QStringLiteral("source.png"));
+        QVERIFY(source.save(png, "PNG"));
+        const ProcessRun r = runProcess(convert, {png, file});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+    } else {
+        QVERIFY(source.save(file, format.constData(), 95));
+    }
+    const QByteArray bytes = readFile(file);
+    const QImage decoded(file);
+    QVERIFY(!decoded.isNull());
+    // What a BMP of it holds: the picture over black.
+    const QString reference = env.file(QStringLiteral("reference.bmp"));
+    QVERIFY(overBlack(decoded).save(reference, "BMP"));
+
+    TDesignModel m;
+    QByteArray key = "BgPointer0";
+    qint64 ms = 100;
+    if (!logo) {
+        addBackground(m, reference, 0, 1, 100000, 13, -9);
+        m.Bg[0].BgPosX = picture == PictureCase::Background ? 0 : 13;
+        m.Bg[0].BgPosY = picture == PictureCase::Background ? 0 : -9;
+        m.Bg[0].BgTiled = picture == PictureCase::TiledBackground;
+    } else {
+        m = twoPictures(env, 1);
+        addLogo(env, m, picture == PictureCase::FloatingLogo ? 1 : 0,
+                picture == PictureCase::MaskedAlphaLogo);
+        m.ImageFile = reference;
+        if (picture == PictureCase::StretchedAlphaLogo) {
+            m.ImageWidth = 75;
+            m.ImageHeight = 50;
+        }
+        key = "ImagePointer";
+        ms = 1100 + 600;
+    }
+    const QString linuxScr = env.file(QStringLiteral("Linux.scr"));
+    const QString windowsScr = env.file(QStringLiteral("Windows.scr"));
+    const QByteArray bmpBytes = buildWindowsScr(env, m, windowsScr);
+    const QByteArray windowsBytes = withPictureEntry(bmpBytes, key, bytes);
+    QVERIFY(!windowsBytes.isEmpty());
+    QVERIFY(writeFile(windowsScr, windowsBytes));
+
+    QImage expected;
+    QImage background;
+    if (alpha && picture != PictureCase::MaskedAlphaLogo) {
+        // The frame without the logo, and the logo over it by its alpha.
+        TDesignModel plain = m;
+        plain.ImageScr = false;
+        buildScr(env, plain, linuxScr);
+        background = snapshot(env, linuxScr, ms, kScreen);
+        QVERIFY(!background.isNull());
+        const QImage shown = picture == PictureCase::StretchedAlphaLogo
+                                 ? stretched(decoded, m.ImageWidth, m.ImageHeight)
+                                 : decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        expected = background;
+        QPainter p(&expected);
+        p.drawImage(logoPosition(m, shown.size(), kScreen, ms), shown);
+    } else {
+        buildScr(env, m, linuxScr);
+        expected = snapshot(env, linuxScr, ms, kScreen);
+        QVERIFY(!expected.isNull());
+    }
+    const QImage actual = windowsSnapshot(m_wine, env, windowsScr, ms, kScreen);
+    QVERIFY(!actual.isNull());
+    QCOMPARE(actual.size(), expected.size());
+    QString first;
+    const int n = differences(expected, actual, tolerance, &first);
+    QVERIFY2(n == 0, qPrintable(QStringLiteral("%1 pixels differ, first at %2").arg(n).arg(first)));
+    if (!background.isNull()) {
+        // The edges are blended: there are pixels between the logo's red
+        // and the background's, which drawing it opaque would not leave.
+        int blended = 0;
+        for (int y = 0; y < actual.height(); ++y) {
+            for (int x = 0; x < actual.width(); ++x) {
+                const int red = qRed(actual.pixel(x, y));
+                const int under = qRed(background.pixel(x, y));
+                blended += red < 220 && red - under > 20;
+            }
+        }
+        QVERIFY2(blended > 20, qPrintable(QString::number(blended)));
+    }
+}
+
+void TestWindowsEngine::undecodablePictureIsRefused()
+{
+    // A PNG signature over bytes that are no picture: the damaged
+    // container's message, nothing written.
+    TestEnvironment env;
+    const TDesignModel m = makeDesign(env, Design::PlacedPicture);
+    const QString scr = env.file(QStringLiteral("Windows.scr"));
+    const QByteArray bytes =
+        withPictureEntry(buildWindowsScr(env, m, scr), "BgPointer0",
+                         QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(300, 'x'));
+    QVERIFY(writeFile(scr, bytes));
+    const QString bmp = env.file(QStringLiteral("frame.bmp"));
+    const EngineResult r =
+        m_wine.run(scr, {QStringLiteral("--snapshot"), QStringLiteral("100"), winePath(bmp)});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("damaged screensaver container: background picture 0 at 550000 is "
+                            "not a readable picture"),
+             r.err.constData());
+    QCOMPARE(r.err.count('\n'), 1);
+    QVERIFY(!QFileInfo::exists(bmp));
+}
+
+void TestWindowsEngine::compressedTracksPlay_data()
+{
+    QTest::addColumn<QStringList>("kinds");
+    QTest::addColumn<bool>("decodable");
+    QTest::addRow("WAV") << QStringList{QStringLiteral("wav")} << true;
+    QTest::addRow("MP3") << QStringList{QStringLiteral("mp3")} << true;
+    QTest::addRow("AAC in M4A") << QStringList{QStringLiteral("m4a")} << true;
+    // The playlist goes on after a decoded track, and to the next decoded one.
+    QTest::addRow("MP3, then WAV, then AAC")
+        << QStringList{QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("m4a")} << true;
+    QTest::addRow("damaged MP3") << QStringList{QStringLiteral("bad")} << false;
+}
+
+void TestWindowsEngine::compressedTracksPlay()
+{
+    QFETCH(QStringList, kinds);
+    QFETCH(bool, decodable);
+    if (!m_wine.hasDisplay())
+        QSKIP("Xvfb cannot be started");
+    TestEnvironment env;
+    TDesignModel m = makeDesign(env, Design::Tiled);
+    m.AudioEnabled = true;
+    for (const QString& kind : kinds) {
+        const QString name = QStringLiteral("tone%1.").arg(m.AudioNo) + kind;
+        QString track;
+        if (kind == QLatin1String("wav")) {
+            track = writeWav(env.file(name), 1000);
+        } else if (kind == QLatin1String("mp3")) {
+            track = encodeTone(env, name, QStringLiteral("lamemp3enc ! id3v2mux"));
+        } else if (kind == QLatin1String("m4a")) {
+            track = encodeTone(env, name, QStringLiteral("avenc_aac ! mp4mux"));
+        } else {
+            track = env.file(name);
+            QVERIFY(writeFile(track, QByteArray("ID3\x04\0\0\0\0\0\x10") + QByteArray(4000, 'x')));
+        }
+        if (track.isEmpty())
+            QSKIP("GStreamer cannot make the sound file here (encoder missing)");
+        m.Audio[size_t(m.AudioNo)].AudioFile = track;
+        ++m.AudioNo;
+    }
+    // One after another, then a pause longer than the run.
+    m.Audio[size_t(m.AudioNo - 1)].TimeBetweenTracks = 10;
+    const QString scr = env.file(QStringLiteral("Windows.scr"));
+    buildWindowsScr(env, m, scr);
+    // Each track lasts a second; the last one is started with time to spare.
+    const int runMs = 1500 + 1500 * int(kinds.size() - 1);
+    const EngineResult r = m_wine.run(
+        scr, {QStringLiteral("--window"), QStringLiteral("--size"), QStringLiteral("160x120"),
+              QStringLiteral("--exit-after"), QString::number(runMs)});
+    QVERIFY2(r.exitCode == 0, runReport(r).constData());
+    const QString out = QString::fromUtf8(r.out).remove(QLatin1Char('\r'));
+    const QString err = QString::fromUtf8(r.err);
+    if (!decodable) {
+        QVERIFY2(err.contains(QStringLiteral("sound file 0 cannot be played")),
+                 runReport(r).constData());
+        QVERIFY2(out.contains(QStringLiteral("track 0 cannot be played\n")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("ended by time")), qPrintable(out));
+        return;
+    }
+    if (err.contains(QStringLiteral("has no decoder")) ||
+        err.contains(QStringLiteral("has no Media Foundation")))
+        QSKIP(qPrintable(QStringLiteral("Wine's Media Foundation cannot decode %1 here: %2")
+                             .arg(kinds.join(QLatin1Char(' ')), err.trimmed())));
+    QVERIFY2(!err.contains(QStringLiteral("cannot be played")), runReport(r).constData());
+    for (int j = 0; j < kinds.size(); ++j) {
+        // Started once, in its second; a compressed one decoded to about
+        // that second (encoders add a few frames of padding).
+        const QRegularExpression line(
+            QStringLiteral("track %1 started 1(, decoded (\\d+) ms)?\n").arg(j));
+        const QRegularExpressionMatch match = line.match(out);
+        QVERIFY2(match.hasMatch(), qPrintable(out));
+        QCOMPARE(match.hasCaptured(2), kinds[j] != QLatin1String("wav"));
+        if (match.hasCaptured(2)) {
+            const int decodedMs = match.captured(2).toInt();
+            QVERIFY2(decodedMs >= 950 && decodedMs <= 1150, qPrintable(out));
+        }
+    }
 }
 
 void TestWindowsEngine::damagedContainerIsRefused_data()

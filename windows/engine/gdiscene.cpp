@@ -1,9 +1,11 @@
 #include "windows/engine/gdiscene.h"
 
+#include "scenecore/picturekind.h"
 #include "scenecore/placement.h"
 #include "scenecore/scaling.h"
 #include "windows/common/console.h"
 #include "windows/engine/containerfile.h"
+#include "windows/engine/wicpicture.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,15 +20,51 @@ constexpr long long kPixelBudget = 1ll << 26;
 
 bool decodeEntry(const TContainerFile& file, const scene::TEntryPos& entry, const char* what,
                  std::unique_ptr<TDib>* out, std::wstring* error, long long* budget, int w = 0,
-                 int h = 0)
+                 int h = 0, bool* hasAlpha = nullptr)
 {
+    const std::string bytes = file.bytes(entry);
     std::string cause;
-    if (decodeBmp(file.bytes(entry), out, &cause, budget, w, h))
+    bool alpha = false;
+    const bool bmp = scene::pictureKind(bytes.data(), bytes.size()) == scene::TPictureKind::Bmp;
+    // A BMP goes through GDI as it always has; other pictures through WIC.
+    const bool ok =
+        bmp ? decodeBmp(bytes, out, &cause, budget, w, h)
+            : decodeWicPicture(bytes, out, &cause, budget, w, h, hasAlpha != nullptr, &alpha);
+    if (hasAlpha)
+        *hasAlpha = alpha;
+    if (ok)
         return true;
     *error = L"damaged screensaver container: " + fromLatin1(what) + L" at " +
-             std::to_wstring(entry.offset) + L" is not a readable BMP picture (" +
+             std::to_wstring(entry.offset) +
+             (bmp ? L" is not a readable BMP picture (" : L" is not a readable picture (") +
              fromLatin1(cause) + L")";
     return false;
+}
+
+// Draws the premultiplied `logo` over `frame` at x, y by its alpha.
+void blendLogo(TDib& frame, const TDib& logo, int x, int y)
+{
+    GdiFlush();
+    const int x0 = std::max(0, x);
+    const int x1 = std::min(frame.width(), x + logo.width());
+    const int y0 = std::max(0, y);
+    const int y1 = std::min(frame.height(), y + logo.height());
+    for (int fy = y0; fy < y1; ++fy) {
+        uint32_t* out = frame.row(fy);
+        const uint32_t* in = logo.row(fy - y);
+        for (int fx = x0; fx < x1; ++fx) {
+            const uint32_t s = in[fx - x];
+            const unsigned keep = 255u - (s >> 24);
+            const uint32_t d = out[fx];
+            uint32_t p = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const unsigned c =
+                    ((s >> shift) & 0xffu) + (((d >> shift) & 0xffu) * keep + 127u) / 255u;
+                p |= uint32_t(c > 255u ? 255u : c) << shift;
+            }
+            out[fx] = p;
+        }
+    }
 }
 
 void copySpan(uint32_t* to, const uint32_t* from, int x0, int x1)
@@ -56,7 +94,9 @@ bool loadPictures(const TContainerFile& file, TPictures* pictures, std::wstring*
         const bool sized = d.imageWidth > 0 && d.imageHeight > 0;
         const int w = sized ? d.imageWidth : 0;
         const int h = sized ? d.imageHeight : 0;
-        if (!decodeEntry(file, d.logo, "the logo", &pictures->logo, error, &budget, w, h))
+        // A logo with an alpha channel is drawn by it, unless a mask is chosen.
+        bool* alpha = d.mask.present() ? nullptr : &pictures->logoHasAlpha;
+        if (!decodeEntry(file, d.logo, "the logo", &pictures->logo, error, &budget, w, h, alpha))
             return false;
         if (d.mask.present() &&
             !decodeEntry(file, d.mask, "the mask", &pictures->mask, error, &budget,
@@ -235,6 +275,8 @@ void TGdiScene::drawLogo(long long ms)
     if (m_pictures.mask) {
         BitBlt(m_frame->dc(), x, y, w, h, m_pictures.mask->dc(), 0, 0, SRCAND);
         BitBlt(m_frame->dc(), x, y, w, h, logo->dc(), 0, 0, SRCPAINT);
+    } else if (m_pictures.logoHasAlpha) {
+        blendLogo(*m_frame, *logo, x, y);
     } else {
         BitBlt(m_frame->dc(), x, y, w, h, logo->dc(), 0, 0, SRCCOPY);
     }

@@ -16,6 +16,8 @@ class TContainerFile;
 // layout source per background picture, the "Config" bitmap.
 struct TPictures {
     std::unique_ptr<TDib> logo;
+    // The logo's pixels are premultiplied and drawn by their alpha.
+    bool logoHasAlpha = false;
     std::unique_ptr<TDib> mask;
     std::vector<std::unique_ptr<TDib>> backgrounds;
     std::unique_ptr<TDib> config;

@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <objbase.h>
 #include <shellapi.h>
 
 #ifndef TESSALOOM_VERSION
@@ -89,6 +90,9 @@ int runConfig(const TContainerFile& file, const TPictures& pictures, const TArgu
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     SetProcessDPIAware();
+    // Pictures other than BMP are decoded, and compressed sounds played, by
+    // COM components of the system.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     std::vector<std::wstring> args;

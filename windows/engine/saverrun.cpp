@@ -233,6 +233,7 @@ void TSaverRun::startMedia()
         TSoundtrack::TTrack t;
         t.bytes = m_file.bytes(d.trackEntries[j]);
         t.silenceSeconds = d.timeBetweenTracks[j];
+        t.number = j;
         if (isMidi(t.bytes)) {
             const std::wstring name = L"track" + std::to_wstring(j) + L".mid";
             t.midiPath = m_scratch.write(name.c_str(), t.bytes.data(), t.bytes.size());
@@ -315,6 +316,10 @@ void TSaverRun::report()
             std::to_wstring(s.monitor.bottom - s.monitor.top) +
             ((ex & WS_EX_TOPMOST) ? L" topmost" : L"") + ((style & WS_CHILD) ? L" child" : L"") +
             (IsWindowVisible(s.window) ? L" visible" : L""));
+    }
+    if (m_sound) {
+        for (const std::wstring& line : m_sound->report())
+            writeOut(line);
     }
     writeOut(L"ended by " + m_endReason);
 }
