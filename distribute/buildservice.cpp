@@ -1,6 +1,6 @@
 #include "distribute/buildservice.h"
 
-#include "design/bmpfile.h"
+#include "design/picturefile.h"
 #include "distribute/containerwriter.h"
 #include "distribute/scratchfolder.h"
 #include "distribute/setuppackage.h"
@@ -184,12 +184,12 @@ BuildResult TBuildService::build(const TDesignModel& model, const TDesignList& d
 
 ConfigBitmap loadConfigBitmap(const QString& path)
 {
-    TBmpFile bmp;
     ConfigBitmap result;
-    result.image = bmp.load(path) ? bmp.toImage() : QImage();
-    if (result.image.isNull())
-        result.problem =
-            bmp.isValid() ? QStringLiteral("%1: too large to show").arg(path) : bmp.errorMessage();
+    try {
+        result.image = readPictureFile(path);
+    } catch (const TError& e) {
+        result.problem = e.message();
+    }
     return result;
 }
 

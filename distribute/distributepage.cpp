@@ -3,6 +3,7 @@
 #include "distribute/distributepage.h"
 
 #include "design/designlistwriter.h"
+#include "design/picturefile.h"
 #include "distribute/buildservice.h"
 #include "distribute/nameform.h"
 #include "distribute/zipmaster.h"
@@ -222,7 +223,7 @@ void TDistributePage::buildPage()
 
 void TDistributePage::ConfigBitmapLoadClick()
 {
-    m_openDialog.Filter = QStringLiteral("Bmp Image *.bmp|*.bmp");
+    m_openDialog.Filter = pictureFileFilter() + QStringLiteral("|Bmp Image *.bmp|*.bmp");
     if (!m_openDialog.Execute())
         return;
     const QString path = m_openDialog.FileName;

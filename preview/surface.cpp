@@ -99,7 +99,9 @@ void drawLogoOverlay(TSurface& frame, const TPicture& logo, const TPicture& mask
         frame.copyRect(target, maskBitmap, QPoint(0, 0), TCopyMode::SrcAnd);
         frame.copyRect(target, logoBitmap, QPoint(0, 0), TCopyMode::SrcPaint);
     } else {
-        frame.copyRect(target, logoBitmap, QPoint(0, 0), TCopyMode::SrcCopy);
+        // A logo with alpha is blended over what lies under it.
+        frame.copyRect(target, logoBitmap, QPoint(0, 0),
+                       logo.hasAlpha() ? TCopyMode::Blend : TCopyMode::SrcCopy);
     }
 }
 
