@@ -6,6 +6,7 @@
 #include "cli/openingcheck.h"
 #include "design/designlistwriter.h"
 #include "distribute/buildservice.h"
+#include "distribute/pictureconversion.h"
 #include "distribute/zipmaster.h"
 #include "platform/bundledfiles.h"
 #include "platform/consoledialogs.h"
@@ -79,6 +80,9 @@ void reportFailure(const BuildRequest& request, const BuildResult& result)
     case BuildError::None:
     case BuildError::Archive: // the zip component has shown it
         return;
+    case BuildError::Cancelled:
+        print(stderr, QStringLiteral("tessaloom: %1\n").arg(result.message));
+        return;
     case BuildError::NoConfigBitmap:
         warningBox(result.message);
         return;
@@ -107,6 +111,8 @@ BuildRequest buildRequestFor(const CliRequest& request, const QString& output)
     // Distribute page's remembered choice does not count here).
     if (!request.targetSystem.isEmpty())
         parseTargetSystem(request.targetSystem, &build.system);
+    if (!request.maxPicture.isEmpty())
+        parsePictureLimit(request.maxPicture, &build.maxPicture);
     return build;
 }
 
@@ -140,6 +146,9 @@ void buildFiles(const TDesignModel& model, const CliRequest& request, const QStr
             progress->step();
     };
     TBuildService service(zip);
+    service.onConversion = [](const QString& message) {
+        print(stderr, QStringLiteral("tessaloom: %1\n").arg(message));
+    };
     service.onArchiveStarted = [&progress](int steps) {
         if (progress)
             progress->setMaximum(steps);

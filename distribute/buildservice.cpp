@@ -2,6 +2,7 @@
 
 #include "design/picturefile.h"
 #include "distribute/containerwriter.h"
+#include "distribute/pictureconversion.h"
 #include "distribute/scratchfolder.h"
 #include "distribute/setuppackage.h"
 #include "distribute/zipmaster.h"
@@ -85,7 +86,32 @@ bool TBuildService::buildContainerFile(const TDesignModel& model, const TDesignL
                                        const BuildRequest& request, const QString& path,
                                        BuildResult& result, const std::function<bool()>& mayReplace)
 {
+    const pictures::PictureTarget pictureTarget = request.system == TargetSystem::Windows
+                                                      ? pictures::PictureTarget::Windows
+                                                      : pictures::PictureTarget::Linux;
+    TConversionStep conversions;
+    conversions.onProgress = onConversion;
+    conversions.cancelled = cancelled;
+    auto plan = [&](const QString& picture) {
+        if (auto item = pictureConversion(picture, pictureTarget, request.maxPicture))
+            conversions.add(std::move(*item));
+    };
+    if (request.personalised)
+        plan(model.ConfigBitmapFile);
+    if (model.ImageScr) {
+        plan(model.ImageFile);
+        if (model.MaskLoaded)
+            plan(model.MaskFile);
+    }
+    if (model.BgEnabled) {
+        for (int i = 0; i < qBound(0, model.BgImgCount, TDesignModel::kBgPlaces); ++i)
+            plan(model.Bg[size_t(i)].BgFileName);
+    }
+    conversions.run(scratchDirectory());
+
     ContainerSources sources;
+    sources.pictureTarget = pictureTarget;
+    sources.storedPicture = [&conversions](const QString& p) { return conversions.storedFile(p); };
     sources.templatePath = engineTemplatePath(request.system);
     sources.scratchDirectory = scratchDirectory();
     sources.designList = designList;
@@ -172,6 +198,11 @@ BuildResult TBuildService::build(const TDesignModel& model, const TDesignList& d
             break;
         }
         }
+    } catch (const TBuildCancelled&) {
+        result.error = BuildError::Cancelled;
+        result.message = QStringLiteral("The build was cancelled");
+        result.written = false;
+        return result;
     } catch (const std::exception& e) {
         result.error = BuildError::Failed;
         result.message = errorMessage(e);

@@ -3,6 +3,7 @@
 #include "design/designlist.h"
 #include "design/designmodel.h"
 #include "distribute/targetsystem.h"
+#include "formats/picturebaseline.h"
 
 #include <QImage>
 #include <QString>
@@ -31,6 +32,8 @@ struct BuildRequest {
     // replaces the target. False gives it up and leaves the target as it
     // was; the result then has no error and says nothing was written.
     std::function<bool()> mayReplaceTarget;
+    // The largest picture stored; larger ones are scaled to fit.
+    pictures::PictureLimit maxPicture = pictures::kDefaultPictureLimit;
 };
 
 enum class BuildError {
@@ -39,6 +42,7 @@ enum class BuildError {
     BadName,        // the setup name is no plain file name
     Failed,         // a file could not be read, made or written; the message says which
     Archive,        // the zip component failed and has shown why already
+    Cancelled,      // cancelled while converting; nothing written
 };
 
 struct BuildResult {
@@ -65,6 +69,10 @@ public:
     // Called once an archive starts, with the number of progress steps it
     // will report.
     std::function<void(int steps)> onArchiveStarted;
+    // Each conversion before it starts ("Converting beach.heic"), and
+    // whether the build is to stop; asked between conversions.
+    std::function<void(const QString& message)> onConversion;
+    std::function<bool()> cancelled;
 
     // The checks that come before a target is chosen.
     static BuildResult checkConfigBitmap(const TDesignModel& model, const BuildRequest& request);

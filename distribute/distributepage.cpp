@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -265,8 +266,18 @@ BuildResult TDistributePage::runBuild(const BuildRequest& request)
 {
     TBuildService service(*ZipMaster);
     service.onArchiveStarted = [this](int steps) { ZipProgressBar->setMaximum(steps); };
+    // Conversions come first and may take seconds each: each is named in
+    // the progress bar while it runs.
+    const bool textVisible = ZipProgressBar->isTextVisible();
+    service.onConversion = [this](const QString& message) {
+        ZipProgressBar->setTextVisible(true);
+        ZipProgressBar->setFormat(message);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     WizardBuild = false;
     const BuildResult result = service.build(m_model, m_designList, request);
+    ZipProgressBar->resetFormat();
+    ZipProgressBar->setTextVisible(textVisible);
     if (result.payloadEnd > 0)
         PayloadEnd = int(result.payloadEnd);
     return result;
