@@ -61,6 +61,22 @@ bool jpegHasEnd(const QByteArray& b)
     return false;
 }
 
+// Whether a PNG's chunks run whole up to its end chunk; Qt's reader gives
+// the rows it could read of a cut file without a word.
+bool pngHasEnd(const QByteArray& b)
+{
+    qsizetype at = 8;
+    while (at + 12 <= b.size()) {
+        const qsizetype length = (qsizetype(byteAt(b, at)) << 24) |
+                                 (qsizetype(byteAt(b, at + 1)) << 16) |
+                                 (qsizetype(byteAt(b, at + 2)) << 8) | byteAt(b, at + 3);
+        if (b.mid(at + 4, 4) == "IEND")
+            return true;
+        at += 12 + length;
+    }
+    return false;
+}
+
 } // namespace
 
 bool TStoredPicture::fail(const QString& cause) const
@@ -113,6 +129,8 @@ bool TStoredPicture::loadFromData(const QByteArray& bytes, const QString& source
                         .arg(TBmpFile::kMaxDecodePixels));
     if (m_kind == PictureKind::Jpeg && !jpegHasEnd(m_bytes))
         return fail(QStringLiteral("the JPEG picture is truncated (its image data has no end)"));
+    if (m_kind == PictureKind::Png && !pngHasEnd(m_bytes))
+        return fail(QStringLiteral("the PNG picture is truncated (it has no end chunk)"));
     m_turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     m_size = m_turned ? m_storedSize.transposed() : m_storedSize;
     m_valid = true;

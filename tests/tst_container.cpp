@@ -288,7 +288,11 @@ void TestContainer::menuItems()
     QVERIFY(QFile::exists(b.out()));
     b.dialogs->queueCancel();
     b.form.distributePage()->LoadConfigBitmapItem->trigger();
-    QCOMPARE(b.dialogs->fileDialogs().last().filter, QStringLiteral("Bmp Image *.bmp|*.bmp"));
+    // Every picture kind first, then the BMP filter as it always was.
+    QVERIFY(b.dialogs->fileDialogs().last().filter.startsWith(
+        QStringLiteral("Pictures (*.jpg *.jpeg *.png ")));
+    QVERIFY(b.dialogs->fileDialogs().last().filter.endsWith(
+        QStringLiteral("*.bmp|Bmp Image *.bmp|*.bmp")));
 }
 
 void TestContainer::emptyPlainDesign()
@@ -556,8 +560,9 @@ void TestContainer::failures()
         if (fault == "logo empty")
             m.ImageFile.clear();
         if (fault == "logo png") {
+            // No picture of any kind, whatever its name says.
             m.ImageFile = b.media("logo.png");
-            QImage(8, 8, QImage::Format_RGB32).save(m.ImageFile, "PNG");
+            writeFile(m.ImageFile, "this is no picture at all");
         }
         if (fault == "logo zero bytes") {
             m.ImageFile = b.media("empty.bmp");
@@ -738,7 +743,11 @@ void TestContainer::configBitmapLoad()
     b.dialogs->queueFile(path);
     b.form.distributePage()->ConfigBitmapLoad->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
-    QCOMPARE(b.dialogs->fileDialogs().first().filter, QStringLiteral("Bmp Image *.bmp|*.bmp"));
+    // Every picture kind first, then the BMP filter as it always was.
+    QVERIFY(b.dialogs->fileDialogs().first().filter.startsWith(
+        QStringLiteral("Pictures (*.jpg *.jpeg *.png ")));
+    QVERIFY(b.dialogs->fileDialogs().first().filter.endsWith(
+        QStringLiteral("*.bmp|Bmp Image *.bmp|*.bmp")));
     QCOMPARE(b.form.model().ConfigBitmapFile, path);
     QVERIFY(b.form.distributePage()->ConfigImage->isVisibleTo(b.form.DistributeTab));
     QCOMPARE(b.form.distributePage()->ConfigImage->pixmap().size(), QSize(279, 63));

@@ -134,7 +134,11 @@ void TestImagePage::choosingALogo()
 
     QVERIFY(dialogs->messages().isEmpty());
     QCOMPARE(dialogs->fileDialogs().size(), 1);
-    QCOMPARE(dialogs->fileDialogs().first().filter, QStringLiteral("Bmp Image *.bmp|*.bmp"));
+    // Every picture kind first, then the BMP filter as it always was.
+    QVERIFY(dialogs->fileDialogs().first().filter.startsWith(
+        QStringLiteral("Pictures (*.jpg *.jpeg *.png ")));
+    QVERIFY(dialogs->fileDialogs().first().filter.endsWith(
+        QStringLiteral("*.bmp|Bmp Image *.bmp|*.bmp")));
     const TDesignModel& m = form.model();
     QCOMPARE(m.ImageFile, path);
     QCOMPARE(m.ImageWidth, size.width());
