@@ -6,6 +6,7 @@
 #include "design/picturefile.h"
 #include "distribute/buildservice.h"
 #include "distribute/nameform.h"
+#include "distribute/pictureconversion.h"
 #include "distribute/zipmaster.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -197,6 +198,17 @@ void TDistributePage::buildPage()
     // Only the user's own choice is remembered.
     connect(TargetSystemBox, &QComboBox::activated, this,
             [this] { rememberTargetSystem(buildTarget()); });
+    auto* pictureLabel = new QLabel(QStringLiteral("&Pictures:"), CreateFilesGroup);
+    pictureLabel->setGeometry(208, 52, 50, 22);
+    MaxPictureBox = new QComboBox(CreateFilesGroup);
+    MaxPictureBox->setObjectName(QStringLiteral("MaxPictureBox"));
+    MaxPictureBox->setToolTip(QStringLiteral("The largest picture stored; larger ones, and kinds "
+                                             "the system does not show, are converted"));
+    MaxPictureBox->setGeometry(258, 52, 80, 22);
+    pictureLabel->setBuddy(MaxPictureBox);
+    MaxPictureBox->addItem(QStringLiteral("3840 x 2160"), QStringLiteral("3840x2160"));
+    MaxPictureBox->addItem(QStringLiteral("1920 x 1080"), QStringLiteral("1920x1080"));
+    MaxPictureBox->addItem(QStringLiteral("Original"), QStringLiteral("original"));
     onButtonClick(SaveScrBtn, this, [this] { SaveScrBtnClick(); });
     onButtonClick(SaveZipBtn, this, [this] { SaveZipBtnClick(); });
     onButtonClick(SaveSetupBtn, this, [this] { SaveSetupBtnClick(); });
@@ -257,6 +269,7 @@ BuildRequest TDistributePage::buildRequest(PackageKind kind, const QString& targ
     request.kind = kind;
     request.target = target;
     request.system = buildTarget();
+    parsePictureLimit(MaxPictureBox->currentData().toString(), &request.maxPicture);
     request.texts = {TextUnderBitmap->text(), TextRow1->text(), TextRow2->text(), TextRow3->text(),
                      TextRow4->text()};
     return request;

@@ -80,6 +80,8 @@ public:
     // here is remembered between runs.
     QComboBox* TargetSystemBox = nullptr;
     TargetSystem buildTarget() const;
+    // The largest picture a build stores (3840 x 2160 at first).
+    QComboBox* MaxPictureBox = nullptr;
     // For one build (the command line): not remembered.
     void setBuildTarget(TargetSystem target);
     QAction* LoadConfigBitmapItem = nullptr;

@@ -14,6 +14,7 @@
 #include "tests/testsupport.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -173,6 +174,8 @@ private Q_SLOTS:
     void textBeyondLatin1();
     void picturesWithinWhatTheEngineHolds_data();
     void picturesWithinWhatTheEngineHolds();
+    void photosFollowThePictureChoice_data();
+    void photosFollowThePictureChoice();
     void pageControls_data();
     void pageControls();
     void menuItems();
@@ -794,6 +797,42 @@ void TestContainer::configBitmapWrongTypeKeepsPrevious()
     QCOMPARE(b.dialogs->messages().first().icon, MsgIcon::Stop);
     QCOMPARE(b.form.model().ConfigBitmapFile, good);
     QCOMPARE(b.form.distributePage()->ConfigImage->pixmap().toImage(), before);
+}
+
+void TestContainer::photosFollowThePictureChoice_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QSize>("stored");
+    QTest::addRow("3840 x 2160: as it is") << "3840 x 2160" << QSize(2400, 1600);
+    QTest::addRow("1920 x 1080: scaled") << "1920 x 1080" << QSize(1620, 1080);
+    QTest::addRow("original: as it is") << "Original" << QSize(2400, 1600);
+}
+
+void TestContainer::photosFollowThePictureChoice()
+{
+    QFETCH(QString, choice);
+    QFETCH(QSize, stored);
+    Bench b;
+    b.loadConfigBitmap();
+    TDesignModel& m = b.form.model();
+    m.BgEnabled = true;
+    m.BgImgCount = 1;
+    m.Bg[0].BgFileName = b.media(QStringLiteral("photo.jpg"));
+    QImage photo(2400, 1600, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    QVERIFY(photo.save(m.Bg[0].BgFileName, "JPEG"));
+    QComboBox* box = b.form.distributePage()->MaxPictureBox;
+    QCOMPARE(box->currentText(), QStringLiteral("3840 x 2160")); // at first
+    box->setCurrentIndex(box->findText(choice));
+    QVERIFY(box->currentIndex() >= 0);
+    const QString target = b.out();
+    QCOMPARE(b.saveScr(target), QStringList());
+    engine::TContainer container;
+    QVERIFY2(container.open(target), qPrintable(container.errorMessage()));
+    const QByteArray bytes = container.bytes(container.backgrounds().front());
+    QCOMPARE(QImage::fromData(bytes, "JPEG").size(), stored);
+    if (stored == photo.size())
+        QCOMPARE(bytes, readFile(m.Bg[0].BgFileName));
 }
 
 void TestContainer::textsNeverSaved()
