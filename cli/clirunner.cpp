@@ -71,6 +71,12 @@ int listDesign(const CliRequest& request)
     return opened->problems > 0 ? 1 : 0;
 }
 
+// "tessaloom: Converting beach.heic", one line per picture converted.
+void printConversion(const QString& message)
+{
+    print(stderr, QStringLiteral("tessaloom: %1\n").arg(message));
+}
+
 const QString kUnableToWrite = QStringLiteral("Unable to write file, choose other name !!");
 
 // The boxes the Distribute page and "&Save && Exit" show for the same failure.
@@ -146,9 +152,7 @@ void buildFiles(const TDesignModel& model, const CliRequest& request, const QStr
             progress->step();
     };
     TBuildService service(zip);
-    service.onConversion = [](const QString& message) {
-        print(stderr, QStringLiteral("tessaloom: %1\n").arg(message));
-    };
+    service.onConversion = printConversion;
     service.onArchiveStarted = [&progress](int steps) {
         if (progress)
             progress->setMaximum(steps);
@@ -212,6 +216,7 @@ bool buildAhead(const TDesignModel& read, const CliRequest& request, const QStri
         };
         TZipMaster zip;
         TBuildService service(zip);
+        service.onConversion = printConversion;
         TDesignList list;
         writeDesignList(guess, list);
         const BuildResult result = service.build(guess, list, build);

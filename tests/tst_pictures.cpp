@@ -179,6 +179,8 @@ private Q_SLOTS:
     void engineShowsPhotos_data();
     void engineShowsPhotos();
     void twentyFivePhotosOf48MegapixelsPlay();
+    void commandLineNamesConversions_data();
+    void commandLineNamesConversions();
 };
 
 void TestPictures::readsPhotos_data()
@@ -673,6 +675,58 @@ void TestPictures::twentyFivePhotosOf48MegapixelsPlay()
     QVERIFY(!frame.isNull());
     // Shown at the held size from its corner: 2880 x 2160, blue up to 720.
     QVERIFY(colourNear(frame.pixel(100, 100), kBlue, 24));
+}
+
+void TestPictures::commandLineNamesConversions_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("says");
+    QTest::addColumn<QSize>("stored");
+    QTest::addRow("a WebP, converted")
+        << "" << 0 << QByteArray("tessaloom: Converting beach.webp") << QSize(64, 48);
+    QTest::addRow("scaled to --max-picture")
+        << "32x32" << 0 << QByteArray("tessaloom: Converting beach.webp") << QSize(32, 24);
+    QTest::addRow("a bad limit") << "wide" << 2
+                                 << QByteArray("--max-picture takes WIDTHxHEIGHT or original, not "
+                                               "wide")
+                                 << QSize();
+}
+
+void TestPictures::commandLineNamesConversions()
+{
+    QFETCH(QString, limit);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, says);
+    QFETCH(QSize, stored);
+    TestEnvironment env;
+    QVERIFY(writeFile(systemFilePath(QStringLiteral("entlm.dll")), QByteArray(1000, 'e')));
+    TDesignModel model;
+    model.BgEnabled = true;
+    model.BgImgCount = 1;
+    model.Bg[0].BgFileName = env.file(QStringLiteral("beach.webp"));
+    model.Bg[0].BgImgSpeed = 10;
+    model.Bg[0].BgImgTrnTime = 1000;
+    QVERIFY(save(halves(64, 48, 16), model.Bg[0].BgFileName, "webp"));
+    TDesignList list;
+    writeDesignList(model, list);
+    const QString design = env.file(QStringLiteral("beach.tlm"));
+    QVERIFY(writeFile(design, list.toBytes()));
+    const QString out = env.file(QStringLiteral("Beach.scr"));
+    QStringList args{QStringLiteral("build"), design, QStringLiteral("--scr"), out,
+                     QStringLiteral("--plain")};
+    if (!limit.isEmpty())
+        args << QStringLiteral("--max-picture") << limit;
+    const ProcessRun r = runProcess(QStringLiteral(TESSALOOM_EXECUTABLE), args);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.err.contains(says), r.err.constData());
+    if (!stored.isValid()) {
+        QVERIFY(!QFileInfo::exists(out));
+        return;
+    }
+    const QByteArray background = storedBackground(readFile(out), 0);
+    QCOMPARE(int(kindOf(background)), int(pictures::PictureKind::Jpeg));
+    QCOMPARE(QImage::fromData(background).size(), stored);
 }
 
 QTEST_GUILESS_MAIN(TestPictures)
