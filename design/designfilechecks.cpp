@@ -16,7 +16,7 @@ DesignFileChecks designFileChecks()
         TVideoDecoder decoder;
         decoder.open(path);
     };
-    checks.picture = [](const QString& path) { return readPictureFile(path).size(); };
+    checks.picture = [](const QString& path) { return readPictureSize(path); };
     return checks;
 }
 

@@ -30,6 +30,23 @@ QImage readPictureFile(const QString& path)
     return image;
 }
 
+QSize readPictureSize(const QString& path)
+{
+    QFile file;
+    if (!openRegularFile(file, path) || file.size() == 0 || file.size() > TBmpFile::kMaxFileSize ||
+        file.peek(2) == "BM")
+        return readBmpPicture(path).size();
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw TError(QStringLiteral("%1: cannot read the file").arg(path));
+    TStoredPicture picture;
+    if (!picture.loadFromData(bytes, path))
+        throw TError(picture.errorMessage());
+    if (picture.decode(QSize(256, 256)).isNull())
+        throw TError(picture.errorMessage());
+    return picture.size();
+}
+
 QString pictureFileFilter()
 {
     // The usual names first, then whatever else this machine's plugins read.

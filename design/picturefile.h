@@ -13,6 +13,11 @@ namespace tlm {
 // returns, and opening a design checks its pictures with it.
 QImage readPictureFile(const QString& path);
 
+// The size readPictureFile() would give, checked as thoroughly (every pixel
+// is decoded) but without holding the picture at its full size: a photo is
+// decoded small.
+QSize readPictureSize(const QString& path);
+
 // The file dialogs' filter for pictures, "Pictures (*.jpg *.jpeg ... *.bmp)"
 // with its patterns, listing what readPictureFile() reads on this machine.
 QString pictureFileFilter();

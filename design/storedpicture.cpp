@@ -53,6 +53,10 @@ bool jpegHasEnd(const QByteArray& b)
             ++at;
             continue;
         }
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) { // no length of their own
+            at += 2;
+            continue;
+        }
         const qsizetype length = (qsizetype(byteAt(b, at + 2)) << 8) | byteAt(b, at + 3);
         if (marker == 0xda) // start of scan: the end marker must follow somewhere
             return b.indexOf("\xff\xd9", at + 2 + length) >= 0;

@@ -262,6 +262,8 @@ void TestPictures::readsPhotos()
         QFAIL(qPrintable(e.message()));
     }
     QCOMPARE(image.size(), size);
+    // Opening a design checks the picture without holding it whole.
+    QCOMPARE(readPictureSize(path), size);
     const int tolerance = fixture.endsWith(".png") && fixture != "p3.png" ? 0 : 12;
     for (const auto& [p, c] : {std::pair{point, colour}, std::pair{point2, colour2}}) {
         const QColor got = image.pixelColor(p);
@@ -308,6 +310,12 @@ void TestPictures::refusesBadPictures()
         QFAIL("the picture was accepted");
     } catch (const TError& e) {
         QVERIFY2(e.message().startsWith(path + QStringLiteral(": ")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(cause), qPrintable(e.message()));
+    }
+    try {
+        readPictureSize(path);
+        QFAIL("opening a design would accept the picture");
+    } catch (const TError& e) {
         QVERIFY2(e.message().contains(cause), qPrintable(e.message()));
     }
 
