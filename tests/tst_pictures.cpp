@@ -10,6 +10,8 @@
 #include "formats/picturebaseline.h"
 #include "platform/errors.h"
 #include "platform/systemdir.h"
+#include "preview/picture.h"
+#include "preview/surface.h"
 #include "tests/enginefixture.h"
 #include "tests/testsupport.h"
 
@@ -179,6 +181,8 @@ private Q_SLOTS:
     void engineShowsPhotos_data();
     void engineShowsPhotos();
     void twentyFivePhotosOf48MegapixelsPlay();
+    void logoOverlayKeepsAlpha_data();
+    void logoOverlayKeepsAlpha();
     void commandLineNamesConversions_data();
     void commandLineNamesConversions();
 };
@@ -683,6 +687,53 @@ void TestPictures::twentyFivePhotosOf48MegapixelsPlay()
     QVERIFY(!frame.isNull());
     // Shown at the held size from its corner: 2880 x 2160, blue up to 720.
     QVERIFY(colourNear(frame.pixel(100, 100), kBlue, 24));
+}
+
+void TestPictures::logoOverlayKeepsAlpha_data()
+{
+    QTest::addColumn<int>("alpha");    // of the logo's red pixels
+    QTest::addColumn<bool>("masked");  // a mask black on the left half
+    QTest::addColumn<QColor>("left");  // the frame at (2, 2), over the logo's left
+    QTest::addColumn<QColor>("right"); // and at (7, 2), its transparent right half
+    QTest::addRow("half transparent") << 128 << false << QColor(191, 64, 64) << kGrey;
+    QTest::addRow("opaque where drawn") << 255 << false << kRed << kGrey;
+    // An alpha byte left at zero everywhere (as many 32-bit BMPs have it) is
+    // no alpha: the logo is drawn whole.
+    QTest::addRow("alpha all zero") << 0 << false << kRed << QColor(Qt::black);
+    QTest::addRow("mask decides") << 128 << true << kRed << kGrey;
+}
+
+// The overlay the designer's preview and the engine both draw logos with.
+void TestPictures::logoOverlayKeepsAlpha()
+{
+    QFETCH(int, alpha);
+    QFETCH(bool, masked);
+    QFETCH(QColor, left);
+    QFETCH(QColor, right);
+    QImage logo(10, 10, QImage::Format_ARGB32);
+    logo.fill(QColor(0, 0, 0, 0));
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 5; ++x)
+            logo.setPixel(x, y, qRgba(255, 0, 0, alpha));
+    }
+    QImage mask(10, 10, QImage::Format_RGB32);
+    mask.fill(Qt::white);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 5; ++x)
+            mask.setPixel(x, y, qRgb(0, 0, 0));
+    }
+    TSurface frame;
+    frame.setSize(20, 10);
+    QImage grey(10, 10, QImage::Format_RGB32);
+    grey.fill(kGrey);
+    frame.fillFromSwatch(grey);
+    const TPicture logoPicture(logo);
+    QCOMPARE(logoPicture.hasAlpha(), alpha != 0);
+    drawLogoOverlay(frame, logoPicture, TPicture(mask), masked, 0, 0, 10, 10);
+    const QImage shown = frame.image();
+    QVERIFY2(colourNear(shown.pixel(2, 2), left, 1), qPrintable(shown.pixelColor(2, 2).name()));
+    QVERIFY2(colourNear(shown.pixel(7, 2), right, 1), qPrintable(shown.pixelColor(7, 2).name()));
+    QVERIFY(colourNear(shown.pixel(15, 2), kGrey, 0)); // beside the logo
 }
 
 void TestPictures::commandLineNamesConversions_data()
