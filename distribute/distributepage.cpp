@@ -25,8 +25,11 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QToolTip>
+
+#include <memory>
 
 namespace tlm {
 
@@ -280,12 +283,32 @@ BuildResult TDistributePage::runBuild(const BuildRequest& request)
     TBuildService service(*ZipMaster);
     service.onArchiveStarted = [this](int steps) { ZipProgressBar->setMaximum(steps); };
     // Conversions come first and may take seconds each: each is named in
-    // the progress bar while it runs.
+    // the progress bar and in a progress window, whose Cancel ends the build
+    // before the next one. The window is modal, so nothing else can change
+    // the design meanwhile.
     const bool textVisible = ZipProgressBar->isTextVisible();
-    service.onConversion = [this](const QString& message) {
+    std::unique_ptr<QProgressDialog> converting;
+    service.onConversion = [this, &converting](const QString& message) {
+        if (!converting) {
+            converting =
+                std::make_unique<QProgressDialog>(message, QStringLiteral("Cancel"), 0, 0, this);
+            converting->setObjectName(QStringLiteral("ConversionProgress"));
+            converting->setWindowTitle(QStringLiteral("Converting pictures"));
+            converting->setWindowModality(Qt::WindowModal);
+            converting->setMinimumDuration(0);
+            converting->setAutoClose(false);
+            converting->setAutoReset(false);
+        }
+        converting->setLabelText(message);
+        converting->show();
         ZipProgressBar->setTextVisible(true);
         ZipProgressBar->setFormat(message);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        Q_EMIT conversionStarted(message);
+        QCoreApplication::processEvents();
+    };
+    service.cancelled = [&converting] {
+        QCoreApplication::processEvents();
+        return converting && converting->wasCanceled();
     };
     WizardBuild = false;
     const BuildResult result = service.build(m_model, m_designList, request);
@@ -309,7 +332,8 @@ void TDistributePage::SaveScrBtnClick()
         return;
     const BuildResult result =
         runBuild(buildRequest(PackageKind::Screensaver, m_saveDialog.FileName));
-    if (!result.ok())
+    // A cancelled build wrote nothing, as asked: nothing to say.
+    if (!result.ok() && result.error != BuildError::Cancelled)
         warningBox(kUnableToWrite, result.message);
 }
 

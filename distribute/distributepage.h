@@ -50,7 +50,9 @@ public:
     // A build of the current design with the page's texts.
     BuildRequest buildRequest(PackageKind kind, const QString& target) const;
     // Runs the build service with the page's zip component and the main
-    // window's progress bar; clears WizardBuild and sets PayloadEnd.
+    // window's progress bar; clears WizardBuild and sets PayloadEnd. While
+    // pictures are converted a window-modal progress window
+    // ("ConversionProgress") names each and offers to cancel the build.
     BuildResult runBuild(const BuildRequest& request);
     void ConfigBitmapLoadClick();
     void SaveScrBtnClick();
@@ -88,6 +90,10 @@ public:
     QAction* SaveScrItem = nullptr;
     QAction* SaveZipItem = nullptr;
     QAction* SaveSetupItem = nullptr;
+
+Q_SIGNALS:
+    // A conversion starts ("Converting beach.heic"), shown in the progress.
+    void conversionStarted(const QString& message);
 
 private:
     void buildPage();

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
@@ -176,6 +177,8 @@ private Q_SLOTS:
     void picturesWithinWhatTheEngineHolds();
     void photosFollowThePictureChoice_data();
     void photosFollowThePictureChoice();
+    void conversionsShownAndCancellable_data();
+    void conversionsShownAndCancellable();
     void pageControls_data();
     void pageControls();
     void menuItems();
@@ -833,6 +836,48 @@ void TestContainer::photosFollowThePictureChoice()
     QCOMPARE(QImage::fromData(bytes, "JPEG").size(), stored);
     if (stored == photo.size())
         QCOMPARE(bytes, readFile(m.Bg[0].BgFileName));
+}
+
+void TestContainer::conversionsShownAndCancellable_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::addRow("converted") << false;
+    QTest::addRow("cancelled") << true;
+}
+
+void TestContainer::conversionsShownAndCancellable()
+{
+    QFETCH(bool, cancel);
+    Bench b;
+    b.loadConfigBitmap();
+    TDesignModel& m = b.form.model();
+    m.BgEnabled = true;
+    m.BgImgCount = 2;
+    for (int i = 0; i < 2; ++i) {
+        m.Bg[size_t(i)].BgFileName = b.media(QStringLiteral("beach%1.webp").arg(i));
+        QImage photo(40, 30, QImage::Format_RGB32);
+        photo.fill(Qt::darkCyan);
+        QVERIFY(photo.save(m.Bg[size_t(i)].BgFileName, "WEBP"));
+    }
+    TDistributePage* page = b.form.distributePage();
+    QStringList shown;
+    connect(page, &TDistributePage::conversionStarted, this, [&](const QString& message) {
+        shown << message;
+        auto* progress = page->findChild<QProgressDialog*>(QStringLiteral("ConversionProgress"));
+        QVERIFY(progress);
+        QVERIFY(progress->isVisible());
+        QCOMPARE(progress->labelText(), message);
+        if (cancel)
+            progress->cancel();
+    });
+    const QString target = b.out();
+    QCOMPARE(b.saveScr(target), QStringList());
+    disconnect(page, &TDistributePage::conversionStarted, this, nullptr);
+    QCOMPARE(shown, cancel ? QStringList{"Converting beach0.webp"}
+                           : QStringList({"Converting beach0.webp", "Converting beach1.webp"}));
+    QCOMPARE(QFileInfo::exists(target), !cancel);
+    QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden),
+             cancel ? QStringList() : QStringList{QFileInfo(target).fileName()});
 }
 
 void TestContainer::textsNeverSaved()
