@@ -1,5 +1,7 @@
 #include "engine/picturecache.h"
 
+#include <QPainter>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -65,6 +67,14 @@ bool decodePicture(const TStoredPicture& picture, const TEntry& entry, const QSt
             box = QSize(int(f.width), int(f.height));
         }
         *image = picture.decode(box);
+    }
+    if (!keepAlpha && !picture.isBmp() && image->hasAlphaChannel() && !image->isNull()) {
+        // A photo's alpha that is not drawn shows it over black, as the
+        // pages show it; a BMP's alpha byte is ignored, as it always was.
+        QImage opaque(image->size(), QImage::Format_RGB32);
+        opaque.fill(Qt::black);
+        QPainter(&opaque).drawImage(0, 0, *image);
+        *image = opaque;
     }
     if (!keepAlpha || !image->hasAlphaChannel())
         *image = image->convertToFormat(QImage::Format_RGB32);

@@ -17,10 +17,10 @@ namespace tlm::engine {
 // where it lies when it is no readable picture.
 bool readPicture(const TContainer& container, const TEntry& entry, const QString& what,
                  TStoredPicture* picture, QString* error);
-// Its pixels as an RGB32 image (ARGB32 with `keepAlpha` when its alpha
-// shows); false with `error` when they cannot be had. A BMP is decoded
-// whole; a photo at most fitted into pictures::kHeldPictureLimit and into
-// `bound` when given, decoded straight at that size where its kind allows.
+// Its pixels as an RGB32 image (ARGB32 with `keepAlpha` when it has alpha;
+// without, a photo with alpha is shown over black); false with `error` when they cannot be had. A
+// BMP is decoded whole; a photo at most fitted into pictures::kHeldPictureLimit and into `bound`
+// when given, decoded straight at that size where its kind allows.
 bool decodePicture(const TStoredPicture& picture, const TEntry& entry, const QString& what,
                    QImage* image, QString* error, QSize bound = {}, bool keepAlpha = false);
 

@@ -97,10 +97,9 @@ void drawLogoOverlay(TSurface& frame, const TPicture& logo, const TPicture& mask
     if (maskEnable && !mask.isEmpty()) {
         const QImage& maskBitmap = mask.drawable();
         frame.copyRect(target, maskBitmap, QPoint(0, 0), TCopyMode::SrcAnd);
-        // A chosen mask decides what shows: the logo's own alpha is dropped.
-        frame.copyRect(
-            target, logo.hasAlpha() ? logoBitmap.convertToFormat(QImage::Format_RGB32) : logoBitmap,
-            QPoint(0, 0), TCopyMode::SrcPaint);
+        // A chosen mask decides what shows of the frame; a logo with alpha
+        // shows there as drawn over black (its premultiplied pixels).
+        frame.copyRect(target, logoBitmap, QPoint(0, 0), TCopyMode::SrcPaint);
     } else {
         // A logo with alpha is blended over what lies under it.
         frame.copyRect(target, logoBitmap, QPoint(0, 0),

@@ -582,15 +582,19 @@ void TestPictures::engineShowsPhotos_data()
     QTest::addColumn<QColor>("colour2");
     QTest::addRow("JPEG background") << "jpeg" << QPoint(5, 20) << kBlue << QPoint(60, 20) << kRed;
     QTest::addRow("PNG background") << "png" << QPoint(19, 20) << kBlue << QPoint(20, 20) << kRed;
+    // Its alpha is not drawn: half-transparent red shows over black.
+    QTest::addRow("PNG background with alpha")
+        << "png alpha" << QPoint(5, 5) << QColor(128, 0, 0) << QPoint(30, 5) << kRed;
     // Turned by its orientation: blue on top, the picture 48 wide, 80 high.
     QTest::addRow("EXIF-rotated JPEG background")
         << "rotated" << QPoint(24, 5) << kBlue << QPoint(24, 60) << kRed;
     // Half-transparent red over grey; the logo lies at (0, 0) at first.
     QTest::addRow("PNG logo with alpha")
         << "alpha logo" << QPoint(5, 5) << QColor(191, 64, 64) << QPoint(15, 5) << kGrey;
-    // A chosen mask decides: where it is black the logo's colour shows whole.
+    // A chosen mask decides: where it is black no grey shows through, the
+    // logo there as drawn over black.
     QTest::addRow("PNG logo with alpha and a mask")
-        << "masked logo" << QPoint(5, 5) << kRed << QPoint(15, 5) << kGrey;
+        << "masked logo" << QPoint(5, 5) << QColor(128, 0, 0) << QPoint(15, 5) << kGrey;
 }
 
 void TestPictures::engineShowsPhotos()
@@ -613,6 +617,15 @@ void TestPictures::engineShowsPhotos()
     } else if (kind == "png") {
         bg.BgFileName = env.file("bg.png");
         QVERIFY(save(halves(80, 48, 20), bg.BgFileName, "png"));
+    } else if (kind == "png alpha") {
+        QImage picture(80, 48, QImage::Format_ARGB32);
+        picture.fill(kRed);
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(0, 0, 20, 48, QColor(255, 0, 0, 128));
+        painter.end();
+        bg.BgFileName = env.file("bg.png");
+        QVERIFY(save(picture, bg.BgFileName, "png"));
     } else if (kind == "rotated") {
         bg.BgFileName = env.file("bg.jpg");
         QVERIFY(writeFile(bg.BgFileName, withOrientation(encoded(halves(80, 48, 20), "jpeg"), 6)));
@@ -700,7 +713,9 @@ void TestPictures::logoOverlayKeepsAlpha_data()
     // An alpha byte left at zero everywhere (as many 32-bit BMPs have it) is
     // no alpha: the logo is drawn whole.
     QTest::addRow("alpha all zero") << 0 << false << kRed << QColor(Qt::black);
-    QTest::addRow("mask decides") << 128 << true << kRed << kGrey;
+    // A chosen mask decides what shows of the frame: none of it where the
+    // mask is black, the logo there as drawn over black.
+    QTest::addRow("mask decides") << 128 << true << QColor(128, 0, 0) << kGrey;
 }
 
 // The overlay the designer's preview and the engine both draw logos with.
