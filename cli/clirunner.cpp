@@ -6,6 +6,7 @@
 #include "cli/openingcheck.h"
 #include "design/designlistwriter.h"
 #include "distribute/buildservice.h"
+#include "distribute/pictureconversion.h"
 #include "distribute/zipmaster.h"
 #include "platform/bundledfiles.h"
 #include "platform/consoledialogs.h"
@@ -85,6 +86,7 @@ int listDesign(const CliRequest& request)
     return opened->problems > 0 ? 1 : 0;
 }
 
+// "tessaloom: Converting beach.heic", one line per picture converted.
 const QString kUnableToWrite = QStringLiteral("Unable to write file, choose other name !!");
 
 // The boxes the Distribute page and "&Save && Exit" show for the same failure.
@@ -93,6 +95,9 @@ void reportFailure(const BuildRequest& request, const BuildResult& result)
     switch (result.error) {
     case BuildError::None:
     case BuildError::Archive: // the zip component has shown it
+        return;
+    case BuildError::Cancelled:
+        print(stderr, QStringLiteral("tessaloom: %1\n").arg(result.message));
         return;
     case BuildError::NoConfigBitmap:
         warningBox(result.message);
@@ -122,6 +127,8 @@ BuildRequest buildRequestFor(const CliRequest& request, const QString& output)
     // Distribute page's remembered choice does not count here).
     if (!request.targetSystem.isEmpty())
         parseTargetSystem(request.targetSystem, &build.system);
+    if (!request.maxPicture.isEmpty())
+        parsePictureLimit(request.maxPicture, &build.maxPicture);
     return build;
 }
 
@@ -155,11 +162,11 @@ void buildFiles(const TDesignModel& model, const CliRequest& request, const QStr
             progress->step();
     };
     TBuildService service(zip);
+    service.onConversion = sayConversion;
     service.onArchiveStarted = [&progress](int steps) {
         if (progress)
             progress->setMaximum(steps);
     };
-    service.onSoundConversion = sayConversion;
     TDesignList list;
     writeDesignList(model, list);
     const BuildResult result = service.build(model, list, build);
@@ -219,7 +226,7 @@ bool buildAhead(const TDesignModel& read, const CliRequest& request, const QStri
         };
         TZipMaster zip;
         TBuildService service(zip);
-        service.onSoundConversion = sayConversion;
+        service.onConversion = sayConversion;
         TDesignList list;
         writeDesignList(guess, list);
         const BuildResult result = service.build(guess, list, build);

@@ -1,5 +1,7 @@
 #include "cli/commandline.h"
 
+#include "distribute/pictureconversion.h"
+
 namespace tlm {
 
 namespace {
@@ -29,7 +31,7 @@ bool takesValue(const QString& option)
     return option == QLatin1String("--scr") || option == QLatin1String("--zip") ||
            option == QLatin1String("--setup") || option == QLatin1String("--name") ||
            option == QLatin1String("--config-bitmap") || option == QLatin1String("--for") ||
-           textIndex(option) >= 0;
+           option == QLatin1String("--max-picture") || textIndex(option) >= 0;
 }
 
 CliRequest usageError(const QString& message)
@@ -139,6 +141,13 @@ CliRequest parseCommandLine(const QStringList& arguments)
                 return usageError(
                     QStringLiteral("--for takes linux or windows, not %1").arg(value));
             r.targetSystem = system;
+        } else if (option == QLatin1String("--max-picture")) {
+            pictures::PictureLimit limit;
+            if (!parsePictureLimit(value, &limit))
+                return usageError(
+                    QStringLiteral("--max-picture takes WIDTHxHEIGHT or original, not %1")
+                        .arg(value));
+            r.maxPicture = value;
         } else if (option == QLatin1String("--config-bitmap")) {
             r.hasConfigBitmap = true;
             r.configBitmap = value;
@@ -206,6 +215,9 @@ QString usageText()
         "  --name NAME           the screensaver's name in the setup package\n"
         "  --for linux|windows   the system to build for (default: this one); the\n"
         "                        design block is the same, the engine differs\n"
+        "  --max-picture WxH|original   the largest picture stored (default\n"
+        "                        3840x2160); larger ones, and kinds the system does\n"
+        "                        not decode, are converted to JPEG or PNG\n"
         "\n"
         "No window is shown; messages go to standard error. The working copy is\n"
         "neither read nor written.\n"

@@ -24,6 +24,8 @@ struct CliRequest {
     std::array<QString, 5> texts;
     // "--for": "linux" or "windows"; empty builds for this system.
     QString targetSystem;
+    // "--max-picture": "WxH" or "original"; empty keeps the default limit.
+    QString maxPicture;
     // Not empty for a usage error: what was wrong, in one line.
     QString error;
 };

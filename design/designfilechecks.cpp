@@ -1,7 +1,7 @@
 #include "design/designfilechecks.h"
 
-#include "design/bmppicture.h"
 #include "design/designlistreader.h"
+#include "design/picturefile.h"
 #include "platform/audio/audioplayer.h"
 #include "platform/errors.h"
 #include "platform/video/videodecoder.h"
@@ -16,7 +16,7 @@ DesignFileChecks designFileChecks()
         TVideoDecoder decoder;
         decoder.open(path);
     };
-    checks.picture = [](const QString& path) { return readBmpPicture(path).size(); };
+    checks.picture = [](const QString& path) { return readPictureSize(path); };
     return checks;
 }
 

@@ -12,7 +12,9 @@ namespace tlm {
 // time (the one going out, the one coming in and the one decoded ahead);
 // the rest stay as their stored bytes in the container. So the pictures
 // held for the whole run and the three largest backgrounds together may
-// have 32 times a full HD screen's pixels. The container writer refuses a
+// have 32 times a full HD screen's pixels. A picture counts as the engine
+// holds it (TStoredPicture::heldSize(): a photo at most fitted into
+// 3840 x 2160), not as stored. The container writer refuses a
 // design beyond it, naming the picture that goes over, so a build that
 // succeeds gives a saver that shows every picture; the engine applies the
 // same rule to what it reads.

@@ -1,7 +1,8 @@
 #include "distribute/buildservice.h"
 
-#include "design/bmpfile.h"
+#include "design/picturefile.h"
 #include "distribute/containerwriter.h"
+#include "distribute/pictureconversion.h"
 #include "distribute/scratchfolder.h"
 #include "distribute/setuppackage.h"
 #include "distribute/soundconversion.h"
@@ -86,14 +87,47 @@ bool TBuildService::buildContainerFile(const TDesignModel& model, const TDesignL
                                        const BuildRequest& request, const QString& path,
                                        BuildResult& result, const std::function<bool()>& mayReplace)
 {
+    const pictures::PictureTarget pictureTarget = request.system == TargetSystem::Windows
+                                                      ? pictures::PictureTarget::Windows
+                                                      : pictures::PictureTarget::Linux;
+    // The picture step asks between its conversions whether to stop.
+    TConversionStep conversions;
+    QString step;
+    bool stop = false;
+    conversions.onProgress = [this, &step, &stop](const QString& message) {
+        step = message;
+        stop = onConversion && !onConversion(step, 0);
+    };
+    conversions.cancelled = [this, &step, &stop] {
+        return stop || (!step.isEmpty() && onConversion && !onConversion(step, 100));
+    };
+    auto plan = [&](const QString& picture) {
+        if (auto item = pictureConversion(picture, pictureTarget, request.maxPicture))
+            conversions.add(std::move(*item));
+    };
+    if (request.personalised)
+        plan(model.ConfigBitmapFile);
+    if (model.ImageScr) {
+        plan(model.ImageFile);
+        if (model.MaskLoaded)
+            plan(model.MaskFile);
+    }
+    if (model.BgEnabled) {
+        for (int i = 0; i < qBound(0, model.BgImgCount, TDesignModel::kBgPlaces); ++i)
+            plan(model.Bg[size_t(i)].BgFileName);
+    }
+    conversions.run(scratchDirectory());
+
     ContainerSources sources;
+    sources.pictureTarget = pictureTarget;
+    sources.storedPicture = [&conversions](const QString& p) { return conversions.storedFile(p); };
     sources.templatePath = engineTemplatePath(request.system);
     sources.scratchDirectory = scratchDirectory();
     sources.designList = designList;
     sources.personalised = request.personalised;
     sources.configBitmapFile = model.ConfigBitmapFile;
     sources.texts = request.texts;
-    const TSoundConversion sounds(model, request.system, onSoundConversion);
+    const TSoundConversion sounds(model, request.system, onConversion);
     const ContainerImage image = writeContainer(sounds.model(), sources, path, mayReplace);
     result.payloadEnd = image.payloadEnd;
     return image.replacedTarget;
@@ -174,6 +208,11 @@ BuildResult TBuildService::build(const TDesignModel& model, const TDesignList& d
             break;
         }
         }
+    } catch (const TBuildCancelled&) {
+        result.error = BuildError::Cancelled;
+        result.message = QStringLiteral("The build was cancelled");
+        result.written = false;
+        return result;
     } catch (const std::exception& e) {
         result.error = BuildError::Failed;
         result.message = errorMessage(e);
@@ -186,12 +225,12 @@ BuildResult TBuildService::build(const TDesignModel& model, const TDesignList& d
 
 ConfigBitmap loadConfigBitmap(const QString& path)
 {
-    TBmpFile bmp;
     ConfigBitmap result;
-    result.image = bmp.load(path) ? bmp.toImage() : QImage();
-    if (result.image.isNull())
-        result.problem =
-            bmp.isValid() ? QStringLiteral("%1: too large to show").arg(path) : bmp.errorMessage();
+    try {
+        result.image = readPictureFile(path);
+    } catch (const TError& e) {
+        result.problem = e.message();
+    }
     return result;
 }
 

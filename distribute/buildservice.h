@@ -3,6 +3,7 @@
 #include "design/designlist.h"
 #include "design/designmodel.h"
 #include "distribute/targetsystem.h"
+#include "formats/picturebaseline.h"
 
 #include <QImage>
 #include <QString>
@@ -31,6 +32,8 @@ struct BuildRequest {
     // replaces the target. False gives it up and leaves the target as it
     // was; the result then has no error and says nothing was written.
     std::function<bool()> mayReplaceTarget;
+    // The largest picture stored; larger ones are scaled to fit.
+    pictures::PictureLimit maxPicture = pictures::kDefaultPictureLimit;
 };
 
 enum class BuildError {
@@ -39,6 +42,7 @@ enum class BuildError {
     BadName,        // the setup name is no plain file name
     Failed,         // a file could not be read, made or written; the message says which
     Archive,        // the zip component failed and has shown why already
+    Cancelled,      // cancelled while converting; nothing written
 };
 
 struct BuildResult {
@@ -65,10 +69,11 @@ public:
     // Called once an archive starts, with the number of progress steps it
     // will report.
     std::function<void(int steps)> onArchiveStarted;
-    // Called while a track the target cannot play is converted for it: the
-    // step ("Converting song.m4a") and its share done. False cancels the
-    // build, which then fails and writes nothing.
-    std::function<bool(const QString& step, int percent)> onSoundConversion;
+    // Called while the build converts a picture or a track its target
+    // cannot take as it is: the step ("Converting beach.heic") and its share
+    // done (0 as it starts). False cancels the build, which then ends as
+    // Cancelled and writes nothing.
+    std::function<bool(const QString& step, int percent)> onConversion;
 
     // The checks that come before a target is chosen.
     static BuildResult checkConfigBitmap(const TDesignModel& model, const BuildRequest& request);

@@ -4,6 +4,7 @@
 
 #include "design/bmpfile.h"
 #include "design/picturebudget.h"
+#include "design/storedpicture.h"
 #include "platform/errors.h"
 #include "platform/regularfile.h"
 #include "platform/textline.h"
@@ -47,11 +48,37 @@ qint64 appendMedium(TContainerSink& sink, const QString& source, const QString& 
     return length;
 }
 
+// A JPEG or PNG (any kind the target decodes) is stored as its own bytes.
+void appendPhoto(TContainerSink& buffer, const QString& path, const QString& stored,
+                 const QString& what, TPictureBudget& budget, TPictureBudget::Held held,
+                 pictures::PictureTarget target)
+{
+    const QByteArray bytes = readWholeFile(stored);
+    TStoredPicture picture;
+    if (!picture.loadFromData(bytes, path))
+        throw TError(QStringLiteral("%1: %2").arg(what, picture.errorMessage()));
+    if (!pictures::inBaseline(target, picture.kind()))
+        throw TError(QStringLiteral("%1: %2: a picture of this kind must be converted before it "
+                                    "is stored")
+                         .arg(what, path));
+    const QSize size = picture.heldSize();
+    if (!budget.take(size.width(), size.height(), held))
+        throw TError(
+            budget.refusal(QStringLiteral("%1 %2").arg(what, path), size.width(), size.height()));
+    buffer.write(bytes);
+}
+
 void appendPicture(TContainerSink& buffer, TBmpFile& picture, const QString& path,
-                   const QString& what, TPictureBudget& budget, TPictureBudget::Held held)
+                   const QString& what, TPictureBudget& budget, TPictureBudget::Held held,
+                   const ContainerSources& sources)
 {
     if (path.isEmpty())
         throw TError(QStringLiteral("%1: no picture chosen").arg(what));
+    const QString stored = sources.storedPicture ? sources.storedPicture(path) : path;
+    QFile peek;
+    // What cannot be read, is empty or is a BMP goes to the BMP reader.
+    if (openRegularFile(peek, stored) && peek.size() > 0 && peek.peek(2) != "BM")
+        return appendPhoto(buffer, path, stored, what, budget, held, sources.pictureTarget);
     if (!picture.load(path))
         throw TError(QStringLiteral("%1: %2").arg(what, picture.errorMessage()));
     // Refuse what the engine could not hold while it shows the picture.
@@ -200,19 +227,23 @@ ContainerImage layContainer(const TDesignModel& model, const ContainerSources& s
                          .arg(kIndexOffset));
     image.templatePermissions = engine.permissions();
 
+    auto storedSize = [&sources](const QString& path) {
+        return fileSize(path.isEmpty() || !sources.storedPicture ? path
+                                                                 : sources.storedPicture(path));
+    };
     // One allocation for the whole file: entries are never larger than their
     // source files (picture entries drop only header slack).
     qint64 planned = kPayloadOffset;
     if (sources.personalised)
-        planned += fileSize(sources.configBitmapFile);
+        planned += storedSize(sources.configBitmapFile);
     if (model.ImageScr) {
-        planned += fileSize(model.ImageFile);
+        planned += storedSize(model.ImageFile);
         if (model.MaskLoaded)
-            planned += fileSize(model.MaskFile);
+            planned += storedSize(model.MaskFile);
     }
     if (model.BgEnabled)
         for (int i = 0; i < bgCount; ++i)
-            planned += fileSize(model.Bg[size_t(i)].BgFileName);
+            planned += storedSize(model.Bg[size_t(i)].BgFileName);
     if (model.VideoScr)
         planned += fileSize(model.VideoFile);
     if (model.AudioEnabled)
@@ -229,18 +260,18 @@ ContainerImage layContainer(const TDesignModel& model, const ContainerSources& s
         index << QStringLiteral("ConfigBitmap=") + number(buffer.position());
         appendPicture(buffer, picture, sources.configBitmapFile,
                       QStringLiteral("\"Config\" menu bitmap"), budget,
-                      TPictureBudget::Held::WholeRun);
+                      TPictureBudget::Held::WholeRun, sources);
         for (int t = 0; t < 5; ++t)
             design << QStringLiteral("Text%1=").arg(t + 1) + sources.texts[size_t(t)];
     }
     if (model.ImageScr) {
         index << QStringLiteral("ImagePointer=") + number(buffer.position());
         appendPicture(buffer, picture, model.ImageFile, QStringLiteral("Logo picture"), budget,
-                      TPictureBudget::Held::WholeRun);
+                      TPictureBudget::Held::WholeRun, sources);
         if (model.MaskLoaded) {
             index << QStringLiteral("MaskPointer=") + number(buffer.position());
             appendPicture(buffer, picture, model.MaskFile, QStringLiteral("Mask picture"), budget,
-                          TPictureBudget::Held::WholeRun);
+                          TPictureBudget::Held::WholeRun, sources);
         }
     }
     if (model.BgEnabled) {
@@ -248,7 +279,7 @@ ContainerImage layContainer(const TDesignModel& model, const ContainerSources& s
             index << QStringLiteral("BgPointer%1=").arg(i) + number(buffer.position());
             appendPicture(buffer, picture, model.Bg[size_t(i)].BgFileName,
                           QStringLiteral("Background picture %1").arg(i), budget,
-                          TPictureBudget::Held::Background);
+                          TPictureBudget::Held::Background, sources);
         }
     }
     const QDir scratch(sources.scratchDirectory);

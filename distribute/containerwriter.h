@@ -3,6 +3,7 @@
 #include "design/designlist.h"
 #include "design/designmodel.h"
 #include "formats/containerlayout.h"
+#include "formats/picturebaseline.h"
 
 #include <QByteArray>
 #include <QFileDevice>
@@ -63,6 +64,11 @@ struct ContainerSources {
     bool personalised = false;
     QString configBitmapFile;
     std::array<QString, 5> texts; // Text1 .. Text5
+    // The system whose recipients decode the pictures stored as they are.
+    pictures::PictureTarget pictureTarget = pictures::PictureTarget::Linux;
+    // The file stored for a picture the design names: a converted copy, or
+    // (unset) the picture itself.
+    std::function<QString(const QString& picture)> storedPicture;
 };
 
 struct ContainerImage {

@@ -3,9 +3,11 @@
 #include "distribute/distributepage.h"
 
 #include "design/designlistwriter.h"
+#include "design/picturefile.h"
 #include "distribute/buildservice.h"
 #include "distribute/conversionprogress.h"
 #include "distribute/nameform.h"
+#include "distribute/pictureconversion.h"
 #include "distribute/zipmaster.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -15,6 +17,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -23,8 +26,11 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QToolTip>
+
+#include <memory>
 
 namespace tlm {
 
@@ -196,6 +202,17 @@ void TDistributePage::buildPage()
     // Only the user's own choice is remembered.
     connect(TargetSystemBox, &QComboBox::activated, this,
             [this] { rememberTargetSystem(buildTarget()); });
+    auto* pictureLabel = new QLabel(QStringLiteral("&Pictures:"), CreateFilesGroup);
+    pictureLabel->setGeometry(208, 52, 50, 22);
+    MaxPictureBox = new QComboBox(CreateFilesGroup);
+    MaxPictureBox->setObjectName(QStringLiteral("MaxPictureBox"));
+    MaxPictureBox->setToolTip(QStringLiteral("The largest picture stored; larger ones, and kinds "
+                                             "the system does not show, are converted"));
+    MaxPictureBox->setGeometry(258, 52, 80, 22);
+    pictureLabel->setBuddy(MaxPictureBox);
+    MaxPictureBox->addItem(QStringLiteral("3840 x 2160"), QStringLiteral("3840x2160"));
+    MaxPictureBox->addItem(QStringLiteral("1920 x 1080"), QStringLiteral("1920x1080"));
+    MaxPictureBox->addItem(QStringLiteral("Original"), QStringLiteral("original"));
     onButtonClick(SaveScrBtn, this, [this] { SaveScrBtnClick(); });
     onButtonClick(SaveZipBtn, this, [this] { SaveZipBtnClick(); });
     onButtonClick(SaveSetupBtn, this, [this] { SaveSetupBtnClick(); });
@@ -223,7 +240,7 @@ void TDistributePage::buildPage()
 
 void TDistributePage::ConfigBitmapLoadClick()
 {
-    m_openDialog.Filter = QStringLiteral("Bmp Image *.bmp|*.bmp");
+    m_openDialog.Filter = pictureFileFilter() + QStringLiteral("|Bmp Image *.bmp|*.bmp");
     if (!m_openDialog.Execute())
         return;
     const QString path = m_openDialog.FileName;
@@ -256,6 +273,7 @@ BuildRequest TDistributePage::buildRequest(PackageKind kind, const QString& targ
     request.kind = kind;
     request.target = target;
     request.system = buildTarget();
+    parsePictureLimit(MaxPictureBox->currentData().toString(), &request.maxPicture);
     request.texts = {TextUnderBitmap->text(), TextRow1->text(), TextRow2->text(), TextRow3->text(),
                      TextRow4->text()};
     return request;
@@ -265,12 +283,27 @@ BuildResult TDistributePage::runBuild(const BuildRequest& request)
 {
     TBuildService service(*ZipMaster);
     service.onArchiveStarted = [this](int steps) { ZipProgressBar->setMaximum(steps); };
+    // Conversions come first and may take seconds each: each is named in
+    // the progress bar and in a progress window, whose Cancel ends the build
+    // and writes nothing. The window is modal, so nothing else can change the
+    // design meanwhile.
     TConversionProgress conversion(this);
-    service.onSoundConversion = [&conversion](const QString& step, int percent) {
-        return conversion.update(step, percent);
+    const bool textVisible = ZipProgressBar->isTextVisible();
+    QString shown;
+    service.onConversion = [this, &conversion, &shown](const QString& step, int percent) {
+        const bool goOn = conversion.update(step, percent);
+        if (step != shown) {
+            shown = step;
+            ZipProgressBar->setTextVisible(true);
+            ZipProgressBar->setFormat(step);
+            Q_EMIT conversionStarted(step);
+        }
+        return goOn;
     };
     WizardBuild = false;
     const BuildResult result = service.build(m_model, m_designList, request);
+    ZipProgressBar->resetFormat();
+    ZipProgressBar->setTextVisible(textVisible);
     if (result.payloadEnd > 0)
         PayloadEnd = int(result.payloadEnd);
     return result;
@@ -289,7 +322,8 @@ void TDistributePage::SaveScrBtnClick()
         return;
     const BuildResult result =
         runBuild(buildRequest(PackageKind::Screensaver, m_saveDialog.FileName));
-    if (!result.ok())
+    // A cancelled build wrote nothing, as asked: nothing to say.
+    if (!result.ok() && result.error != BuildError::Cancelled)
         warningBox(kUnableToWrite, result.message);
 }
 

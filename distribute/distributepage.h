@@ -50,7 +50,9 @@ public:
     // A build of the current design with the page's texts.
     BuildRequest buildRequest(PackageKind kind, const QString& target) const;
     // Runs the build service with the page's zip component and the main
-    // window's progress bar; clears WizardBuild and sets PayloadEnd.
+    // window's progress bar; clears WizardBuild and sets PayloadEnd. While
+    // pictures are converted a window-modal progress window
+    // ("ConversionProgress") names each and offers to cancel the build.
     BuildResult runBuild(const BuildRequest& request);
     void ConfigBitmapLoadClick();
     void SaveScrBtnClick();
@@ -80,12 +82,18 @@ public:
     // here is remembered between runs.
     QComboBox* TargetSystemBox = nullptr;
     TargetSystem buildTarget() const;
+    // The largest picture a build stores (3840 x 2160 at first).
+    QComboBox* MaxPictureBox = nullptr;
     // For one build (the command line): not remembered.
     void setBuildTarget(TargetSystem target);
     QAction* LoadConfigBitmapItem = nullptr;
     QAction* SaveScrItem = nullptr;
     QAction* SaveZipItem = nullptr;
     QAction* SaveSetupItem = nullptr;
+
+Q_SIGNALS:
+    // A conversion starts ("Converting beach.heic"), shown in the progress.
+    void conversionStarted(const QString& message);
 
 private:
     void buildPage();

@@ -1,5 +1,7 @@
 #include "distribute/soundconversion.h"
 
+#include "distribute/conversionstep.h"
+
 #include "distribute/scratchfolder.h"
 #include "platform/errors.h"
 #include "platform/mediamodule/soundmodule.h"
@@ -12,8 +14,6 @@
 namespace tlm {
 
 namespace {
-
-const QString kCancelled = QStringLiteral("The build was cancelled");
 
 sound::System soundSystem(TargetSystem system)
 {
@@ -69,14 +69,14 @@ TSoundConversion::TSoundConversion(const TDesignModel& model, TargetSystem syste
                 return !cancelled;
             };
             if (!goOn(0))
-                throw TError(kCancelled);
+                throw TBuildCancelled{};
             // Only a whole conversion takes the cached name.
             const QString part = converted + QStringLiteral(".part");
             try {
                 soundModule().convert(file, part, encoding, goOn);
             } catch (const TError&) {
                 if (cancelled)
-                    throw TError(kCancelled);
+                    throw TBuildCancelled{};
                 throw;
             }
             if (!QFile::rename(part, converted)) {

@@ -2,6 +2,7 @@
 #include "editor/backgroundpage.h"
 
 #include "design/designopening.h"
+#include "design/picturefile.h"
 #include "editor/pagelayout.h"
 #include "editor/timage.h"
 #include "editor/tlistbox.h"
@@ -287,7 +288,7 @@ void TBackgroundPage::BtnSelectBgImgClick()
     TDesignModel& m = m_model;
     if (m.BgImgCount >= TDesignModel::kBgLimit)
         return;
-    m_openDialog.Filter = kBmpFilter;
+    m_openDialog.Filter = pictureFileFilter() + QLatin1Char('|') + kBmpFilter;
     if (!m_openDialog.Execute())
         return;
     const int index = m.BgImgCount;

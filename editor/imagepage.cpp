@@ -2,6 +2,7 @@
 #include "editor/imagepage.h"
 
 #include "design/designopening.h"
+#include "design/picturefile.h"
 #include "editor/pagelayout.h"
 #include "editor/timage.h"
 #include "editor/tpanel.h"
@@ -25,6 +26,7 @@ namespace tlm {
 
 namespace {
 const QString kBmpFilter = QStringLiteral("Bmp Image *.bmp|*.bmp");
+
 const QString kChooseImage = QStringLiteral("C&hoose an Image");
 const QString kChooseMask = QStringLiteral("C&hoose a Mask");
 // The logo and mask previews' size before any picture.
@@ -189,7 +191,7 @@ void TImagePage::buildPage()
 
 void TImagePage::ImageLoadBtnClick()
 {
-    m_openDialog.Filter = kBmpFilter;
+    m_openDialog.Filter = pictureFileFilter() + QLatin1Char('|') + kBmpFilter;
     if (!m_openDialog.Execute())
         return;
     TDesignModel& m = m_model;

@@ -1,6 +1,6 @@
 #include "editor/timage.h"
 
-#include "design/bmppicture.h"
+#include "design/picturefile.h"
 
 #include <QPainter>
 
@@ -13,7 +13,7 @@ TImage::TImage(QWidget* parent)
 
 void TImage::loadFromFile(const QString& path)
 {
-    setPicture(readBmpPicture(path));
+    setPicture(readPictureFile(path));
 }
 
 void TImage::setPicture(const QImage& picture)

@@ -13,8 +13,8 @@ class TImage : public QWidget {
 public:
     explicit TImage(QWidget* parent = nullptr);
 
-    // Loads a BMP bitmap. Raises TError (with the precise cause) when the file
-    // is not one; the picture held so far then stays.
+    // Loads a picture (readPictureFile()). Raises TError (with the precise
+    // cause) when the file is none; the picture held so far then stays.
     void loadFromFile(const QString& path);
     void setPicture(const QImage& picture);
     const QImage& picture() const { return m_picture; }

@@ -1,6 +1,7 @@
 #include "engine/containerreader.h"
 
 #include "design/designlistreader.h"
+#include "formats/picturebaseline.h"
 #include "platform/errors.h"
 #include "platform/regularfile.h"
 
@@ -134,6 +135,15 @@ bool TContainer::readPicture(const QString& key, const QString& what, TEntry* en
                                  .arg(offset)
                                  .arg(kPayloadOffset)
                                  .arg(m_size));
+    const pictures::PictureKind kind = pictures::sniffPictureKind(
+        reinterpret_cast<const unsigned char*>(head.constData()), size_t(head.size()));
+    if (kind == pictures::PictureKind::Jpeg || kind == pictures::PictureKind::Png) {
+        // These carry no size up front: the entry reaches to the next one
+        // (or the file's end), settled once every entry is known.
+        entry->offset = offset;
+        entry->length = -1;
+        return true;
+    }
     if (!head.startsWith("BM"))
         return damaged(QStringLiteral("%1 at %2 is not a BMP picture").arg(what).arg(offset));
     const qint64 size = qFromLittleEndian<quint32>(head.constData() + 2);
@@ -238,7 +248,27 @@ bool TContainer::parse()
             m_tracks.push_back(e);
         }
     }
+    settlePictureLengths();
     return true;
+}
+
+void TContainer::settlePictureLengths()
+{
+    std::vector<TEntry*> entries = {&m_config, &m_logo, &m_mask, &m_video};
+    for (TEntry& e : m_backgrounds)
+        entries.push_back(&e);
+    for (TEntry& e : m_tracks)
+        entries.push_back(&e);
+    for (TEntry* e : entries) {
+        if (!e->present() || e->length >= 0)
+            continue;
+        qint64 end = m_size;
+        for (const TEntry* other : entries) {
+            if (other->present() && other->offset > e->offset)
+                end = std::min(end, other->offset);
+        }
+        e->length = end - e->offset;
+    }
 }
 
 } // namespace tlm::engine

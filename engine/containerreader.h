@@ -74,6 +74,8 @@ public:
 
 private:
     QByteArray read(qint64 offset, qint64 length) const;
+    // A JPEG or PNG picture entry reaches to the next entry's start.
+    void settlePictureLengths();
     bool start();
     bool parse();
     bool fail(const QString& cause);

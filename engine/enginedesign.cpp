@@ -23,12 +23,14 @@ bool withinBudget(const TEntry& entry, const QString& what, qint64 width, qint64
 }
 
 bool decode(const TContainer& container, const TEntry& entry, const QString& what, QImage* image,
-            QString* error, TPictureBudget* budget)
+            QString* error, TPictureBudget* budget, bool keepAlpha = false)
 {
-    TBmpFile bmp;
-    return readPicture(container, entry, what, &bmp, error) &&
-           withinBudget(entry, what, bmp.width(), bmp.height(), Held::WholeRun, error, budget) &&
-           decodePicture(bmp, entry, what, image, error);
+    TStoredPicture picture;
+    if (!readPicture(container, entry, what, &picture, error))
+        return false;
+    const QSize held = picture.heldSize();
+    return withinBudget(entry, what, held.width(), held.height(), Held::WholeRun, error, budget) &&
+           decodePicture(picture, entry, what, image, error, {}, keepAlpha);
 }
 
 // A background's headers are read now, so that a damaged one is refused at
@@ -36,9 +38,11 @@ bool decode(const TContainer& container, const TEntry& entry, const QString& wha
 bool checkBackground(const TContainer& container, const TEntry& entry, const QString& what,
                      QString* error, TPictureBudget* budget)
 {
-    TBmpFile bmp;
-    return readPicture(container, entry, what, &bmp, error) &&
-           withinBudget(entry, what, bmp.width(), bmp.height(), Held::Background, error, budget);
+    TStoredPicture picture;
+    if (!readPicture(container, entry, what, &picture, error))
+        return false;
+    const QSize held = picture.heldSize();
+    return withinBudget(entry, what, held.width(), held.height(), Held::Background, error, budget);
 }
 
 } // namespace
@@ -63,7 +67,9 @@ bool loadEngineDesign(const TContainer& container, TEngineDesign* design, QStrin
         return false;
     if (container.logo().present()) {
         QImage logo;
-        if (!decode(container, container.logo(), QStringLiteral("the logo"), &logo, error, &budget))
+        // A logo's alpha shows unless a mask is chosen, which then decides.
+        if (!decode(container, container.logo(), QStringLiteral("the logo"), &logo, error, &budget,
+                    !container.mask().present()))
             return false;
         // The Image page stretches the logo (and the mask with it) to the
         // chosen size; the engine draws what the page showed.

@@ -6,6 +6,7 @@
 #include "engine/enginedesign.h"
 #include "engine/enginewindow.h"
 #include "engine/hostwindow.h"
+#include "engine/picturecache.h"
 #include "engine/soundtrack.h"
 #include "media/clipplayer.h"
 #include "platform/errors.h"
@@ -345,31 +346,19 @@ bool configDesign(const TContainer& container, TEngineDesign* design, QString* e
     const TEntry& entry = container.configBitmap();
     if (!entry.present())
         return true;
-    TBmpFile bmp;
-    if (!bmp.loadFromData(container.bytes(entry))) {
-        *error = QStringLiteral("damaged screensaver container: the Config bitmap at %1 is not a "
-                                "readable BMP picture (%2)")
-                     .arg(entry.offset)
-                     .arg(bmp.errorMessage());
+    const QString what = QStringLiteral("the Config bitmap");
+    TStoredPicture picture;
+    if (!readPicture(container, entry, what, &picture, error))
         return false;
-    }
     // The same rule as for the screen's pictures.
     TPictureBudget budget;
-    if (!budget.take(bmp.width(), bmp.height(), TPictureBudget::Held::WholeRun)) {
+    const QSize held = picture.heldSize();
+    if (!budget.take(held.width(), held.height(), TPictureBudget::Held::WholeRun)) {
         *error = budget.refusal(QStringLiteral("the Config bitmap at %1").arg(entry.offset),
-                                bmp.width(), bmp.height());
+                                held.width(), held.height());
         return false;
     }
-    design->configBitmap = bmp.toImage().convertToFormat(QImage::Format_RGB32);
-    if (design->configBitmap.isNull()) {
-        *error = QStringLiteral("damaged screensaver container: the Config bitmap at %1 cannot be "
-                                "decoded (%2 x %3 pixels)")
-                     .arg(entry.offset)
-                     .arg(bmp.width())
-                     .arg(bmp.height());
-        return false;
-    }
-    return true;
+    return decodePicture(picture, entry, what, &design->configBitmap, error);
 }
 
 QStringList configTexts(const TEngineDesign& design)

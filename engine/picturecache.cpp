@@ -1,5 +1,7 @@
 #include "engine/picturecache.h"
 
+#include <QPainter>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -25,29 +27,64 @@ QString backgroundName(int index)
 } // namespace
 
 bool readPicture(const TContainer& container, const TEntry& entry, const QString& what,
-                 TBmpFile* bmp, QString* error)
+                 TStoredPicture* picture, QString* error)
 {
-    if (bmp->loadFromData(container.bytes(entry)))
+    const QByteArray bytes = container.bytes(entry);
+    const auto kind = pictures::sniffPictureKind(
+        reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()));
+    const bool photo = kind == pictures::PictureKind::Jpeg || kind == pictures::PictureKind::Png;
+    // Anything else is read as the BMP it must then be.
+    if ((photo || kind == pictures::PictureKind::Bmp) && picture->loadFromData(bytes))
         return true;
-    *error = QStringLiteral("damaged screensaver container: %1 at %2 is not a readable BMP "
-                            "picture (%3)")
+    if (!photo) {
+        TBmpFile bmp;
+        bmp.loadFromData(bytes);
+        *error = QStringLiteral("damaged screensaver container: %1 at %2 is not a readable BMP "
+                                "picture (%3)")
+                     .arg(what)
+                     .arg(entry.offset)
+                     .arg(bmp.errorMessage());
+        return false;
+    }
+    *error = QStringLiteral("damaged screensaver container: %1 at %2 is not a readable picture "
+                            "(%3)")
                  .arg(what)
                  .arg(entry.offset)
-                 .arg(bmp->errorMessage());
+                 .arg(picture->errorMessage());
     return false;
 }
 
-bool decodePicture(const TBmpFile& bmp, const TEntry& entry, const QString& what, QImage* image,
-                   QString* error)
+bool decodePicture(const TStoredPicture& picture, const TEntry& entry, const QString& what,
+                   QImage* image, QString* error, QSize bound, bool keepAlpha)
 {
-    *image = bmp.toImage().convertToFormat(QImage::Format_RGB32);
+    if (picture.isBmp()) {
+        *image = picture.bmp().toImage();
+    } else {
+        QSize box = picture.heldSize();
+        if (bound.isValid() && !bound.isEmpty()) {
+            const pictures::FittedSize f = pictures::fitWithin(
+                box.width(), box.height(), pictures::PictureLimit{bound.width(), bound.height()});
+            box = QSize(int(f.width), int(f.height));
+        }
+        *image = picture.decode(box);
+    }
+    if (!keepAlpha && !picture.isBmp() && image->hasAlphaChannel() && !image->isNull()) {
+        // A photo's alpha that is not drawn shows it over black, as the
+        // pages show it; a BMP's alpha byte is ignored, as it always was.
+        QImage opaque(image->size(), QImage::Format_RGB32);
+        opaque.fill(Qt::black);
+        QPainter(&opaque).drawImage(0, 0, *image);
+        *image = opaque;
+    }
+    if (!keepAlpha || !image->hasAlphaChannel())
+        *image = image->convertToFormat(QImage::Format_RGB32);
     if (image->isNull()) {
         *error = QStringLiteral("damaged screensaver container: %1 at %2 cannot be decoded "
                                 "(%3 x %4 pixels)")
                      .arg(what)
                      .arg(entry.offset)
-                     .arg(bmp.width())
-                     .arg(bmp.height());
+                     .arg(picture.size().width())
+                     .arg(picture.size().height());
         return false;
     }
     return true;
@@ -96,9 +133,9 @@ TDecodedPicture TPictureCache::decode(int index) const
         return d;
     }
     const TEntry& entry = m_entries[size_t(index)];
-    TBmpFile bmp;
-    if (readPicture(*m_container, entry, backgroundName(index), &bmp, &d.error))
-        decodePicture(bmp, entry, backgroundName(index), &d.image, &d.error);
+    TStoredPicture stored;
+    if (readPicture(*m_container, entry, backgroundName(index), &stored, &d.error))
+        decodePicture(stored, entry, backgroundName(index), &d.image, &d.error);
     return d;
 }
 

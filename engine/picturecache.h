@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/bmpfile.h"
+#include "design/storedpicture.h"
 #include "engine/containerreader.h"
 
 #include <QImage>
@@ -12,13 +12,17 @@
 
 namespace tlm::engine {
 
-// Reads a picture entry of the container and checks its headers; false
-// with `error` naming `what` and where it lies when it is no readable BMP.
+// Reads a picture entry of the container (a BMP, JPEG or PNG, told by its
+// signature) and checks its headers; false with `error` naming `what` and
+// where it lies when it is no readable picture.
 bool readPicture(const TContainer& container, const TEntry& entry, const QString& what,
-                 TBmpFile* bmp, QString* error);
-// Its pixels as a 32-bit image; false with `error` when they cannot be had.
-bool decodePicture(const TBmpFile& bmp, const TEntry& entry, const QString& what, QImage* image,
-                   QString* error);
+                 TStoredPicture* picture, QString* error);
+// Its pixels as an RGB32 image (ARGB32 with `keepAlpha` when it has alpha;
+// without, a photo with alpha is shown over black); false with `error` when they cannot be had. A
+// BMP is decoded whole; a photo at most fitted into pictures::kHeldPictureLimit and into `bound`
+// when given, decoded straight at that size where its kind allows.
+bool decodePicture(const TStoredPicture& picture, const TEntry& entry, const QString& what,
+                   QImage* image, QString* error, QSize bound = {}, bool keepAlpha = false);
 
 // A background decoded, or why it could not be.
 struct TDecodedPicture {

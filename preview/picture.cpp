@@ -5,10 +5,31 @@
 namespace tlm {
 
 TPicture::TPicture(const QImage& bitmap)
-    : m_bitmap(bitmap.isNull() || bitmap.format() == QImage::Format_RGB32
-                   ? bitmap
+    : m_bitmap(bitmap.isNull() || bitmap.format() == QImage::Format_RGB32 ? bitmap
+               : hasVisibleAlpha(bitmap)
+                   ? bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied)
                    : bitmap.convertToFormat(QImage::Format_RGB32))
 {
+}
+
+bool hasVisibleAlpha(const QImage& image)
+{
+    if (image.isNull() || !image.hasAlphaChannel())
+        return false;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    bool translucent = false;
+    bool allClear = true;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            const int a = qAlpha(row[x]);
+            translucent = translucent || a != 255;
+            allClear = allClear && a == 0;
+        }
+        if (translucent && !allClear)
+            return true;
+    }
+    return translucent && !allClear;
 }
 
 TPicture TPicture::fromGraphic(const QPicture& graphic)

@@ -15,6 +15,11 @@ namespace tlm {
 //
 //   TPicture logo(QImage(":/sample.bmp"));   // or any QImage, implicitly
 //   ImageFloatEffect->setLogo(logo);
+// Whether a picture's alpha channel shows: some pixel not opaque, and not
+// every pixel fully transparent (32-bit BMPs of many programs leave an unused
+// alpha byte at zero).
+bool hasVisibleAlpha(const QImage& image);
+
 class TPicture {
 public:
     TPicture() = default;
@@ -29,7 +34,10 @@ public:
     int width() const { return size().width(); }
     int height() const { return size().height(); }
 
-    // The RGB32 bitmap; a null image for empty pictures and graphics.
+    // Whether the bitmap is drawn through its alpha channel.
+    bool hasAlpha() const { return m_bitmap.format() == QImage::Format_ARGB32_Premultiplied; }
+    // The RGB32 bitmap, or premultiplied ARGB32 when its alpha shows (see
+    // hasVisibleAlpha()); a null image for empty pictures and graphics.
     const QImage& bitmap() const { return m_bitmap; }
     // The bitmap to draw from (null when empty); raises TError when the
     // picture holds a graphic that is not a bitmap.

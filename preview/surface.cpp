@@ -129,9 +129,13 @@ void drawLogoOverlay(TSurface& frame, const TPicture& logo, const TPicture& mask
     if (maskEnable && !mask.isEmpty()) {
         const QImage& maskBitmap = mask.drawable();
         frame.copyRect(target, maskBitmap, QPoint(0, 0), TCopyMode::SrcAnd);
+        // A chosen mask decides what shows of the frame; a logo with alpha
+        // shows there as drawn over black (its premultiplied pixels).
         frame.copyRect(target, logoBitmap, QPoint(0, 0), TCopyMode::SrcPaint);
     } else {
-        frame.copyRect(target, logoBitmap, QPoint(0, 0), TCopyMode::SrcCopy);
+        // A logo with alpha is blended over what lies under it.
+        frame.copyRect(target, logoBitmap, QPoint(0, 0),
+                       logo.hasAlpha() ? TCopyMode::Blend : TCopyMode::SrcCopy);
     }
 }
 

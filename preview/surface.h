@@ -16,6 +16,7 @@ enum class TCopyMode {
     SrcCopy = QPainter::CompositionMode_Source,
     SrcAnd = QPainter::RasterOp_SourceAndDestination,
     SrcPaint = QPainter::RasterOp_SourceOrDestination,
+    Blend = QPainter::CompositionMode_SourceOver,
 };
 
 // A rectangle given by its edges, right and bottom exclusive.

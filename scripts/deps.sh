@@ -15,6 +15,7 @@ packages=(
   xscreensaver xscreensaver-data debootstrap binutils
   file dpkg-dev lintian appstream man-db git
   mingw-w64 libz-mingw-w64-dev wine wine64 xdotool
+  qt6-image-formats-plugins imagemagick libjpeg-turbo-progs
 )
 
 missing=()

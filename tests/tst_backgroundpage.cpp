@@ -218,7 +218,11 @@ void TestBackgroundPage::addingFirstPicture()
     TConfigForm form;
     const QString path = addPicture(form, dialogs, env, "first.bmp");
     QVERIFY(dialogs->messages().isEmpty());
-    QCOMPARE(dialogs->fileDialogs().first().filter, QStringLiteral("Bmp Image *.bmp|*.bmp"));
+    // Every picture kind first, then the BMP filter as it always was.
+    QVERIFY(dialogs->fileDialogs().first().filter.startsWith(
+        QStringLiteral("Pictures (*.jpg *.jpeg *.png ")));
+    QVERIFY(dialogs->fileDialogs().first().filter.endsWith(
+        QStringLiteral("*.bmp|Bmp Image *.bmp|*.bmp")));
     const TDesignModel& m = form.model();
     QCOMPARE(m.BgImgCount, 1);
     QVERIFY(m.BgEnabled);

@@ -7,6 +7,7 @@
 #include "platform/systemdir.h"
 #include "tests/testsupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void targetReplacedOnlyWhenAllowed_data();
     void targetReplacedOnlyWhenAllowed();
     void zipReportsItsSteps();
+    void bmpDesignBuildsAsBefore();
 };
 
 void TestBuildService::refusesBeforeBuilding_data()
@@ -193,6 +195,61 @@ void TestBuildService::zipReportsItsSteps()
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0].name, QStringLiteral("Saver.scr"));
     QCOMPARE(entries[0].bytes.size(), int(result.payloadEnd));
+}
+
+// A design of BMP pictures of every depth, a mask and a sound, named by
+// relative paths so that the design block is the same in every run: its
+// container must stay the bytes the writer made before pictures of other
+// kinds were accepted (recorded as their SHA-256).
+void TestBuildService::bmpDesignBuildsAsBefore()
+{
+    test::TestEnvironment env;
+    QVERIFY(test::writeFile(systemFilePath(QStringLiteral("entlm.dll")), QByteArray(1000, 'e')));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(env.path()));
+    auto pattern = [](int x, int y) {
+        return QColor((x * 37) % 256, (y * 59) % 256, (x ^ y) % 256);
+    };
+    TDesignModel model;
+    model.ConfigBitmapFile = test::writeBmp(QStringLiteral("config.bmp"), 279, 63, 24, pattern);
+    model.NoneScr = false;
+    model.ImageScr = true;
+    model.ImageFile = test::writeBmp(QStringLiteral("logo.bmp"), 40, 30, 8, pattern);
+    model.ImageWidth = 40;
+    model.ImageHeight = 30;
+    model.LogoLoaded = true;
+    model.MaskLoaded = true;
+    model.MaskFile = test::writeBmp(QStringLiteral("mask.bmp"), 40, 30, 1,
+                                    [](int x, int) { return x < 20 ? Qt::black : Qt::white; });
+    model.BgEnabled = true;
+    model.BgImgCount = 3;
+    const int depths[] = {24, 32, 4};
+    for (int i = 0; i < 3; ++i) {
+        model.Bg[size_t(i)].BgFileName =
+            test::writeBmp(QStringLiteral("bg%1.bmp").arg(i), 64 + i, 48 - i, depths[i], pattern);
+        model.Bg[size_t(i)].BgImgSpeed = 10;
+        model.Bg[size_t(i)].BgImgTrnTime = 1000;
+    }
+    model.AudioEnabled = true;
+    model.AudioNo = 1;
+    model.Audio[0].AudioFile = test::writeWav(QStringLiteral("tone.wav"), 40);
+    TDesignList list;
+    writeDesignList(model, list);
+    BuildRequest request;
+    request.target = env.file(QStringLiteral("Saver.scr"));
+    request.texts = {QStringLiteral("Made by Ana"), QStringLiteral("row 1")};
+    TZipMaster zip;
+    TBuildService service(zip);
+    int conversions = 0;
+    service.onConversion = [&conversions](const QString&) { ++conversions; };
+    const BuildResult result = service.build(model, list, request);
+    QDir::setCurrent(before);
+    QVERIFY2(result.ok(), qPrintable(result.message));
+    QCOMPARE(conversions, 0);
+    const QByteArray sha =
+        QCryptographicHash::hash(test::readFile(request.target), QCryptographicHash::Sha256)
+            .toHex();
+    QCOMPARE(sha, QByteArray("024b91e760332e47054033d98b35222722a17138579cf25c303cd37ddad65992"));
 }
 
 QTEST_GUILESS_MAIN(TestBuildService)

@@ -137,7 +137,7 @@ Build buildFor(const TestEnvironment& env, const TDesignModel& model, TargetSyst
     TZipMaster zip;
     TBuildService service(zip);
     Build out;
-    service.onSoundConversion = [&](const QString& step, int percent) {
+    service.onConversion = [&](const QString& step, int percent) {
         if (!out.steps.contains(step))
             out.steps << step;
         return !goOn || goOn(percent);
@@ -553,7 +553,7 @@ void TestCompressedSounds::cancelledConversionWritesNothing()
         int calls = 0;
         const Build b = buildFor(m_env, model, TargetSystem::Linux, target,
                                  [&](int) { return calls++ < allowed; });
-        QCOMPARE(b.result.error, BuildError::Failed);
+        QCOMPARE(b.result.error, BuildError::Cancelled);
         QCOMPARE(b.result.message, QStringLiteral("The build was cancelled"));
         QVERIFY(!b.result.written);
         QCOMPARE(calls, allowed + 1);
@@ -650,9 +650,8 @@ void TestCompressedSounds::distributePageShowsAndCancels()
         QCOMPARE(labels, QStringList{QStringLiteral("Converting 1500song.m4a")});
         QVERIFY(!form.findChild<QProgressDialog*>(QStringLiteral("ConversionProgress")));
         if (cancelling) {
-            QCOMPARE(dialogs->messageTexts(),
-                     QStringList{QStringLiteral("Unable to write file, choose other name !!")});
-            QCOMPARE(dialogs->messages().last().detail, QStringLiteral("The build was cancelled"));
+            // A cancel is the user's choice: no message, nothing written.
+            QCOMPARE(dialogs->messageTexts(), QStringList());
             QVERIFY(!QFileInfo::exists(target));
         } else {
             QCOMPARE(dialogs->messageTexts(), QStringList());

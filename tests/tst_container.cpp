@@ -14,12 +14,14 @@
 #include "tests/testsupport.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
@@ -173,6 +175,10 @@ private Q_SLOTS:
     void textBeyondLatin1();
     void picturesWithinWhatTheEngineHolds_data();
     void picturesWithinWhatTheEngineHolds();
+    void photosFollowThePictureChoice_data();
+    void photosFollowThePictureChoice();
+    void conversionsShownAndCancellable_data();
+    void conversionsShownAndCancellable();
     void pageControls_data();
     void pageControls();
     void menuItems();
@@ -288,7 +294,11 @@ void TestContainer::menuItems()
     QVERIFY(QFile::exists(b.out()));
     b.dialogs->queueCancel();
     b.form.distributePage()->LoadConfigBitmapItem->trigger();
-    QCOMPARE(b.dialogs->fileDialogs().last().filter, QStringLiteral("Bmp Image *.bmp|*.bmp"));
+    // Every picture kind first, then the BMP filter as it always was.
+    QVERIFY(b.dialogs->fileDialogs().last().filter.startsWith(
+        QStringLiteral("Pictures (*.jpg *.jpeg *.png ")));
+    QVERIFY(b.dialogs->fileDialogs().last().filter.endsWith(
+        QStringLiteral("*.bmp|Bmp Image *.bmp|*.bmp")));
 }
 
 void TestContainer::emptyPlainDesign()
@@ -556,8 +566,9 @@ void TestContainer::failures()
         if (fault == "logo empty")
             m.ImageFile.clear();
         if (fault == "logo png") {
+            // No picture of any kind, whatever its name says.
             m.ImageFile = b.media("logo.png");
-            QImage(8, 8, QImage::Format_RGB32).save(m.ImageFile, "PNG");
+            writeFile(m.ImageFile, "this is no picture at all");
         }
         if (fault == "logo zero bytes") {
             m.ImageFile = b.media("empty.bmp");
@@ -738,7 +749,11 @@ void TestContainer::configBitmapLoad()
     b.dialogs->queueFile(path);
     b.form.distributePage()->ConfigBitmapLoad->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
-    QCOMPARE(b.dialogs->fileDialogs().first().filter, QStringLiteral("Bmp Image *.bmp|*.bmp"));
+    // Every picture kind first, then the BMP filter as it always was.
+    QVERIFY(b.dialogs->fileDialogs().first().filter.startsWith(
+        QStringLiteral("Pictures (*.jpg *.jpeg *.png ")));
+    QVERIFY(b.dialogs->fileDialogs().first().filter.endsWith(
+        QStringLiteral("*.bmp|Bmp Image *.bmp|*.bmp")));
     QCOMPARE(b.form.model().ConfigBitmapFile, path);
     QVERIFY(b.form.distributePage()->ConfigImage->isVisibleTo(b.form.DistributeTab));
     QCOMPARE(b.form.distributePage()->ConfigImage->pixmap().size(), QSize(279, 63));
@@ -785,6 +800,84 @@ void TestContainer::configBitmapWrongTypeKeepsPrevious()
     QCOMPARE(b.dialogs->messages().first().icon, MsgIcon::Stop);
     QCOMPARE(b.form.model().ConfigBitmapFile, good);
     QCOMPARE(b.form.distributePage()->ConfigImage->pixmap().toImage(), before);
+}
+
+void TestContainer::photosFollowThePictureChoice_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QSize>("stored");
+    QTest::addRow("3840 x 2160: as it is") << "3840 x 2160" << QSize(2400, 1600);
+    QTest::addRow("1920 x 1080: scaled") << "1920 x 1080" << QSize(1620, 1080);
+    QTest::addRow("original: as it is") << "Original" << QSize(2400, 1600);
+}
+
+void TestContainer::photosFollowThePictureChoice()
+{
+    QFETCH(QString, choice);
+    QFETCH(QSize, stored);
+    Bench b;
+    b.loadConfigBitmap();
+    TDesignModel& m = b.form.model();
+    m.BgEnabled = true;
+    m.BgImgCount = 1;
+    m.Bg[0].BgFileName = b.media(QStringLiteral("photo.jpg"));
+    QImage photo(2400, 1600, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    QVERIFY(photo.save(m.Bg[0].BgFileName, "JPEG"));
+    QComboBox* box = b.form.distributePage()->MaxPictureBox;
+    QCOMPARE(box->currentText(), QStringLiteral("3840 x 2160")); // at first
+    box->setCurrentIndex(box->findText(choice));
+    QVERIFY(box->currentIndex() >= 0);
+    const QString target = b.out();
+    QCOMPARE(b.saveScr(target), QStringList());
+    engine::TContainer container;
+    QVERIFY2(container.open(target), qPrintable(container.errorMessage()));
+    const QByteArray bytes = container.bytes(container.backgrounds().front());
+    QCOMPARE(QImage::fromData(bytes, "JPEG").size(), stored);
+    if (stored == photo.size())
+        QCOMPARE(bytes, readFile(m.Bg[0].BgFileName));
+}
+
+void TestContainer::conversionsShownAndCancellable_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::addRow("converted") << false;
+    QTest::addRow("cancelled") << true;
+}
+
+void TestContainer::conversionsShownAndCancellable()
+{
+    QFETCH(bool, cancel);
+    Bench b;
+    b.loadConfigBitmap();
+    TDesignModel& m = b.form.model();
+    m.BgEnabled = true;
+    m.BgImgCount = 2;
+    for (int i = 0; i < 2; ++i) {
+        m.Bg[size_t(i)].BgFileName = b.media(QStringLiteral("beach%1.webp").arg(i));
+        QImage photo(40, 30, QImage::Format_RGB32);
+        photo.fill(Qt::darkCyan);
+        QVERIFY(photo.save(m.Bg[size_t(i)].BgFileName, "WEBP"));
+    }
+    TDistributePage* page = b.form.distributePage();
+    QStringList shown;
+    connect(page, &TDistributePage::conversionStarted, this, [&](const QString& message) {
+        shown << message;
+        auto* progress = page->findChild<QProgressDialog*>(QStringLiteral("ConversionProgress"));
+        QVERIFY(progress);
+        QVERIFY(progress->isVisible());
+        QCOMPARE(progress->labelText(), message);
+        if (cancel)
+            progress->cancel();
+    });
+    const QString target = b.out();
+    QCOMPARE(b.saveScr(target), QStringList());
+    disconnect(page, &TDistributePage::conversionStarted, this, nullptr);
+    QCOMPARE(shown, cancel ? QStringList{"Converting beach0.webp"}
+                           : QStringList({"Converting beach0.webp", "Converting beach1.webp"}));
+    QCOMPARE(QFileInfo::exists(target), !cancel);
+    QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden),
+             cancel ? QStringList() : QStringList{QFileInfo(target).fileName()});
 }
 
 void TestContainer::textsNeverSaved()

@@ -9,6 +9,7 @@
 #include "tests/testsupport.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QMenu>
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void startState();
     void choosingALogo_data();
     void choosingALogo();
+    void choosingAPhotoLogo_data();
+    void choosingAPhotoLogo();
     void barsResizeAndRecentre_data();
     void barsResizeAndRecentre();
     void resetRestoresNaturalSizeAndMaskFollows();
@@ -134,7 +137,11 @@ void TestImagePage::choosingALogo()
 
     QVERIFY(dialogs->messages().isEmpty());
     QCOMPARE(dialogs->fileDialogs().size(), 1);
-    QCOMPARE(dialogs->fileDialogs().first().filter, QStringLiteral("Bmp Image *.bmp|*.bmp"));
+    // Every picture kind first, then the BMP filter as it always was.
+    QVERIFY(dialogs->fileDialogs().first().filter.startsWith(
+        QStringLiteral("Pictures (*.jpg *.jpeg *.png ")));
+    QVERIFY(dialogs->fileDialogs().first().filter.endsWith(
+        QStringLiteral("*.bmp|Bmp Image *.bmp|*.bmp")));
     const TDesignModel& m = form.model();
     QCOMPARE(m.ImageFile, path);
     QCOMPARE(m.ImageWidth, size.width());
@@ -560,4 +567,56 @@ void TestImagePage::designWithoutLogoAtStartRefusesMask()
 }
 
 QTEST_MAIN(TestImagePage)
+void TestImagePage::choosingAPhotoLogo_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size"); // empty: refused
+    QTest::addColumn<int>("alpha");  // of the shown pixel (2, 2)
+    QTest::addColumn<QString>("detail");
+    QTest::addRow("PNG with alpha") << "logo.png" << QSize(60, 30) << 128 << QString();
+    QTest::addRow("WebP") << "logo.webp" << QSize(40, 20) << 255 << QString();
+    QTest::addRow("cut JPEG") << "logo.jpg" << QSize() << 0
+                              << QStringLiteral("the JPEG picture is truncated");
+}
+
+void TestImagePage::choosingAPhotoLogo()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QFETCH(int, alpha);
+    QFETCH(QString, detail);
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    const QString path = env.file(name);
+    QImage picture(size.isValid() ? size : QSize(64, 64), QImage::Format_ARGB32);
+    picture.fill(QColor(0, 0, 255, alpha));
+    if (name.endsWith(QLatin1String(".jpg"))) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPEG"));
+        QVERIFY(test::writeFile(path, bytes.left(bytes.size() - 10)));
+    } else {
+        QVERIFY(picture.save(path));
+    }
+    dialogs->queueFile(path);
+    form.imagePage()->ImageLoadBtn->click();
+    if (!size.isValid()) {
+        QCOMPARE(dialogs->messageTexts(),
+                 QStringList{QStringLiteral("ImageFile is missing or of the wrong type")});
+        QVERIFY2(dialogs->messages().first().detail.contains(detail),
+                 qPrintable(dialogs->messages().first().detail));
+        return;
+    }
+    QVERIFY(dialogs->messages().isEmpty());
+    const TDesignModel& m = form.model();
+    QCOMPARE(QSize(m.ImageWidth, m.ImageHeight), size);
+    // The Image page draws the logo with its alpha.
+    const QImage shown = form.imagePage()->Image->rendered();
+    QCOMPARE(shown.size(), size);
+    QCOMPARE(qAlpha(shown.pixel(2, 2)), alpha);
+    QCOMPARE(qBlue(shown.pixel(2, 2)), 255);
+}
+
 #include "tst_imagepage.moc"

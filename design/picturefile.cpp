@@ -1,0 +1,66 @@
+#include "design/picturefile.h"
+
+#include "design/bmppicture.h"
+#include "design/storedpicture.h"
+#include "platform/errors.h"
+#include "platform/regularfile.h"
+
+#include <QFile>
+#include <QImageReader>
+
+namespace tlm {
+
+QImage readPictureFile(const QString& path)
+{
+    QFile file;
+    // What cannot be opened, is empty or is a BMP keeps the BMP reader's
+    // rules and messages.
+    if (!openRegularFile(file, path) || file.size() == 0 || file.size() > TBmpFile::kMaxFileSize ||
+        file.peek(2) == "BM")
+        return readBmpPicture(path);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw TError(QStringLiteral("%1: cannot read the file").arg(path));
+    TStoredPicture picture;
+    if (!picture.loadFromData(bytes, path))
+        throw TError(picture.errorMessage());
+    QImage image = picture.decode();
+    if (image.isNull())
+        throw TError(picture.errorMessage());
+    return image;
+}
+
+QSize readPictureSize(const QString& path)
+{
+    QFile file;
+    if (!openRegularFile(file, path) || file.size() == 0 || file.size() > TBmpFile::kMaxFileSize ||
+        file.peek(2) == "BM")
+        return readBmpPicture(path).size();
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw TError(QStringLiteral("%1: cannot read the file").arg(path));
+    TStoredPicture picture;
+    if (!picture.loadFromData(bytes, path))
+        throw TError(picture.errorMessage());
+    if (picture.decode(QSize(256, 256)).isNull())
+        throw TError(picture.errorMessage());
+    return picture.size();
+}
+
+QString pictureFileFilter()
+{
+    // The usual names first, then whatever else this machine's plugins read.
+    const QList<QByteArray> preferred = {"jpg", "jpeg", "png",  "webp", "gif",
+                                         "tif", "tiff", "heic", "heif", "avif"};
+    const QList<QByteArray> supported = QImageReader::supportedImageFormats();
+    QStringList patterns;
+    for (const QByteArray& suffix : preferred) {
+        if (supported.contains(suffix))
+            patterns << QStringLiteral("*.") + QString::fromLatin1(suffix);
+    }
+    patterns << QStringLiteral("*.bmp");
+    return QStringLiteral("Pictures (%1)|%2")
+        .arg(patterns.join(QLatin1Char(' ')), patterns.join(QLatin1Char(';')));
+}
+
+} // namespace tlm

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace tlm {
+
+// Reads a picture file for display: a BMP exactly as readBmpPicture() does,
+// any other kind Qt reads (JPEG, PNG, WebP, GIF's first frame, TIFF, HEIC
+// and AVIF where a plugin is installed) turned as its orientation says and
+// in sRGB. Raises TError naming the file and the cause when it is missing,
+// empty, damaged, too large or no picture at all. The pages show what it
+// returns, and opening a design checks its pictures with it.
+QImage readPictureFile(const QString& path);
+
+// The size readPictureFile() would give, checked as thoroughly (every pixel
+// is decoded) but without holding the picture at its full size: a photo is
+// decoded small.
+QSize readPictureSize(const QString& path);
+
+// The file dialogs' filter for pictures, "Pictures (*.jpg *.jpeg ... *.bmp)"
+// with its patterns, listing what readPictureFile() reads on this machine.
+QString pictureFileFilter();
+
+} // namespace tlm

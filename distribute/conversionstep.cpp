@@ -1,0 +1,66 @@
+#include "distribute/conversionstep.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tlm {
+
+TConversionStep::~TConversionStep()
+{
+    removeConverted();
+}
+
+void TConversionStep::removeConverted()
+{
+    for (const auto& [source, converted] : m_converted)
+        QFile::remove(converted);
+    m_converted.clear();
+}
+
+void TConversionStep::add(TConversionItem item)
+{
+    // A file named twice (a background used again) is converted once.
+    for (const TConversionItem& known : m_items) {
+        if (known.source == item.source)
+            return;
+    }
+    m_items.push_back(std::move(item));
+}
+
+void TConversionStep::run(const QString& folder)
+{
+    const QDir dir(folder);
+    int n = 0;
+    for (const TConversionItem& item : m_items) {
+        if (cancelled && cancelled()) {
+            removeConverted();
+            throw TBuildCancelled{};
+        }
+        if (onProgress)
+            onProgress(QStringLiteral("Converting %1").arg(QFileInfo(item.source).fileName()));
+        const QString target =
+            dir.filePath(QStringLiteral("converted-%1.%2").arg(n++).arg(item.suffix));
+        QFile::remove(target);
+        try {
+            item.convert(item.source, target);
+        } catch (...) {
+            QFile::remove(target);
+            removeConverted();
+            throw;
+        }
+        m_converted[item.source] = target;
+    }
+    if (cancelled && cancelled()) {
+        removeConverted();
+        throw TBuildCancelled{};
+    }
+}
+
+QString TConversionStep::storedFile(const QString& source) const
+{
+    const auto found = m_converted.find(source);
+    return found == m_converted.end() ? source : found->second;
+}
+
+} // namespace tlm
