@@ -241,7 +241,10 @@ void TestBuildService::bmpDesignBuildsAsBefore()
     TZipMaster zip;
     TBuildService service(zip);
     int conversions = 0;
-    service.onConversion = [&conversions](const QString&) { ++conversions; };
+    service.onConversion = [&conversions](const QString&, int) {
+        ++conversions;
+        return true;
+    };
     const BuildResult result = service.build(model, list, request);
     QDir::setCurrent(before);
     QVERIFY2(result.ok(), qPrintable(result.message));

@@ -188,6 +188,10 @@ private Q_SLOTS:
         // Red, wiped from the left by blue, under a masked floating logo.
         QTest::addRow("backgrounds with a wipe, masked logo")
             << QStringLiteral("pictures") << QList<qint64>{0, 700, 1150, 1600, 2600, 4000} << 2;
+        // Photos: JPEG backgrounds wiped, a PNG logo with soft alpha edges
+        // floating over them, decoded by the recipient's Qt.
+        QTest::addRow("photos, alpha logo")
+            << QStringLiteral("photos") << QList<qint64>{0, 700, 1150, 1600, 2600} << 6;
         // A clip's colours go through the recipient's decoder.
         QTest::addRow("video") << QStringLiteral("video") << QList<qint64>{40, 120, 200, 360} << 8;
     }
@@ -221,6 +225,34 @@ private Q_SLOTS:
             m.SpeedFg = 100;
             m.HStepFg = 7;
             m.VStepFg = 5;
+        } else if (kind == QLatin1String("photos")) {
+            m.BgEnabled = true;
+            m.BgImgCount = 2;
+            const QColor colours[] = {QColor(200, 60, 40), QColor(30, 90, 200)};
+            for (int i = 0; i < 2; ++i) {
+                QImage photo(64, 48, QImage::Format_RGB32);
+                photo.fill(colours[i]);
+                m.Bg[size_t(i)].BgFileName = m_env->file(QStringLiteral("photo%1.jpg").arg(i));
+                QVERIFY(photo.save(m.Bg[size_t(i)].BgFileName, "JPG", 92));
+                m.Bg[size_t(i)].BgImgSpeed = 10;
+                m.Bg[size_t(i)].BgImgTrnTime = 1000;
+            }
+            m.Bg[1].BgTranstype = 1;
+            QImage logo(20, 20, QImage::Format_ARGB32);
+            for (int y = 0; y < 20; ++y) {
+                for (int x = 0; x < 20; ++x)
+                    logo.setPixel(x, y, qRgba(255, 220, 0, qMin(255, 40 * qMin(x, 19 - x))));
+            }
+            m.NoneScr = false;
+            m.ImageScr = true;
+            m.ImageFile = m_env->file(QStringLiteral("logo.png"));
+            QVERIFY(logo.save(m.ImageFile, "PNG"));
+            m.ImageWidth = 20;
+            m.ImageHeight = 20;
+            m.Effect = LogoEffect::Floating;
+            m.SpeedFg = 100;
+            m.HStepFg = 7;
+            m.VStepFg = 5;
         } else {
             m.NoneScr = false;
             m.VideoScr = true;
@@ -245,6 +277,38 @@ private Q_SLOTS:
         }
         // The times show the design moving, not one still picture.
         QVERIFY2(frames.size() >= 3, qPrintable(QString::number(frames.size())));
+    }
+
+    // MP3 and Opus tracks play there with only the base and good plugins:
+    // the saver runs through its playlist without a word about a track.
+    void compressedTracksPlay()
+    {
+        TDesignModel m;
+        m.BgEnabled = true;
+        m.BgImgCount = 1;
+        m.Bg[0].BgFileName = solidBmp(*m_env, QStringLiteral("grey.bmp"), 32, 24, Qt::gray);
+        m.AudioEnabled = true;
+        m.AudioNo = 2;
+        m.Audio[0].AudioFile =
+            writeEncodedSound(m_env->file(QStringLiteral("a.mp3")), 300, SoundCodec::Mp3);
+        m.Audio[1].AudioFile =
+            writeEncodedSound(m_env->file(QStringLiteral("b.opus")), 300, SoundCodec::Opus);
+        QVERIFY(!m.Audio[0].AudioFile.isEmpty() && !m.Audio[1].AudioFile.isEmpty());
+        const QString scr = m_outside + QStringLiteral("/sounds.scr");
+        QVERIFY(!build(m, QStringLiteral("sounds"),
+                       {QStringLiteral("--scr"), scr, QStringLiteral("--plain")})
+                     .isEmpty());
+        // Two rounds of the playlist in a window of the offscreen platform;
+        // the recipient has no sound device, so its fallback sink plays.
+        const ProcessRun r =
+            inRoot({QStringLiteral("/usr/bin/timeout"), QStringLiteral("3"),
+                    m_inside + QStringLiteral("/sounds.scr"), QStringLiteral("--window")});
+        QVERIFY2(
+            r.exitCode == 124,
+            qPrintable(
+                QStringLiteral("exit %1: %2").arg(r.exitCode).arg(QString::fromLocal8Bit(r.err))));
+        QVERIFY2(!r.err.contains("cannot be played") && !r.out.contains("cannot be played"),
+                 r.err.constData());
     }
 
     // A setup package made here installs in the recipient's home there, and
