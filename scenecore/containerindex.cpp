@@ -1,7 +1,7 @@
 #include "scenecore/containerindex.h"
 
 #include "formats/containerlayout.h"
-#include "scenecore/picturekind.h"
+#include "formats/picturebaseline.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -133,15 +133,18 @@ bool TReader::readPicture(const std::string& key, const std::string& what, TEntr
                                  ")"
                            : what + " at " + number(offset) + " lies outside the payload (" +
                                  number(container::kPayloadOffset) + " to " + number(size) + ")");
-    const TPictureKind kind = pictureKind(head.data(), head.size());
-    if (kind != TPictureKind::Bmp && kind != TPictureKind::Unknown) {
+    using pictures::PictureKind;
+    const PictureKind kind = pictures::sniffPictureKind(
+        reinterpret_cast<const unsigned char*>(head.data()), head.size());
+    // Of the kinds a container may hold for either system.
+    if (kind != PictureKind::Bmp && pictures::inBaseline(pictures::PictureTarget::Windows, kind)) {
         // Stored as its own file's bytes, up to the next entry.
         entry->offset = offset;
         entry->length = size - offset;
         m_running.push_back(entry);
         return true;
     }
-    if (kind != TPictureKind::Bmp)
+    if (kind != PictureKind::Bmp)
         return damaged(what + " at " + number(offset) + " is not a BMP picture");
     const auto byte = [&head](int i) {
         return uint32_t(static_cast<unsigned char>(head[size_t(i)]));

@@ -7,5 +7,4 @@ set(TESSALOOM_SCENECORE_SOURCES
   designblock.cpp
   containerindex.cpp
   scaling.cpp
-  picturekind.cpp
 )

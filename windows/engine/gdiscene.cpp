@@ -1,6 +1,6 @@
 #include "windows/engine/gdiscene.h"
 
-#include "scenecore/picturekind.h"
+#include "formats/picturebaseline.h"
 #include "scenecore/placement.h"
 #include "scenecore/scaling.h"
 #include "windows/common/console.h"
@@ -25,7 +25,9 @@ bool decodeEntry(const TContainerFile& file, const scene::TEntryPos& entry, cons
     const std::string bytes = file.bytes(entry);
     std::string cause;
     bool alpha = false;
-    const bool bmp = scene::pictureKind(bytes.data(), bytes.size()) == scene::TPictureKind::Bmp;
+    const bool bmp =
+        pictures::sniffPictureKind(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                   bytes.size()) == pictures::PictureKind::Bmp;
     // A BMP goes through GDI as it always has; other pictures through WIC.
     const bool ok =
         bmp ? decodeBmp(bytes, out, &cause, budget, w, h)
