@@ -60,4 +60,6 @@ in_root env QT_QPA_PLATFORM=offscreen GST_PLUGIN_FEATURE_RANK=fakeaudiosink:MAX 
 mkdir -p "$out"
 rm -f "$out"/tessaloom_*.deb
 cp "$root$work"/build/tessaloom_*.deb "$out/"
+# The root is kept for the next run; its build (some gigabytes) only when it failed.
+rm -rf --one-file-system "${root:?}$work"
 echo "build-root.sh: plain build and tests passed on Debian 13; package in $out"
