@@ -8,4 +8,6 @@ set(TESSALOOM_SCENECORE_SOURCES
   containerindex.cpp
   scaling.cpp
   picturekind.cpp
+  bitfields.cpp
+  alpha.cpp
 )
