@@ -26,9 +26,9 @@ bool decodeEntry(const TContainerFile& file, const scene::TEntryPos& entry, cons
     std::string cause;
     bool alpha = false;
     const bool bmp = scene::pictureKind(bytes.data(), bytes.size()) == scene::TPictureKind::Bmp;
-    // A BMP goes through GDI as it always has; other pictures through WIC.
+    // A BMP goes through GDI, other pictures through WIC.
     const bool ok =
-        bmp ? decodeBmp(bytes, out, &cause, budget, w, h)
+        bmp ? decodeBmp(bytes, out, &cause, budget, w, h, hasAlpha != nullptr, &alpha)
             : decodeWicPicture(bytes, out, &cause, budget, w, h, hasAlpha != nullptr, &alpha);
     if (hasAlpha)
         *hasAlpha = alpha;
