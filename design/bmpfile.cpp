@@ -1,6 +1,7 @@
 #include "design/bmpfile.h"
 
 #include "platform/regularfile.h"
+#include "scenecore/bitfields.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -110,38 +111,6 @@ template <typename Put> RleScan walkRle(const uchar* data, qint64 size, bool rle
     scan.end = RleEnd::EndOfData;
     scan.consumed = p;
     return scan;
-}
-
-struct MaskField {
-    int shift = 0;
-    int bits = 0;
-    quint32 mask = 0;
-};
-
-MaskField maskField(quint32 mask)
-{
-    MaskField f;
-    f.mask = mask;
-    if (!mask)
-        return f;
-    while (!(mask & 1)) {
-        mask >>= 1;
-        ++f.shift;
-    }
-    while (mask & 1) {
-        mask >>= 1;
-        ++f.bits;
-    }
-    return f;
-}
-
-int component(quint32 pixel, const MaskField& f)
-{
-    if (!f.bits)
-        return 0;
-    const quint32 v = (pixel & f.mask) >> f.shift;
-    const quint32 max = f.bits >= 32 ? 0xffffffffu : ((quint32(1) << f.bits) - 1);
-    return int((quint64(v) * 255 + max / 2) / max);
 }
 
 } // namespace
@@ -360,11 +329,12 @@ bool TBmpFile::parse(const QByteArray& b)
     m_colourCount = int(colours);
     m_paletteEntrySize = entrySize;
     if (compression == kBitFields) {
-        const qint64 at = h + 40;
-        m_masks[0] = get32(b, at);
-        m_masks[1] = get32(b, at + 4);
-        m_masks[2] = get32(b, at + 8);
-        m_masks[3] = headerSize >= 56 ? get32(b, at + 12) : 0;
+        const scene::TBitMasks masks = scene::storedBitMasks(
+            reinterpret_cast<const unsigned char*>(b.constData()) + h, headerSize);
+        m_masks[0] = masks.red;
+        m_masks[1] = masks.green;
+        m_masks[2] = masks.blue;
+        m_masks[3] = masks.alpha;
     } else if (bitCount == 16) {
         m_masks[0] = 0x7c00;
         m_masks[1] = 0x03e0;
@@ -426,8 +396,10 @@ QImage TBmpFile::toImage() const
         return image;
     }
 
-    const MaskField fields[4] = {maskField(m_masks[0]), maskField(m_masks[1]),
-                                 maskField(m_masks[2]), maskField(m_masks[3])};
+    using scene::component;
+    using scene::maskField;
+    const scene::TMaskField fields[4] = {maskField(m_masks[0]), maskField(m_masks[1]),
+                                         maskField(m_masks[2]), maskField(m_masks[3])};
     const qint64 stride = ((qint64(m_width) * m_bitCount + 31) / 32) * 4;
     // One loop per pixel size, so the inner loops do nothing but convert.
     for (int r = 0; r < m_height; ++r) {

@@ -1,6 +1,7 @@
 #include "preview/picture.h"
 
 #include "platform/errors.h"
+#include "scenecore/alpha.h"
 
 namespace tlm {
 
@@ -17,19 +18,8 @@ bool hasVisibleAlpha(const QImage& image)
     if (image.isNull() || !image.hasAlphaChannel())
         return false;
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    bool translucent = false;
-    bool allClear = true;
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            const int a = qAlpha(row[x]);
-            translucent = translucent || a != 255;
-            allClear = allClear && a == 0;
-        }
-        if (translucent && !allClear)
-            return true;
-    }
-    return translucent && !allClear;
+    return scene::hasVisibleAlpha(reinterpret_cast<const uint32_t*>(argb.constBits()), argb.width(),
+                                  argb.height(), size_t(argb.bytesPerLine()) / 4);
 }
 
 TPicture TPicture::fromGraphic(const QPicture& graphic)

@@ -7,4 +7,6 @@ set(TESSALOOM_SCENECORE_SOURCES
   designblock.cpp
   containerindex.cpp
   scaling.cpp
+  bitfields.cpp
+  alpha.cpp
 )

@@ -1,6 +1,7 @@
 // The Qt-free screen core that the Windows engine compiles, checked here
 // against the Linux engine's Qt readers and drawing: the design block and
-// its integers, the container index and its refusals, picture layouts.
+// its integers, the container index and its refusals, picture layouts, a
+// BMP's bit fields and pictures drawn by their alpha.
 
 #include "design/designlist.h"
 #include "engine/containerreader.h"
@@ -9,12 +10,15 @@
 #include "formats/containerlayout.h"
 #include "formats/setuplayout.h"
 #include "platform/errors.h"
+#include "scenecore/alpha.h"
+#include "scenecore/bitfields.h"
 #include "scenecore/containerindex.h"
 #include "scenecore/designblock.h"
 #include "scenecore/placement.h"
 #include "scenecore/scaling.h"
 #include "tests/enginefixture.h"
 
+#include <QtEndian>
 #include <QtTest>
 
 using namespace tlm;
@@ -87,6 +91,13 @@ private Q_SLOTS:
     void smoothScalingDrawsOnlyTheScreensPart();
     void scaledLayout_data();
     void scaledLayout();
+    void bitFieldComponent_data();
+    void bitFieldComponent();
+    void storedBitMasks_data();
+    void storedBitMasks();
+    void premultipliedAsQt();
+    void visibleAlpha_data();
+    void visibleAlpha();
 };
 
 void TestSceneCore::keyListMatchesDesignList_data()
@@ -546,6 +557,116 @@ void TestSceneCore::scaledLayout()
                     QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(layout.pixel(x, y), 8, 16)));
         }
     }
+}
+
+void TestSceneCore::bitFieldComponent_data()
+{
+    QTest::addColumn<quint32>("mask");
+    QTest::addColumn<quint32>("pixel");
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("value");
+    QTest::addRow("8-bit alpha, half") << 0xff000000u << 0x80123456u << 24 << 8 << 128;
+    QTest::addRow("8-bit red, full") << 0x00ff0000u << 0x00ff0000u << 16 << 8 << 255;
+    QTest::addRow("4-bit, 8 of 15") << 0xf000u << 0x8abcu << 12 << 4 << 136;
+    QTest::addRow("6-bit green, 32 of 63") << 0x07e0u << 0x0400u << 5 << 6 << 130;
+    QTest::addRow("1-bit, set") << 0x8000u << 0x8000u << 15 << 1 << 255;
+    QTest::addRow("1-bit, clear") << 0x8000u << 0x7fffu << 15 << 1 << 0;
+    QTest::addRow("10-bit, 512 of 1023") << 0x3ffu << 0xfffffe00u << 0 << 10 << 128;
+    QTest::addRow("32-bit, half") << 0xffffffffu << 0x80000000u << 0 << 32 << 128;
+    QTest::addRow("empty mask") << 0u << 0xffffffffu << 0 << 0 << 0;
+    // Only the lowest run counts as the field's width; the rest still masks.
+    QTest::addRow("mask with a gap") << 0x5u << 0x5u << 0 << 1 << 1275;
+}
+
+void TestSceneCore::bitFieldComponent()
+{
+    QFETCH(quint32, mask);
+    QFETCH(quint32, pixel);
+    QFETCH(int, shift);
+    QFETCH(int, bits);
+    QFETCH(int, value);
+    const scene::TMaskField field = scene::maskField(mask);
+    QCOMPARE(field.mask, mask);
+    QCOMPARE(field.shift, shift);
+    QCOMPARE(field.bits, bits);
+    QCOMPARE(scene::component(pixel, field), value);
+}
+
+void TestSceneCore::storedBitMasks_data()
+{
+    QTest::addColumn<int>("headerSize");
+    QTest::addColumn<quint32>("alpha");
+    // The 40-byte header's masks follow it; what follows them is the pixels.
+    QTest::addRow("info header and three masks") << 40 << 0u;
+    QTest::addRow("52 bytes") << 52 << 0u;
+    QTest::addRow("56 bytes") << 56 << 0xff000000u;
+    QTest::addRow("V4") << 108 << 0xff000000u;
+    QTest::addRow("V5") << 124 << 0xff000000u;
+}
+
+void TestSceneCore::storedBitMasks()
+{
+    QFETCH(int, headerSize);
+    QFETCH(quint32, alpha);
+    QByteArray info(124, '\x55');
+    qToLittleEndian<quint32>(quint32(headerSize), info.data());
+    qToLittleEndian<quint32>(0x00ff0000u, info.data() + 40);
+    qToLittleEndian<quint32>(0x0000ff00u, info.data() + 44);
+    qToLittleEndian<quint32>(0x000000ffu, info.data() + 48);
+    qToLittleEndian<quint32>(0xff000000u, info.data() + 52);
+    const scene::TBitMasks masks = scene::storedBitMasks(
+        reinterpret_cast<const unsigned char*>(info.constData()), quint32(headerSize));
+    QCOMPARE(masks.red, 0x00ff0000u);
+    QCOMPARE(masks.green, 0x0000ff00u);
+    QCOMPARE(masks.blue, 0x000000ffu);
+    QCOMPARE(masks.alpha, alpha);
+}
+
+// Every colour at every alpha as Qt premultiplies it for the Linux engine.
+void TestSceneCore::premultipliedAsQt()
+{
+    QImage picture(256, 256, QImage::Format_ARGB32);
+    for (int a = 0; a < 256; ++a) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(a));
+        for (int c = 0; c < 256; ++c)
+            row[c] = qRgba(c, 255 - c, (c * 7) % 256, a);
+    }
+    const QImage qt = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int a = 0; a < 256; ++a) {
+        for (int c = 0; c < 256; ++c) {
+            const uint32_t ours = scene::premultiplied(picture.pixel(c, a));
+            const QRgb theirs = reinterpret_cast<const QRgb*>(qt.constScanLine(a))[c];
+            if (ours != theirs)
+                QFAIL(qPrintable(QStringLiteral("#%1: %2, Qt %3")
+                                     .arg(picture.pixel(c, a), 8, 16, QLatin1Char('0'))
+                                     .arg(ours, 8, 16, QLatin1Char('0'))
+                                     .arg(theirs, 8, 16, QLatin1Char('0'))));
+        }
+    }
+    QCOMPARE(scene::premultiplied(0x80ff4020u), 0x80802010u);
+}
+
+void TestSceneCore::visibleAlpha_data()
+{
+    QTest::addColumn<QList<int>>("alphas");
+    QTest::addColumn<bool>("visible");
+    // Two rows of three pixels, the third of each row outside the picture.
+    QTest::addRow("opaque everywhere") << QList<int>{255, 255, 0, 255, 255, 0} << false;
+    QTest::addRow("clear everywhere") << QList<int>{0, 0, 255, 0, 0, 128} << false;
+    QTest::addRow("clear and opaque") << QList<int>{0, 255, 0, 255, 255, 0} << true;
+    QTest::addRow("one pixel not quite opaque") << QList<int>{255, 255, 0, 255, 254, 0} << true;
+    QTest::addRow("one pixel not quite clear") << QList<int>{0, 0, 0, 1, 0, 0} << true;
+}
+
+void TestSceneCore::visibleAlpha()
+{
+    QFETCH(QList<int>, alphas);
+    QFETCH(bool, visible);
+    std::vector<uint32_t> pixels;
+    for (int a : alphas)
+        pixels.push_back(uint32_t(a) << 24 | 0x336699u);
+    QCOMPARE(scene::hasVisibleAlpha(pixels.data(), 2, 2, 3), visible);
 }
 
 QTEST_GUILESS_MAIN(TestSceneCore)

@@ -281,6 +281,83 @@ QImage roundLogo(int w, int h)
     return logo;
 }
 
+// How a bit-field logo's alpha is set over roundLogo()'s colours.
+enum class LogoAlpha {
+    Soft,            // roundLogo()'s, fading to half towards the bottom so that a row flip shows
+    Opaque,          // 255 everywhere
+    Clear,           // 0 everywhere, as many programs leave an unused alpha byte
+    ClearWhereShown, // 0 on the pixels a shrink to half size keeps, 200 elsewhere
+};
+
+// roundLogo(w, h) as a BI_BITFIELDS BMP with an info header of `headerSize`
+// bytes (40: three masks after it, and so no alpha mask; 56, 108, 124:
+// four masks inside it), of 32 bits (8 per channel) or 16 (4 per channel),
+// rows bottom-up or top-down.
+QByteArray bitFieldsLogo(int w, int h, int headerSize, int bits, bool topDown, LogoAlpha alpha)
+{
+    const QImage picture = roundLogo(w, h);
+    const scene::TNearestScale columns(w, w / 2);
+    const scene::TNearestScale rows(h, h / 2);
+    auto shownByHalf = [&](int x, int y) {
+        bool column = false;
+        bool row = false;
+        for (int i = 0; i < w / 2; ++i)
+            column = column || columns.at(i) == x;
+        for (int i = 0; i < h / 2; ++i)
+            row = row || rows.at(i) == y;
+        return column && row;
+    };
+    const bool wide = bits == 32;
+    const quint32 masks[4] = {wide ? 0x00ff0000u : 0x0f00u, wide ? 0x0000ff00u : 0x00f0u,
+                              wide ? 0x000000ffu : 0x000fu, wide ? 0xff000000u : 0xf000u};
+    const int stride = ((w * bits + 31) / 32) * 4;
+    QByteArray pixels(stride * h, '\0');
+    for (int row = 0; row < h; ++row) {
+        const int y = topDown ? row : h - 1 - row;
+        char* out = pixels.data() + row * stride;
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = picture.pixel(x, y);
+            const int a = alpha == LogoAlpha::Soft     ? qAlpha(c) * (2 * h - y) / (2 * h)
+                          : alpha == LogoAlpha::Opaque ? 255
+                          : alpha == LogoAlpha::Clear  ? 0
+                          : shownByHalf(x, y)          ? 0
+                                                       : 200;
+            if (wide)
+                qToLittleEndian<quint32>(quint32(a) << 24 | (c & 0xffffffu), out + x * 4);
+            else
+                qToLittleEndian<quint16>(quint16((a >> 4) << 12 | (qRed(c) >> 4) << 8 |
+                                                 (qGreen(c) >> 4) << 4 | qBlue(c) >> 4),
+                                         out + x * 2);
+        }
+    }
+    QByteArray header(headerSize, '\0');
+    qToLittleEndian<quint32>(quint32(headerSize), header.data());
+    qToLittleEndian<qint32>(w, header.data() + 4);
+    qToLittleEndian<qint32>(topDown ? -h : h, header.data() + 8);
+    qToLittleEndian<quint16>(1, header.data() + 12);
+    qToLittleEndian<quint16>(quint16(bits), header.data() + 14);
+    qToLittleEndian<quint32>(3, header.data() + 16); // BI_BITFIELDS
+    qToLittleEndian<quint32>(quint32(pixels.size()), header.data() + 20);
+    QByteArray masksAfter;
+    if (headerSize == 40) {
+        masksAfter.resize(12);
+        for (int i = 0; i < 3; ++i)
+            qToLittleEndian<quint32>(masks[i], masksAfter.data() + 4 * i);
+    } else {
+        for (int i = 0; i < (headerSize >= 56 ? 4 : 3); ++i)
+            qToLittleEndian<quint32>(masks[i], header.data() + 40 + 4 * i);
+        if (headerSize >= 108)
+            qToLittleEndian<quint32>(0x73524742, header.data() + 56); // LCS_sRGB
+    }
+    const int offset = 14 + headerSize + int(masksAfter.size());
+    QByteArray file("BM");
+    file.resize(14);
+    qToLittleEndian<quint32>(quint32(offset + pixels.size()), file.data() + 2);
+    qToLittleEndian<quint32>(0, file.data() + 6);
+    qToLittleEndian<quint32>(quint32(offset), file.data() + 10);
+    return file + header + masksAfter + pixels;
+}
+
 // `picture` over black, as a picture without alpha shows it.
 QImage overBlack(const QImage& picture)
 {
@@ -379,6 +456,7 @@ enum class PictureCase {
 
 Q_DECLARE_METATYPE(Design)
 Q_DECLARE_METATYPE(PictureCase)
+Q_DECLARE_METATYPE(LogoAlpha)
 
 class TestWindowsEngine : public QObject {
     Q_OBJECT
@@ -391,6 +469,8 @@ private Q_SLOTS:
     void steppedClockMatchesJump();
     void otherPictureFormats_data();
     void otherPictureFormats();
+    void bitFieldsLogoAsLinux_data();
+    void bitFieldsLogoAsLinux();
     void undecodablePictureIsRefused();
     void compressedTracksPlay_data();
     void compressedTracksPlay();
@@ -665,6 +745,105 @@ void TestWindowsEngine::otherPictureFormats()
             }
         }
         QVERIFY2(blended > 20, qPrintable(QString::number(blended)));
+    }
+}
+
+void TestWindowsEngine::bitFieldsLogoAsLinux_data()
+{
+    QTest::addColumn<int>("headerSize");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<bool>("topDown");
+    QTest::addColumn<LogoAlpha>("alpha");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("mask");
+    QTest::addColumn<bool>("blended");
+    QTest::addColumn<int>("tolerance");
+    const QSize own;
+    // Blended by the engine's own rounding, Qt's by its own: a step apart.
+    QTest::addRow("32-bit V5, soft alpha")
+        << 124 << 32 << false << LogoAlpha::Soft << own << false << true << 2;
+    QTest::addRow("32-bit V5, soft alpha, stretched")
+        << 124 << 32 << false << LogoAlpha::Soft << QSize(75, 50) << false << true << 2;
+    QTest::addRow("16-bit V4, soft alpha, top-down")
+        << 108 << 16 << true << LogoAlpha::Soft << own << false << true << 2;
+    QTest::addRow("32-bit, 56-byte header, soft alpha")
+        << 56 << 32 << false << LogoAlpha::Soft << own << false << true << 2;
+    // No alpha mask in a 40-byte header: the fourth byte is not alpha.
+    QTest::addRow("32-bit, 40-byte header and masks")
+        << 40 << 32 << false << LogoAlpha::Soft << own << false << false << 0;
+    QTest::addRow("opaque everywhere")
+        << 124 << 32 << false << LogoAlpha::Opaque << own << false << false << 0;
+    // An alpha clear everywhere is no alpha: the colours show as they are.
+    QTest::addRow("clear everywhere")
+        << 124 << 32 << false << LogoAlpha::Clear << own << false << false << 0;
+    // Decided at the drawing size: what the shrink keeps is clear everywhere.
+    QTest::addRow("shrunk to its clear pixels")
+        << 124 << 32 << false << LogoAlpha::ClearWhereShown << QSize(24, 18) << false << false << 0;
+    // A chosen mask wins: the logo lies over black and the mask cuts it.
+    QTest::addRow("soft alpha and a mask")
+        << 124 << 32 << false << LogoAlpha::Soft << own << true << false << 0;
+}
+
+void TestWindowsEngine::bitFieldsLogoAsLinux()
+{
+    QFETCH(int, headerSize);
+    QFETCH(int, bits);
+    QFETCH(bool, topDown);
+    QFETCH(LogoAlpha, alpha);
+    QFETCH(QSize, size);
+    QFETCH(bool, mask);
+    QFETCH(bool, blended);
+    QFETCH(int, tolerance);
+    TestEnvironment env;
+    TDesignModel m = twoPictures(env, 1);
+    addLogo(env, m, 0, mask);
+    m.ImageFile = env.file(QStringLiteral("alpha.bmp"));
+    QVERIFY(writeFile(m.ImageFile, bitFieldsLogo(48, 36, headerSize, bits, topDown, alpha)));
+    if (size.isValid()) {
+        m.ImageWidth = size.width();
+        m.ImageHeight = size.height();
+    }
+    const qint64 ms = 1100 + 600;
+    const QString linuxScr = env.file(QStringLiteral("Linux.scr"));
+    const QString windowsScr = env.file(QStringLiteral("Windows.scr"));
+    const QByteArray linuxBytes = buildScr(env, m, linuxScr);
+    const QByteArray windowsBytes = buildWindowsScr(env, m, windowsScr);
+    QCOMPARE(windowsBytes.mid(container::kIndexOffset), linuxBytes.mid(container::kIndexOffset));
+
+    const QImage expected = snapshot(env, linuxScr, ms, kScreen);
+    QVERIFY(!expected.isNull());
+    const QImage actual = windowsSnapshot(m_wine, env, windowsScr, ms, kScreen);
+    QVERIFY(!actual.isNull());
+    QCOMPARE(actual.size(), expected.size());
+    QString first;
+    const int n = differences(expected, actual, tolerance, &first);
+    QVERIFY2(n == 0, qPrintable(QStringLiteral("%1 pixels differ, first at %2").arg(n).arg(first)));
+
+    // Both engines could agree on the wrong thing: against the frame
+    // without the logo, a blended logo leaves pixels between its red and
+    // the background's; one drawn without alpha covers its place.
+    TDesignModel plain = m;
+    plain.ImageScr = false;
+    const QString plainScr = env.file(QStringLiteral("Plain.scr"));
+    buildScr(env, plain, plainScr);
+    const QImage background = snapshot(env, plainScr, ms, kScreen);
+    QVERIFY(!background.isNull());
+    int between = 0;
+    int changed = 0;
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+            const int red = qRed(actual.pixel(x, y));
+            between += red < 220 && red - qRed(background.pixel(x, y)) > 20;
+            changed += actual.pixel(x, y) != background.pixel(x, y);
+        }
+    }
+    const QSize shown = size.isValid() ? size : QSize(48, 36);
+    if (blended) {
+        QVERIFY2(between > 20, qPrintable(QString::number(between)));
+    } else {
+        QCOMPARE(between, 0);
+        QVERIFY2(changed > shown.width() * shown.height() / 2,
+                 qPrintable(QString::number(changed)));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "windows/engine/dib.h"
 
+#include "scenecore/alpha.h"
+#include "scenecore/bitfields.h"
 #include "scenecore/scaling.h"
 
 #include <cstdint>
@@ -20,6 +22,27 @@ uint32_t get32(const std::string& b, size_t at)
 uint16_t get16(const std::string& b, size_t at)
 {
     return uint16_t(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+// Sets the alpha byte of each of `dib`'s pixels to `field`'s value in the
+// stored 16- or 32-bit pixel, rows bottom-up unless `topDown`.
+void putStoredAlpha(TDib& dib, const std::vector<char>& pixels, size_t stride, int bitCount,
+                    bool topDown, const scene::TMaskField& field)
+{
+    const int rows = dib.height();
+    const size_t bytesPerPixel = size_t(bitCount / 8);
+    for (int r = 0; r < rows; ++r) {
+        const auto* in = reinterpret_cast<const unsigned char*>(pixels.data()) + stride * size_t(r);
+        uint32_t* out = dib.row(topDown ? r : rows - 1 - r);
+        for (int x = 0; x < dib.width(); ++x, in += bytesPerPixel) {
+            uint32_t v = uint32_t(in[0]) | uint32_t(in[1]) << 8;
+            if (bytesPerPixel == 4)
+                v |= uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
+            // Only the low byte, as the Linux engine's pixels keep it.
+            const uint32_t a = uint32_t(scene::component(v, field)) & 0xffu;
+            out[x] = (out[x] & 0x00ffffffu) | a << 24;
+        }
+    }
 }
 
 } // namespace
@@ -61,8 +84,10 @@ bool TDib::create(int w, int h)
 }
 
 bool decodeBmp(const std::string& bytes, std::unique_ptr<TDib>* out, std::string* error,
-               long long* budget, int w, int h)
+               long long* budget, int w, int h, bool keepAlpha, bool* hasAlpha)
 {
+    if (hasAlpha)
+        *hasAlpha = false;
     auto fail = [error](const char* cause) {
         *error = cause;
         return false;
@@ -119,6 +144,14 @@ bool decodeBmp(const std::string& bytes, std::unique_ptr<TDib>* out, std::string
         std::memcpy(info.data() + 20, &size, 4); // biSizeImage: what there is
     }
 
+    // GDI draws the colours; an alpha mask is left to the bit-field rule.
+    scene::TMaskField alphaField;
+    if (keepAlpha && compression == BI_BITFIELDS && (bitCount == 16 || bitCount == 32) &&
+        headerSize >= 40)
+        alphaField = scene::maskField(
+            scene::storedBitMasks(reinterpret_cast<const unsigned char*>(info.data()), headerSize)
+                .alpha);
+
     auto dib = std::make_unique<TDib>();
     if (!dib->create(int(width), int(rows)))
         return fail("cannot be decoded");
@@ -128,6 +161,8 @@ bool decodeBmp(const std::string& bytes, std::unique_ptr<TDib>* out, std::string
     GdiFlush();
     if (n == 0)
         return fail("cannot be decoded");
+    if (alphaField.bits)
+        putStoredAlpha(*dib, pixels, stride, bitCount, height < 0, alphaField);
     if (outW != width || outH != rows) {
         // Stretched as the Linux engine stretches it, pixel for pixel.
         auto stretched = std::make_unique<TDib>();
@@ -138,12 +173,23 @@ bool decodeBmp(const std::string& bytes, std::unique_ptr<TDib>* out, std::string
                              size_t(stretched->width()));
         dib = std::move(stretched);
     }
-    // GDI leaves the alpha byte as it was; the frame keeps it zero.
+    // Decided at the drawing size, as the Linux engine decides.
+    const bool alpha =
+        alphaField.bits &&
+        scene::hasVisibleAlpha(dib->row(0), dib->width(), dib->height(), size_t(dib->width()));
     for (int y = 0; y < dib->height(); ++y) {
         uint32_t* r = dib->row(y);
-        for (int x = 0; x < dib->width(); ++x)
-            r[x] &= 0x00ffffffu;
+        if (alpha) {
+            for (int x = 0; x < dib->width(); ++x)
+                r[x] = scene::premultiplied(r[x]);
+        } else {
+            // GDI leaves the alpha byte as it was; the frame keeps it zero.
+            for (int x = 0; x < dib->width(); ++x)
+                r[x] &= 0x00ffffffu;
+        }
     }
+    if (hasAlpha)
+        *hasAlpha = alpha;
     *out = std::move(dib);
     return true;
 }

@@ -37,11 +37,16 @@ private:
 };
 
 // Decodes a BMP file's bytes (as stored in a container) through GDI into
-// `out`, stretched to w x h when both are positive. False with `error` for
-// bytes that are no readable picture, or more than `budget` pixels (which
-// then shrinks by the picture's).
+// `out`, stretched to w x h when both are positive. With `keepAlpha` a 16-
+// or 32-bit bit-field BMP whose header names an alpha mask keeps that alpha
+// (read from the stored pixels, as the Linux engine reads it), premultiplied,
+// when it shows (see scene::hasVisibleAlpha), and `hasAlpha` says so; every
+// other BMP's alpha byte is zero. False with `error` for bytes that are no
+// readable picture, or more than `budget` pixels (which then shrinks by the
+// picture's).
 bool decodeBmp(const std::string& bytes, std::unique_ptr<TDib>* out, std::string* error,
-               long long* budget, int w = 0, int h = 0);
+               long long* budget, int w = 0, int h = 0, bool keepAlpha = false,
+               bool* hasAlpha = nullptr);
 
 // Writes the DIB as a 24-bit BMP file; false when it cannot be written.
 bool writeBmpFile(const TDib& dib, const std::wstring& path);

@@ -28,9 +28,9 @@ bool decodeEntry(const TContainerFile& file, const scene::TEntryPos& entry, cons
     const bool bmp =
         pictures::sniffPictureKind(reinterpret_cast<const unsigned char*>(bytes.data()),
                                    bytes.size()) == pictures::PictureKind::Bmp;
-    // A BMP goes through GDI as it always has; other pictures through WIC.
+    // A BMP goes through GDI, other pictures through WIC.
     const bool ok =
-        bmp ? decodeBmp(bytes, out, &cause, budget, w, h)
+        bmp ? decodeBmp(bytes, out, &cause, budget, w, h, hasAlpha != nullptr, &alpha)
             : decodeWicPicture(bytes, out, &cause, budget, w, h, hasAlpha != nullptr, &alpha);
     if (hasAlpha)
         *hasAlpha = alpha;

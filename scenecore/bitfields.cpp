@@ -1,0 +1,50 @@
+#include "scenecore/bitfields.h"
+
+namespace tlm::scene {
+
+namespace {
+
+uint32_t get32(const unsigned char* at)
+{
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+} // namespace
+
+TMaskField maskField(uint32_t mask)
+{
+    TMaskField f;
+    f.mask = mask;
+    if (!mask)
+        return f;
+    while (!(mask & 1)) {
+        mask >>= 1;
+        ++f.shift;
+    }
+    while (mask & 1) {
+        mask >>= 1;
+        ++f.bits;
+    }
+    return f;
+}
+
+int component(uint32_t pixel, const TMaskField& field)
+{
+    if (!field.bits)
+        return 0;
+    const uint32_t v = (pixel & field.mask) >> field.shift;
+    const uint32_t max = field.bits >= 32 ? 0xffffffffu : ((uint32_t(1) << field.bits) - 1);
+    return int((uint64_t(v) * 255 + max / 2) / max);
+}
+
+TBitMasks storedBitMasks(const unsigned char* info, uint32_t headerSize)
+{
+    TBitMasks m;
+    m.red = get32(info + 40);
+    m.green = get32(info + 44);
+    m.blue = get32(info + 48);
+    m.alpha = headerSize >= 56 ? get32(info + 52) : 0;
+    return m;
+}
+
+} // namespace tlm::scene
