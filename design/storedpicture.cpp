@@ -38,6 +38,18 @@ quint8 byteAt(const QByteArray& b, qsizetype i)
     return quint8(b[i]);
 }
 
+// Whether an end marker (FF D9) starts at `from` or later. Searched from the
+// end, where a whole file has it, so a check reads the file's last bytes,
+// not all of its image data.
+bool hasEndMarkerFrom(const QByteArray& b, qsizetype from)
+{
+    for (qsizetype i = b.size() - 2; i >= from && i >= 0; --i) {
+        if (byteAt(b, i) == 0xff && byteAt(b, i + 1) == 0xd9)
+            return true;
+    }
+    return false;
+}
+
 // Whether a JPEG's image data is followed by its end marker. libjpeg makes
 // up the missing rows of a cut file with a mere warning; a cut photo must be
 // refused, not shown half grey. The walk steps over the header segments (a
@@ -59,7 +71,7 @@ bool jpegHasEnd(const QByteArray& b)
         }
         const qsizetype length = (qsizetype(byteAt(b, at + 2)) << 8) | byteAt(b, at + 3);
         if (marker == 0xda) // start of scan: the end marker must follow somewhere
-            return b.indexOf("\xff\xd9", at + 2 + length) >= 0;
+            return hasEndMarkerFrom(b, at + 2 + length);
         at += 2 + length;
     }
     return false;
