@@ -148,6 +148,7 @@ bool TStoredPicture::loadFromData(const QByteArray& bytes, const QString& source
     if (m_kind == PictureKind::Png && !pngHasEnd(m_bytes))
         return fail(QStringLiteral("the PNG picture is truncated (it has no end chunk)"));
     m_turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    m_reoriented = reader.transformation() != QImageIOHandler::TransformationNone;
     m_size = m_turned ? m_storedSize.transposed() : m_storedSize;
     m_valid = true;
     return true;
@@ -172,6 +173,17 @@ QImage TStoredPicture::decode(QSize bound) const
             m_size.width(), m_size.height(), pictures::PictureLimit{bound.width(), bound.height()});
         target = QSize(int(f.width), int(f.height));
     }
+    return decodePart(target, {});
+}
+
+QImage TStoredPicture::decodePart(QSize target, QRect part) const
+{
+    if (!m_valid)
+        return {};
+    if (!target.isValid() || target.isEmpty())
+        target = m_size;
+    if (part == QRect(QPoint(0, 0), target))
+        part = QRect();
     QImage image;
     if (isBmp()) {
         image = m_bmp.toImage();
@@ -181,7 +193,7 @@ QImage TStoredPicture::decode(QSize bound) const
         }
         if (image.size() != target)
             image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        return image;
+        return part.isNull() ? image : image.copy(part);
     }
     QBuffer buffer;
     buffer.setData(m_bytes);
@@ -191,6 +203,11 @@ QImage TStoredPicture::decode(QSize bound) const
     // Scaling happens before the turn, on the stored sides.
     if (target != m_size)
         reader.setScaledSize(m_turned ? target.transposed() : target);
+    // The reader's part is one of the stored picture, before the turn; a
+    // turned one is cut after it.
+    const bool partRead = !part.isNull() && !m_reoriented;
+    if (partRead)
+        reader.setScaledClipRect(part);
     image = reader.read();
     if (image.isNull()) {
         fail(QStringLiteral("the %1 picture cannot be decoded (%2)")
@@ -199,9 +216,13 @@ QImage TStoredPicture::decode(QSize bound) const
     }
     image = inSrgb(image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
                                                                  : QImage::Format_RGB32));
+    if (partRead)
+        return image.size() == part.size()
+                   ? image
+                   : image.scaled(part.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (image.size() != target)
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return part.isNull() ? image : image.copy(part);
 }
 
 QImage inSrgb(QImage image)
