@@ -13,9 +13,9 @@ namespace tlm {
 // returns, and opening a design checks its pictures with it.
 QImage readPictureFile(const QString& path);
 
-// The size readPictureFile() would give, checked as thoroughly (every pixel
-// is decoded) but without holding the picture at its full size: a photo is
-// decoded small.
+// The size readPictureFile() would give, checked with the same messages but
+// without decoding every pixel: a JPEG or PNG by its headers and its end
+// (a cut file is refused), other kinds decoded small.
 QSize readPictureSize(const QString& path);
 
 // The file dialogs' filter for pictures, "Pictures (*.jpg *.jpeg ... *.bmp)"

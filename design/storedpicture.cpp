@@ -38,6 +38,18 @@ quint8 byteAt(const QByteArray& b, qsizetype i)
     return quint8(b[i]);
 }
 
+// Whether an end marker (FF D9) starts at `from` or later. Searched from the
+// end, where a whole file has it, so a check reads the file's last bytes,
+// not all of its image data.
+bool hasEndMarkerFrom(const QByteArray& b, qsizetype from)
+{
+    for (qsizetype i = b.size() - 2; i >= from && i >= 0; --i) {
+        if (byteAt(b, i) == 0xff && byteAt(b, i + 1) == 0xd9)
+            return true;
+    }
+    return false;
+}
+
 // Whether a JPEG's image data is followed by its end marker. libjpeg makes
 // up the missing rows of a cut file with a mere warning; a cut photo must be
 // refused, not shown half grey. The walk steps over the header segments (a
@@ -59,7 +71,7 @@ bool jpegHasEnd(const QByteArray& b)
         }
         const qsizetype length = (qsizetype(byteAt(b, at + 2)) << 8) | byteAt(b, at + 3);
         if (marker == 0xda) // start of scan: the end marker must follow somewhere
-            return b.indexOf("\xff\xd9", at + 2 + length) >= 0;
+            return hasEndMarkerFrom(b, at + 2 + length);
         at += 2 + length;
     }
     return false;
@@ -136,6 +148,7 @@ bool TStoredPicture::loadFromData(const QByteArray& bytes, const QString& source
     if (m_kind == PictureKind::Png && !pngHasEnd(m_bytes))
         return fail(QStringLiteral("the PNG picture is truncated (it has no end chunk)"));
     m_turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    m_reoriented = reader.transformation() != QImageIOHandler::TransformationNone;
     m_size = m_turned ? m_storedSize.transposed() : m_storedSize;
     m_valid = true;
     return true;
@@ -160,6 +173,17 @@ QImage TStoredPicture::decode(QSize bound) const
             m_size.width(), m_size.height(), pictures::PictureLimit{bound.width(), bound.height()});
         target = QSize(int(f.width), int(f.height));
     }
+    return decodePart(target, {});
+}
+
+QImage TStoredPicture::decodePart(QSize target, QRect part) const
+{
+    if (!m_valid)
+        return {};
+    if (!target.isValid() || target.isEmpty())
+        target = m_size;
+    if (part == QRect(QPoint(0, 0), target))
+        part = QRect();
     QImage image;
     if (isBmp()) {
         image = m_bmp.toImage();
@@ -169,7 +193,7 @@ QImage TStoredPicture::decode(QSize bound) const
         }
         if (image.size() != target)
             image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        return image;
+        return part.isNull() ? image : image.copy(part);
     }
     QBuffer buffer;
     buffer.setData(m_bytes);
@@ -179,6 +203,11 @@ QImage TStoredPicture::decode(QSize bound) const
     // Scaling happens before the turn, on the stored sides.
     if (target != m_size)
         reader.setScaledSize(m_turned ? target.transposed() : target);
+    // The reader's part is one of the stored picture, before the turn; a
+    // turned one is cut after it.
+    const bool partRead = !part.isNull() && !m_reoriented;
+    if (partRead)
+        reader.setScaledClipRect(part);
     image = reader.read();
     if (image.isNull()) {
         fail(QStringLiteral("the %1 picture cannot be decoded (%2)")
@@ -187,9 +216,13 @@ QImage TStoredPicture::decode(QSize bound) const
     }
     image = inSrgb(image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
                                                                  : QImage::Format_RGB32));
+    if (partRead)
+        return image.size() == part.size()
+                   ? image
+                   : image.scaled(part.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (image.size() != target)
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return part.isNull() ? image : image.copy(part);
 }
 
 QImage inSrgb(QImage image)

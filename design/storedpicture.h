@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -40,6 +41,11 @@ public:
     // (JPEG) decode at the smaller size straight away. A null image, with
     // errorMessage() set, when the pixels cannot be had.
     QImage decode(QSize bound = {}) const;
+    // The pixels scaled to `size` (as shown, keeping its shape) and of that
+    // only `part`, which the decoder alone holds when it can (an unturned
+    // JPEG), so a picture of which a screen shows a corner takes no more.
+    // A null `part`: all of it.
+    QImage decodePart(QSize size, QRect part) const;
 
 private:
     bool fail(const QString& cause) const;
@@ -49,8 +55,9 @@ private:
     pictures::PictureKind m_kind = pictures::PictureKind::Unknown;
     TBmpFile m_bmp;
     QSize m_size;
-    QSize m_storedSize;    // before orientation
-    bool m_turned = false; // orientation swaps the sides
+    QSize m_storedSize;        // before orientation
+    bool m_turned = false;     // orientation swaps the sides
+    bool m_reoriented = false; // orientation turns or mirrors it at all
     bool m_valid = false;
     mutable QString m_errorMessage;
 };

@@ -48,12 +48,18 @@ qint64 appendMedium(TContainerSink& sink, const QString& source, const QString& 
     return length;
 }
 
-// A JPEG or PNG (any kind the target decodes) is stored as its own bytes.
+// A JPEG or PNG (any kind the target decodes) is stored as its own bytes,
+// copied from the file once its headers and end are checked.
 void appendPhoto(TContainerSink& buffer, const QString& path, const QString& stored,
                  const QString& what, TPictureBudget& budget, TPictureBudget::Held held,
                  pictures::PictureTarget target)
 {
-    const QByteArray bytes = readWholeFile(stored);
+    QFile file;
+    if (!openRegularFile(file, stored))
+        throwCannotOpen(stored);
+    const QByteArray bytes = mappedBytes(file);
+    if (bytes.isEmpty() && file.size() > 0)
+        throwCannotOpen(stored);
     TStoredPicture picture;
     if (!picture.loadFromData(bytes, path))
         throw TError(QStringLiteral("%1: %2").arg(what, picture.errorMessage()));
@@ -65,7 +71,7 @@ void appendPhoto(TContainerSink& buffer, const QString& path, const QString& sto
     if (!budget.take(size.width(), size.height(), held))
         throw TError(
             budget.refusal(QStringLiteral("%1 %2").arg(what, path), size.width(), size.height()));
-    buffer.write(bytes);
+    buffer.writeFrom(file, bytes.size(), what);
 }
 
 void appendPicture(TContainerSink& buffer, TBmpFile& picture, const QString& path,

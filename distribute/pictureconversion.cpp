@@ -56,14 +56,13 @@ std::optional<TConversionItem>
 pictureConversion(const QString& path, pictures::PictureTarget target, pictures::PictureLimit limit)
 {
     QFile file;
-    if (path.isEmpty() || !openRegularFile(file, path) || file.peek(2) == "BM")
+    if (path.isEmpty() || !openRegularFile(file, path) || file.peek(2) == "BM" ||
+        file.size() > TBmpFile::kMaxFileSize)
         return std::nullopt;
-    QByteArray bytes;
-    file.close();
-    if (!readPictureBytes(path, &bytes))
-        return std::nullopt;
+    // A photo stored as it is needs only its headers and end read here.
+    const QByteArray bytes = mappedBytes(file);
     TStoredPicture picture;
-    if (!picture.loadFromData(bytes, path))
+    if (bytes.isEmpty() || !picture.loadFromData(bytes, path))
         return std::nullopt;
     const QSize size = picture.size();
     if (pictures::inBaseline(target, picture.kind()) &&

@@ -59,7 +59,11 @@ bool loadEngineDesign(const TContainer& container, TEngineDesign* design, QStrin
     design->texts = container.texts();
     const TDesignModel& m = design->model;
     // Made first: it sets how picture buffers are allocated.
-    auto backgrounds = std::make_shared<TPictureCache>(container, container.backgrounds());
+    std::vector<BgPicture> settings;
+    for (size_t i = 0; i < container.backgrounds().size() && i < m.Bg.size(); ++i)
+        settings.push_back(m.Bg[i]);
+    auto backgrounds =
+        std::make_shared<TPictureCache>(container, container.backgrounds(), std::move(settings));
     TPictureBudget budget;
     if (container.configBitmap().present() &&
         !decode(container, container.configBitmap(), QStringLiteral("the Config bitmap"),

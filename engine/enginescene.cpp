@@ -165,8 +165,12 @@ void renderBackgroundLayout(QImage& target, const QImage& picture, const BgPictu
         target.width(), target.height(), picture.width(), picture.height(),
         {settings.BgPosX, settings.BgPosY, settings.BgTiled, settings.BgMoved, settings.BgHV});
     if (!place.tiled) {
-        if (place.visible)
-            p.drawImage(int(place.originX), int(place.originY), picture);
+        // A picture decoded only in part is that part of the whole, which
+        // lies at the picture's offset from its corner; that part is on the
+        // screen or it would not have been decoded.
+        const QPoint at = picture.offset();
+        if (place.visible || !at.isNull())
+            p.drawImage(int(place.originX + at.x()), int(place.originY + at.y()), picture);
         return;
     }
     const int w = picture.width();
@@ -227,6 +231,8 @@ void TEngineScene::resize(QSize size)
     if (wanted == m_size && m_frame.width() > 0)
         return;
     m_size = wanted;
+    if (m_design.backgrounds)
+        m_design.backgrounds->setScreen(this, m_size);
     m_frame.setSize(m_size.width(), m_size.height());
     m_layouts.clear();
     // The next picture is laid out again at the new size.

@@ -27,7 +27,8 @@ struct TEngineDesign;
 // at half size), or tiled from there; "Moved" tiles shift every other row
 // (BgHV) or column by half a tile. A picture that fits or fills the screen
 // (BgScale) is scaled smoothly and centred instead, whatever its offset and
-// tiling say.
+// tiling say. An untiled picture decoded in part (TDecodeArea) carries the
+// part's corner within the whole as its QImage::offset().
 void renderBackgroundLayout(QImage& target, const QImage& picture, const BgPicture& settings);
 
 // One screen's picture of the screensaver at a moment: backgrounds with

@@ -1,5 +1,7 @@
 #include "engine/picturecache.h"
 
+#include "engine/backgroundarea.h"
+
 #include <QPainter>
 
 #ifdef __GLIBC__
@@ -54,20 +56,16 @@ bool readPicture(const TContainer& container, const TEntry& entry, const QString
     return false;
 }
 
-bool decodePicture(const TStoredPicture& picture, const TEntry& entry, const QString& what,
-                   QImage* image, QString* error, QSize bound, bool keepAlpha)
+namespace {
+
+// A photo at `size` and of that `part` (null: all), a BMP whole.
+bool decodeArea(const TStoredPicture& picture, const TEntry& entry, const QString& what, QSize size,
+                QRect part, QImage* image, QString* error, bool keepAlpha)
 {
-    if (picture.isBmp()) {
+    if (picture.isBmp())
         *image = picture.bmp().toImage();
-    } else {
-        QSize box = picture.heldSize();
-        if (bound.isValid() && !bound.isEmpty()) {
-            const pictures::FittedSize f = pictures::fitWithin(
-                box.width(), box.height(), pictures::PictureLimit{bound.width(), bound.height()});
-            box = QSize(int(f.width), int(f.height));
-        }
-        *image = picture.decode(box);
-    }
+    else
+        *image = picture.decodePart(size, part);
     if (!keepAlpha && !picture.isBmp() && image->hasAlphaChannel() && !image->isNull()) {
         // A photo's alpha that is not drawn shows it over black, as the
         // pages show it; a BMP's alpha byte is ignored, as it always was.
@@ -87,7 +85,32 @@ bool decodePicture(const TStoredPicture& picture, const TEntry& entry, const QSt
                      .arg(picture.size().height());
         return false;
     }
+    // The offset says where a part lies; one a PNG states is no concern.
+    image->setOffset(part.isNull() ? QPoint() : part.topLeft());
     return true;
+}
+
+} // namespace
+
+bool decodePicture(const TStoredPicture& picture, const TEntry& entry, const QString& what,
+                   QImage* image, QString* error, QSize bound, bool keepAlpha)
+{
+    QSize box = picture.heldSize();
+    if (!picture.isBmp() && bound.isValid() && !bound.isEmpty()) {
+        const pictures::FittedSize f = pictures::fitWithin(
+            box.width(), box.height(), pictures::PictureLimit{bound.width(), bound.height()});
+        box = QSize(int(f.width), int(f.height));
+    }
+    return decodeArea(picture, entry, what, box, {}, image, error, keepAlpha);
+}
+
+bool decodeBackground(const TStoredPicture& picture, const TEntry& entry, const QString& what,
+                      const BgPicture& settings, QSize screen, QImage* image, QString* error)
+{
+    const TDecodeArea area = picture.isBmp()
+                                 ? TDecodeArea{picture.size(), QRect()}
+                                 : backgroundDecodeArea(picture.heldSize(), settings, screen);
+    return decodeArea(picture, entry, what, area.size, area.part, image, error, false);
 }
 
 TPictureCache::TPictureCache() = default;
@@ -98,11 +121,14 @@ void TPictureCache::addDecoded(QImage image)
     m_held.emplace_back();
 }
 
-TPictureCache::TPictureCache(const TContainer& container, std::vector<TEntry> entries)
+TPictureCache::TPictureCache(const TContainer& container, std::vector<TEntry> entries,
+                             std::vector<BgPicture> settings)
     : m_container(&container)
     , m_entries(std::move(entries))
+    , m_settings(std::move(settings))
     , m_held(m_entries.size())
 {
+    m_settings.resize(m_entries.size());
 #ifdef __GLIBC__
     // Pictures and layouts come and go in buffers of megabytes, made on
     // workers and freed on the main thread. Left to itself the allocator
@@ -125,7 +151,7 @@ TPictureCache::~TPictureCache()
         f.wait();
 }
 
-TDecodedPicture TPictureCache::decode(int index) const
+TDecodedPicture TPictureCache::decode(int index, QSize screen) const
 {
     TDecodedPicture d;
     if (!m_container) {
@@ -133,9 +159,15 @@ TDecodedPicture TPictureCache::decode(int index) const
         return d;
     }
     const TEntry& entry = m_entries[size_t(index)];
+    const BgPicture& settings = m_settings[size_t(index)];
     TStoredPicture stored;
-    if (readPicture(*m_container, entry, backgroundName(index), &stored, &d.error))
-        decodePicture(stored, entry, backgroundName(index), &d.image, &d.error);
+    if (readPicture(*m_container, entry, backgroundName(index), &stored, &d.error)) {
+        decodeBackground(stored, entry, backgroundName(index), settings, screen, &d.image,
+                         &d.error);
+        const TDecodeArea asHeld{stored.heldSize(), QRect()};
+        d.screenSized =
+            !stored.isBmp() && backgroundDecodeArea(asHeld.size, settings, screen) != asHeld;
+    }
     return d;
 }
 
@@ -170,7 +202,7 @@ QImage TPictureCache::picture(int index)
         d = h.ahead.get();
         h.ahead = {};
     } else {
-        d = decode(index);
+        d = decode(index, m_screen);
         ++m_decodes;
     }
     if (d.image.isNull()) {
@@ -179,8 +211,10 @@ QImage TPictureCache::picture(int index)
             m_error = d.error;
         return {};
     }
-    if (wanted(index))
+    if (wanted(index)) {
         h.image = d.image;
+        h.screenSized = d.screenSized;
+    }
     return d.image;
 }
 
@@ -193,7 +227,9 @@ void TPictureCache::decodeAhead(int index)
     if (h.failed || !h.image.isNull() || h.ahead.valid())
         return;
     try {
-        h.ahead = std::async(std::launch::async, [this, index] { return decode(index); }).share();
+        h.ahead = std::async(std::launch::async, [this, index, screen = m_screen] {
+                      return decode(index, screen);
+                  }).share();
         ++m_decodes;
     } catch (const std::system_error&) {
         // No thread to spare: the picture is decoded when it is drawn.
@@ -229,6 +265,41 @@ void TPictureCache::keep(const void* client, const std::vector<int>& indices)
         THeld& h = m_held[size_t(i)];
         h.image = QImage();
         // Waiting here would hold up a frame: the decode finishes unseen.
+        if (h.ahead.valid()) {
+            m_abandoned.push_back(h.ahead);
+            h.ahead = {};
+        }
+    }
+    collectFinished();
+}
+
+void TPictureCache::release(const void* client)
+{
+    keep(client, {});
+    if (m_screens.erase(client) > 0)
+        screensChanged();
+}
+
+void TPictureCache::setScreen(const void* client, QSize size)
+{
+    m_screens[client] = size;
+    screensChanged();
+}
+
+void TPictureCache::screensChanged()
+{
+    QSize largest;
+    for (const auto& [c, s] : m_screens)
+        largest = largest.expandedTo(s);
+    if (largest == m_screen)
+        return;
+    m_screen = largest;
+    // What was decoded for another screen is decoded again when next asked
+    // for; a decode on its way finishes unseen.
+    for (THeld& h : m_held) {
+        if (h.screenSized)
+            h.image = QImage();
+        h.screenSized = false;
         if (h.ahead.valid()) {
             m_abandoned.push_back(h.ahead);
             h.ahead = {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/designmodel.h"
 #include "design/storedpicture.h"
 #include "engine/containerreader.h"
 
@@ -23,11 +24,18 @@ bool readPicture(const TContainer& container, const TEntry& entry, const QString
 // when given, decoded straight at that size where its kind allows.
 bool decodePicture(const TStoredPicture& picture, const TEntry& entry, const QString& what,
                    QImage* image, QString* error, QSize bound = {}, bool keepAlpha = false);
+// A background for the screens showing it: a photo decoded at the area's
+// size and only its part, whose corner becomes the image's offset(); a BMP
+// whole as ever.
+bool decodeBackground(const TStoredPicture& picture, const TEntry& entry, const QString& what,
+                      const BgPicture& settings, QSize screen, QImage* image, QString* error);
 
 // A background decoded, or why it could not be.
 struct TDecodedPicture {
     QImage image;
     QString error;
+    // Decoded at a size or in a part that depends on the screens.
+    bool screenSized = false;
 };
 
 // The background pictures of a container, decoded only while a screen needs
@@ -38,7 +46,10 @@ struct TDecodedPicture {
 // thread; the container must outlive it.
 class TPictureCache {
 public:
-    TPictureCache(const TContainer& container, std::vector<TEntry> entries);
+    // `settings` say how each is drawn (missing ones: as placed), which
+    // with the screens' size sets what of a photo is decoded.
+    TPictureCache(const TContainer& container, std::vector<TEntry> entries,
+                  std::vector<BgPicture> settings = {});
     // Pictures made in memory rather than read from a container, added with
     // addDecoded(); they are held and let go like the others.
     TPictureCache();
@@ -64,7 +75,12 @@ public:
     // The pictures `client` (a screen) needs from now on; a picture no
     // client needs is let go, one decoded ahead included.
     void keep(const void* client, const std::vector<int>& indices);
-    void release(const void* client) { keep(client, {}); }
+    void release(const void* client);
+    // The size of `client`'s screen. Photos are decoded for the largest
+    // screen (its width and height apart); when that changes, those
+    // decoded for another are let go and decoded again as needed.
+    void setScreen(const void* client, QSize size);
+    QSize screen() const { return m_screen; }
 
     QString errorMessage() const { return m_error; }
     // Pictures held decoded or on their way for a client (a decode let go
@@ -75,15 +91,20 @@ public:
 private:
     struct THeld {
         QImage image;
+        bool screenSized = false;
         std::shared_future<TDecodedPicture> ahead;
         bool failed = false;
     };
-    TDecodedPicture decode(int index) const;
+    TDecodedPicture decode(int index, QSize screen) const;
     bool wanted(int index) const;
+    void screensChanged();
     void collectFinished();
 
     const TContainer* m_container = nullptr;
     std::vector<TEntry> m_entries;
+    std::vector<BgPicture> m_settings;
+    std::map<const void*, QSize> m_screens;
+    QSize m_screen;
     std::vector<QImage> m_decoded;
     std::vector<THeld> m_held;
     std::map<const void*, std::vector<int>> m_wants;

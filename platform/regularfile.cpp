@@ -76,6 +76,17 @@ bool openRegularFile(QFile& file, const QString& path, QString* why)
     return true;
 }
 
+QByteArray mappedBytes(QFile& file)
+{
+    const qint64 size = file.size();
+    if (size <= 0)
+        return {};
+    if (uchar* pages = file.map(0, size))
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(pages), size);
+    QByteArray bytes = file.readAll();
+    return file.error() == QFileDevice::NoError ? bytes : QByteArray();
+}
+
 bool readRegularFile(const QString& path, qint64 limit, QByteArray* bytes, QString* why)
 {
     QFile file;

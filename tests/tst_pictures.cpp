@@ -6,6 +6,10 @@
 #include "distribute/pictureconversion.h"
 #include "distribute/scratchfolder.h"
 #include "distribute/zipmaster.h"
+#include "engine/containerreader.h"
+#include "engine/enginedesign.h"
+#include "engine/enginescene.h"
+#include "engine/picturecache.h"
 #include "formats/containerlayout.h"
 #include "formats/picturebaseline.h"
 #include "platform/errors.h"
@@ -90,6 +94,43 @@ QByteArray withOrientation(const QByteArray& jpeg, int orientation)
                     36);
     exif[4 + 6 + 8 + 2 + 8 + 1] = char(orientation);
     return jpeg.left(2) + exif + jpeg.mid(2);
+}
+
+// A JPEG with an APP1 block holding `thumbnail` (a JPEG of its own, with its
+// own end marker), put right after the start marker, as cameras do.
+QByteArray withThumbnail(const QByteArray& jpeg, const QByteArray& thumbnail)
+{
+    const QByteArray body = QByteArray("Exif\0\0", 6) + thumbnail;
+    QByteArray app1("\xff\xe1");
+    app1 += char((body.size() + 2) >> 8);
+    app1 += char((body.size() + 2) & 0xff);
+    return jpeg.left(2) + app1 + body + jpeg.mid(2);
+}
+
+// Light changing smoothly across the picture: scaled by any method it
+// gives nearly the same pixels.
+QImage gradient(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, 128));
+    }
+    return image;
+}
+
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            most = std::max({most, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
+                             qAbs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return most;
 }
 
 // Noise, so that a JPEG or PNG of it has more image data than headers.
@@ -180,6 +221,8 @@ private Q_SLOTS:
     void badPictureBuildsNothing();
     void engineShowsPhotos_data();
     void engineShowsPhotos();
+    void engineDecodesWhatTheScreenShows_data();
+    void engineDecodesWhatTheScreenShows();
     void twentyFivePhotosOf48MegapixelsPlay();
     void logoOverlayKeepsAlpha_data();
     void logoOverlayKeepsAlpha();
@@ -201,6 +244,9 @@ void TestPictures::readsPhotos_data()
         << "rotated.jpg" << QSize(20, 40) << QPoint(10, 3) << kBlue << QPoint(10, 30) << kRed;
     QTest::addRow("CMYK JPEG") << "cmyk.jpg" << QSize(16, 16) << QPoint(8, 8) << kBlue
                                << QPoint(1, 1) << kBlue;
+    // Bytes after the end marker (a phone's extra data) are no damage.
+    QTest::addRow("JPEG with bytes after its end")
+        << "trailing.jpg" << QSize(40, 20) << QPoint(3, 10) << kBlue << QPoint(30, 10) << kRed;
     QTest::addRow("progressive JPEG")
         << "progressive.jpg" << QSize(40, 20) << QPoint(3, 10) << kBlue << QPoint(30, 10) << kRed;
     QTest::addRow("PNG with alpha")
@@ -236,6 +282,8 @@ void TestPictures::readsPhotos()
         if (imageMagick().isEmpty())
             QSKIP("ImageMagick's convert is not installed (scripts/deps.sh installs it)");
         QVERIFY(runConvert({"-size", "16x16", "xc:blue", "-colorspace", "CMYK", path}));
+    } else if (fixture == "trailing.jpg") {
+        QVERIFY(writeFile(path, encoded(halves(40, 20, 10), "jpeg") + QByteArray(5000, '\x5a')));
     } else if (fixture == "progressive.jpg") {
         QVERIFY(save(halves(40, 20, 10), path, "jpeg", true));
         QVERIFY(readFile(path).contains("\xff\xc2")); // a progressive frame
@@ -291,6 +339,10 @@ void TestPictures::refusesBadPictures_data()
     const QByteArray jpeg = encoded(noise(200, 150), "jpeg");
     QTest::addRow("truncated JPEG")
         << "cut.jpg" << jpeg.left(jpeg.size() * 2 / 3) << "the JPEG picture is truncated";
+    // The thumbnail's end marker lies in the headers: the image data has none.
+    const QByteArray camera = withThumbnail(jpeg, encoded(noise(16, 12), "jpeg"));
+    QTest::addRow("truncated JPEG with a thumbnail")
+        << "thumb.jpg" << camera.left(camera.size() * 2 / 3) << "the JPEG picture is truncated";
     QTest::addRow("PNG claiming 100000 x 100000")
         << "bomb.png" << pngClaiming(100000, 100000) << "more than a picture can have";
     QTest::addRow("zero-length file") << "empty.jpg" << QByteArray() << "the file is empty";
@@ -671,6 +723,100 @@ void TestPictures::engineShowsPhotos()
                                 .arg(p.y())
                                 .arg(frame.pixelColor(p).name(), c.name())));
     }
+}
+
+void TestPictures::engineDecodesWhatTheScreenShows_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<bool>("tiled");
+    QTest::addColumn<QSize>("decoded");
+    QTest::addColumn<int>("tolerance");
+    // A 400 x 200 photo on a 160 x 120 screen. Scaled when decoded rather
+    // than when drawn, JPEG and PNG alike differ a little from a photo
+    // decoded whole and scaled; a part is cut, not scaled.
+    const int fit = int(TPictureScale::Fit);
+    const int fill = int(TPictureScale::Fill);
+    const int placed = int(TPictureScale::AsPlaced);
+    QTest::addRow("JPEG fitted") << "jpeg" << fit << QPoint() << false << QSize(160, 80) << 8;
+    QTest::addRow("JPEG filled") << "jpeg" << fill << QPoint() << false << QSize(240, 120) << 8;
+    QTest::addRow("PNG fitted") << "png" << fit << QPoint() << false << QSize(160, 80) << 8;
+    QTest::addRow("JPEG as placed, a part shown")
+        << "jpeg" << placed << QPoint(-25, -20) << false << QSize(160, 120) << 2;
+    QTest::addRow("PNG as placed, a part shown")
+        << "png" << placed << QPoint(-25, -20) << false << QSize(160, 120) << 0;
+    QTest::addRow("PNG as placed, its corner at the screen's")
+        << "png" << placed << QPoint(30, 10) << false << QSize(100, 100) << 0;
+    QTest::addRow("PNG as placed, off the screen")
+        << "png" << placed << QPoint(200, 0) << false << QSize(1, 1) << 0;
+    QTest::addRow("PNG tiled") << "png" << placed << QPoint(-25, -20) << true << QSize(400, 200)
+                               << 0;
+}
+
+void TestPictures::engineDecodesWhatTheScreenShows()
+{
+    QFETCH(QString, format);
+    QFETCH(int, scale);
+    QFETCH(QPoint, offset);
+    QFETCH(bool, tiled);
+    QFETCH(QSize, decoded);
+    QFETCH(int, tolerance);
+    TestEnvironment env;
+    TDesignModel m;
+    m.BgEnabled = true;
+    m.BgImgCount = 1;
+    BgPicture& bg = m.Bg[0];
+    bg.BgImgSpeed = 1;
+    bg.BgImgTrnTime = 100000;
+    bg.BgScale = TPictureScale(scale);
+    bg.BgPosX = offset.x();
+    bg.BgPosY = offset.y();
+    bg.BgTiled = tiled;
+    bg.BgFileName = env.file(QStringLiteral("photo.") + format);
+    QVERIFY(save(gradient(400, 200), bg.BgFileName, qPrintable(format)));
+    const QString scr = env.file(QStringLiteral("Saver.scr"));
+    buildScr(env, m, scr);
+    engine::TContainer container;
+    QVERIFY2(container.open(scr), qPrintable(container.errorMessage()));
+    engine::TEngineDesign design;
+    QString error;
+    QVERIFY2(engine::loadEngineDesign(container, &design, &error), qPrintable(error));
+
+    // What the screen shows of the photo decoded whole, as it was drawn.
+    const QImage whole = readPictureFile(bg.BgFileName).convertToFormat(QImage::Format_RGB32);
+    auto expected = [&](QSize size) {
+        QImage image(size, QImage::Format_RGB32);
+        engine::renderBackgroundLayout(image, whole, bg);
+        return image;
+    };
+    auto compare = [&](const engine::TEngineScene& scene) {
+        const QImage want = expected(scene.size());
+        const int most = largestDifference(scene.frame(), want);
+        QVERIFY2(most <= tolerance, qPrintable(QStringLiteral("%1 x %2: differs by %3")
+                                                   .arg(scene.size().width())
+                                                   .arg(scene.size().height())
+                                                   .arg(most)));
+    };
+    engine::TEngineScene small(design, QSize(160, 120));
+    small.advanceTo(50);
+    QCOMPARE(design.backgrounds->picture(0).size(), decoded);
+    compare(small);
+    // A larger second screen: the photo is decoded again for it, and both
+    // show what they showed before.
+    {
+        engine::TEngineScene large(design, QSize(320, 240));
+        QCOMPARE(design.backgrounds->screen(), QSize(320, 240));
+        large.advanceTo(50);
+        small.advanceTo(60);
+        compare(large);
+        compare(small);
+        if (tiled)
+            QCOMPARE(design.backgrounds->picture(0).size(), decoded);
+        else if (decoded != QSize(1, 1))
+            QVERIFY(design.backgrounds->picture(0).width() > decoded.width());
+    }
+    QCOMPARE(design.backgrounds->screen(), QSize(160, 120));
 }
 
 void TestPictures::twentyFivePhotosOf48MegapixelsPlay()
