@@ -49,7 +49,7 @@ qint64 appendMedium(TContainerSink& sink, const QString& source, const QString& 
 }
 
 // A JPEG or PNG (any kind the target decodes) is stored as its own bytes,
-// copied from the file once its headers and end are checked.
+// once its headers and end are checked.
 void appendPhoto(TContainerSink& buffer, const QString& path, const QString& stored,
                  const QString& what, TPictureBudget& budget, TPictureBudget::Held held,
                  pictures::PictureTarget target)
@@ -57,7 +57,7 @@ void appendPhoto(TContainerSink& buffer, const QString& path, const QString& sto
     QFile file;
     if (!openRegularFile(file, stored))
         throwCannotOpen(stored);
-    const QByteArray bytes = mappedBytes(file);
+    const QByteArray bytes = readAllBytes(file);
     if (bytes.isEmpty() && file.size() > 0)
         throwCannotOpen(stored);
     TStoredPicture picture;
@@ -71,7 +71,8 @@ void appendPhoto(TContainerSink& buffer, const QString& path, const QString& sto
     if (!budget.take(size.width(), size.height(), held))
         throw TError(
             budget.refusal(QStringLiteral("%1 %2").arg(what, path), size.width(), size.height()));
-    buffer.writeFrom(file, bytes.size(), what);
+    // The bytes checked are the bytes stored.
+    buffer.write(bytes);
 }
 
 void appendPicture(TContainerSink& buffer, TBmpFile& picture, const QString& path,

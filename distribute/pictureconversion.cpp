@@ -60,7 +60,7 @@ pictureConversion(const QString& path, pictures::PictureTarget target, pictures:
         file.size() > TBmpFile::kMaxFileSize)
         return std::nullopt;
     // A photo stored as it is needs only its headers and end read here.
-    const QByteArray bytes = mappedBytes(file);
+    const QByteArray bytes = readAllBytes(file);
     TStoredPicture picture;
     if (bytes.isEmpty() || !picture.loadFromData(bytes, path))
         return std::nullopt;

@@ -76,13 +76,10 @@ bool openRegularFile(QFile& file, const QString& path, QString* why)
     return true;
 }
 
-QByteArray mappedBytes(QFile& file)
+QByteArray readAllBytes(QFile& file)
 {
-    const qint64 size = file.size();
-    if (size <= 0)
-        return {};
-    if (uchar* pages = file.map(0, size))
-        return QByteArray::fromRawData(reinterpret_cast<const char*>(pages), size);
+    // Read, not mapped: a file cut short by another program while it is
+    // looked at must give a short read, never a SIGBUS.
     QByteArray bytes = file.readAll();
     return file.error() == QFileDevice::NoError ? bytes : QByteArray();
 }

@@ -25,11 +25,8 @@ bool openRegularFile(QFile& file, const QString& path, QString* why = nullptr);
 // `limit` or a read fails.
 bool readRegularFile(const QString& path, qint64 limit, QByteArray* bytes, QString* why = nullptr);
 
-// The bytes of `file` (open for reading) without copying them: its pages
-// mapped, so that a check reading a file's headers and end touches no more
-// of it. Only valid while `file` stays open; a file that cannot be mapped is
-// read instead. Null when it can be neither.
-QByteArray mappedBytes(QFile& file);
+// All the bytes of `file` (open for reading); null when it cannot be read.
+QByteArray readAllBytes(QFile& file);
 
 // Writes all of `bytes`, again after a short write, so that a failure is
 // one the system reported and file.errorString() gives its cause ("No space
