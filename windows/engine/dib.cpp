@@ -83,6 +83,18 @@ bool TDib::create(int w, int h)
     return true;
 }
 
+bool stretchDib(std::unique_ptr<TDib>* dib, int w, int h)
+{
+    auto stretched = std::make_unique<TDib>();
+    if (!stretched->create(w, h))
+        return false;
+    const TDib& from = **dib;
+    scene::stretchPixels(from.row(0), from.width(), from.height(), size_t(from.width()),
+                         stretched->row(0), w, h, size_t(w));
+    *dib = std::move(stretched);
+    return true;
+}
+
 bool decodeBmp(const std::string& bytes, std::unique_ptr<TDib>* out, std::string* error,
                long long* budget, int w, int h, bool keepAlpha, bool* hasAlpha)
 {
@@ -163,16 +175,8 @@ bool decodeBmp(const std::string& bytes, std::unique_ptr<TDib>* out, std::string
         return fail("cannot be decoded");
     if (alphaField.bits)
         putStoredAlpha(*dib, pixels, stride, bitCount, height < 0, alphaField);
-    if (outW != width || outH != rows) {
-        // Stretched as the Linux engine stretches it, pixel for pixel.
-        auto stretched = std::make_unique<TDib>();
-        if (!stretched->create(int(outW), int(outH)))
-            return fail("cannot be decoded");
-        scene::stretchPixels(dib->row(0), dib->width(), dib->height(), size_t(dib->width()),
-                             stretched->row(0), stretched->width(), stretched->height(),
-                             size_t(stretched->width()));
-        dib = std::move(stretched);
-    }
+    if ((outW != width || outH != rows) && !stretchDib(&dib, int(outW), int(outH)))
+        return fail("cannot be decoded");
     // Decided at the drawing size, as the Linux engine decides.
     const bool alpha =
         alphaField.bits &&

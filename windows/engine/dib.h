@@ -48,6 +48,11 @@ bool decodeBmp(const std::string& bytes, std::unique_ptr<TDib>* out, std::string
                long long* budget, int w = 0, int h = 0, bool keepAlpha = false,
                bool* hasAlpha = nullptr);
 
+// Replaces `dib` by itself stretched to w x h with the screen core's
+// nearest-neighbour rule, as the Linux engine stretches logos and masks;
+// false when the stretched picture cannot be allocated.
+bool stretchDib(std::unique_ptr<TDib>* dib, int w, int h);
+
 // Writes the DIB as a 24-bit BMP file; false when it cannot be written.
 bool writeBmpFile(const TDib& dib, const std::wstring& path);
 

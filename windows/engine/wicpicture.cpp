@@ -1,6 +1,5 @@
 #include "windows/engine/wicpicture.h"
 
-#include "scenecore/scaling.h"
 #include "windows/engine/comptr.h"
 
 #include <wincodec.h>
@@ -79,16 +78,9 @@ bool decodeWicPicture(const std::string& bytes, std::unique_ptr<TDib>* out, std:
                                    reinterpret_cast<BYTE*>(dib->row(0)));
     if (FAILED(hr))
         return fail(failure("cannot be decoded", hr));
-    if (outW != width || outH != height) {
-        // Stretched as a BMP is, so that both engines show the same pixels.
-        auto stretched = std::make_unique<TDib>();
-        if (!stretched->create(int(outW), int(outH)))
-            return fail("cannot be decoded");
-        scene::stretchPixels(dib->row(0), dib->width(), dib->height(), size_t(dib->width()),
-                             stretched->row(0), stretched->width(), stretched->height(),
-                             size_t(stretched->width()));
-        dib = std::move(stretched);
-    }
+    // Stretched as a BMP is, so that both engines show the same pixels.
+    if ((outW != width || outH != height) && !stretchDib(&dib, int(outW), int(outH)))
+        return fail("cannot be decoded");
     bool opaque = true;
     for (int y = 0; y < dib->height() && opaque; ++y) {
         const uint32_t* r = dib->row(y);
