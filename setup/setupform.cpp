@@ -127,16 +127,11 @@ TSetupForm::TSetupForm(const TUnzipLibrary& library, QByteArrayView archive,
 
 void TSetupForm::InstallBtnClick()
 {
-    const bool exists = QFileInfo::exists(m_plan.target) || QFileInfo(m_plan.target).isSymLink();
-    if (exists &&
-        !askYesNo(QStringLiteral("A screensaver named \"%1\" is already installed as %2.\n"
-                                 "Replace it?")
-                      .arg(m_plan.title, QDir::toNativeSeparators(m_plan.target)))) {
-        ResultLabel->setText(QStringLiteral("Nothing was installed."));
-        return;
-    }
     try {
-        runInstall(m_library, m_archive, m_plan, exists);
+        if (!runInstall(m_library, m_archive, m_plan, false, askYesNo)) {
+            ResultLabel->setText(QStringLiteral("Nothing was installed."));
+            return;
+        }
     } catch (const std::exception& e) {
         errorBox(errorMessage(e));
         finish(1, QStringLiteral("Nothing was installed: %1").arg(errorMessage(e)));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "setup/setuppackage.h"
+#include "setup/xscreensaverlist.h"
 
 #include <QDialog>
 

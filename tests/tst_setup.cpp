@@ -11,6 +11,8 @@
 #include "platform/setupname.h"
 #include "setup/setupform.h"
 #include "setup/setuppackage.h"
+#include "setup/xscreensaverlist.h"
+#include "tests/containerfixture.h"
 #include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 #include "tests/zipfixture.h"
@@ -84,18 +86,10 @@ QByteArray makePackage(const QByteArray& archive)
     return package + archive;
 }
 
-// Stands in for a container: a long zero gap and text like the real one, and
-// incompressible bytes.
+// A container of the smallest design, with incompressible bytes.
 QByteArray makeScreensaver(int seed)
 {
-    QByteArray bytes(600000, '\0');
-    QRandomGenerator random{quint32(seed)};
-    for (qsizetype i = 0; i < 200000; ++i)
-        bytes[i] = char(random.bounded(256));
-    bytes.replace(540000, 21, "ImagePointer=550000\r\n");
-    for (qsizetype i = 550000; i < bytes.size(); ++i)
-        bytes[i] = char(random.bounded(256));
-    return bytes;
+    return minimalContainer(seed);
 }
 
 QStringList entriesOf(const QString& folder)
@@ -615,14 +609,15 @@ private Q_SLOTS:
         QFETCH(QString, name);
         const bool accepted = setupNameProblem(name).isEmpty();
         const TUnzipLibrary library(bundled(QStringLiteral("Unzdll.dll")));
-        const QByteArray archive = makeZip({{(name + QStringLiteral(".scr")).toUtf8(), "x"}});
+        const QByteArray saver = makeScreensaver(2);
+        const QByteArray archive = makeZip({{(name + QStringLiteral(".scr")).toUtf8(), saver}});
         QVERIFY(!archive.isEmpty());
         try {
             TInstallPlan plan = planInstall(library, archive);
             QVERIFY2(accepted, "the setup program took a name the designer refuses");
             plan.setFolder(m_env->systemDir());
             runInstall(library, archive, plan, false);
-            QCOMPARE(readFile(plan.target), QByteArray("x"));
+            QVERIFY(readFile(plan.target) == saver);
             QCOMPARE(entriesOf(m_env->systemDir()), QStringList{name + QStringLiteral(".scr")});
         } catch (const TError& e) {
             QVERIFY2(!accepted, qPrintable(e.message()));
@@ -831,7 +826,7 @@ private Q_SLOTS:
 
     void windowShowsNamesAsText()
     {
-        const QByteArray archive = makeZip({{"<b>Night<br>Sky.scr", "x"}});
+        const QByteArray archive = makeZip({{"<b>Night<br>Sky.scr", makeScreensaver(8)}});
         const TUnzipLibrary library(bundled(QStringLiteral("Unzdll.dll")));
         TInstallPlan plan = planInstall(library, archive);
         plan.setFolder(m_env->systemDir());
@@ -973,10 +968,12 @@ private Q_SLOTS:
             user.giveToUser(settings);
         }
 
-        // The "screensaver" notes how it was started, then runs until stopped.
+        // The "screensaver" notes how it was started in $HOME/started, then
+        // runs until stopped.
         const QString marker = user.home + QStringLiteral("/started");
-        const QByteArray script =
-            "#!/bin/sh\necho \"$*\" >> '" + QFile::encodeName(marker) + "'\nexec sleep 60\n";
+        QByteArray script = readFile(QStringLiteral(TESSALOOM_FAKE_SAVER));
+        QVERIFY(!script.isEmpty() && script.size() < 540000);
+        script = minimalContainer(11).replace(0, script.size(), script);
         const QString package = user.base + QStringLiteral("/Setup.exe");
         QVERIFY(writeFile(package, makePackage(makeZip({{title.toUtf8() + ".scr", script}}))));
         QFile::setPermissions(package, QFile::permissions(package) | QFileDevice::ExeOther);

@@ -207,9 +207,9 @@ void TestWindowsSetup::refusesUnsafeArchives_data()
     QTest::addRow("folder part") << makeZip({{"sub/Evil.scr", saver}}) << QByteArray("folder part");
     QTest::addRow("a stream of a file")
         << renameEntry(makeZip({{"abEvil.scr", saver}}), "abEvil.scr", "ab:vil.scr")
-        << QByteArray("not a plain file name");
+        << QByteArray("contains a colon");
     QTest::addRow("a device") << makeZip({{"nul.scr", saver}})
-                              << QByteArray("not a plain file name");
+                              << QByteArray("the name of a Windows device");
     QTest::addRow("two entries") << makeZip({{"A.scr", saver}, {"readme.txt", "hello"}})
                                  << QByteArray("2 entries and 1 screensaver");
     QTest::addRow("no screensaver")

@@ -3,6 +3,9 @@
 // It installs the package's one screensaver into the user's folder for
 // programs and offers to make it the user's screensaver.
 #include "formats/setuplayout.h"
+#include "setupcore/containercheck.h"
+#include "setupcore/entryname.h"
+#include "setupcore/installflow.h"
 #include "windows/common/console.h"
 #include "windows/setup/installer.h"
 #include "windows/setup/unziplibrary.h"
@@ -12,6 +15,7 @@
 #include <shellapi.h>
 
 using namespace tlm::win;
+namespace setupcore = tlm::setupcore;
 
 namespace {
 
@@ -124,32 +128,65 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     std::vector<TZipName> entries;
     if (library.list(archive, &entries, &error) != UNZ_OK)
         return failed(L"This setup package is damaged: " + error);
-    const long index = chooseScreensaverEntry(entries, &error);
+    std::vector<std::string> names;
+    for (const TZipName& entry : entries)
+        names.push_back(entry.name);
+    std::string problem;
+    const long index =
+        setupcore::chooseScreensaverEntry(names, setupcore::SetupSystem::Windows, &problem);
     if (index < 0)
-        return failed(error);
-    // Every check before anything is written: the entry's data too.
-    if (library.verify(archive, index, &error) != UNZ_OK)
+        return failed(fromDesignText(problem));
+    // Every check before anything is written: the entry's data too, which
+    // must make a container.
+    setupcore::TContainerCheck container(setupcore::SetupSystem::Windows,
+                                         entries[size_t(index)].size);
+    const bool verified = library.verify(archive, index, &container, &error) == UNZ_OK;
+    if (!container.problem().empty() || (verified && !container.finish().empty()))
+        return failed(L"This setup package is damaged: " + fromDesignText(container.problem()) +
+                      L".");
+    if (!verified)
         return failed(L"This setup package is damaged: " + error);
     const std::string& name = entries[size_t(index)].name;
     const std::wstring fileName = fromDesignText(name);
-    const std::wstring title = screensaverTitle(fileName);
+    const std::wstring title = fromDesignText(setupcore::screensaverTitle(name));
     const std::wstring folder = installFolder();
     const std::wstring target = folder + L"\\" + fileName;
     if (folder.empty())
         return failed(L"The folder for programs cannot be found.");
-    if (!quiet && !ask(L"Install the screensaver \"" + title + L"\" into\n" + folder + L"?",
-                       MB_OKCANCEL, IDOK))
+    setupcore::TInstallRequest request;
+    request.title = toUtf8(title);
+    request.folder = toUtf8(folder);
+    request.target = toUtf8(target);
+    request.confirm = true;
+    request.quiet = quiet;
+    setupcore::TInstallSteps steps;
+    steps.ask = [](const std::string& question) {
+        return ask(fromDesignText(question), MB_YESNO, IDYES);
+    };
+    steps.tell = [](const std::string& message, bool error) {
+        tell(kTitle, fromDesignText(message), error);
+    };
+    steps.prepareFolder = [&folder](std::string* why) {
+        if (!makeFolder(folder))
+            *why = toUtf8(L"Cannot create the folder " + folder);
+        return why->empty();
+    };
+    steps.extract = [&](bool replace, std::string* why) {
+        std::wstring message;
+        const int status = library.extract(archive, index, folder, name, replace, &message);
+        *why = toUtf8(message);
+        return status == UNZ_OK       ? setupcore::ExtractOutcome::Written
+               : status == UNZ_EXISTS ? setupcore::ExtractOutcome::Exists
+                                      : setupcore::ExtractOutcome::Failed;
+    };
+    switch (setupcore::runInstallFlow(request, steps)) {
+    case setupcore::InstallOutcome::Installed:
+        break;
+    case setupcore::InstallOutcome::Cancelled:
         return kCancelled;
-    if (!makeFolder(folder))
-        return failed(L"Cannot create the folder " + folder);
-    int status = library.extract(archive, index, folder, name, quiet, &error);
-    if (status == UNZ_EXISTS) {
-        if (!ask(L"\"" + target + L"\" exists already. Replace it?", MB_YESNO, IDYES))
-            return kCancelled;
-        status = library.extract(archive, index, folder, name, true, &error);
+    case setupcore::InstallOutcome::Failed:
+        return kFailed;
     }
-    if (status != UNZ_OK)
-        return failed(error);
     if (quiet
             ? makeCurrent
             : ask(L"\"" + title + L"\" is installed. Make it your screensaver?", MB_YESNO, IDYES)) {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "setupcore/plainname.h"
+
+#include <string>
+
+// What a setup program installs must be a screensaver container: an engine
+// the system runs, then a readable index and design block.
+namespace tlm::setupcore {
+
+// Takes the screensaver's bytes as they are unpacked and says, as early as
+// it can, that they are no container, so that a large file of anything
+// else is not read to its end.
+class TContainerCheck {
+public:
+    TContainerCheck(SetupSystem system, unsigned long long expectedSize);
+
+    // False once the bytes so far can't begin a container (see problem()).
+    bool add(const char* data, size_t size);
+    // Empty when all the bytes given make a container the engine reads.
+    std::string finish();
+    const std::string& problem() const { return m_problem; }
+
+private:
+    bool checkEngine();
+
+    SetupSystem m_system;
+    std::string m_bytes;
+    std::string m_problem;
+    bool m_engineChecked = false;
+};
+
+// The same check over a whole file's bytes.
+std::string containerProblem(const std::string& bytes, SetupSystem system);
+
+} // namespace tlm::setupcore
