@@ -703,6 +703,75 @@ private Q_SLOTS:
         QVERIFY(readFile(QStringLiteral("/tmp/x.scr")) == tmpBefore);
     }
 
+    void refusesWhatIsNoScreensaver_data()
+    {
+        QTest::addColumn<QByteArray>("scr");
+        QTest::addColumn<QString>("message");
+        const QString noScreensaver = QStringLiteral("damaged: it holds no screensaver");
+        QTest::addRow("0-byte Empty.scr") << QByteArray() << noScreensaver;
+        QTest::addRow("200 MB of zeros") << QByteArray(200 << 20, '\0') << noScreensaver;
+        QByteArray text(700000, 'x');
+        QTest::addRow("text") << text << "does not begin with a Linux program";
+        QTest::addRow("a Windows container") << minimalContainer(12, FixtureProgram::Windows)
+                                             << "does not begin with a Linux program";
+        QByteArray arm = makeScreensaver(13);
+        arm[18] = char(183);
+        QTest::addRow("a program for another processor") << arm << "for another processor";
+        QByteArray noDesign = makeScreensaver(14);
+        noDesign.replace(542000, 8000, QByteArray(8000, '\0'));
+        QTest::addRow("a program without a design") << noDesign << "no design at 542000";
+        QByteArray noKey = makeScreensaver(15);
+        noKey.replace(noKey.indexOf("AudioEnabled=false"), 5, "Xudio");
+        QTest::addRow("a design without a line") << noKey << "has no AudioEnabled line";
+        QTest::addRow("a program alone")
+            << makeScreensaver(16).left(400000) << "too short to hold a design";
+    }
+
+    void refusesWhatIsNoScreensaver()
+    {
+        // The archive and its entry are sound; what they hold is no
+        // screensaver, and nothing is installed.
+        QFETCH(QByteArray, scr);
+        QFETCH(QString, message);
+        const Run run =
+            runPackage(makePackage(makeZip({{"Empty.scr", scr}})), {QStringLiteral("/q")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("This setup package is damaged: ")),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(!run.out.contains(QStringLiteral("Try it full screen")));
+        QVERIFY(entriesOf(m_env->systemDir()).isEmpty());
+    }
+
+    void refusesAFolderThatCantRunPrograms()
+    {
+        // A file system mounted noexec, as some homes are.
+        const QString mountPoint = m_env->file(QStringLiteral("noexec"));
+        QDir().mkpath(mountPoint);
+        QProcess mount;
+        mount.start(QStringLiteral("mount"),
+                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                     QStringLiteral("noexec,size=4m"), QStringLiteral("tmpfs"), mountPoint});
+        if (!mount.waitForFinished(30000) || mount.exitStatus() != QProcess::NormalExit ||
+            mount.exitCode() != 0)
+            QSKIP("a noexec file system can't be mounted here (needs root)");
+        const auto unmount = qScopeGuard(
+            [&mountPoint] { QProcess::execute(QStringLiteral("umount"), {mountPoint}); });
+        const QString system = mountPoint + QStringLiteral("/share/tessaloom");
+        const Run run = runPackage(makePackage(makeZip({{"Saver.scr", makeScreensaver(17)}})),
+                                   {QStringLiteral("/q")}, system);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("mounted without the right to run programs "
+                                                 "(noexec)")),
+                 qPrintable(run.err));
+        QVERIFY(run.err.contains(system));
+        QCOMPARE(entriesOf(system), QStringList());
+        // The same package installs where programs may run.
+        const Run elsewhere = runPackage(makePackage(makeZip({{"Saver.scr", makeScreensaver(17)}})),
+                                         {QStringLiteral("/q")});
+        QVERIFY2(elsewhere.exitCode == 0, qPrintable(elsewhere.err));
+    }
+
     void damagedEntryLeavesNoPartialFile()
     {
         // The directory is sound, the data are not: the library finds out
