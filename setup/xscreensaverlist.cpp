@@ -385,4 +385,100 @@ XScreenSaverEdit addToXScreenSaverFile(const QString& settingsPath, const QStrin
     return XScreenSaverEdit::Added;
 }
 
+namespace {
+// The lines of a file with their line ends, so that joining them gives it back.
+QList<QByteArray> linesOf(const QByteArray& text)
+{
+    QList<QByteArray> lines;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        end = end < 0 ? text.size() : end + 1;
+        lines.append(text.mid(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+// `selected:` counts entries from 0; one before it has gone.
+QByteArray withSelectionMoved(const QByteArray& line, int removed)
+{
+    const qsizetype colon = line.indexOf(':');
+    bool ok = false;
+    const int selected = withoutLineEnd(line.mid(colon + 1)).trimmed().toInt(&ok);
+    if (!ok || selected <= removed)
+        return line;
+    const QByteArray body = withoutLineEnd(line);
+    QByteArray out = body;
+    out.replace(body.lastIndexOf(QByteArray::number(selected)), QByteArray::number(selected).size(),
+                QByteArray::number(selected - 1));
+    return out + line.mid(body.size());
+}
+} // namespace
+
+XScreenSaverResult removeFromXScreenSaverList(const QByteArray& settings,
+                                              const QString& commandPath)
+{
+    XScreenSaverResult result;
+    const QByteArray command = xscreensaverCommand(commandPath);
+    QList<QByteArray> lines = linesOf(settings);
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < lines.size() && first < 0; ++i) {
+        if (isProgramsLine(lines.at(i)))
+            first = i;
+        else
+            while (continues(withoutLineEnd(lines.at(i))) && i + 1 < lines.size())
+                ++i;
+    }
+    if (first < 0 || command.isEmpty())
+        return result;
+    qsizetype last = first;
+    while (continues(withoutLineEnd(lines.at(last))) && last + 1 < lines.size())
+        ++last;
+    // Ours is a line of its own, written by the add.
+    int entry = 0;
+    for (qsizetype i = first; i <= last; ++i) {
+        const QByteArray body = withoutLineEnd(lines.at(i)) + ' ';
+        const bool ours = i > first && (body.contains(' ' + command + ' ') ||
+                                        body.contains('\t' + command + ' '));
+        if (!ours) {
+            entry += int(body.count("\\n"));
+            continue;
+        }
+        if (i == last && i > first) {
+            // The resource ended with ours: the line before it ends it now.
+            QByteArray& before = lines[i - 1];
+            const QByteArray beforeBody = withoutLineEnd(before);
+            before = beforeBody.chopped(1) +
+                     (lines.at(i).endsWith('\n') ? before.mid(beforeBody.size()) : QByteArray());
+        }
+        lines.removeAt(i);
+        for (QByteArray& line : lines)
+            if (line.trimmed().startsWith("selected:"))
+                line = withSelectionMoved(line, entry);
+        result.outcome = XScreenSaverEdit::Added;
+        result.text = lines.join();
+        return result;
+    }
+    result.outcome = XScreenSaverEdit::AlreadyListed; // a list without ours
+    return result;
+}
+
+bool removeFromXScreenSaverFile(const QString& settingsPath, const QString& commandPath)
+{
+    QFile in(settingsPath);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const XScreenSaverResult edit = removeFromXScreenSaverList(in.readAll(), commandPath);
+    in.close();
+    if (edit.outcome != XScreenSaverEdit::Added)
+        return false;
+    const QString target = QFileInfo(settingsPath).canonicalFilePath();
+    QSaveFile out(target.isEmpty() ? settingsPath : target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(edit.text) != edit.text.size() ||
+        !out.commit())
+        throw TError(
+            QStringLiteral("%1 could not be updated: %2").arg(settingsPath, out.errorString()));
+    return true;
+}
+
 } // namespace tlm

@@ -48,4 +48,13 @@ bool hasXScreenSaverList(const QString& settingsPath);
 XScreenSaverEdit addToXScreenSaverFile(const QString& settingsPath, const QString& title,
                                        const QString& commandPath);
 
+// Takes out the entry that runs `commandPath` as the add wrote it, moving
+// "selected:" so that it names the same program; outcome Added (the whole
+// new file in text) when it was there.
+XScreenSaverResult removeFromXScreenSaverList(const QByteArray& settings,
+                                              const QString& commandPath);
+// Edits the file in place (atomically); true when an entry went. Raises
+// TError when it can't be written.
+bool removeFromXScreenSaverFile(const QString& settingsPath, const QString& commandPath);
+
 } // namespace tlm

@@ -1,8 +1,9 @@
 // A stand-in for a screensaver program at the front of a test container:
 // appends its arguments as one line to $HOME/started, then waits until it is
-// stopped, as a screensaver does.
+// stopped, as a screensaver does (an idle watcher, --on-idle, ends at once).
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
         std::fprintf(f, "%s\n", line.c_str());
         std::fclose(f);
     }
+    if (argc > 1 && std::string(argv[1]) == "--on-idle")
+        return 0;
     sleep(60);
     return 0;
 }
