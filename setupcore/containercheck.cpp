@@ -112,9 +112,8 @@ std::string TContainerCheck::finish()
         checkEngine();
     if (!m_problem.empty())
         return m_problem;
-    scene::TSceneDesign design;
     std::string why;
-    if (!scene::readContainer(TMemorySource(m_bytes), &design, &why))
+    if (!scene::readContainer(TMemorySource(m_bytes), &m_design, &why))
         m_problem = "it holds no screensaver that can be shown: " + why;
     return m_problem;
 }

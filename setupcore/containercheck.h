@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scenecore/containerindex.h"
 #include "setupcore/plainname.h"
 
 #include <string>
@@ -20,6 +21,8 @@ public:
     // Empty when all the bytes given make a container the engine reads.
     std::string finish();
     const std::string& problem() const { return m_problem; }
+    // The design read by finish(), its texts included.
+    const scene::TSceneDesign& design() const { return m_design; }
 
 private:
     bool checkEngine();
@@ -27,6 +30,7 @@ private:
     SetupSystem m_system;
     std::string m_bytes;
     std::string m_problem;
+    scene::TSceneDesign m_design;
     bool m_engineChecked = false;
 };
 

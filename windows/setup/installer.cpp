@@ -52,4 +52,81 @@ bool chooseAsScreensaver(const std::wstring& path)
     return ok;
 }
 
+bool clearScreensaverIf(const std::wstring& path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0,
+                      KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    wchar_t value[32768] = {};
+    DWORD size = sizeof value - sizeof(wchar_t);
+    DWORD type = 0;
+    const bool ours = RegQueryValueExW(key, L"SCRNSAVE.EXE", nullptr, &type,
+                                       reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS &&
+                      (type == REG_SZ || type == REG_EXPAND_SZ) &&
+                      lstrcmpiW(value, path.c_str()) == 0;
+    const bool cleared = ours && RegDeleteValueW(key, L"SCRNSAVE.EXE") == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return cleared;
+}
+
+std::wstring uninstallerPath(const std::wstring& folder)
+{
+    return folder + L"\\Uninstall Tessaloom Screensavers.exe";
+}
+
+bool writeUninstaller(const std::string& setupProgram, const std::wstring& path)
+{
+    const std::wstring temporary = path + L".part";
+    const HANDLE h = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(h, setupProgram.data(), DWORD(setupProgram.size()), &written, nullptr) &&
+        written == DWORD(setupProgram.size());
+    CloseHandle(h);
+    if (ok && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+        return true;
+    DeleteFileW(temporary.c_str());
+    // The uninstaller running now keeps its file: it is the same program.
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring uninstallKey(const std::wstring& title)
+{
+    return L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessaloom " + title;
+}
+
+bool registerUninstall(const TUninstallEntry& entry)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, uninstallKey(entry.title).c_str(), 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    const auto text = [key](const wchar_t* name, const std::wstring& value) {
+        return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                              DWORD((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    };
+    const auto number = [key](const wchar_t* name, DWORD value) {
+        return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                              sizeof value) == ERROR_SUCCESS;
+    };
+    const std::wstring command =
+        L"\"" + entry.uninstaller + L"\" /uninstall \"" + entry.title + L"\"";
+    const bool ok = text(L"DisplayName", entry.title) && text(L"DisplayIcon", entry.target) &&
+                    text(L"Publisher", entry.publisher) && text(L"UninstallString", command) &&
+                    text(L"QuietUninstallString", command + L" /q") &&
+                    number(L"EstimatedSize", DWORD((entry.size + 1023) / 1024)) &&
+                    number(L"NoModify", 1) && number(L"NoRepair", 1);
+    RegCloseKey(key);
+    return ok;
+}
+
+bool unregisterUninstall(const std::wstring& title)
+{
+    return RegDeleteKeyW(HKEY_CURRENT_USER, uninstallKey(title).c_str()) == ERROR_SUCCESS;
+}
+
 } // namespace tlm::win

@@ -67,6 +67,30 @@ bool ask(const std::wstring& question, UINT buttons, int yes)
     return MessageBoxW(nullptr, question.c_str(), kTitle, buttons | MB_ICONQUESTION) == yes;
 }
 
+// Removes the installed screensaver `name` ("Aurora" or "Aurora.scr"), its
+// entry in "Installed apps", and the user's choice of it.
+int uninstall(std::wstring name)
+{
+    if (name.size() > 4 && lstrcmpiW(name.c_str() + name.size() - 4, L".scr") == 0)
+        name.resize(name.size() - 4);
+    const std::string problem =
+        setupcore::screensaverNameProblem(toUtf8(name), setupcore::SetupSystem::Windows);
+    if (!problem.empty())
+        return failed(L"Nothing was removed: " + fromDesignText(problem) + L".");
+    const std::wstring folder = installFolder();
+    const std::wstring target = folder + L"\\" + name + L".scr";
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (folder.empty() || attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return failed(L"No screensaver named \"" + name + L"\" is installed in " + folder + L".");
+    if (!DeleteFileW(target.c_str()))
+        return failed(L"\"" + target + L"\" could not be removed.");
+    clearScreensaverIf(target);
+    unregisterUninstall(name);
+    tell(kTitle, L"\"" + name + L"\" is uninstalled.", false);
+    return kInstalled;
+}
+
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
@@ -76,10 +100,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     bool quiet = false;
     bool makeCurrent = false;
     std::wstring package;
+    std::wstring removed;
     for (int i = 1; argv && i < argc; ++i) {
         const std::wstring a = argv[i];
-        if (lstrcmpiW(a.c_str(), L"/q") == 0 || lstrcmpiW(a.c_str(), L"-q") == 0 ||
-            a == L"--quiet") {
+        if ((lstrcmpiW(a.c_str(), L"/uninstall") == 0 || a == L"--uninstall") && i + 1 < argc) {
+            removed = argv[++i];
+        } else if (lstrcmpiW(a.c_str(), L"/q") == 0 || lstrcmpiW(a.c_str(), L"-q") == 0 ||
+                   a == L"--quiet") {
             quiet = true;
         } else if (lstrcmpiW(a.c_str(), L"/screensaver") == 0 || a == L"--screensaver") {
             makeCurrent = true;
@@ -88,13 +115,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         } else {
             LocalFree(argv);
             tell(kTitle,
-                 L"unknown argument: " + a + L"\nUsage: setup [/q [/screensaver]] [--package FILE]",
+                 L"unknown argument: " + a +
+                     L"\nUsage: setup [/q [/screensaver]] [--package FILE] | /uninstall NAME",
                  true);
             return kFailed;
         }
     }
     if (argv)
         LocalFree(argv);
+    if (!removed.empty())
+        return uninstall(removed);
 
     std::wstring error;
     std::string bytes;
@@ -187,6 +217,24 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     case setupcore::InstallOutcome::Failed:
         return kFailed;
     }
+    // "Installed apps" lists it, with this program (without its package)
+    // to remove it.
+    std::string self;
+    std::wstring unread;
+    const std::wstring uninstaller = uninstallerPath(folder);
+    TUninstallEntry listed;
+    listed.title = title;
+    listed.target = target;
+    listed.uninstaller = uninstaller;
+    listed.publisher = container.design().texts[0].empty()
+                           ? std::wstring(L"Tessaloom")
+                           : fromDesignText(container.design().texts[0]);
+    listed.size = entries[size_t(index)].size;
+    if (!readWholeFile(ownPath(), &self, &unread) ||
+        !writeUninstaller(self.substr(0, kLibraryOffset), uninstaller) ||
+        !registerUninstall(listed))
+        tell(kTitle, L"\"" + title + L"\" is installed, but it cannot be listed in Installed apps.",
+             false);
     if (quiet
             ? makeCurrent
             : ask(L"\"" + title + L"\" is installed. Make it your screensaver?", MB_YESNO, IDYES)) {
