@@ -127,6 +127,50 @@ QByteArray withoutLineEnd(const QByteArray& line)
     return b;
 }
 
+// The lines of a file with their line ends, so that joining them gives it back.
+QList<QByteArray> linesOf(const QByteArray& text)
+{
+    QList<QByteArray> lines;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        end = end < 0 ? text.size() : end + 1;
+        lines.append(text.mid(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+// The first and last line of the "programs:" resource; false without one.
+bool findProgramsResource(const QList<QByteArray>& lines, qsizetype* first, qsizetype* last)
+{
+    *first = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (isProgramsLine(lines.at(i))) {
+            *first = i;
+            break;
+        }
+        // Skip over other multi-line resources.
+        while (continues(withoutLineEnd(lines.at(i))) && i + 1 < lines.size())
+            ++i;
+    }
+    if (*first < 0)
+        return false;
+    *last = *first;
+    while (continues(withoutLineEnd(lines.at(*last))) && *last + 1 < lines.size())
+        ++*last;
+    return true;
+}
+
+// Writes through a symbolic link (kept dot files) to the file it names.
+void writeSettings(const QString& settingsPath, const QByteArray& text)
+{
+    const QString target = QFileInfo(settingsPath).canonicalFilePath();
+    QSaveFile out(target.isEmpty() ? settingsPath : target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
+        throw TError(
+            QStringLiteral("%1 could not be updated: %2").arg(settingsPath, out.errorString()));
+}
+
 // The name as the list writes it: between double quotes, which it can't
 // hold, and with the file's backslash escape doubled.
 QByteArray listName(const QString& title)
@@ -260,29 +304,11 @@ XScreenSaverResult addToXScreenSaverList(const QByteArray& settings, const QStri
         result.outcome = XScreenSaverEdit::CantQuote;
         return result;
     }
-    // Lines with their line ends, so that joining them gives the file back.
-    QList<QByteArray> lines;
-    for (qsizetype start = 0; start < settings.size();) {
-        qsizetype end = settings.indexOf('\n', start);
-        end = end < 0 ? settings.size() : end + 1;
-        lines.append(settings.mid(start, end - start));
-        start = end;
-    }
+    const QList<QByteArray> lines = linesOf(settings);
     qsizetype first = -1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (isProgramsLine(lines.at(i))) {
-            first = i;
-            break;
-        }
-        // Skip over other multi-line resources.
-        while (continues(withoutLineEnd(lines.at(i))) && i + 1 < lines.size())
-            ++i;
-    }
-    if (first < 0)
+    qsizetype last = -1;
+    if (!findProgramsResource(lines, &first, &last))
         return result;
-    qsizetype last = first;
-    while (continues(withoutLineEnd(lines.at(last))) && last + 1 < lines.size())
-        ++last;
     const QByteArray path = QFile::encodeName(commandPath);
     for (qsizetype i = first; i <= last; ++i) {
         const QByteArray line = withoutLineEnd(lines.at(i)) + ' ';
@@ -375,30 +401,11 @@ XScreenSaverEdit addToXScreenSaverFile(const QString& settingsPath, const QStrin
     }
     if (edit.outcome != XScreenSaverEdit::Added)
         return edit.outcome;
-    // Write through a symbolic link (kept dot files) to the file it names.
-    const QString target = QFileInfo(settingsPath).canonicalFilePath();
-    QSaveFile out(target.isEmpty() ? settingsPath : target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(edit.text) != edit.text.size() ||
-        !out.commit())
-        throw TError(
-            QStringLiteral("%1 could not be updated: %2").arg(settingsPath, out.errorString()));
+    writeSettings(settingsPath, edit.text);
     return XScreenSaverEdit::Added;
 }
 
 namespace {
-// The lines of a file with their line ends, so that joining them gives it back.
-QList<QByteArray> linesOf(const QByteArray& text)
-{
-    QList<QByteArray> lines;
-    for (qsizetype start = 0; start < text.size();) {
-        qsizetype end = text.indexOf('\n', start);
-        end = end < 0 ? text.size() : end + 1;
-        lines.append(text.mid(start, end - start));
-        start = end;
-    }
-    return lines;
-}
-
 // `selected:` counts entries from 0; one before it has gone.
 QByteArray withSelectionMoved(const QByteArray& line, int removed)
 {
@@ -422,18 +429,9 @@ XScreenSaverResult removeFromXScreenSaverList(const QByteArray& settings,
     const QByteArray command = xscreensaverCommand(commandPath);
     QList<QByteArray> lines = linesOf(settings);
     qsizetype first = -1;
-    for (qsizetype i = 0; i < lines.size() && first < 0; ++i) {
-        if (isProgramsLine(lines.at(i)))
-            first = i;
-        else
-            while (continues(withoutLineEnd(lines.at(i))) && i + 1 < lines.size())
-                ++i;
-    }
-    if (first < 0 || command.isEmpty())
+    qsizetype last = -1;
+    if (!findProgramsResource(lines, &first, &last) || command.isEmpty())
         return result;
-    qsizetype last = first;
-    while (continues(withoutLineEnd(lines.at(last))) && last + 1 < lines.size())
-        ++last;
     // Ours is a line of its own, written by the add.
     int entry = 0;
     for (qsizetype i = first; i <= last; ++i) {
@@ -472,12 +470,7 @@ bool removeFromXScreenSaverFile(const QString& settingsPath, const QString& comm
     in.close();
     if (edit.outcome != XScreenSaverEdit::Added)
         return false;
-    const QString target = QFileInfo(settingsPath).canonicalFilePath();
-    QSaveFile out(target.isEmpty() ? settingsPath : target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(edit.text) != edit.text.size() ||
-        !out.commit())
-        throw TError(
-            QStringLiteral("%1 could not be updated: %2").arg(settingsPath, out.errorString()));
+    writeSettings(settingsPath, edit.text);
     return true;
 }
 
