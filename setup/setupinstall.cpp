@@ -46,8 +46,7 @@ TInstallPlan planInstall(const TUnzipLibrary& library, QByteArrayView archive)
     TInstallPlan plan;
     plan.index = chooseScreensaverEntry(entries);
     // The data are checked as a container while their checksum is.
-    setupcore::TContainerCheck container(setupcore::SetupSystem::Linux,
-                                         quint64(entries.at(plan.index).size));
+    setupcore::TContainerCheck container(setupcore::SetupSystem::Linux);
     try {
         library.verify(archive, plan.index, [&container](const char* data, size_t size) {
             return container.add(data, size);

@@ -3,7 +3,7 @@
 #include "formats/containerlayout.h"
 #include "scenecore/containerindex.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace tlm::setupcore {
 
@@ -36,52 +36,102 @@ unsigned hostElfMachine()
 #endif
 }
 
-class TMemorySource : public scene::TByteSource {
+constexpr long long kHeadSize = container::kPayloadOffset;
+// More than the largest head the reader checks at an entry.
+constexpr size_t kPieceSize = 64;
+
+} // namespace
+
+class TContainerCheck::TKeptBytes : public scene::TByteSource {
 public:
-    explicit TMemorySource(const std::string& bytes)
-        : m_bytes(bytes)
+    explicit TKeptBytes(const TContainerCheck& check)
+        : m_check(check)
     {
     }
-    long long size() const override { return static_cast<long long>(m_bytes.size()); }
+    long long size() const override { return m_check.m_size; }
     bool read(long long offset, long long length, std::string* out) const override
     {
         if (offset < 0 || length < 0 || offset > size() || length > size() - offset)
             return false;
-        out->assign(m_bytes, size_t(offset), size_t(length));
-        return true;
+        const std::string& head = m_check.m_head;
+        if (offset + length <= static_cast<long long>(head.size())) {
+            out->assign(head, size_t(offset), size_t(length));
+            return true;
+        }
+        for (const TPiece& piece : m_check.m_pieces)
+            if (offset >= piece.offset &&
+                offset + length <= piece.offset + static_cast<long long>(piece.bytes.size())) {
+                out->assign(piece.bytes, size_t(offset - piece.offset), size_t(length));
+                return true;
+            }
+        return false;
     }
 
 private:
-    const std::string& m_bytes;
+    const TContainerCheck& m_check;
 };
 
-} // namespace
-
-TContainerCheck::TContainerCheck(SetupSystem system, unsigned long long expectedSize)
+TContainerCheck::TContainerCheck(SetupSystem system)
     : m_system(system)
 {
-    if (expectedSize <= static_cast<unsigned long long>(container::kMaxSize))
-        m_bytes.reserve(size_t(expectedSize));
 }
 
 bool TContainerCheck::add(const char* data, size_t size)
 {
     if (!m_problem.empty())
         return false;
-    m_bytes.append(data, size);
-    if (static_cast<long long>(m_bytes.size()) > container::kMaxSize) {
+    if (static_cast<long long>(size) > container::kMaxSize - m_size) {
         m_problem = std::string(kNoContainer) + "it is larger than any container";
         return false;
     }
-    if (!m_engineChecked && m_bytes.size() >= 4096)
-        return checkEngine();
+    const long long start = m_size;
+    m_size += static_cast<long long>(size);
+    if (start < kHeadSize) {
+        const size_t taken = size_t(std::min<long long>(kHeadSize - start, size));
+        m_head.append(data, taken);
+        if (m_head.size() == size_t(kHeadSize))
+            notePlacesOfEntries();
+    }
+    if (!m_engineChecked && m_head.size() >= 4096 && !checkEngine())
+        return false;
+    if (m_size > kHeadSize)
+        keepPieces(data, size);
     return true;
+}
+
+void TContainerCheck::notePlacesOfEntries()
+{
+    // Every number of the index that lies in the payload may be an entry's
+    // place; the reader decides which are.
+    std::string index =
+        m_head.substr(size_t(container::kIndexOffset), size_t(container::kIndexRoom));
+    index = index.substr(0, index.find('\0'));
+    const scene::TKeyList lines = scene::TKeyList::fromBytes(index.data(), index.size());
+    for (const std::string& line : lines.lines()) {
+        const size_t equals = line.find('=');
+        int offset = 0;
+        if (equals != std::string::npos && scene::parseInteger(line.substr(equals + 1), &offset) &&
+            offset >= kHeadSize && m_pieces.size() < 4096)
+            m_pieces.push_back({offset, std::string()});
+    }
+}
+
+void TContainerCheck::keepPieces(const char* data, size_t size)
+{
+    const long long start = m_size - static_cast<long long>(size);
+    for (TPiece& piece : m_pieces) {
+        const long long from =
+            std::max(start, piece.offset + static_cast<long long>(piece.bytes.size()));
+        const long long to = std::min(m_size, piece.offset + static_cast<long long>(kPieceSize));
+        if (from < to && from == piece.offset + static_cast<long long>(piece.bytes.size()))
+            piece.bytes.append(data + (from - start), size_t(to - from));
+    }
 }
 
 bool TContainerCheck::checkEngine()
 {
     m_engineChecked = true;
-    const std::string& b = m_bytes;
+    const std::string& b = m_head;
     const size_t n = b.size();
     if (m_system == SetupSystem::Linux) {
         const bool elf = n >= 20 && b.compare(0, 4,
@@ -113,14 +163,14 @@ std::string TContainerCheck::finish()
     if (!m_problem.empty())
         return m_problem;
     std::string why;
-    if (!scene::readContainer(TMemorySource(m_bytes), &m_design, &why))
+    if (!scene::readContainer(TKeptBytes(*this), &m_design, &why))
         m_problem = "it holds no screensaver that can be shown: " + why;
     return m_problem;
 }
 
 std::string containerProblem(const std::string& bytes, SetupSystem system)
 {
-    TContainerCheck check(system, bytes.size());
+    TContainerCheck check(system);
     check.add(bytes.data(), bytes.size());
     return check.finish();
 }

@@ -4,6 +4,7 @@
 #include "setupcore/plainname.h"
 
 #include <string>
+#include <vector>
 
 // What a setup program installs must be a screensaver container: an engine
 // the system runs, then a readable index and design block.
@@ -11,10 +12,12 @@ namespace tlm::setupcore {
 
 // Takes the screensaver's bytes as they are unpacked and says, as early as
 // it can, that they are no container, so that a large file of anything
-// else is not read to its end.
+// else is not read to its end. It keeps only what the reader reads: the
+// engine, index and design, and the first bytes at each place the index
+// names.
 class TContainerCheck {
 public:
-    TContainerCheck(SetupSystem system, unsigned long long expectedSize);
+    explicit TContainerCheck(SetupSystem system);
 
     // False once the bytes so far can't begin a container (see problem()).
     bool add(const char* data, size_t size);
@@ -24,11 +27,22 @@ public:
     // The design read by finish(), its texts included.
     const scene::TSceneDesign& design() const { return m_design; }
 
+    // The bytes kept, read as the whole file.
+    class TKeptBytes;
+
 private:
     bool checkEngine();
+    void notePlacesOfEntries();
+    void keepPieces(const char* data, size_t size);
 
+    struct TPiece {
+        long long offset = 0;
+        std::string bytes;
+    };
     SetupSystem m_system;
-    std::string m_bytes;
+    std::string m_head; // the bytes before the payload
+    long long m_size = 0;
+    std::vector<TPiece> m_pieces;
     std::string m_problem;
     scene::TSceneDesign m_design;
     bool m_engineChecked = false;

@@ -168,8 +168,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         return failed(fromDesignText(problem));
     // Every check before anything is written: the entry's data too, which
     // must make a container.
-    setupcore::TContainerCheck container(setupcore::SetupSystem::Windows,
-                                         entries[size_t(index)].size);
+    setupcore::TContainerCheck container(setupcore::SetupSystem::Windows);
     const bool verified = library.verify(archive, index, &container, &error) == UNZ_OK;
     if (!container.problem().empty() || (verified && !container.finish().empty()))
         return failed(L"This setup package is damaged: " + fromDesignText(container.problem()) +
