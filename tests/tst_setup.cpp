@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSpinBox>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtEndian>
@@ -978,6 +979,38 @@ private Q_SLOTS:
         // Nothing of ours: nothing changes.
         QCOMPARE(removeFromXScreenSaverList(expected, QStringLiteral("/s/Ours.scr")).outcome,
                  XScreenSaverEdit::AlreadyListed);
+    }
+
+    void windowStartsItWhenIdle()
+    {
+        const QString config = m_env->file(QStringLiteral("xdg-config"));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+        qputenv("TESSALOOM_SETUP_NO_IDLE_START", "1"); // this session has no watcher to start
+        const auto restore = qScopeGuard([] {
+            qunsetenv("XDG_CONFIG_HOME");
+            qunsetenv("TESSALOOM_SETUP_NO_IDLE_START");
+        });
+        const QByteArray archive = makeZip({{"Night Sky.scr", makeScreensaver(26)}});
+        const TUnzipLibrary library(bundled(QStringLiteral("Unzdll.dll")));
+        TInstallPlan plan = planInstall(library, archive);
+        plan.setFolder(m_env->systemDir());
+        TSetupForm form(library, archive, plan);
+        QCOMPARE(form.ChkIdleStart->text(),
+                 QStringLiteral("Start this screensaver when the computer is idle for"));
+        QVERIFY(!form.ChkIdleStart->isChecked());
+        QVERIFY(!form.IdleMinutes->isEnabled());
+        form.ChkIdleStart->setChecked(true);
+        QVERIFY(form.IdleMinutes->isEnabled());
+        form.IdleMinutes->setValue(4);
+        QCOMPARE(form.IdleMinutes->text(), QStringLiteral("4 minutes"));
+        QTest::mouseClick(form.InstallBtn, Qt::LeftButton);
+        QCOMPARE(form.exitCode(), 0);
+        const QByteArray entry =
+            readFile(config + QStringLiteral("/autostart/tessaloom-on-idle.desktop"));
+        QVERIFY2(entry.contains("\nExec=\"" + QFile::encodeName(plan.target) + "\" --on-idle 4\n"),
+                 entry.constData());
+        QVERIFY(form.ResultLabel->text().contains(QStringLiteral("idle for 4 minutes")));
+        QVERIFY(!QFileInfo::exists(m_home + QStringLiteral("/started")));
     }
 
     void windowUninstallsWhatIsInstalled()
