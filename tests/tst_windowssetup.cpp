@@ -245,6 +245,9 @@ void TestWindowsSetup::listedInInstalledAppsUntilUninstalled()
         m_wine.run(uninstaller, {QStringLiteral("/uninstall"), QStringLiteral("Night Sky")});
     QVERIFY2(again.exitCode == 1 && again.err.contains("No screensaver named"),
              runReport(again).constData());
+    // Installed again, it is listed as the first time.
+    QVERIFY(m_wine.run(package, {QStringLiteral("/q")}).exitCode == 0);
+    QCOMPARE(m_wine.run(QStringLiteral("reg"), query).out, listed);
 }
 
 void TestWindowsSetup::refusesWhatIsNoScreensaver_data()
