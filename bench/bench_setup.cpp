@@ -4,6 +4,7 @@
 //   bench_setup [megabytes]   (default 250)
 #include "formats/setuplayout.h"
 #include "platform/installdir.h"
+#include "tests/containerfixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,6 +58,10 @@ int main(int argc, char** argv)
                     chunk[j] = char((j % 843) * 7);
             out.write(chunk);
         }
+        // A container's program head, index and design, which the setup
+        // program checks before it installs.
+        out.seek(0);
+        out.write(tlm::test::minimalContainer(42).left(550000));
     }
     const QString zip = dir.filePath(QStringLiteral("temp.zip"));
     QElapsedTimer timer;

@@ -145,7 +145,8 @@ void buildFiles(const TDesignModel& model, const CliRequest& request, const QStr
         // An empty name leaves the name dialog open: nothing is built.
         if (build.setupName.isEmpty())
             return;
-        if (BuildResult checked = TBuildService::checkSetupName(build.setupName); !checked.ok()) {
+        if (BuildResult checked = TBuildService::checkSetupName(build.setupName, build.system);
+            !checked.ok()) {
             reportFailure(build, checked);
             return;
         }

@@ -75,10 +75,13 @@ BuildResult TBuildService::checkConfigBitmap(const TDesignModel& model, const Bu
     return {};
 }
 
-BuildResult TBuildService::checkSetupName(const QString& name)
+BuildResult TBuildService::checkSetupName(const QString& name, TargetSystem system)
 {
-    // The setup program installs by the same rule.
-    if (const QString problem = setupNameProblem(name); !problem.isEmpty())
+    // The setup program of that system installs by the same rule.
+    const setupcore::SetupSystem installsOn = system == TargetSystem::Windows
+                                                  ? setupcore::SetupSystem::Windows
+                                                  : setupcore::SetupSystem::Linux;
+    if (const QString problem = setupNameProblem(name, installsOn); !problem.isEmpty())
         return failure(BuildError::BadName, problem);
     return {};
 }
@@ -159,7 +162,7 @@ BuildResult TBuildService::build(const TDesignModel& model, const TDesignList& d
     if (BuildResult checked = checkConfigBitmap(model, request); !checked.ok())
         return checked;
     if (request.kind == PackageKind::Setup) {
-        if (BuildResult checked = checkSetupName(request.setupName); !checked.ok())
+        if (BuildResult checked = checkSetupName(request.setupName, request.system); !checked.ok())
             return checked;
     }
     BuildResult result;

@@ -77,7 +77,7 @@ public:
 
     // The checks that come before a target is chosen.
     static BuildResult checkConfigBitmap(const TDesignModel& model, const BuildRequest& request);
-    static BuildResult checkSetupName(const QString& name);
+    static BuildResult checkSetupName(const QString& name, TargetSystem system);
 
     // Both checks, then the build. `designList` is the design list as the
     // writer just made it from `model`.

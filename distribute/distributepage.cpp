@@ -376,7 +376,8 @@ void TDistributePage::SaveSetupBtnClick()
     if (!NameForm->ShowModal())
         return;
     const QString name = NameForm->ScreenSaverName->text();
-    if (const BuildResult checked = TBuildService::checkSetupName(name); !checked.ok()) {
+    if (const BuildResult checked = TBuildService::checkSetupName(name, buildTarget());
+        !checked.ok()) {
         showErrorReport(checked.message);
         return;
     }

@@ -1,19 +1,19 @@
 #pragma once
 
+#include "setupcore/entryname.h"
+
 #include <QString>
 
 namespace tlm {
 
-// The one rule for a screensaver's name in a setup package, used by the
-// designer's name dialog and by the setup program that installs "NAME.scr":
-// a plain file name on every system the package may reach (no path
-// separator, no drive or stream colon, no control character, not "." or
-// ".."), short enough that the installer's temporary ".NAME.scr.XXXXXXXX.part"
-// still fits in a file name of 255 bytes.
-inline constexpr int kMaxSetupNameBytes =
-    255 - int(sizeof(".scr") - 1) - int(sizeof("..xxxxxxxx.part") - 1);
+// The one rule for a screensaver's name in a setup package (setupcore's),
+// used by the designer's name dialog, the command line and the setup
+// programs that install "NAME.scr": a plain file name on the system the
+// package is built for, short enough for the installer's temporary file.
+inline constexpr int kMaxSetupNameBytes = int(setupcore::kMaxNameBytes);
 
-// Why `name` can't be the screensaver's name; empty when it can.
-QString setupNameProblem(const QString& name);
+// Why `name` can't be the screensaver's name on `system`; empty when it can.
+QString setupNameProblem(const QString& name,
+                         setupcore::SetupSystem system = setupcore::kThisSystem);
 
 } // namespace tlm

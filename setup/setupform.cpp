@@ -5,7 +5,9 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/systemdir.h"
+#include "setup/idlestart.h"
 #include "setup/ownlibrary.h"
+#include "setup/uninstall.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,9 +16,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -76,6 +80,32 @@ bool addToXScreenSaver(const TInstallPlan& plan)
     }
     return false;
 }
+
+// Writes the autostart entry and starts the watcher; a problem there is
+// reported but does not undo the installation.
+bool startWhenIdle(const TInstallPlan& plan, int minutes)
+{
+    try {
+        installIdleStart(plan.target, plan.title, minutes);
+        return true;
+    } catch (const std::exception& e) {
+        warningBox(errorMessage(e));
+    }
+    return false;
+}
+
+QString idleText(int minutes)
+{
+    return QStringLiteral("\nIt starts when the computer is idle for %1 minutes (%2).")
+        .arg(minutes)
+        .arg(idleAutostartPath());
+}
+
+QString uninstalledText(const QString& title, const QStringList& removed)
+{
+    return QStringLiteral("%1 is uninstalled: removed %2.")
+        .arg(title, removed.join(QStringLiteral(", ")));
+}
 } // namespace
 
 TSetupForm::TSetupForm(const TUnzipLibrary& library, QByteArrayView archive,
@@ -103,13 +133,33 @@ TSetupForm::TSetupForm(const TUnzipLibrary& library, QByteArrayView archive,
     if (!hasList)
         ChkXScreenSaver->setToolTip(QStringLiteral("No XScreenSaver settings with a list of "
                                                    "programs were found."));
+    // The session starts the saver after this many idle minutes.
+    ChkIdleStart =
+        new QCheckBox(QStringLiteral("Start this screensaver when the computer is idle for"), this);
+    ChkIdleStart->setObjectName(QStringLiteral("ChkIdleStart"));
+    IdleMinutes = new QSpinBox(this);
+    IdleMinutes->setObjectName(QStringLiteral("IdleMinutes"));
+    IdleMinutes->setRange(1, kMaxIdleMinutes);
+    IdleMinutes->setValue(kDefaultIdleMinutes);
+    IdleMinutes->setSuffix(QStringLiteral(" minutes"));
+    IdleMinutes->setEnabled(false);
+    connect(ChkIdleStart, &QCheckBox::toggled, IdleMinutes, &QWidget::setEnabled);
+    auto* idle = new QHBoxLayout;
+    idle->addWidget(ChkIdleStart);
+    idle->addWidget(IdleMinutes);
+    idle->addStretch();
     ResultLabel = new QLabel(this);
     ResultLabel->setWordWrap(true);
     ResultLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     InstallBtn = new QPushButton(QStringLiteral("&Install"), this);
     InstallBtn->setDefault(true);
+    UninstallBtn = new QPushButton(QStringLiteral("&Uninstall"), this);
+    UninstallBtn->setObjectName(QStringLiteral("UninstallBtn"));
+    UninstallBtn->setToolTip(QStringLiteral("Removes the installed %1").arg(plan.title));
+    UninstallBtn->setVisible(QFileInfo(plan.target).isFile());
     CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(UninstallBtn);
     buttons->addStretch();
     buttons->addWidget(InstallBtn);
     buttons->addWidget(CancelBtn);
@@ -119,31 +169,44 @@ TSetupForm::TSetupForm(const TUnzipLibrary& library, QByteArrayView archive,
     layout->addWidget(NameLabel);
     layout->addWidget(TargetLabel);
     layout->addWidget(ChkXScreenSaver);
+    layout->addLayout(idle);
     layout->addWidget(ResultLabel);
     layout->addLayout(buttons);
     onButtonClick(InstallBtn, this, [this] { InstallBtnClick(); });
+    onButtonClick(UninstallBtn, this, [this] { UninstallBtnClick(); });
     onButtonClick(CancelBtn, this, [this] { CancelBtnClick(); });
 }
 
 void TSetupForm::InstallBtnClick()
 {
-    const bool exists = QFileInfo::exists(m_plan.target) || QFileInfo(m_plan.target).isSymLink();
-    if (exists &&
-        !askYesNo(QStringLiteral("A screensaver named \"%1\" is already installed as %2.\n"
-                                 "Replace it?")
-                      .arg(m_plan.title, QDir::toNativeSeparators(m_plan.target)))) {
-        ResultLabel->setText(QStringLiteral("Nothing was installed."));
-        return;
-    }
     try {
-        runInstall(m_library, m_archive, m_plan, exists);
+        if (!runInstall(m_library, m_archive, m_plan, false, askYesNo)) {
+            ResultLabel->setText(QStringLiteral("Nothing was installed."));
+            return;
+        }
     } catch (const std::exception& e) {
         errorBox(errorMessage(e));
         finish(1, QStringLiteral("Nothing was installed: %1").arg(errorMessage(e)));
         return;
     }
     const bool listed = ChkXScreenSaver->isChecked() && addToXScreenSaver(m_plan);
-    finish(0, installedText(m_plan, listed));
+    const bool idle = ChkIdleStart->isChecked() && startWhenIdle(m_plan, IdleMinutes->value());
+    finish(0, installedText(m_plan, listed) + (idle ? idleText(IdleMinutes->value()) : QString()));
+}
+
+void TSetupForm::UninstallBtnClick()
+{
+    if (!askYesNo(QStringLiteral("Remove the installed screensaver \"%1\" (%2)?")
+                      .arg(m_plan.title, QDir::toNativeSeparators(m_plan.target))))
+        return;
+    try {
+        const QStringList removed = uninstallScreensaver(m_plan.folder, m_plan.fileName);
+        ResultLabel->setText(uninstalledText(m_plan.title, removed));
+        UninstallBtn->setVisible(false);
+    } catch (const std::exception& e) {
+        errorBox(errorMessage(e));
+        ResultLabel->setText(errorMessage(e));
+    }
 }
 
 void TSetupForm::CancelBtnClick()
@@ -156,7 +219,10 @@ void TSetupForm::finish(int exitCode, const QString& result)
     m_exitCode = exitCode;
     ResultLabel->setText(result);
     InstallBtn->setEnabled(false);
+    UninstallBtn->setVisible(false);
     ChkXScreenSaver->setEnabled(false);
+    ChkIdleStart->setEnabled(false);
+    IdleMinutes->setEnabled(false);
     CancelBtn->setText(QStringLiteral("&Close"));
     CancelBtn->setDefault(true);
 }
@@ -169,13 +235,19 @@ bool isQuietOption(const char* arg)
 
 void printUsage(std::FILE* to)
 {
-    std::fprintf(to, "Usage: setup.exe [/q | --quiet] [--xscreensaver] [--package FILE]\n"
-                     "Installs the screensaver of this setup package into the system folder.\n"
-                     "  /q, --quiet      install without asking (replaces one of the same name)\n"
-                     "  --xscreensaver   with /q: also add it to ~/.xscreensaver's list\n"
-                     "  --package FILE   install from the setup package FILE instead of this\n"
-                     "                   program's own file (one that may not be run)\n"
-                     "Exit status: 0 installed, 1 failed, 2 cancelled.\n");
+    std::fprintf(to,
+                 "Usage: setup.exe [/q | --quiet] [--xscreensaver] [--idle MIN] [--package FILE]\n"
+                 "       setup.exe --uninstall NAME\n"
+                 "Installs the screensaver of this setup package into the system folder.\n"
+                 "  /q, --quiet      install without asking (replaces one of the same name)\n"
+                 "  --xscreensaver   with /q: also add it to ~/.xscreensaver's list\n"
+                 "  --idle MIN       with /q: start it when the computer is idle for MIN\n"
+                 "                   minutes (an autostart entry, started now too)\n"
+                 "  --uninstall NAME remove the installed screensaver NAME and what its\n"
+                 "                   install added (its XScreenSaver and autostart entries)\n"
+                 "  --package FILE   install from the setup package FILE instead of this\n"
+                 "                   program's own file (one that may not be run)\n"
+                 "Exit status: 0 installed, 1 failed, 2 cancelled.\n");
 }
 } // namespace
 
@@ -183,6 +255,8 @@ int runSetup(int argc, char** argv, const QString& packagePath)
 {
     bool quiet = false;
     bool xscreensaver = false;
+    int idleMinutes = 0;
+    QString uninstallName;
     QString package = packagePath;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -190,6 +264,24 @@ int runSetup(int argc, char** argv, const QString& packagePath)
             quiet = true;
         } else if (!std::strcmp(arg, "--xscreensaver")) {
             xscreensaver = true;
+        } else if (!std::strcmp(arg, "--idle")) {
+            char* end = nullptr;
+            const long minutes = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
+            if (i + 1 >= argc || *end || minutes < 1 || minutes > kMaxIdleMinutes) {
+                std::fprintf(stderr, "setup.exe: --idle needs the minutes, 1 to %d\n",
+                             kMaxIdleMinutes);
+                printUsage(stderr);
+                return 1;
+            }
+            idleMinutes = int(minutes);
+            ++i;
+        } else if (!std::strcmp(arg, "--uninstall")) {
+            if (i + 1 >= argc || !argv[i + 1][0]) {
+                std::fprintf(stderr, "setup.exe: --uninstall needs the screensaver's name\n");
+                printUsage(stderr);
+                return 1;
+            }
+            uninstallName = QString::fromUtf8(argv[++i]);
         } else if (!std::strcmp(arg, "--package")) {
             if (i + 1 >= argc || !argv[i + 1][0]) {
                 std::fprintf(stderr, "setup.exe: --package needs the file of a setup package\n");
@@ -207,6 +299,9 @@ int runSetup(int argc, char** argv, const QString& packagePath)
             return 1;
         }
     }
+    // Removing needs neither a window nor the package's archive.
+    if (!uninstallName.isEmpty())
+        quiet = true;
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     if (!quiet && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
@@ -229,6 +324,13 @@ int runSetup(int argc, char** argv, const QString& packagePath)
         setDialogs(std::make_unique<ConsoleDialogs>());
 
     try {
+        if (!uninstallName.isEmpty()) {
+            const QStringList removed = uninstallScreensaver(systemDirectory(), uninstallName);
+            std::printf("%s\n", uninstalledText(screensaverTitle(uninstallName), removed)
+                                    .toLocal8Bit()
+                                    .constData());
+            return 0;
+        }
         const TSetupPackage setupPackage(package);
         // A package that is run brings its library; one that is only read
         // never supplies code: this program's own library reads it.
@@ -244,7 +346,11 @@ int runSetup(int argc, char** argv, const QString& packagePath)
         if (quiet) {
             runInstall(library, setupPackage.archive(), plan, true);
             const bool listed = xscreensaver && addToXScreenSaver(plan);
-            std::printf("%s\n", installedText(plan, listed).toLocal8Bit().constData());
+            const bool idle = idleMinutes > 0 && startWhenIdle(plan, idleMinutes);
+            std::printf("%s\n",
+                        (installedText(plan, listed) + (idle ? idleText(idleMinutes) : QString()))
+                            .toLocal8Bit()
+                            .constData());
             return 0;
         }
         TSetupForm form(library, setupPackage.archive(), plan);

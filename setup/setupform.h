@@ -1,12 +1,13 @@
 #pragma once
 
-#include "setup/setuppackage.h"
+#include "setup/xscreensaverlist.h"
 
 #include <QDialog>
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 
 namespace tlm {
 
@@ -23,13 +24,17 @@ public:
     int exitCode() const { return m_exitCode; }
 
     void InstallBtnClick();
+    void UninstallBtnClick();
     void CancelBtnClick();
 
     QLabel* NameLabel = nullptr;
     QLabel* TargetLabel = nullptr;
     QCheckBox* ChkXScreenSaver = nullptr;
+    QCheckBox* ChkIdleStart = nullptr;
+    QSpinBox* IdleMinutes = nullptr;
     QLabel* ResultLabel = nullptr;
     QPushButton* InstallBtn = nullptr;
+    QPushButton* UninstallBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 
 private:
@@ -43,7 +48,8 @@ private:
 
 // The whole setup program: reads the package at `packagePath` (the program's
 // own file) and installs its screensaver, with the window or, with "/q" or
-// "--quiet", without asking. Returns the exit status.
+// "--quiet", without asking; "--uninstall NAME" removes an installed one.
+// Returns the exit status.
 int runSetup(int argc, char** argv, const QString& packagePath);
 
 } // namespace tlm

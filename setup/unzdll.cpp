@@ -2,6 +2,7 @@
 // memory on zlib. It knows only what our packages need (stored and deflated
 // entries in a single-part archive) and refuses everything else plainly.
 #include "setup/unzdll.h"
+#include "setupcore/plainname.h"
 
 #include <zlib.h>
 
@@ -86,45 +87,12 @@ int fail(UnzRequest* r, int status, const char* format, ...)
     return status;
 }
 
-// A name that can only mean one file in the target folder.
+// A name that can only mean one file in the target folder, by the rule of
+// the setup programs for the system this library is built for.
 bool plainName(const char* name, size_t length)
 {
-    if (length == 0 || length > kMaxName)
-        return false;
-    if ((length == 1 && name[0] == '.') || (length == 2 && name[0] == '.' && name[1] == '.'))
-        return false;
-    for (size_t i = 0; i < length; ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c < 0x20 || c == '/' || c == '\\' || c == 0x7f)
-            return false;
-#ifdef _WIN32
-        // A drive, a stream ("a:b") or a wildcard: no plain name on Windows.
-        if (strchr(":*?\"<>|", c))
-            return false;
-#endif
-    }
-#ifdef _WIN32
-    // Windows drops a final dot or space, and reserves device names in any
-    // folder ("nul.scr" is the null device).
-    if (name[length - 1] == '.' || name[length - 1] == ' ')
-        return false;
-    size_t stem = 0;
-    while (stem < length && name[stem] != '.')
-        ++stem;
-    char upper[5] = {};
-    if (stem == 3 || stem == 4) {
-        for (size_t i = 0; i < stem; ++i)
-            upper[i] = char(name[i] >= 'a' && name[i] <= 'z' ? name[i] - 32 : name[i]);
-        static const char* const reserved[] = {"CON", "PRN", "AUX", "NUL"};
-        for (const char* device : reserved)
-            if (strcmp(upper, device) == 0)
-                return false;
-        if (stem == 4 && (strncmp(upper, "COM", 3) == 0 || strncmp(upper, "LPT", 3) == 0) &&
-            upper[3] >= '0' && upper[3] <= '9')
-            return false;
-    }
-#endif
-    return true;
+    using namespace tlm::setupcore;
+    return checkFileName(name, length, kThisSystem, kMaxName).fault == NameFault::None;
 }
 
 int openArchive(UnzRequest* r, Archive& a)
@@ -271,6 +239,8 @@ int inflateTo(UnzRequest* r, Sink fd, const UnzEntry& entry, const unsigned char
         for (uint64_t done = 0; done < entry.size;) {
             const uInt chunk = uInt(entry.size - done < (1u << 20) ? entry.size - done : 1u << 20);
             crc = crc32(crc, in + done, chunk);
+            if (fd == kNoSink && r->onData && r->onData(r->context, in + done, chunk))
+                return fail(r, UNZ_STOPPED, "The check of \"%s\" was stopped.", shown);
             if (fd != kNoSink && !writeAll(fd, in + done, chunk))
                 return fail(r, UNZ_IO, "Writing \"%s\" failed: %s", shown, systemError());
             done += chunk;
@@ -308,6 +278,10 @@ int inflateTo(UnzRequest* r, Sink fd, const UnzEntry& entry, const unsigned char
                             shown);
             }
             crc = crc32(crc, buffer, uInt(produced));
+            if (fd == kNoSink && r->onData && r->onData(r->context, buffer, produced)) {
+                inflateEnd(&z);
+                return fail(r, UNZ_STOPPED, "The check of \"%s\" was stopped.", shown);
+            }
             if (fd != kNoSink && !writeAll(fd, buffer, produced)) {
                 inflateEnd(&z);
                 return fail(r, UNZ_IO, "Writing \"%s\" failed: %s", shown, systemError());

@@ -23,7 +23,7 @@ enum UnzStatus {
     UNZ_NO_ENTRY = 5,    // extractIndex is not an entry of the archive
     UNZ_EXISTS = 6,      // the target exists and UNZ_REPLACE is not set
     UNZ_IO = 7,          // the target folder can't be written
-    UNZ_STOPPED = 8      // the listing callback asked to stop
+    UNZ_STOPPED = 8      // the listing or data callback asked to stop
 };
 
 // Replace a file of the target name instead of refusing.
@@ -46,6 +46,10 @@ typedef struct UnzEntry {
 // non-zero stops the listing with UNZ_STOPPED.
 typedef int (*UnzEntryFn)(void* context, long index, const UnzEntry* entry);
 
+// With UNZ_TEST: called with the entry's data in order as they are checked.
+// Returning non-zero stops the check with UNZ_STOPPED.
+typedef int (*UnzDataFn)(void* context, const void* data, size_t size);
+
 typedef struct UnzRequest {
     uint32_t structSize; // sizeof(UnzRequest); a mismatched caller is refused
     const void* archive;
@@ -57,6 +61,7 @@ typedef struct UnzRequest {
     const char* fileName; // name of the file in that folder; null: the entry's name
     uint32_t mode;        // permission bits of the extracted file (before umask)
     uint32_t flags;       // UNZ_REPLACE, UNZ_TEST
+    UnzDataFn onData;     // may be null; used with UNZ_TEST
     char message[512];    // what went wrong, for the user; empty on success
 } UnzRequest;
 

@@ -173,6 +173,7 @@ private Q_SLOTS:
     void missingConfigBitmapWritesNothing();
     void zipIsTheDesignersBuild();
     void setupIsTheDesignersBuild();
+    void setupRefusesBadName_data();
     void setupRefusesBadName();
     void progressOnTerminalOnly();
     void failedBuildKeepsExistingTarget();
@@ -612,18 +613,54 @@ void TestCli::setupIsTheDesignersBuild()
     QCOMPARE(zipEntries(built.mid(kArchiveAt)), expectedEntries);
 }
 
+void TestCli::setupRefusesBadName_data()
+{
+    // Refused for the system the package installs on, saying why.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<QString>("why"); // empty: it builds
+    QTest::addRow("path") << "a/b"
+                          << "linux"
+                          << "path separator";
+    QTest::addRow("override") << QStringLiteral("a\u202Eb") << "linux"
+                              << "U+202E";
+    QTest::addRow("quotes for Windows") << "Sun's \"Best\""
+                                        << "windows"
+                                        << "contains the character \"";
+    QTest::addRow("wildcards for Windows") << "A*B?<C>|D"
+                                           << "windows"
+                                           << "contains the character *";
+    QTest::addRow("device for Windows") << "CON .x"
+                                        << "windows"
+                                        << "Windows device";
+    QTest::addRow("quotes for Linux") << "Sun's \"Best\""
+                                      << "linux"
+                                      << "";
+}
+
 void TestCli::setupRefusesBadName()
 {
+    QFETCH(QString, name);
+    QFETCH(QString, system);
+    QFETCH(QString, why);
     useTemplate();
     const QString design = m_env.file(QStringLiteral("start.tlm"));
     QVERIFY(test::writeFile(design, kStartDesign));
     const QString bitmap = test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 279, 63);
     const QString out = m_env.file(QStringLiteral("bad-name.exe"));
     QFile::remove(out);
-    const Run r =
-        runProgram({"build", design, "--setup", out, "--name", "a/b", "--config-bitmap", bitmap});
+    const Run r = runProgram({"build", design, "--setup", out, "--name", name, "--config-bitmap",
+                              bitmap, "--for", system});
+    if (why.isEmpty()) {
+        // The name passes; the build goes on (a sanitizer build's setup
+        // program is too large for its room, so only its name is checked).
+        QVERIFY2(!r.err.contains("The screensaver name"), r.err.constData());
+        QVERIFY2(r.exitCode == 0 || r.err.contains("must fit in"), r.err.constData());
+        return;
+    }
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(boxLines(r.err).size(), 1);
+    QVERIFY2(QString::fromUtf8(r.err).contains(why), r.err.constData());
     QVERIFY(!QFileInfo::exists(out));
 }
 

@@ -9,14 +9,19 @@
 #include "platform/errors.h"
 #include "platform/installdir.h"
 #include "platform/setupname.h"
+#include "setup/idlestart.h"
 #include "setup/setupform.h"
 #include "setup/setuppackage.h"
+#include "setup/uninstall.h"
+#include "setup/xscreensaverlist.h"
+#include "tests/containerfixture.h"
 #include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 #include "tests/zipfixture.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -24,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSpinBox>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtEndian>
@@ -84,18 +90,27 @@ QByteArray makePackage(const QByteArray& archive)
     return package + archive;
 }
 
-// Stands in for a container: a long zero gap and text like the real one, and
-// incompressible bytes.
+// A container of the smallest design, with incompressible bytes.
 QByteArray makeScreensaver(int seed)
 {
-    QByteArray bytes(600000, '\0');
-    QRandomGenerator random{quint32(seed)};
-    for (qsizetype i = 0; i < 200000; ++i)
-        bytes[i] = char(random.bounded(256));
-    bytes.replace(540000, 21, "ImagePointer=550000\r\n");
-    for (qsizetype i = 550000; i < bytes.size(); ++i)
-        bytes[i] = char(random.bounded(256));
-    return bytes;
+    return minimalContainer(seed);
+}
+
+// Every file under `folder` with its bytes (a link as "-> TARGET").
+QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        files.insert(path.mid(folder.size()), info.isSymLink()
+                                                  ? "-> " + QFile::encodeName(info.symLinkTarget())
+                                              : info.isDir() ? QByteArray("folder")
+                                                             : readFile(path));
+    }
+    return files;
 }
 
 QStringList entriesOf(const QString& folder)
@@ -615,14 +630,15 @@ private Q_SLOTS:
         QFETCH(QString, name);
         const bool accepted = setupNameProblem(name).isEmpty();
         const TUnzipLibrary library(bundled(QStringLiteral("Unzdll.dll")));
-        const QByteArray archive = makeZip({{(name + QStringLiteral(".scr")).toUtf8(), "x"}});
+        const QByteArray saver = makeScreensaver(2);
+        const QByteArray archive = makeZip({{(name + QStringLiteral(".scr")).toUtf8(), saver}});
         QVERIFY(!archive.isEmpty());
         try {
             TInstallPlan plan = planInstall(library, archive);
             QVERIFY2(accepted, "the setup program took a name the designer refuses");
             plan.setFolder(m_env->systemDir());
             runInstall(library, archive, plan, false);
-            QCOMPARE(readFile(plan.target), QByteArray("x"));
+            QVERIFY(readFile(plan.target) == saver);
             QCOMPARE(entriesOf(m_env->systemDir()), QStringList{name + QStringLiteral(".scr")});
         } catch (const TError& e) {
             QVERIFY2(!accepted, qPrintable(e.message()));
@@ -706,6 +722,323 @@ private Q_SLOTS:
         QVERIFY(entriesOf(m_outside.path()).isEmpty());
         QCOMPARE(QFileInfo::exists(QStringLiteral("/tmp/x.scr")), tmpExisted);
         QVERIFY(readFile(QStringLiteral("/tmp/x.scr")) == tmpBefore);
+    }
+
+    void refusesWhatIsNoScreensaver_data()
+    {
+        QTest::addColumn<QByteArray>("scr");
+        QTest::addColumn<QString>("message");
+        const QString noScreensaver = QStringLiteral("damaged: it holds no screensaver");
+        QTest::addRow("0-byte Empty.scr") << QByteArray() << noScreensaver;
+        QTest::addRow("200 MB of zeros") << QByteArray(200 << 20, '\0') << noScreensaver;
+        QByteArray text(700000, 'x');
+        QTest::addRow("text") << text << "does not begin with a Linux program";
+        QTest::addRow("a Windows container") << minimalContainer(12, FixtureProgram::Windows)
+                                             << "does not begin with a Linux program";
+        QByteArray arm = makeScreensaver(13);
+        arm[18] = char(183);
+        QTest::addRow("a program for another processor") << arm << "for another processor";
+        QByteArray noDesign = makeScreensaver(14);
+        noDesign.replace(542000, 8000, QByteArray(8000, '\0'));
+        QTest::addRow("a program without a design") << noDesign << "no design at 542000";
+        QByteArray noKey = makeScreensaver(15);
+        noKey.replace(noKey.indexOf("AudioEnabled=false"), 5, "Xudio");
+        QTest::addRow("a design without a line") << noKey << "has no AudioEnabled line";
+        QTest::addRow("a program alone")
+            << makeScreensaver(16).left(400000) << "too short to hold a design";
+    }
+
+    void refusesWhatIsNoScreensaver()
+    {
+        // The archive and its entry are sound; what they hold is no
+        // screensaver, and nothing is installed.
+        QFETCH(QByteArray, scr);
+        QFETCH(QString, message);
+        const Run run =
+            runPackage(makePackage(makeZip({{"Empty.scr", scr}})), {QStringLiteral("/q")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("This setup package is damaged: ")),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(!run.out.contains(QStringLiteral("Try it full screen")));
+        QVERIFY(entriesOf(m_env->systemDir()).isEmpty());
+    }
+
+    void refusesAFolderThatCantRunPrograms()
+    {
+        // A file system mounted noexec, as some homes are.
+        const QString mountPoint = m_env->file(QStringLiteral("noexec"));
+        QDir().mkpath(mountPoint);
+        QProcess mount;
+        mount.start(QStringLiteral("mount"),
+                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                     QStringLiteral("noexec,size=4m"), QStringLiteral("tmpfs"), mountPoint});
+        if (!mount.waitForFinished(30000) || mount.exitStatus() != QProcess::NormalExit ||
+            mount.exitCode() != 0)
+            QSKIP("a noexec file system can't be mounted here (needs root)");
+        const auto unmount = qScopeGuard(
+            [&mountPoint] { QProcess::execute(QStringLiteral("umount"), {mountPoint}); });
+        const QString system = mountPoint + QStringLiteral("/share/tessaloom");
+        const Run run = runPackage(makePackage(makeZip({{"Saver.scr", makeScreensaver(17)}})),
+                                   {QStringLiteral("/q")}, system);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("mounted without the right to run programs "
+                                                 "(noexec)")),
+                 qPrintable(run.err));
+        QVERIFY(run.err.contains(system));
+        QCOMPARE(entriesOf(system), QStringList());
+        // The same package installs where programs may run.
+        const Run elsewhere = runPackage(makePackage(makeZip({{"Saver.scr", makeScreensaver(17)}})),
+                                         {QStringLiteral("/q")});
+        QVERIFY2(elsewhere.exitCode == 0, qPrintable(elsewhere.err));
+    }
+
+    void idleStartEntryQuotesThePath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("exec");
+        QTest::addRow("plain") << "/home/a/Saver.scr" << QByteArray("\"/home/a/Saver.scr\"");
+        QTest::addRow("spaces") << "/home/a/Night Sky.scr"
+                                << QByteArray("\"/home/a/Night Sky.scr\"");
+        QTest::addRow("quote and dollar")
+            << "/h/Sun's \"Best\" $HOME.scr"
+            << QByteArray("\"/h/Sun's \\\\\"Best\\\\\" \\\\$HOME.scr\"");
+        QTest::addRow("backquote and backslash")
+            << "/h/a`b\\c.scr" << QByteArray("\"/h/a\\\\`b\\\\\\\\c.scr\"");
+        QTest::addRow("percent") << "/h/100%.scr" << QByteArray("\"/h/100%%.scr\"");
+    }
+
+    void idleStartEntryQuotesThePath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, exec);
+        QCOMPARE(desktopExecArgument(path), exec);
+        const QByteArray entry = idleAutostartEntry(path, QStringLiteral("Saver"), 7);
+        QVERIFY2(entry.contains("\nExec=" + exec + " --on-idle 7\n"), entry.constData());
+        QVERIFY(entry.startsWith("[Desktop Entry]\nType=Application\n"));
+    }
+
+    void quietIdleInstallWritesOneAutostartEntry()
+    {
+        const QString config = m_env->file(QStringLiteral("xdg-config"));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+        const auto restore = qScopeGuard([] { qunsetenv("XDG_CONFIG_HOME"); });
+        const QString entry = config + QStringLiteral("/autostart/tessaloom-on-idle.desktop");
+        QCOMPARE(idleAutostartPath(), entry);
+
+        QByteArray saver = readFile(QStringLiteral(TESSALOOM_FAKE_SAVER));
+        QVERIFY(!saver.isEmpty());
+        saver = minimalContainer(21).replace(0, saver.size(), saver);
+        const Run first =
+            runPackage(makePackage(makeZip({{"Night Sky.scr", saver}})),
+                       {QStringLiteral("/q"), QStringLiteral("--idle"), QStringLiteral("7")});
+        QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+        const QString nightSky = m_env->systemDir() + QStringLiteral("/Night Sky.scr");
+        QVERIFY2(readFile(entry).contains("\nExec=\"" + QFile::encodeName(nightSky) +
+                                          "\" --on-idle 7\n"),
+                 readFile(entry).constData());
+        QVERIFY(first.out.contains(QStringLiteral("idle for 7 minutes")));
+        // Started at once for this session, as the entry says.
+        QTRY_COMPARE(readFile(m_home + QStringLiteral("/started")), QByteArray("--on-idle 7\n"));
+
+        // One watcher per user: a second install replaces the choice.
+        const Run second =
+            runPackage(makePackage(makeZip({{"Aurora.scr", saver}})),
+                       {QStringLiteral("/q"), QStringLiteral("--idle"), QStringLiteral("3")});
+        QVERIFY2(second.exitCode == 0, qPrintable(second.err));
+        QCOMPARE(entriesOf(config + QStringLiteral("/autostart")),
+                 QStringList{QStringLiteral("tessaloom-on-idle.desktop")});
+        QVERIFY(readFile(entry).contains("\nExec=\"" + QFile::encodeName(m_env->systemDir()) +
+                                         "/Aurora.scr\" --on-idle 3\n"));
+        QVERIFY(!readFile(entry).contains("Night Sky"));
+    }
+
+    void idleOptionNeedsMinutes_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addRow("none") << QStringList{QStringLiteral("/q"), QStringLiteral("--idle")};
+        QTest::addRow("zero") << QStringList{QStringLiteral("/q"), QStringLiteral("--idle"),
+                                             QStringLiteral("0")};
+        QTest::addRow("words") << QStringList{QStringLiteral("/q"), QStringLiteral("--idle"),
+                                              QStringLiteral("5x")};
+        QTest::addRow("a day") << QStringList{QStringLiteral("/q"), QStringLiteral("--idle"),
+                                              QStringLiteral("1440")};
+    }
+
+    void idleOptionNeedsMinutes()
+    {
+        QFETCH(QStringList, args);
+        const Run run =
+            runPackage(makePackage(makeZip({{"Saver.scr", makeScreensaver(22)}})), args);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("--idle needs the minutes")), qPrintable(run.err));
+        QVERIFY(entriesOf(m_env->systemDir()).isEmpty());
+    }
+
+    void uninstallLeavesEverythingAsItWas()
+    {
+        // A user's settings with a choice, another autostart entry, another
+        // file in the install folder.
+        const QString config = m_env->file(QStringLiteral("xdg-config"));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+        const auto restore = qScopeGuard([] { qunsetenv("XDG_CONFIG_HOME"); });
+        const QString settings = m_home + QStringLiteral("/.xscreensaver");
+        QVERIFY(writeFile(settings,
+                          "mode:\t\tone\nselected:\t1\nprograms:\t\t\t\t\t\t\t\t\t      \\\n"
+                          "  \"Qix\"  qix -root  \\n\\\n"
+                          "  \"Maze\" maze -root \\n\\\n"
+                          "\n"
+                          "fade:\t\tTrue\n"));
+        QVERIFY(QDir().mkpath(config + QStringLiteral("/autostart")));
+        QVERIFY(
+            writeFile(config + QStringLiteral("/autostart/other.desktop"), "[Desktop Entry]\n"));
+        QVERIFY(writeFile(m_env->systemDir() + QStringLiteral("/notes.txt"), "mine"));
+        const auto state = [&] {
+            return std::tuple{snapshot(m_home), snapshot(config), snapshot(m_env->systemDir())};
+        };
+        const auto before = state();
+
+        const QByteArray package = makePackage(makeZip({{"Night Sky.scr", makeScreensaver(23)}}));
+        const QStringList install{QStringLiteral("/q"), QStringLiteral("--xscreensaver"),
+                                  QStringLiteral("--idle"), QStringLiteral("5")};
+        const Run first = runPackage(package, install);
+        QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+        const auto installed = state();
+        QVERIFY(installed != before);
+        const QString link = m_env->systemDir() + QLatin1Char('/') +
+                             xscreensaverFileName(QStringLiteral("Night Sky.scr"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(readFile(settings).contains(QFile::encodeName(link) + " --root"));
+        QVERIFY(QFileInfo::exists(config + QStringLiteral("/autostart/tessaloom-on-idle.desktop")));
+
+        const Run removed =
+            runPackage(package, {QStringLiteral("--uninstall"), QStringLiteral("Night Sky")});
+        QVERIFY2(removed.exitCode == 0, qPrintable(removed.err));
+        QVERIFY(removed.out.contains(QStringLiteral("Night Sky is uninstalled")));
+        const auto after = state();
+        QCOMPARE(std::get<0>(after).keys(), std::get<0>(before).keys());
+        QCOMPARE(std::get<0>(after).value(QStringLiteral("/.xscreensaver")),
+                 std::get<0>(before).value(QStringLiteral("/.xscreensaver")));
+        QVERIFY(after == before);
+
+        const Run again = runPackage(package, install);
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QVERIFY(state() == installed);
+    }
+
+    void uninstallRefusesWhatIsNotInstalled_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("not installed") << "Aurora"
+                                       << "No screensaver named \"Aurora\" is installed";
+        QTest::addRow("a way out") << "../../home/x"
+                                   << "path separator";
+        QTest::addRow("the other file") << "notes.txt"
+                                        << "No screensaver named \"notes.txt\"";
+    }
+
+    void uninstallRefusesWhatIsNotInstalled()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QVERIFY(writeFile(m_env->systemDir() + QStringLiteral("/notes.txt"), "mine"));
+        QVERIFY(writeFile(m_env->systemDir() + QStringLiteral("/notes.txt.scr.part"), "x"));
+        const QByteArray package = makePackage(makeZip({{"Saver.scr", makeScreensaver(24)}}));
+        const Run run = runPackage(package, {QStringLiteral("--uninstall"), name});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QCOMPARE(entriesOf(m_env->systemDir()),
+                 QStringList({QStringLiteral("notes.txt"), QStringLiteral("notes.txt.scr.part")}));
+    }
+
+    void xscreensaverListKeepsTheSelection_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray ours = "  \"Ours\"  /s/Ours.scr --root \\n\\\n";
+        QTest::addRow("ours before the choice")
+            << "selected:\t2\nprograms:\t\\\n  qix -root \\n\\\n" + ours + "  maze -root \\n\\\n\n"
+            << QByteArray("selected:\t1\nprograms:\t\\\n  qix -root \\n\\\n  maze -root \\n\\\n\n");
+        QTest::addRow("ours after the choice")
+            << "selected:\t0\nprograms:\t\\\n  qix -root \\n\\\n" + ours + "\n"
+            << QByteArray("selected:\t0\nprograms:\t\\\n  qix -root \\n\\\n\n");
+        QTest::addRow("ours ending the list")
+            << QByteArray("programs: qix -root \\n\\\n  \"Ours\" /s/Ours.scr --root \\n\n")
+            << QByteArray("programs: qix -root \\n\n");
+    }
+
+    void xscreensaverListKeepsTheSelection()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QByteArray, expected);
+        const XScreenSaverResult r =
+            removeFromXScreenSaverList(settings, QStringLiteral("/s/Ours.scr"));
+        QCOMPARE(r.outcome, XScreenSaverEdit::Added);
+        QCOMPARE(r.text, expected);
+        // Nothing of ours: nothing changes.
+        QCOMPARE(removeFromXScreenSaverList(expected, QStringLiteral("/s/Ours.scr")).outcome,
+                 XScreenSaverEdit::AlreadyListed);
+    }
+
+    void windowStartsItWhenIdle()
+    {
+        const QString config = m_env->file(QStringLiteral("xdg-config"));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+        qputenv("TESSALOOM_SETUP_NO_IDLE_START", "1"); // this session has no watcher to start
+        const auto restore = qScopeGuard([] {
+            qunsetenv("XDG_CONFIG_HOME");
+            qunsetenv("TESSALOOM_SETUP_NO_IDLE_START");
+        });
+        const QByteArray archive = makeZip({{"Night Sky.scr", makeScreensaver(26)}});
+        const TUnzipLibrary library(bundled(QStringLiteral("Unzdll.dll")));
+        TInstallPlan plan = planInstall(library, archive);
+        plan.setFolder(m_env->systemDir());
+        TSetupForm form(library, archive, plan);
+        QCOMPARE(form.ChkIdleStart->text(),
+                 QStringLiteral("Start this screensaver when the computer is idle for"));
+        QVERIFY(!form.ChkIdleStart->isChecked());
+        QVERIFY(!form.IdleMinutes->isEnabled());
+        form.ChkIdleStart->setChecked(true);
+        QVERIFY(form.IdleMinutes->isEnabled());
+        form.IdleMinutes->setValue(4);
+        QCOMPARE(form.IdleMinutes->text(), QStringLiteral("4 minutes"));
+        QTest::mouseClick(form.InstallBtn, Qt::LeftButton);
+        QCOMPARE(form.exitCode(), 0);
+        const QByteArray entry =
+            readFile(config + QStringLiteral("/autostart/tessaloom-on-idle.desktop"));
+        QVERIFY2(entry.contains("\nExec=\"" + QFile::encodeName(plan.target) + "\" --on-idle 4\n"),
+                 entry.constData());
+        QVERIFY(form.ResultLabel->text().contains(QStringLiteral("idle for 4 minutes")));
+        QVERIFY(!QFileInfo::exists(m_home + QStringLiteral("/started")));
+    }
+
+    void windowUninstallsWhatIsInstalled()
+    {
+        const QByteArray archive = makeZip({{"Night Sky.scr", makeScreensaver(25)}});
+        const TUnzipLibrary library(bundled(QStringLiteral("Unzdll.dll")));
+        TInstallPlan plan = planInstall(library, archive);
+        plan.setFolder(m_env->systemDir());
+        {
+            TSetupForm fresh(library, archive, plan);
+            QVERIFY(fresh.UninstallBtn->isHidden()); // nothing to remove yet
+        }
+        QVERIFY(runInstall(library, archive, plan, true));
+        QVERIFY(writeFile(m_env->systemDir() + QStringLiteral("/notes.txt"), "mine"));
+
+        ScopedScriptedDialogs dialogs;
+        dialogs->queueAnswer(MsgButton::No);
+        dialogs->queueAnswer(MsgButton::Yes);
+        TSetupForm form(library, archive, plan);
+        QVERIFY(!form.UninstallBtn->isHidden());
+        QTest::mouseClick(form.UninstallBtn, Qt::LeftButton); // "No"
+        QVERIFY(QFileInfo::exists(plan.target));
+        QTest::mouseClick(form.UninstallBtn, Qt::LeftButton); // "Yes"
+        QCOMPARE(dialogs->messages().size(), 2);
+        QVERIFY(dialogs->messages().at(1).text.contains(QStringLiteral("Remove the installed")));
+        QCOMPARE(entriesOf(m_env->systemDir()), QStringList{QStringLiteral("notes.txt")});
+        QVERIFY(form.ResultLabel->text().contains(QStringLiteral("is uninstalled")));
+        QVERIFY(form.UninstallBtn->isHidden());
     }
 
     void damagedEntryLeavesNoPartialFile()
@@ -831,7 +1164,7 @@ private Q_SLOTS:
 
     void windowShowsNamesAsText()
     {
-        const QByteArray archive = makeZip({{"<b>Night<br>Sky.scr", "x"}});
+        const QByteArray archive = makeZip({{"<b>Night<br>Sky.scr", makeScreensaver(8)}});
         const TUnzipLibrary library(bundled(QStringLiteral("Unzdll.dll")));
         TInstallPlan plan = planInstall(library, archive);
         plan.setFolder(m_env->systemDir());
@@ -973,10 +1306,12 @@ private Q_SLOTS:
             user.giveToUser(settings);
         }
 
-        // The "screensaver" notes how it was started, then runs until stopped.
+        // The "screensaver" notes how it was started in $HOME/started, then
+        // runs until stopped.
         const QString marker = user.home + QStringLiteral("/started");
-        const QByteArray script =
-            "#!/bin/sh\necho \"$*\" >> '" + QFile::encodeName(marker) + "'\nexec sleep 60\n";
+        QByteArray script = readFile(QStringLiteral(TESSALOOM_FAKE_SAVER));
+        QVERIFY(!script.isEmpty() && script.size() < 540000);
+        script = minimalContainer(11).replace(0, script.size(), script);
         const QString package = user.base + QStringLiteral("/Setup.exe");
         QVERIFY(writeFile(package, makePackage(makeZip({{title.toUtf8() + ".scr", script}}))));
         QFile::setPermissions(package, QFile::permissions(package) | QFileDevice::ExeOther);

@@ -5,6 +5,7 @@
 // unsafe entry names without writing anything.
 
 #include "distribute/setuppackage.h"
+#include "tests/containerfixture.h"
 #include "tests/winefixture.h"
 #include "tests/zipfixture.h"
 
@@ -56,6 +57,11 @@ private Q_SLOTS:
     void installsQuietly();
     void makesItTheScreensaver();
     void namedPackageSuppliesNoCode();
+    void listedInInstalledAppsUntilUninstalled();
+    void refusesWhatIsNoScreensaver_data();
+    void refusesWhatIsNoScreensaver();
+    void refusesNamesWindowsCantHold_data();
+    void refusesNamesWindowsCantHold();
     void refusesUnsafeArchives_data();
     void refusesUnsafeArchives();
     void refusesDamagedPackages_data();
@@ -109,7 +115,8 @@ QStringList TestWindowsSetup::installed() const
 {
     const QString folder = installFolder();
     return folder.isEmpty() ? QStringList()
-                            : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+                            : QDir(folder).entryList({QStringLiteral("*.scr")},
+                                                     QDir::Files | QDir::Hidden | QDir::System);
 }
 
 void TestWindowsSetup::installsQuietly()
@@ -191,6 +198,113 @@ void TestWindowsSetup::namedPackageSuppliesNoCode()
     QCOMPARE(installed(), QStringList());
 }
 
+void TestWindowsSetup::listedInInstalledAppsUntilUninstalled()
+{
+    TestEnvironment env;
+    TDesignModel m = design(env);
+    const QString scr = env.file(QStringLiteral("Night Sky.scr"));
+    const QByteArray saver = buildWindowsScr(env, m, scr);
+    const QString package = env.file(QStringLiteral("Setup.exe"));
+    QVERIFY(writeFile(package, windowsPackage(makeZip({{"Night Sky.scr", saver}}))));
+    const QString key =
+        QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                       "Tessaloom Night Sky");
+    const QStringList query{QStringLiteral("query"), key};
+    const QStringList chosen{QStringLiteral("query"),
+                             QStringLiteral("HKCU\\Control Panel\\Desktop"), QStringLiteral("/v"),
+                             QStringLiteral("SCRNSAVE.EXE")};
+
+    const EngineResult r =
+        m_wine.run(package, {QStringLiteral("/q"), QStringLiteral("/screensaver")});
+    QVERIFY2(r.exitCode == 0, runReport(r).constData());
+    const QByteArray listed = m_wine.run(QStringLiteral("reg"), query).out;
+    for (const QByteArray& value : {QByteArray("DisplayName    REG_SZ    Night Sky"),
+                                    QByteArray("Publisher    REG_SZ    Tessaloom"),
+                                    QByteArray("\\Programs\\Tessaloom Screensavers\\Night Sky.scr"),
+                                    QByteArray("EstimatedSize    REG_DWORD    0x") +
+                                        QByteArray::number((saver.size() + 1023) / 1024, 16),
+                                    QByteArray("UninstallString    REG_SZ    \"C:\\users\\")})
+        QVERIFY2(listed.contains(value), (value + " not in\n" + listed).constData());
+    QVERIFY(m_wine.run(QStringLiteral("reg"), chosen).out.contains("Night Sky.scr"));
+    QCOMPARE(installed(), QStringList{QStringLiteral("Night Sky.scr")});
+    const QString uninstaller =
+        installFolder() + QStringLiteral("/Uninstall Tessaloom Screensavers.exe");
+    QVERIFY(readFile(uninstaller).startsWith("MZ"));
+
+    // The uninstall command as "Installed apps" runs it.
+    const EngineResult removed =
+        m_wine.run(uninstaller, {QStringLiteral("/uninstall"), QStringLiteral("Night Sky"),
+                                 QStringLiteral("/q")});
+    QVERIFY2(removed.exitCode == 0 && removed.out.contains("is uninstalled"),
+             runReport(removed).constData());
+    QCOMPARE(installed(), QStringList());
+    QVERIFY(m_wine.run(QStringLiteral("reg"), query).exitCode != 0);
+    QVERIFY(!m_wine.run(QStringLiteral("reg"), chosen).out.contains("Night Sky.scr"));
+    // Once more: nothing is installed by that name now.
+    const EngineResult again =
+        m_wine.run(uninstaller, {QStringLiteral("/uninstall"), QStringLiteral("Night Sky")});
+    QVERIFY2(again.exitCode == 1 && again.err.contains("No screensaver named"),
+             runReport(again).constData());
+    // Installed again, it is listed as the first time.
+    QVERIFY(m_wine.run(package, {QStringLiteral("/q")}).exitCode == 0);
+    QCOMPARE(m_wine.run(QStringLiteral("reg"), query).out, listed);
+}
+
+void TestWindowsSetup::refusesWhatIsNoScreensaver_data()
+{
+    QTest::addColumn<QByteArray>("scr");
+    QTest::addColumn<QByteArray>("message");
+    QTest::addRow("0-byte Empty.scr") << QByteArray() << QByteArray("holds no screensaver");
+    QTest::addRow("200 MB of zeros")
+        << QByteArray(200 << 20, '\0') << QByteArray("does not begin with a Windows program");
+    QTest::addRow("a Linux container")
+        << minimalContainer(31) << QByteArray("does not begin with a Windows program");
+    QByteArray noDesign = minimalContainer(32, FixtureProgram::Windows);
+    noDesign.replace(542000, 8000, QByteArray(8000, '\0'));
+    QTest::addRow("a program without a design") << noDesign << QByteArray("no design at 542000");
+}
+
+void TestWindowsSetup::refusesWhatIsNoScreensaver()
+{
+    QFETCH(QByteArray, scr);
+    QFETCH(QByteArray, message);
+    TestEnvironment env;
+    const QString package = env.file(QStringLiteral("Setup.exe"));
+    QVERIFY(writeFile(package, windowsPackage(makeZip({{"Empty.scr", scr}}))));
+    const EngineResult r = m_wine.run(package, {QStringLiteral("/q")});
+    QVERIFY2(r.exitCode == 1 && r.err.contains("This setup package is damaged") &&
+                 r.err.contains(message),
+             runReport(r).constData());
+    QCOMPARE(installed(), QStringList());
+}
+
+void TestWindowsSetup::refusesNamesWindowsCantHold_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("message");
+    QTest::addRow("quotes") << QByteArray("Sun's \"Best\"") << QByteArray("contains the character");
+    QTest::addRow("wildcards") << QByteArray("A*B?<C>|D") << QByteArray("contains the character");
+    QTest::addRow("device and space") << QByteArray("CON ") << QByteArray("Windows device");
+    QTest::addRow("CONOUT$") << QByteArray("CONOUT$") << QByteArray("Windows device");
+    QTest::addRow("COM superscript 1") << QByteArray("COM\xc2\xb9") << QByteArray("Windows device");
+    QTest::addRow("NEL") << QByteArray("a\xc2\x85") << QByteArray("control character (code 133)");
+    QTest::addRow("override") << QByteArray("a\xe2\x80\xae") << QByteArray("U+202E");
+    QTest::addRow("251 bytes") << QByteArray(251, 'a') << QByteArray("at most 236 bytes");
+}
+
+void TestWindowsSetup::refusesNamesWindowsCantHold()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, message);
+    TestEnvironment env;
+    const QByteArray saver = buildWindowsScr(env, design(env), env.file(QStringLiteral("A.scr")));
+    const QString package = env.file(QStringLiteral("Setup.exe"));
+    QVERIFY(writeFile(package, windowsPackage(makeZip({{name + ".scr", saver}}))));
+    const EngineResult r = m_wine.run(package, {QStringLiteral("/q")});
+    QVERIFY2(r.exitCode == 1 && r.err.contains(message), runReport(r).constData());
+    QCOMPARE(installed(), QStringList());
+}
+
 void TestWindowsSetup::refusesUnsafeArchives_data()
 {
     QTest::addColumn<QByteArray>("archive");
@@ -207,9 +321,9 @@ void TestWindowsSetup::refusesUnsafeArchives_data()
     QTest::addRow("folder part") << makeZip({{"sub/Evil.scr", saver}}) << QByteArray("folder part");
     QTest::addRow("a stream of a file")
         << renameEntry(makeZip({{"abEvil.scr", saver}}), "abEvil.scr", "ab:vil.scr")
-        << QByteArray("not a plain file name");
+        << QByteArray("contains a colon");
     QTest::addRow("a device") << makeZip({{"nul.scr", saver}})
-                              << QByteArray("not a plain file name");
+                              << QByteArray("the name of a Windows device");
     QTest::addRow("two entries") << makeZip({{"A.scr", saver}, {"readme.txt", "hello"}})
                                  << QByteArray("2 entries and 1 screensaver");
     QTest::addRow("no screensaver")

@@ -6,72 +6,6 @@
 
 namespace tlm::win {
 
-namespace {
-
-bool endsWithScr(const std::string& name)
-{
-    if (name.size() <= 4)
-        return false;
-    std::string tail = name.substr(name.size() - 4);
-    for (char& c : tail)
-        c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return tail == ".scr";
-}
-
-} // namespace
-
-long chooseScreensaverEntry(const std::vector<TZipName>& entries, std::wstring* error)
-{
-    for (const TZipName& entry : entries) {
-        const std::string& n = entry.name;
-        std::wstring shown;
-        for (const char c : n)
-            shown += c == 0 ? std::wstring(L"\\0")
-                            : std::wstring(1, wchar_t(static_cast<unsigned char>(c)));
-        const auto refuse = [&](const wchar_t* why) {
-            *error = L"This setup package can't be installed: its archive holds an entry named \"" +
-                     shown + L"\", " + why + L".";
-            return -1;
-        };
-        if (n.find('\0') != std::string::npos)
-            return refuse(L"which contains a zero byte");
-        if (!n.empty() && (n[0] == '/' || n[0] == '\\'))
-            return refuse(L"which is an absolute path");
-        if (n.size() >= 2 && n[1] == ':' &&
-            ((n[0] >= 'a' && n[0] <= 'z') || (n[0] >= 'A' && n[0] <= 'Z')))
-            return refuse(L"which is an absolute path");
-        if (n == ".." || n.rfind("../", 0) == 0 || n.rfind("..\\", 0) == 0 ||
-            n.find("/..") != std::string::npos || n.find("\\..") != std::string::npos)
-            return refuse(L"which leads out of its folder");
-        if (n.find('/') != std::string::npos || n.find('\\') != std::string::npos)
-            return refuse(L"which has a folder part");
-        if (n.empty() || n == ".")
-            return refuse(L"which is no file name");
-        for (const char c : n) {
-            const unsigned char u = static_cast<unsigned char>(c);
-            if (u < 0x20 || u == 0x7f)
-                return refuse(L"which contains control characters");
-        }
-    }
-    int screensavers = 0;
-    for (const TZipName& entry : entries)
-        screensavers += endsWithScr(entry.name) ? 1 : 0;
-    if (entries.size() != 1 || screensavers != 1) {
-        *error = L"This setup package can't be installed: its archive holds " +
-                 std::to_wstring(entries.size()) + (entries.size() == 1 ? L" entry" : L" entries") +
-                 L" and " + std::to_wstring(screensavers) +
-                 L" screensaver (.scr) files; a setup package holds exactly one screensaver and "
-                 L"nothing else.";
-        return -1;
-    }
-    return 0;
-}
-
-std::wstring screensaverTitle(const std::wstring& fileName)
-{
-    return fileName.size() > 4 ? fileName.substr(0, fileName.size() - 4) : fileName;
-}
-
 std::wstring installFolder()
 {
     std::wstring base;
@@ -116,6 +50,83 @@ bool chooseAsScreensaver(const std::wstring& path)
     const bool ok = set(L"SCRNSAVE.EXE", path) && set(L"ScreenSaveActive", L"1");
     RegCloseKey(key);
     return ok;
+}
+
+bool clearScreensaverIf(const std::wstring& path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0,
+                      KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    wchar_t value[32768] = {};
+    DWORD size = sizeof value - sizeof(wchar_t);
+    DWORD type = 0;
+    const bool ours = RegQueryValueExW(key, L"SCRNSAVE.EXE", nullptr, &type,
+                                       reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS &&
+                      (type == REG_SZ || type == REG_EXPAND_SZ) &&
+                      lstrcmpiW(value, path.c_str()) == 0;
+    const bool cleared = ours && RegDeleteValueW(key, L"SCRNSAVE.EXE") == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return cleared;
+}
+
+std::wstring uninstallerPath(const std::wstring& folder)
+{
+    return folder + L"\\Uninstall Tessaloom Screensavers.exe";
+}
+
+bool writeUninstaller(const std::string& setupProgram, const std::wstring& path)
+{
+    const std::wstring temporary = path + L".part";
+    const HANDLE h = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(h, setupProgram.data(), DWORD(setupProgram.size()), &written, nullptr) &&
+        written == DWORD(setupProgram.size());
+    CloseHandle(h);
+    if (ok && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+        return true;
+    DeleteFileW(temporary.c_str());
+    // The uninstaller running now keeps its file: it is the same program.
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring uninstallKey(const std::wstring& title)
+{
+    return L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessaloom " + title;
+}
+
+bool registerUninstall(const TUninstallEntry& entry)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, uninstallKey(entry.title).c_str(), 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    const auto text = [key](const wchar_t* name, const std::wstring& value) {
+        return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                              DWORD((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    };
+    const auto number = [key](const wchar_t* name, DWORD value) {
+        return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                              sizeof value) == ERROR_SUCCESS;
+    };
+    const std::wstring command =
+        L"\"" + entry.uninstaller + L"\" /uninstall \"" + entry.title + L"\"";
+    const bool ok = text(L"DisplayName", entry.title) && text(L"DisplayIcon", entry.target) &&
+                    text(L"Publisher", entry.publisher) && text(L"UninstallString", command) &&
+                    text(L"QuietUninstallString", command + L" /q") &&
+                    number(L"EstimatedSize", DWORD((entry.size + 1023) / 1024)) &&
+                    number(L"NoModify", 1) && number(L"NoRepair", 1);
+    RegCloseKey(key);
+    return ok;
+}
+
+bool unregisterUninstall(const std::wstring& title)
+{
+    return RegDeleteKeyW(HKEY_CURRENT_USER, uninstallKey(title).c_str()) == ERROR_SUCCESS;
 }
 
 } // namespace tlm::win

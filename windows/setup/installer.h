@@ -1,20 +1,8 @@
 #pragma once
 
-#include "windows/setup/unziplibrary.h"
-
 #include <string>
-#include <vector>
 
 namespace tlm::win {
-
-// The one screensaver of an archive's listing: every name must be a plain
-// file name (no folder, drive, "..", control character), and there must be
-// exactly one entry, a ".scr" file. Its index, or -1 with `error` saying
-// what is wrong.
-long chooseScreensaverEntry(const std::vector<TZipName>& entries, std::wstring* error);
-
-// "Night Sky.scr" gives "Night Sky".
-std::wstring screensaverTitle(const std::wstring& fileName);
 
 // The folder of ours in the user's folder for programs (no administrator
 // rights needed): %LOCALAPPDATA%\Programs\Tessaloom Screensavers.
@@ -24,5 +12,25 @@ bool makeFolder(const std::wstring& path);
 
 // Makes `path` the user's screensaver (HKCU\Control Panel\Desktop).
 bool chooseAsScreensaver(const std::wstring& path);
+// Clears the user's screensaver when it is `path`; true when it was.
+bool clearScreensaverIf(const std::wstring& path);
+
+// The program in the folder that uninstalls its screensavers: the setup
+// program alone, without a package.
+std::wstring uninstallerPath(const std::wstring& folder);
+bool writeUninstaller(const std::string& setupProgram, const std::wstring& path);
+
+// What "Installed apps" shows for a screensaver, under
+// HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall.
+struct TUninstallEntry {
+    std::wstring title;
+    std::wstring target;      // the installed screensaver (its icon too)
+    std::wstring uninstaller; // the program that removes it
+    std::wstring publisher;
+    unsigned long long size = 0; // bytes
+};
+std::wstring uninstallKey(const std::wstring& title);
+bool registerUninstall(const TUninstallEntry& entry);
+bool unregisterUninstall(const std::wstring& title);
 
 } // namespace tlm::win

@@ -3,6 +3,9 @@
 // It installs the package's one screensaver into the user's folder for
 // programs and offers to make it the user's screensaver.
 #include "formats/setuplayout.h"
+#include "setupcore/containercheck.h"
+#include "setupcore/entryname.h"
+#include "setupcore/installflow.h"
 #include "windows/common/console.h"
 #include "windows/setup/installer.h"
 #include "windows/setup/unziplibrary.h"
@@ -12,6 +15,7 @@
 #include <shellapi.h>
 
 using namespace tlm::win;
+namespace setupcore = tlm::setupcore;
 
 namespace {
 
@@ -63,6 +67,30 @@ bool ask(const std::wstring& question, UINT buttons, int yes)
     return MessageBoxW(nullptr, question.c_str(), kTitle, buttons | MB_ICONQUESTION) == yes;
 }
 
+// Removes the installed screensaver `name` ("Aurora" or "Aurora.scr"), its
+// entry in "Installed apps", and the user's choice of it.
+int uninstall(std::wstring name)
+{
+    if (name.size() > 4 && lstrcmpiW(name.c_str() + name.size() - 4, L".scr") == 0)
+        name.resize(name.size() - 4);
+    const std::string problem =
+        setupcore::screensaverNameProblem(toUtf8(name), setupcore::SetupSystem::Windows);
+    if (!problem.empty())
+        return failed(L"Nothing was removed: " + fromDesignText(problem) + L".");
+    const std::wstring folder = installFolder();
+    const std::wstring target = folder + L"\\" + name + L".scr";
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (folder.empty() || attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return failed(L"No screensaver named \"" + name + L"\" is installed in " + folder + L".");
+    if (!DeleteFileW(target.c_str()))
+        return failed(L"\"" + target + L"\" could not be removed.");
+    clearScreensaverIf(target);
+    unregisterUninstall(name);
+    tell(kTitle, L"\"" + name + L"\" is uninstalled.", false);
+    return kInstalled;
+}
+
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
@@ -72,10 +100,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     bool quiet = false;
     bool makeCurrent = false;
     std::wstring package;
+    std::wstring removed;
     for (int i = 1; argv && i < argc; ++i) {
         const std::wstring a = argv[i];
-        if (lstrcmpiW(a.c_str(), L"/q") == 0 || lstrcmpiW(a.c_str(), L"-q") == 0 ||
-            a == L"--quiet") {
+        if ((lstrcmpiW(a.c_str(), L"/uninstall") == 0 || a == L"--uninstall") && i + 1 < argc) {
+            removed = argv[++i];
+        } else if (lstrcmpiW(a.c_str(), L"/q") == 0 || lstrcmpiW(a.c_str(), L"-q") == 0 ||
+                   a == L"--quiet") {
             quiet = true;
         } else if (lstrcmpiW(a.c_str(), L"/screensaver") == 0 || a == L"--screensaver") {
             makeCurrent = true;
@@ -84,13 +115,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         } else {
             LocalFree(argv);
             tell(kTitle,
-                 L"unknown argument: " + a + L"\nUsage: setup [/q [/screensaver]] [--package FILE]",
+                 L"unknown argument: " + a +
+                     L"\nUsage: setup [/q [/screensaver]] [--package FILE] | /uninstall NAME",
                  true);
             return kFailed;
         }
     }
     if (argv)
         LocalFree(argv);
+    if (!removed.empty())
+        return uninstall(removed);
 
     std::wstring error;
     std::string bytes;
@@ -124,32 +158,82 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     std::vector<TZipName> entries;
     if (library.list(archive, &entries, &error) != UNZ_OK)
         return failed(L"This setup package is damaged: " + error);
-    const long index = chooseScreensaverEntry(entries, &error);
+    std::vector<std::string> names;
+    for (const TZipName& entry : entries)
+        names.push_back(entry.name);
+    std::string problem;
+    const long index =
+        setupcore::chooseScreensaverEntry(names, setupcore::SetupSystem::Windows, &problem);
     if (index < 0)
-        return failed(error);
-    // Every check before anything is written: the entry's data too.
-    if (library.verify(archive, index, &error) != UNZ_OK)
+        return failed(fromDesignText(problem));
+    // Every check before anything is written: the entry's data too, which
+    // must make a container.
+    setupcore::TContainerCheck container(setupcore::SetupSystem::Windows);
+    const bool verified = library.verify(archive, index, &container, &error) == UNZ_OK;
+    if (!container.problem().empty() || (verified && !container.finish().empty()))
+        return failed(L"This setup package is damaged: " + fromDesignText(container.problem()) +
+                      L".");
+    if (!verified)
         return failed(L"This setup package is damaged: " + error);
     const std::string& name = entries[size_t(index)].name;
     const std::wstring fileName = fromDesignText(name);
-    const std::wstring title = screensaverTitle(fileName);
+    const std::wstring title = fromDesignText(setupcore::screensaverTitle(name));
     const std::wstring folder = installFolder();
     const std::wstring target = folder + L"\\" + fileName;
     if (folder.empty())
         return failed(L"The folder for programs cannot be found.");
-    if (!quiet && !ask(L"Install the screensaver \"" + title + L"\" into\n" + folder + L"?",
-                       MB_OKCANCEL, IDOK))
+    setupcore::TInstallRequest request;
+    request.title = toUtf8(title);
+    request.folder = toUtf8(folder);
+    request.target = toUtf8(target);
+    request.confirm = true;
+    request.quiet = quiet;
+    setupcore::TInstallSteps steps;
+    steps.ask = [](const std::string& question) {
+        return ask(fromDesignText(question), MB_YESNO, IDYES);
+    };
+    steps.tell = [](const std::string& message, bool error) {
+        tell(kTitle, fromDesignText(message), error);
+    };
+    steps.prepareFolder = [&folder](std::string* why) {
+        if (!makeFolder(folder))
+            *why = toUtf8(L"Cannot create the folder " + folder);
+        return why->empty();
+    };
+    steps.extract = [&](bool replace, std::string* why) {
+        std::wstring message;
+        const int status = library.extract(archive, index, folder, name, replace, &message);
+        *why = toUtf8(message);
+        return status == UNZ_OK       ? setupcore::ExtractOutcome::Written
+               : status == UNZ_EXISTS ? setupcore::ExtractOutcome::Exists
+                                      : setupcore::ExtractOutcome::Failed;
+    };
+    switch (setupcore::runInstallFlow(request, steps)) {
+    case setupcore::InstallOutcome::Installed:
+        break;
+    case setupcore::InstallOutcome::Cancelled:
         return kCancelled;
-    if (!makeFolder(folder))
-        return failed(L"Cannot create the folder " + folder);
-    int status = library.extract(archive, index, folder, name, quiet, &error);
-    if (status == UNZ_EXISTS) {
-        if (!ask(L"\"" + target + L"\" exists already. Replace it?", MB_YESNO, IDYES))
-            return kCancelled;
-        status = library.extract(archive, index, folder, name, true, &error);
+    case setupcore::InstallOutcome::Failed:
+        return kFailed;
     }
-    if (status != UNZ_OK)
-        return failed(error);
+    // "Installed apps" lists it, with this program (without its package)
+    // to remove it.
+    std::string self;
+    std::wstring unread;
+    const std::wstring uninstaller = uninstallerPath(folder);
+    TUninstallEntry listed;
+    listed.title = title;
+    listed.target = target;
+    listed.uninstaller = uninstaller;
+    listed.publisher = container.design().texts[0].empty()
+                           ? std::wstring(L"Tessaloom")
+                           : fromDesignText(container.design().texts[0]);
+    listed.size = entries[size_t(index)].size;
+    if (!readWholeFile(ownPath(), &self, &unread) ||
+        !writeUninstaller(self.substr(0, kLibraryOffset), uninstaller) ||
+        !registerUninstall(listed))
+        tell(kTitle, L"\"" + title + L"\" is installed, but it cannot be listed in Installed apps.",
+             false);
     if (quiet
             ? makeCurrent
             : ask(L"\"" + title + L"\" is installed. Make it your screensaver?", MB_YESNO, IDYES)) {

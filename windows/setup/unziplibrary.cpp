@@ -96,13 +96,21 @@ int TUnzipLibrary::list(const std::string& archive, std::vector<TZipName>* names
     return run(r, error);
 }
 
-int TUnzipLibrary::verify(const std::string& archive, long index, std::wstring* error) const
+int TUnzipLibrary::verify(const std::string& archive, long index,
+                          tlm::setupcore::TContainerCheck* container, std::wstring* error) const
 {
     UnzRequest r = {};
     r.archive = archive.data();
     r.archiveSize = archive.size();
     r.extractIndex = index;
     r.flags = UNZ_TEST;
+    if (container) {
+        r.context = container;
+        r.onData = [](void* context, const void* data, size_t size) {
+            auto* check = static_cast<tlm::setupcore::TContainerCheck*>(context);
+            return check->add(static_cast<const char*>(data), size) ? 0 : 1;
+        };
+    }
     return run(r, error);
 }
 

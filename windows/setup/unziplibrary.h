@@ -1,6 +1,7 @@
 #pragma once
 
 #include "setup/unzdll.h"
+#include "setupcore/containercheck.h"
 #include "windows/common/tempfolder.h"
 
 #include <windows.h>
@@ -31,7 +32,9 @@ public:
     bool loadFile(const std::wstring& path, std::wstring* error);
     // Status UNZ_OK or the library's, with its message in `error`.
     int list(const std::string& archive, std::vector<TZipName>* names, std::wstring* error) const;
-    int verify(const std::string& archive, long index, std::wstring* error) const;
+    // Checks the entry's data, showing them to `container` when given.
+    int verify(const std::string& archive, long index, tlm::setupcore::TContainerCheck* container,
+               std::wstring* error) const;
     int extract(const std::string& archive, long index, const std::wstring& folder,
                 const std::string& fileName, bool replace, std::wstring* error) const;
 
