@@ -1,5 +1,6 @@
 #include "media/videoclip.h"
 
+#include "media/aspectmend.h"
 #include "media/avipalette.h"
 #include "media/bytefeed.h"
 #include "media/gstsupport.h"
@@ -63,7 +64,33 @@ GstPadProbeReturn applyPalette(GstPad* pad, GstPadProbeInfo* info, gpointer data
     }
     return GST_PAD_PROBE_OK;
 }
+
+// The clip's own sound track is never played (the design's sounds are its
+// playlist): decodebin hands it out undecoded and it stays unlinked, so no
+// audio decoder is needed or run.
+gboolean decodeVideoOnly(GstElement*, GstPad*, GstCaps* caps, gpointer)
+{
+    if (gst_caps_get_size(caps) == 0)
+        return TRUE;
+    return !g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "audio/");
+}
 } // namespace
+
+// Our own words for a clip that does not open, with GStreamer's cause where
+// it tells more (a missing plugin is named as it found it missing).
+QString openFailure(GstElement* convert, qint64 size, const QString& error)
+{
+    if (size == 0)
+        return QStringLiteral("the file is empty");
+    if (error.contains(QLatin1String("(missing plugin:")))
+        return error;
+    GstPad* in = gst_element_get_static_pad(convert, "sink");
+    const bool video = gst_pad_is_linked(in);
+    gst_object_unref(in);
+    if (!video)
+        return QStringLiteral("it holds no video of a known kind");
+    return QStringLiteral("its video cannot be decoded (%1)").arg(error);
+}
 
 struct TVideoClip::Private {
     std::vector<TPaletteChange> palettes;
@@ -119,25 +146,31 @@ void TVideoClip::open(const TMediaSource& source, QSize frameSize)
     GstElement* src = gst_element_factory_make("appsrc", nullptr);
     GstElement* decode = gst_element_factory_make("decodebin", nullptr);
     GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
+    GstElement* flip = gst_element_factory_make("videoflip", nullptr);
     GstElement* scale = gst_element_factory_make("videoscale", nullptr);
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
-    if (!pipeline || !src || !decode || !convert || !scale || !sink) {
-        for (GstElement* e : {pipeline, src, decode, convert, scale, sink})
+    if (!pipeline || !src || !decode || !convert || !flip || !scale || !sink) {
+        for (GstElement* e : {pipeline, src, decode, convert, flip, scale, sink})
             if (e)
                 gst_object_unref(e);
         d->feed.reset();
-        throw TError(QStringLiteral("%1: GStreamer's base plugins (appsrc, decodebin, "
-                                    "videoconvert, videoscale, appsink) are not installed")
+        throw TError(QStringLiteral("%1: GStreamer's base and good plugins (appsrc, decodebin, "
+                                    "videoconvert, videoflip, videoscale, appsink) are not "
+                                    "installed")
                          .arg(source.describe()));
     }
     d->pipeline = pipeline;
+    // A phone's portrait clip is turned upright as its orientation tag says.
+    gst_util_set_object_arg(G_OBJECT(flip), "video-direction", "auto");
     // The frame fills the rectangle it is drawn in, whatever its shape.
     g_object_set(scale, "add-borders", FALSE, nullptr);
-    gst_bin_add_many(GST_BIN(pipeline), src, decode, convert, scale, sink, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline), src, decode, convert, flip, scale, sink, nullptr);
     gst_element_link(src, decode);
-    gst_element_link_many(convert, scale, sink, nullptr);
+    gst_element_link_many(convert, flip, scale, sink, nullptr);
     d->feed->attach(src);
+    g_signal_connect(decode, "autoplug-continue", G_CALLBACK(decodeVideoOnly), nullptr);
     linkDecodedPad(decode, convert, "video/");
+    mendNegativeAspect(convert);
     d->palettes = readAviPaletteChanges(*d->feed);
     if (!d->palettes.empty()) {
         GstPad* in = gst_element_get_static_pad(convert, "sink");
@@ -158,11 +191,13 @@ void TVideoClip::open(const TMediaSource& source, QSize frameSize)
 
     QString error;
     if (!prerollPipeline(pipeline, &error)) {
+        const QString cause = openFailure(convert, d->feed->size(), error);
         d->release();
-        throw TError(QStringLiteral("%1: %2").arg(source.describe(), error));
+        throw TError(QStringLiteral("%1: %2").arg(source.describe(), cause));
     }
 
-    GstPad* in = gst_element_get_static_pad(convert, "sink");
+    // Measured after the turn, as the frames come out.
+    GstPad* in = gst_element_get_static_pad(scale, "sink");
     if (GstCaps* c = gst_pad_get_current_caps(in)) {
         GstVideoInfo info;
         if (gst_video_info_from_caps(&info, c)) {

@@ -11,9 +11,9 @@
 
 namespace tlm {
 
-// The designer's media back ends (FFmpeg for the video preview and sound
-// lengths, WildMIDI for MIDI) live in a module of their own, loaded the
-// first time a clip or a sound is opened.
+// The designer's media back ends (the media layer's GStreamer for the video
+// preview, clip checks and sound lengths, WildMIDI for MIDI) live in a
+// module of their own, loaded the first time a clip or a sound is opened.
 // A command line run, or a designer that never touches media, does not pay
 // for loading those libraries. The classes of platform/video and
 // platform/audio are the program's interface to them.
@@ -31,7 +31,6 @@ public:
     virtual double frameRate() const = 0;
     virtual qint64 frameDurationMs() const = 0;
     virtual qint64 lengthMs() const = 0;
-    virtual QString codecName() const = 0;
 };
 
 class TMediaModule {
@@ -50,7 +49,7 @@ protected:
 
 // Raised by the module's entry point when the caller was built against
 // another version of this interface.
-constexpr int kMediaModuleInterface = 3;
+constexpr int kMediaModuleInterface = 4;
 
 // Loads the module on first use. Raises TError naming the module and the
 // loader's reason when it cannot be loaded.
