@@ -6,12 +6,16 @@
 #include "media/gstsupport.h"
 #include "platform/errors.h"
 
+#include <QStringList>
+
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace tlm {
@@ -88,7 +92,8 @@ QString openFailure(GstElement* convert, qint64 size, const QString& error)
     const bool video = gst_pad_is_linked(in);
     gst_object_unref(in);
     if (!video)
-        return QStringLiteral("it holds no video of a known kind");
+        return QStringLiteral("no video stream in it can be read: the file is damaged or not a "
+                              "video");
     return QStringLiteral("its video cannot be decoded (%1)").arg(error);
 }
 
@@ -105,6 +110,9 @@ struct TVideoClip::Private {
     QSize videoSize;
     QSize frameSize;
     double rate = 25.0;
+    // The caps said no rate (MPEG-TS without timing in its stream): it is
+    // told by the first two frames.
+    bool rateKnown = false;
     qint64 length = 0;
 
     void release()
@@ -122,6 +130,8 @@ struct TVideoClip::Private {
         palettes.clear();
         lastPts = -1;
         length = 0;
+        rate = 25.0;
+        rateKnown = false;
         videoSize = frameSize = QSize();
     }
 };
@@ -143,22 +153,36 @@ void TVideoClip::open(const TMediaSource& source, QSize frameSize)
     d->feed = std::make_unique<TByteFeed>(source);
 
     GstElement* pipeline = gst_pipeline_new("video");
-    GstElement* src = gst_element_factory_make("appsrc", nullptr);
-    GstElement* decode = gst_element_factory_make("decodebin", nullptr);
-    GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
-    GstElement* flip = gst_element_factory_make("videoflip", nullptr);
-    GstElement* scale = gst_element_factory_make("videoscale", nullptr);
-    GstElement* sink = gst_element_factory_make("appsink", nullptr);
-    if (!pipeline || !src || !decode || !convert || !flip || !scale || !sink) {
-        for (GstElement* e : {pipeline, src, decode, convert, flip, scale, sink})
+    const char* const names[] = {"appsrc",    "decodebin",  "videoconvert",
+                                 "videoflip", "videoscale", "appsink"};
+    GstElement* parts[std::size(names)] = {};
+    QStringList missing;
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        parts[i] = gst_element_factory_make(names[i], nullptr);
+        if (!parts[i])
+            missing << QLatin1String(names[i]);
+    }
+    if (!pipeline || !missing.isEmpty()) {
+        for (GstElement* e : parts)
             if (e)
                 gst_object_unref(e);
+        if (pipeline)
+            gst_object_unref(pipeline);
         d->feed.reset();
-        throw TError(QStringLiteral("%1: GStreamer's base and good plugins (appsrc, decodebin, "
-                                    "videoconvert, videoflip, videoscale, appsink) are not "
-                                    "installed")
-                         .arg(source.describe()));
+        // appsrc and appsink come with the base plugins, videoflip with the
+        // good ones.
+        throw TError(QStringLiteral("%1: GStreamer's %2 not installed")
+                         .arg(source.describe(),
+                              missing.size() == 1 ? missing.first() + QStringLiteral(" element is")
+                                                  : missing.join(QStringLiteral(", ")) +
+                                                        QStringLiteral(" elements are")));
     }
+    GstElement* src = parts[0];
+    GstElement* decode = parts[1];
+    GstElement* convert = parts[2];
+    GstElement* flip = parts[3];
+    GstElement* scale = parts[4];
+    GstElement* sink = parts[5];
     d->pipeline = pipeline;
     // A phone's portrait clip is turned upright as its orientation tag says.
     gst_util_set_object_arg(G_OBJECT(flip), "video-direction", "auto");
@@ -169,7 +193,7 @@ void TVideoClip::open(const TMediaSource& source, QSize frameSize)
     gst_element_link_many(convert, flip, scale, sink, nullptr);
     d->feed->attach(src);
     g_signal_connect(decode, "autoplug-continue", G_CALLBACK(decodeVideoOnly), nullptr);
-    linkDecodedPad(decode, convert, "video/");
+    linkDecodedPad(decode, convert, "video/", true);
     mendNegativeAspect(convert);
     d->palettes = readAviPaletteChanges(*d->feed);
     if (!d->palettes.empty()) {
@@ -202,8 +226,10 @@ void TVideoClip::open(const TMediaSource& source, QSize frameSize)
         GstVideoInfo info;
         if (gst_video_info_from_caps(&info, c)) {
             d->videoSize = QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
-            if (GST_VIDEO_INFO_FPS_N(&info) > 0 && GST_VIDEO_INFO_FPS_D(&info) > 0)
+            if (GST_VIDEO_INFO_FPS_N(&info) > 0 && GST_VIDEO_INFO_FPS_D(&info) > 0) {
                 d->rate = double(GST_VIDEO_INFO_FPS_N(&info)) / GST_VIDEO_INFO_FPS_D(&info);
+                d->rateKnown = true;
+            }
         }
         gst_caps_unref(c);
     }
@@ -249,8 +275,14 @@ bool TVideoClip::peek(int waitMs, qint64* ptsMs)
         // A frame without a time follows its predecessor.
         if (pts < 0)
             pts = d->lastPts < 0 ? 0 : d->lastPts + frameDurationMs();
+        if (!d->rateKnown && d->lastPts >= 0 && pts > d->lastPts) {
+            d->rate = 1000.0 / double(pts - d->lastPts);
+            d->rateKnown = true;
+        }
         d->pendingPts = pts;
         d->lastPts = pts;
+        // A container that declares no length (MPEG-TS) tells it as it plays.
+        d->length = std::max(d->length, pts + frameDurationMs());
     }
     *ptsMs = d->pendingPts;
     return true;

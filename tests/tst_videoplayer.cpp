@@ -161,7 +161,8 @@ void TestVideoPlayer::badFilesAreRefusedWithTheirCause_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
     const QByteArray clip = makeAvi(32, 24, 3, 25, AviCodec::Rgb24);
-    const QString noVideo = QStringLiteral("it holds no video of a known kind");
+    const QString noVideo =
+        QStringLiteral("no video stream in it can be read: the file is damaged or not a video");
     QTest::addRow("missing") << "missing.avi" << QByteArray() << "no such file";
     QTest::addRow("text") << "text.avi" << QByteArray("This is not a video at all.\r\n") << noVideo;
     QTest::addRow("empty") << "empty.avi" << QByteArray("") << "the file is empty";
