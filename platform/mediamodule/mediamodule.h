@@ -35,6 +35,9 @@ public:
 
 class TMediaModule {
 public:
+    // Starts the libraries behind it (GStreamer reads its plugin registry),
+    // for a preload that runs ahead of the first use.
+    virtual void prepare() const = 0;
     virtual std::unique_ptr<TVideoDecoderBackend> createVideoDecoder() const = 0;
     // A MIDI file as an open, seekable 16-bit stereo WAV stream of `frames`
     // sample frames (see TMidiRender).
@@ -55,9 +58,9 @@ constexpr int kMediaModuleInterface = 4;
 // loader's reason when it cannot be loaded.
 const TMediaModule& mediaModule();
 
-// Loads the module on a thread of its own while its maker goes on, for a
-// caller that knows it will need the module soon: the first use then waits
-// only for what is left of the load. A failure is reported by that use.
+// Loads the module and starts its libraries on a thread of its own while
+// its maker goes on, for a caller that knows it will need the module soon:
+// the first use then waits only for what is left of the load. A failure is reported by that use.
 // Waits for the load to end when it goes. The dynamic loader takes one
 // library at a time, so the maker's own loads wait meanwhile.
 class TMediaModulePreload {

@@ -1,5 +1,7 @@
 // The module's entry point: the back ends behind the program's media classes.
+#include "media/gstsupport.h"
 #include "media/soundmeasure.h"
+#include "platform/errors.h"
 #include "platform/mediamodule/clipdecoder.h"
 #include "platform/mediamodule/mediamodule.h"
 #include "platform/mediamodule/wildmidirender.h"
@@ -9,6 +11,14 @@ namespace {
 
 class TBackends final : public TMediaModule {
 public:
+    void prepare() const override
+    {
+        try {
+            ensureGstreamer();
+        } catch (const TError&) {
+            // Raised again, with its reason, by the first use.
+        }
+    }
     std::unique_ptr<TVideoDecoderBackend> createVideoDecoder() const override
     {
         return std::make_unique<TClipDecoder>();
