@@ -1,8 +1,9 @@
 // The screensaver engine at 1920 x 1080, its frames paced as a running
 // screensaver paces them (a frame only when the picture changes, at most 60
 // per second): ten seconds of a background wipe with a masked floating logo
-// over it, the same with a 640 x 480 clip playing, once through the FFmpeg
-// player the engine used to have and once through its GStreamer one, and 25
+// over it, the same with a 640 x 480 clip playing, once through the
+// designer's preview player (frames decoded at the clip's size and scaled as
+// they are shown) and once through the engine's own clip player, and 25
 // full-screen pictures fading into each other under the clip. Prints the
 // median, 95th percentile and longest frame (composing it and repainting
 // what changed), the frames per second, and the CPU use of this process and,
@@ -103,23 +104,23 @@ qint64 xServerPid()
     return 0;
 }
 
-enum class Player { None, FFmpeg, GStreamer };
+enum class Player { None, Preview, Engine };
 
 // Plays the container's clip into the window's scene as the engine does.
 struct ClipFeed {
-    std::unique_ptr<TVideoPlayer> ffmpeg;
-    std::unique_ptr<TClipPlayer> gstreamer;
+    std::unique_ptr<TVideoPlayer> preview;
+    std::unique_ptr<TClipPlayer> engine;
 
     bool start(Player kind, const TContainer& container, TEngineWindow& window,
                const QString& extracted)
     {
         const QSize size = window.scene().videoRect().size();
         try {
-            if (kind == Player::FFmpeg) {
-                ffmpeg = std::make_unique<TVideoPlayer>();
-                ffmpeg->open(extracted);
-                ffmpeg->setDisplayRect(QRect(QPoint(0, 0), size));
-                TVideoPlayer* p = ffmpeg.get();
+            if (kind == Player::Preview) {
+                preview = std::make_unique<TVideoPlayer>();
+                preview->open(extracted);
+                preview->setDisplayRect(QRect(QPoint(0, 0), size));
+                TVideoPlayer* p = preview.get();
                 QObject::connect(p, &TVideoPlayer::frameChanged, p,
                                  [p, &window] { window.scene().setVideoFrame(p->currentFrame()); });
                 QObject::connect(p, &TVideoPlayer::notify, p, [p](TVideoPlayer::Notify n) {
@@ -127,11 +128,11 @@ struct ClipFeed {
                         p->play();
                 });
                 p->play();
-            } else if (kind == Player::GStreamer) {
-                gstreamer = std::make_unique<TClipPlayer>();
-                gstreamer->setFrameSize(size);
-                gstreamer->open(mediaSource(container, container.video()));
-                TClipPlayer* p = gstreamer.get();
+            } else if (kind == Player::Engine) {
+                engine = std::make_unique<TClipPlayer>();
+                engine->setFrameSize(size);
+                engine->open(mediaSource(container, container.video()));
+                TClipPlayer* p = engine.get();
                 QObject::connect(p, &TClipPlayer::frameChanged, p,
                                  [p, &window] { window.scene().setVideoFrame(p->currentFrame()); });
                 p->play();
@@ -144,7 +145,7 @@ struct ClipFeed {
     }
     int shown() const
     {
-        return ffmpeg ? ffmpeg->framesShown() : gstreamer ? gstreamer->framesShown() : 0;
+        return preview ? preview->framesShown() : engine ? engine->framesShown() : 0;
     }
 };
 
@@ -358,8 +359,8 @@ int main(int argc, char** argv)
         const struct {
             Player player;
             const char* name;
-        } players[] = {{Player::FFmpeg, "LtoR + clip, FFmpeg"},
-                       {Player::GStreamer, "LtoR + clip, GStreamer"}};
+        } players[] = {{Player::Preview, "LtoR + clip, preview player"},
+                       {Player::Engine, "LtoR + clip, engine player"}};
         for (const auto& p : players) {
             int videoFrames = 0;
             const Figures f = run(design, 10, &container, p.player, extracted, &videoFrames);
@@ -398,7 +399,7 @@ int main(int argc, char** argv)
             return 1;
         }
         int videoFrames = 0;
-        const Figures f = run(design, 10, &container, Player::GStreamer, {}, &videoFrames);
+        const Figures f = run(design, 10, &container, Player::Engine, {}, &videoFrames);
         print("25 pictures, fade, clip", f);
         std::printf("  (%d clip frames)\n", videoFrames);
     }

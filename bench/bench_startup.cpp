@@ -1,6 +1,8 @@
 // Start-up of the whole program, timed from outside as whole processes:
 // the designer shown and left at once (TESSALOOM_EXIT_AFTER_START), with no
-// design and with 25 pictures and a video, and the command line's
+// design, with a clip alone (a 640 x 480 Motion JPEG AVI, and an H.264 MP4
+// as a phone records it when gst-launch-1.0 can make one) and with 25
+// pictures and a video, and the command line's
 // --version, --help, list and build, each beside a bare Qt Widgets window
 // (bench_bare_window) and, given its folder, another build of the program
 // (say, the one before a change). The runs alternate between the programs,
@@ -69,6 +71,29 @@ double timeRun(const QString& program, const QStringList& args, bool designer,
     return t.nsecsElapsed() / 1e6;
 }
 
+// The 640 x 480 clip design with its clip as an H.264 MP4 of two seconds,
+// or empty when this machine cannot encode one.
+QString writePhoneClipDesign(const tlm::bench::BenchDesigns& designs, const QString& dir)
+{
+    const QString mp4 = dir + QStringLiteral("/phone.mp4");
+    const QStringList args = QStringLiteral("-q videotestsrc num-buffers=50 ! "
+                                            "video/x-raw,width=640,height=480,framerate=25/1 ! "
+                                            "openh264enc ! h264parse ! mp4mux ! filesink")
+                                 .split(QLatin1Char(' '))
+                             << QStringLiteral("location=") + mp4;
+    QProcess p;
+    p.start(QStringLiteral("gst-launch-1.0"), args);
+    if (!p.waitForFinished(60000) || !QFileInfo(mp4).isFile() || QFileInfo(mp4).size() == 0)
+        return {};
+    QByteArray design = tlm::test::readFile(designs.video640);
+    design.replace(QFile::encodeName(QFileInfo(designs.video640).absolutePath()) + "/vga.avi",
+                   QFile::encodeName(mp4));
+    const QString path = dir + QStringLiteral("/phone.tlm");
+    return design.contains(QFile::encodeName(mp4)) && tlm::test::writeFile(path, design)
+               ? path
+               : QString();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -98,8 +123,9 @@ int main(int argc, char** argv)
     for (const Program& p : programs)
         timeRun(p.path, {}, true, env.systemDir());
 
-    const std::vector<Case> cases{
+    std::vector<Case> cases{
         {"designer, no design", {}, true},
+        {"designer, a 640 x 480 AVI clip", {designs.video640}, true},
         {"designer, 25 pictures and a video", {designs.pictures}, true},
         {"--version", {QStringLiteral("--version")}, false},
         {"--help", {QStringLiteral("--help")}, false},
@@ -109,6 +135,9 @@ int main(int argc, char** argv)
           QStringLiteral("--plain")},
          false},
     };
+    const QString phone = writePhoneClipDesign(designs, env.path());
+    if (!phone.isEmpty())
+        cases.insert(cases.begin() + 2, {"designer, a 640 x 480 H.264 MP4 clip", {phone}, true});
     std::printf("platform %s, %d runs each, medians in ms; x = to the bare window\n",
                 qgetenv("QT_QPA_PLATFORM").constData(), runs);
     std::printf("%-42s %10s", "case", "bare");

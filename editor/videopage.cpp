@@ -1,6 +1,7 @@
 // The Video page: the clip, its preview, its size and position.
 #include "editor/videopage.h"
 
+#include "design/clipfile.h"
 #include "design/designopening.h"
 #include "editor/tpanel.h"
 #include "editor/tupdown.h"
@@ -183,12 +184,12 @@ void TVideoPage::setVideoControlsEnabled(bool enabled)
 
 void TVideoPage::VideoLoadBtnClick()
 {
-    // The current video goes before the dialog opens, so a cancel leaves none.
-    if (m_model.VideoLoaded)
-        OnVideoDisable();
-    m_openDialog.Filter = QStringLiteral("Avi Video *.avi|*.avi");
+    m_openDialog.Filter = clipFileFilter();
+    // A cancelled dialog leaves the clip there is as it was.
     if (!m_openDialog.Execute())
         return;
+    if (m_model.VideoLoaded)
+        OnVideoDisable();
     m_model.VideoFile = m_openDialog.FileName;
     OnVideoEnable();
 }

@@ -17,6 +17,7 @@ constexpr GstClockTime kPrerollTimeout = 20 * GST_SECOND;
 struct TPadLink {
     GstElement* target;
     const char* prefix;
+    bool templatesOnly;
 };
 
 void onPadAdded(GstElement*, GstPad* pad, gpointer data)
@@ -36,7 +37,9 @@ void onPadAdded(GstElement*, GstPad* pad, gpointer data)
         return;
     GstPad* sink = gst_element_get_static_pad(link->target, "sink");
     if (sink && !gst_pad_is_linked(sink))
-        gst_pad_link(pad, sink);
+        gst_pad_link_full(pad, sink,
+                          link->templatesOnly ? GST_PAD_LINK_CHECK_TEMPLATE_CAPS
+                                              : GST_PAD_LINK_CHECK_DEFAULT);
     if (sink)
         gst_object_unref(sink);
 }
@@ -151,10 +154,12 @@ bool prerollPipeline(GstElement* pipeline, QString* error)
     return false;
 }
 
-void linkDecodedPad(GstElement* decodebin, GstElement* target, const char* mediaPrefix)
+void linkDecodedPad(GstElement* decodebin, GstElement* target, const char* mediaPrefix,
+                    bool templatesOnly)
 {
     g_signal_connect_data(decodebin, "pad-added", G_CALLBACK(onPadAdded),
-                          new TPadLink{target, mediaPrefix}, freePadLink, GConnectFlags(0));
+                          new TPadLink{target, mediaPrefix, templatesOnly}, freePadLink,
+                          GConnectFlags(0));
 }
 
 } // namespace tlm

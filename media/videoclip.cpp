@@ -1,16 +1,21 @@
 #include "media/videoclip.h"
 
+#include "media/aspectmend.h"
 #include "media/avipalette.h"
 #include "media/bytefeed.h"
 #include "media/gstsupport.h"
 #include "platform/errors.h"
 
+#include <QStringList>
+
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace tlm {
@@ -63,7 +68,34 @@ GstPadProbeReturn applyPalette(GstPad* pad, GstPadProbeInfo* info, gpointer data
     }
     return GST_PAD_PROBE_OK;
 }
+
+// The clip's own sound track is never played (the design's sounds are its
+// playlist): decodebin hands it out undecoded and it stays unlinked, so no
+// audio decoder is needed or run.
+gboolean decodeVideoOnly(GstElement*, GstPad*, GstCaps* caps, gpointer)
+{
+    if (gst_caps_get_size(caps) == 0)
+        return TRUE;
+    return !g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "audio/");
+}
 } // namespace
+
+// Our own words for a clip that does not open, with GStreamer's cause where
+// it tells more (a missing plugin is named as it found it missing).
+QString openFailure(GstElement* convert, qint64 size, const QString& error)
+{
+    if (size == 0)
+        return QStringLiteral("the file is empty");
+    if (error.contains(QLatin1String("(missing plugin:")))
+        return error;
+    GstPad* in = gst_element_get_static_pad(convert, "sink");
+    const bool video = gst_pad_is_linked(in);
+    gst_object_unref(in);
+    if (!video)
+        return QStringLiteral("no video stream in it can be read: the file is damaged or not a "
+                              "video");
+    return QStringLiteral("its video cannot be decoded (%1)").arg(error);
+}
 
 struct TVideoClip::Private {
     std::vector<TPaletteChange> palettes;
@@ -78,6 +110,9 @@ struct TVideoClip::Private {
     QSize videoSize;
     QSize frameSize;
     double rate = 25.0;
+    // The caps said no rate (MPEG-TS without timing in its stream): it is
+    // told by the first two frames.
+    bool rateKnown = false;
     qint64 length = 0;
 
     void release()
@@ -95,6 +130,8 @@ struct TVideoClip::Private {
         palettes.clear();
         lastPts = -1;
         length = 0;
+        rate = 25.0;
+        rateKnown = false;
         videoSize = frameSize = QSize();
     }
 };
@@ -116,28 +153,48 @@ void TVideoClip::open(const TMediaSource& source, QSize frameSize)
     d->feed = std::make_unique<TByteFeed>(source);
 
     GstElement* pipeline = gst_pipeline_new("video");
-    GstElement* src = gst_element_factory_make("appsrc", nullptr);
-    GstElement* decode = gst_element_factory_make("decodebin", nullptr);
-    GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
-    GstElement* scale = gst_element_factory_make("videoscale", nullptr);
-    GstElement* sink = gst_element_factory_make("appsink", nullptr);
-    if (!pipeline || !src || !decode || !convert || !scale || !sink) {
-        for (GstElement* e : {pipeline, src, decode, convert, scale, sink})
+    const char* const names[] = {"appsrc",    "decodebin",  "videoconvert",
+                                 "videoflip", "videoscale", "appsink"};
+    GstElement* parts[std::size(names)] = {};
+    QStringList missing;
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        parts[i] = gst_element_factory_make(names[i], nullptr);
+        if (!parts[i])
+            missing << QLatin1String(names[i]);
+    }
+    if (!pipeline || !missing.isEmpty()) {
+        for (GstElement* e : parts)
             if (e)
                 gst_object_unref(e);
+        if (pipeline)
+            gst_object_unref(pipeline);
         d->feed.reset();
-        throw TError(QStringLiteral("%1: GStreamer's base plugins (appsrc, decodebin, "
-                                    "videoconvert, videoscale, appsink) are not installed")
-                         .arg(source.describe()));
+        // appsrc and appsink come with the base plugins, videoflip with the
+        // good ones.
+        throw TError(QStringLiteral("%1: GStreamer's %2 not installed")
+                         .arg(source.describe(),
+                              missing.size() == 1 ? missing.first() + QStringLiteral(" element is")
+                                                  : missing.join(QStringLiteral(", ")) +
+                                                        QStringLiteral(" elements are")));
     }
+    GstElement* src = parts[0];
+    GstElement* decode = parts[1];
+    GstElement* convert = parts[2];
+    GstElement* flip = parts[3];
+    GstElement* scale = parts[4];
+    GstElement* sink = parts[5];
     d->pipeline = pipeline;
+    // A phone's portrait clip is turned upright as its orientation tag says.
+    gst_util_set_object_arg(G_OBJECT(flip), "video-direction", "auto");
     // The frame fills the rectangle it is drawn in, whatever its shape.
     g_object_set(scale, "add-borders", FALSE, nullptr);
-    gst_bin_add_many(GST_BIN(pipeline), src, decode, convert, scale, sink, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline), src, decode, convert, flip, scale, sink, nullptr);
     gst_element_link(src, decode);
-    gst_element_link_many(convert, scale, sink, nullptr);
+    gst_element_link_many(convert, flip, scale, sink, nullptr);
     d->feed->attach(src);
-    linkDecodedPad(decode, convert, "video/");
+    g_signal_connect(decode, "autoplug-continue", G_CALLBACK(decodeVideoOnly), nullptr);
+    linkDecodedPad(decode, convert, "video/", true);
+    mendNegativeAspect(convert);
     d->palettes = readAviPaletteChanges(*d->feed);
     if (!d->palettes.empty()) {
         GstPad* in = gst_element_get_static_pad(convert, "sink");
@@ -158,17 +215,21 @@ void TVideoClip::open(const TMediaSource& source, QSize frameSize)
 
     QString error;
     if (!prerollPipeline(pipeline, &error)) {
+        const QString cause = openFailure(convert, d->feed->size(), error);
         d->release();
-        throw TError(QStringLiteral("%1: %2").arg(source.describe(), error));
+        throw TError(QStringLiteral("%1: %2").arg(source.describe(), cause));
     }
 
-    GstPad* in = gst_element_get_static_pad(convert, "sink");
+    // Measured after the turn, as the frames come out.
+    GstPad* in = gst_element_get_static_pad(scale, "sink");
     if (GstCaps* c = gst_pad_get_current_caps(in)) {
         GstVideoInfo info;
         if (gst_video_info_from_caps(&info, c)) {
             d->videoSize = QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
-            if (GST_VIDEO_INFO_FPS_N(&info) > 0 && GST_VIDEO_INFO_FPS_D(&info) > 0)
+            if (GST_VIDEO_INFO_FPS_N(&info) > 0 && GST_VIDEO_INFO_FPS_D(&info) > 0) {
                 d->rate = double(GST_VIDEO_INFO_FPS_N(&info)) / GST_VIDEO_INFO_FPS_D(&info);
+                d->rateKnown = true;
+            }
         }
         gst_caps_unref(c);
     }
@@ -214,8 +275,14 @@ bool TVideoClip::peek(int waitMs, qint64* ptsMs)
         // A frame without a time follows its predecessor.
         if (pts < 0)
             pts = d->lastPts < 0 ? 0 : d->lastPts + frameDurationMs();
+        if (!d->rateKnown && d->lastPts >= 0 && pts > d->lastPts) {
+            d->rate = 1000.0 / double(pts - d->lastPts);
+            d->rateKnown = true;
+        }
         d->pendingPts = pts;
         d->lastPts = pts;
+        // A container that declares no length (MPEG-TS) tells it as it plays.
+        d->length = std::max(d->length, pts + frameDurationMs());
     }
     *ptsMs = d->pendingPts;
     return true;

@@ -6,7 +6,6 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libxcb1-dev
   libzip-dev zlib1g-dev
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libwildmidi-dev libwildmidi-config freepats
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad

@@ -459,14 +459,15 @@ uchar aviPaletteIndex(QRgb c, int shift = 0)
 }
 
 // One frame as the bottom-up rows of a device-independent bitmap.
-QByteArray dibRows(const QImage& image, int bytesPerPixel, int shift = 0)
+QByteArray dibRows(const QImage& image, int bytesPerPixel, int shift = 0, bool topDown = false)
 {
     const int w = image.width();
     const int h = image.height();
     const int stride = ((w * bytesPerPixel + 3) / 4) * 4;
     QByteArray out(stride * h, '\0');
     for (int row = 0; row < h; ++row) {
-        const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(h - 1 - row));
+        const auto* src =
+            reinterpret_cast<const QRgb*>(image.constScanLine(topDown ? row : h - 1 - row));
         char* dst = out.data() + row * stride;
         for (int x = 0; x < w; ++x) {
             if (bytesPerPixel == 3) {
@@ -550,6 +551,9 @@ QByteArray makeAvi(int width, int height, int frames, int fps, AviCodec codec,
         case AviCodec::Rgb24:
             data = dibRows(image, 3);
             break;
+        case AviCodec::Rgb24TopDown:
+            data = dibRows(image, 3, 0, true);
+            break;
         case AviCodec::Pal8:
             data = dibRows(image, 1);
             break;
@@ -623,10 +627,11 @@ QByteArray makeAvi(int width, int height, int frames, int fps, AviCodec codec,
 
     QByteArray strf;
     appendLe32(strf, 40);
+    const bool rgb = codec == AviCodec::Rgb24 || codec == AviCodec::Rgb24TopDown;
     appendLe32(strf, quint32(width));
-    appendLe32(strf, quint32(height));
+    appendLe32(strf, codec == AviCodec::Rgb24TopDown ? quint32(-height) : quint32(height));
     appendLe16(strf, 1);
-    appendLe16(strf, codec == AviCodec::Rgb24 || codec == AviCodec::Mjpeg ? 24 : 8);
+    appendLe16(strf, rgb || codec == AviCodec::Mjpeg ? 24 : 8);
     switch (codec) {
     case AviCodec::Mjpeg:
         strf.append("MJPG");
@@ -638,8 +643,8 @@ QByteArray makeAvi(int width, int height, int frames, int fps, AviCodec codec,
         appendLe32(strf, 0);
         break;
     }
-    appendLe32(strf, codec == AviCodec::Rgb24 ? quint32(((width * 3 + 3) / 4) * 4 * height)
-                                              : quint32(((width + 3) / 4) * 4 * height));
+    appendLe32(strf, rgb ? quint32(((width * 3 + 3) / 4) * 4 * height)
+                         : quint32(((width + 3) / 4) * 4 * height));
     appendLe32(strf, 0);
     appendLe32(strf, 0);
     appendLe32(strf, palette ? 256 : 0);
@@ -654,6 +659,17 @@ QByteArray makeAvi(int width, int height, int frames, int fps, AviCodec codec,
     QByteArray strl;
     putChunk(strl, "strh", strh);
     putChunk(strl, "strf", strf);
+    if (codec == AviCodec::Rgb24TopDown) {
+        // The video properties FFmpeg adds: with them GStreamer's demuxer
+        // reads a negative pixel aspect ratio from the negative height.
+        QByteArray vprp;
+        for (quint32 v :
+             {0u, 0u, quint32(fps), quint32(width), quint32(height),
+              quint32(width) << 16 | quint32(height), quint32(width), quint32(height), 1u,
+              quint32(height), quint32(width), quint32(height), quint32(width), 0u, 0u, 0u, 0u})
+            appendLe32(vprp, v);
+        putChunk(strl, "vprp", vprp);
+    }
     QByteArray hdrl;
     putChunk(hdrl, "avih", avih);
     hdrl.append(list("strl", strl));

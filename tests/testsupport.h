@@ -109,9 +109,11 @@ QString writeEncodedSound(const QString& path, int milliseconds, SoundCodec code
 // so colours whose channels are multiples of 51 come through exactly.
 // Pal8Changing turns the palette by one entry per frame (a palette change
 // chunk before every frame after the first), with the pixels following it.
-enum class AviCodec { Mjpeg, Rgb24, Pal8, Pal8Changing, Rle8 };
+enum class AviCodec { Mjpeg, Rgb24, Rgb24TopDown, Pal8, Pal8Changing, Rle8 };
 QByteArray makeAvi(int width, int height, int frames, int fps, AviCodec codec,
                    const std::function<QImage(int frame)>& picture);
+// Rgb24TopDown stores its rows top first with a negative height, as FFmpeg's
+// rawvideo encoder writes them.
 // Pixel (x, y) of frame f coloured by `colour` (a moving gradient by default).
 QByteArray makeAvi(int width, int height, int frames = 5, int fps = 25,
                    AviCodec codec = AviCodec::Rgb24,

@@ -505,7 +505,10 @@ void TestCompressedSounds::convertedForTarget()
     const QString copy = m_env.file(QStringLiteral("converted-track"));
     QVERIFY(writeFile(copy, track));
     const qint64 length = measureSound(copy);
-    QVERIFY2(length >= 1000 && length <= 1100, qPrintable(QString::number(length)));
+    // At least the source's own length (an AAC source of 1 s measures a few
+    // milliseconds under, its encoder's priming trimmed).
+    QVERIFY2(length >= measureSound(fixture(codec)) && length <= 1100,
+             qPrintable(QString::number(length)));
     // No part of a conversion is left in the scratch folder.
     QCOMPARE(QDir(scratchDirectory()).entryList({QStringLiteral("*.part")}, QDir::Files),
              QStringList());

@@ -113,7 +113,7 @@ private Q_SLOTS:
     void otherPositionCodesLeaveThePositionAlone();
     void upDownsSetAFreeSize();
     void menuSizeWithoutAVideo();
-    void cancellingTheDialogRemovesTheVideo();
+    void cancellingTheDialogKeepsTheClip();
     void choosingAnotherClipReplacesThePreview();
     void typeRadioButtons_data();
     void typeRadioButtons();
@@ -207,7 +207,21 @@ void TestVideoPage::choosingAClipShowsItAtTheChosenPlace()
     loadThroughButton(form, dialogs, clip);
 
     QCOMPARE(dialogs->fileDialogs().size(), 1);
-    QCOMPARE(dialogs->fileDialogs().at(0).filter, QStringLiteral("Avi Video *.avi|*.avi"));
+    // First every kind of clip the designer opens, then the AVI filter as
+    // it always was.
+    const QStringList filter = dialogs->fileDialogs().at(0).filter.split(QLatin1Char('|'));
+    QCOMPARE(filter.size(), 4);
+    QVERIFY2(filter.at(0).startsWith(QLatin1String("Video clips (")), qPrintable(filter.at(0)));
+    for (const char* suffix : {"mp4", "mov", "m4v", "mkv", "webm", "avi", "ts"}) {
+        QVERIFY2(filter.at(1)
+                     .split(QLatin1Char(';'))
+                     .contains(QLatin1String("*.") + QLatin1String(suffix)),
+                 suffix);
+        QVERIFY2(filter.at(0).contains(QLatin1String(" *.") + QLatin1String(suffix)) ||
+                     filter.at(0).contains(QLatin1String("(*.") + QLatin1String(suffix)),
+                 suffix);
+    }
+    QCOMPARE(filter.mid(2), QStringList({"Avi Video *.avi", "*.avi"}));
     QVERIFY(dialogs->messages().isEmpty());
     const TDesignModel& m = form.model();
     QCOMPARE(m.VideoFile, clip);
@@ -407,24 +421,33 @@ void TestVideoPage::menuSizeWithoutAVideo()
     QCOMPARE(checkedIndex(sizeMenus(form)), 3);
 }
 
-void TestVideoPage::cancellingTheDialogRemovesTheVideo()
+void TestVideoPage::cancellingTheDialogKeepsTheClip()
 {
     TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     form.FormShow();
-    loadThroughButton(form, dialogs, writeClip(env.file(QStringLiteral("clip.avi"))));
-    QVERIFY(form.videoPage()->videoPreview());
+    const QString clip = writeClip(env.file(QStringLiteral("clip.avi")));
+    loadThroughButton(form, dialogs, clip);
+    TVideoFloat* preview = form.videoPage()->videoPreview();
+    QVERIFY(preview);
+    const TDesignModel before = form.model();
     dialogs->queueCancel();
     form.videoPage()->ChooseVideoMenu->trigger();
-    QCOMPARE(dialogs->fileDialogs().size(), 2);
-    QCOMPARE(form.videoPage()->videoPreview(), nullptr);
-    QVERIFY(form.videoPage()->VideoShowPanel->findChildren<TVideoFloat*>().isEmpty());
-    QVERIFY(form.model().VideoFile.isEmpty());
-    QVERIFY(!form.model().VideoLoaded);
-    QVERIFY(allEnabled(form, false));
+    dialogs->queueCancel();
+    form.videoPage()->VideoLoadBtn->click();
+    QCOMPARE(dialogs->fileDialogs().size(), 3);
+    // The same preview goes on playing the same clip, in the same place.
+    QCOMPARE(form.videoPage()->videoPreview(), preview);
+    QCOMPARE(form.videoPage()->VideoShowPanel->findChildren<TVideoFloat*>().size(), 1);
+    QCOMPARE(preview->VideoFile(), clip);
+    QVERIFY(preview->Playing());
+    QCOMPARE(form.model().VideoFile, clip);
+    QVERIFY(form.model().VideoLoaded);
+    QCOMPARE(form.model().VideoPosX, before.VideoPosX);
+    QCOMPARE(form.model().VideoPreviewWidth, before.VideoPreviewWidth);
+    QVERIFY(allEnabled(form, true));
     QVERIFY(dialogs->messages().isEmpty());
-    QVERIFY(form.videoPage()->VideoShowPanel->isVisibleTo(form.VideoTab));
 }
 
 void TestVideoPage::choosingAnotherClipReplacesThePreview()

@@ -82,8 +82,8 @@ private Q_SLOTS:
     void opensAndShowsTheFirstFrame();
     void paintsIntoTheDisplayRectangle_data() { codecs_data(); }
     void paintsIntoTheDisplayRectangle();
-    void badFilesRaiseTheLibrarysMessage_data();
-    void badFilesRaiseTheLibrarysMessage();
+    void badFilesAreRefusedWithTheirCause_data();
+    void badFilesAreRefusedWithTheirCause();
     void onlyLocalFilesAreRead_data();
     void onlyLocalFilesAreRead();
     void manualClockStepsFrameByFrame_data() { codecs_data(); }
@@ -155,26 +155,27 @@ void TestVideoPlayer::paintsIntoTheDisplayRectangle()
     QVERIFY(!test::colourNear(shot.pixel(rect.right(), rect.bottom()), QColor(10, 20, 30), 20));
 }
 
-void TestVideoPlayer::badFilesRaiseTheLibrarysMessage_data()
+void TestVideoPlayer::badFilesAreRefusedWithTheirCause_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
     const QByteArray clip = makeAvi(32, 24, 3, 25, AviCodec::Rgb24);
-    QTest::addRow("missing") << "missing.avi" << QByteArray() << "No such file or directory";
-    QTest::addRow("text") << "text.avi" << QByteArray("This is not a video at all.\r\n")
-                          << "Invalid data found when processing input";
-    QTest::addRow("empty") << "empty.avi" << QByteArray("") << "";
+    const QString noVideo =
+        QStringLiteral("no video stream in it can be read: the file is damaged or not a video");
+    QTest::addRow("missing") << "missing.avi" << QByteArray() << "no such file";
+    QTest::addRow("text") << "text.avi" << QByteArray("This is not a video at all.\r\n") << noVideo;
+    QTest::addRow("empty") << "empty.avi" << QByteArray("") << "the file is empty";
     QTest::addRow("truncated header") << "cut.avi" << clip.left(120) << "";
     QTest::addRow("truncated before the first frame")
         << "cut2.avi" << clip.left(clip.indexOf("movi") + 4) << "";
-    QTest::addRow("sound only") << "sound.avi" << makeWav(200) << "Stream not found";
-    QTest::addRow("directory") << "folder.avi" << QByteArray() << "Is a directory";
+    QTest::addRow("sound only") << "sound.avi" << makeWav(200) << noVideo;
+    QTest::addRow("directory") << "folder.avi" << QByteArray() << "not a plain file";
     // Opening a pipe for reading would wait for a writer that never comes.
-    QTest::addRow("named pipe") << "pipe.avi" << QByteArray() << "Invalid argument";
+    QTest::addRow("named pipe") << "pipe.avi" << QByteArray() << "not a plain file";
 }
 
-void TestVideoPlayer::badFilesRaiseTheLibrarysMessage()
+void TestVideoPlayer::badFilesAreRefusedWithTheirCause()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);

@@ -11,9 +11,9 @@
 
 namespace tlm {
 
-// The designer's media back ends (FFmpeg for the video preview and sound
-// lengths, WildMIDI for MIDI) live in a module of their own, loaded the
-// first time a clip or a sound is opened.
+// The designer's media back ends (the media layer's GStreamer for the video
+// preview, clip checks and sound lengths, WildMIDI for MIDI) live in a
+// module of their own, loaded the first time a clip or a sound is opened.
 // A command line run, or a designer that never touches media, does not pay
 // for loading those libraries. The classes of platform/video and
 // platform/audio are the program's interface to them.
@@ -31,11 +31,13 @@ public:
     virtual double frameRate() const = 0;
     virtual qint64 frameDurationMs() const = 0;
     virtual qint64 lengthMs() const = 0;
-    virtual QString codecName() const = 0;
 };
 
 class TMediaModule {
 public:
+    // Starts the libraries behind it (GStreamer reads its plugin registry),
+    // for a preload that runs ahead of the first use.
+    virtual void prepare() const = 0;
     virtual std::unique_ptr<TVideoDecoderBackend> createVideoDecoder() const = 0;
     // A MIDI file as an open, seekable 16-bit stereo WAV stream of `frames`
     // sample frames (see TMidiRender).
@@ -50,15 +52,15 @@ protected:
 
 // Raised by the module's entry point when the caller was built against
 // another version of this interface.
-constexpr int kMediaModuleInterface = 3;
+constexpr int kMediaModuleInterface = 4;
 
 // Loads the module on first use. Raises TError naming the module and the
 // loader's reason when it cannot be loaded.
 const TMediaModule& mediaModule();
 
-// Loads the module on a thread of its own while its maker goes on, for a
-// caller that knows it will need the module soon: the first use then waits
-// only for what is left of the load. A failure is reported by that use.
+// Loads the module and starts its libraries on a thread of its own while
+// its maker goes on, for a caller that knows it will need the module soon:
+// the first use then waits only for what is left of the load. A failure is reported by that use.
 // Waits for the load to end when it goes. The dynamic loader takes one
 // library at a time, so the maker's own loads wait meanwhile.
 class TMediaModulePreload {

@@ -1,7 +1,9 @@
 // The module's entry point: the back ends behind the program's media classes.
-#include "platform/mediamodule/ffmpegdecoder.h"
+#include "media/gstsupport.h"
+#include "media/soundmeasure.h"
+#include "platform/errors.h"
+#include "platform/mediamodule/clipdecoder.h"
 #include "platform/mediamodule/mediamodule.h"
-#include "platform/mediamodule/wavmeasure.h"
 #include "platform/mediamodule/wildmidirender.h"
 
 namespace tlm {
@@ -9,9 +11,17 @@ namespace {
 
 class TBackends final : public TMediaModule {
 public:
+    void prepare() const override
+    {
+        try {
+            ensureGstreamer();
+        } catch (const TError&) {
+            // Raised again, with its reason, by the first use.
+        }
+    }
     std::unique_ptr<TVideoDecoderBackend> createVideoDecoder() const override
     {
-        return std::make_unique<TFfmpegDecoder>();
+        return std::make_unique<TClipDecoder>();
     }
     std::unique_ptr<QIODevice> openMidi(const QString& path, qint64& frames) const override
     {
@@ -19,8 +29,11 @@ public:
         frames = render->frames();
         return render;
     }
-    qint64 measureWav(const QString& path) const override { return ffmpegMeasureWav(path); }
-    qint64 measureSound(const QString& path) const override { return ffmpegMeasureSound(path); }
+    qint64 measureWav(const QString& path) const override { return measureSoundFile(path, true); }
+    qint64 measureSound(const QString& path) const override
+    {
+        return measureSoundFile(path, false);
+    }
 };
 
 } // namespace

@@ -103,7 +103,7 @@ const TMediaModule& mediaModule()
 TMediaModulePreload::TMediaModulePreload()
     : m_thread([] {
         try {
-            mediaModule();
+            mediaModule().prepare();
         } catch (const TError&) {
             // Raised again, with its reason, by the first use.
         }

@@ -66,9 +66,4 @@ qint64 TVideoDecoder::lengthMs() const
     return d->backend ? d->backend->lengthMs() : 0;
 }
 
-QString TVideoDecoder::codecName() const
-{
-    return d->backend ? d->backend->codecName() : QString();
-}
-
 } // namespace tlm

@@ -24,10 +24,10 @@ public:
     TVideoDecoder(const TVideoDecoder&) = delete;
     TVideoDecoder& operator=(const TVideoDecoder&) = delete;
 
-    // Opens the file and decodes its first frame. Raises TError carrying the
-    // decoding library's message when the file is missing, a directory or
-    // anything else but a plain file (a named pipe), not a video, or holds no
-    // frame that decodes; nothing stays open then.
+    // Opens the file and decodes its first frame (turned upright as its
+    // rotation tag says). Raises TError carrying the decoding library's message when the file is
+    // missing, a directory or anything else but a plain file (a named pipe), not a video, or holds
+    // no frame that decodes; nothing stays open then.
     void open(const QString& path);
     void close();
     bool isOpen() const;
@@ -42,7 +42,6 @@ public:
     double frameRate() const;
     qint64 frameDurationMs() const;
     qint64 lengthMs() const;
-    QString codecName() const;
 
 private:
     struct Private;
