@@ -3,6 +3,8 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -23,6 +25,10 @@ struct Cleanups {
     std::vector<std::pair<int, std::function<void()>>> list;
     int next = 0;
 };
+
+// Set once a signal's clean-ups start: the program then ends by the signal,
+// and a thread that would end it otherwise meanwhile waits for that.
+std::atomic<bool> g_ending{false};
 
 Cleanups& cleanups()
 {
@@ -47,6 +53,7 @@ sigset_t endingSignals()
     std::vector<std::pair<int, std::function<void()>>> list;
     {
         const std::lock_guard<std::mutex> guard(all.lock);
+        g_ending = true;
         list = all.list;
     }
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
@@ -74,6 +81,12 @@ void endBySignalAfterCleanup()
     std::call_once(once, [] {
         const sigset_t set = endingSignals();
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
+        // A build that fails because its files were just removed must not
+        // end with its own status before the signal ends it.
+        std::atexit([] {
+            while (g_ending)
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+        });
         std::thread([set] {
             int signal = 0;
             while (sigwait(&set, &signal) != 0) {
