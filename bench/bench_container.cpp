@@ -11,9 +11,9 @@
 //   bench_container [--video-mb N] [--zip-video-mb N] [--runs N] [--no-zip]
 #include "app/configform.h"
 #include "bench/benchmedia.h"
+#include "distribute/archivewriter.h"
 #include "distribute/containerwriter.h"
 #include "distribute/distributepage.h"
-#include "distribute/zipmaster.h"
 #include "platform/systemdir.h"
 #include "tests/testsupport.h"
 
@@ -297,14 +297,9 @@ int main(int argc, char** argv)
 
         QFile::remove(ours);
         settle();
-        TZipMaster zip;
-        zip.FSpecArgs << target;
-        zip.ZipFilename = ours;
-        zip.AddCompLevel = 9;
-        zip.AddOptions = TZipMaster::AddZipTime | TZipMaster::AddHiddenFiles;
         t.restart();
-        const int added = zip.Add();
-        oursTimes.push_back(added == 1 ? seconds(t) : -1.0);
+        const bool written = writeArchive({target}, ours).ok();
+        oursTimes.push_back(written ? seconds(t) : -1.0);
     }
     const double oursS = median(oursTimes);
     const double theirsS = median(theirsTimes);
@@ -314,7 +309,7 @@ int main(int argc, char** argv)
     std::printf("  zip -9 (Info-ZIP):   %.3f s, %lld bytes (%.2f%%)\n", theirsS,
                 static_cast<long long>(theirsSize),
                 100.0 * double(theirsSize) / double(containerSize));
-    std::printf("  zip component:       %.3f s, %lld bytes (%.2f%%); %.2fx the time, %+lld bytes "
+    std::printf("  writeArchive:        %.3f s, %lld bytes (%.2f%%); %.2fx the time, %+lld bytes "
                 "(target: no slower, no larger)\n",
                 oursS, static_cast<long long>(oursSize),
                 100.0 * double(oursSize) / double(containerSize), oursS / theirsS,

@@ -7,7 +7,6 @@
 #include "design/designlistwriter.h"
 #include "distribute/buildservice.h"
 #include "distribute/pictureconversion.h"
-#include "distribute/zipmaster.h"
 #include "platform/bundledfiles.h"
 #include "platform/consoledialogs.h"
 #include "platform/dialogs.h"
@@ -75,7 +74,9 @@ void reportFailure(const BuildRequest& request, const BuildResult& result)
 {
     switch (result.error) {
     case BuildError::None:
-    case BuildError::Archive: // the zip component has shown it
+        return;
+    case BuildError::Archive:
+        errorBox(result.message);
         return;
     case BuildError::Cancelled:
         print(stderr, QStringLiteral("tessaloom: %1\n").arg(result.message));
@@ -138,12 +139,11 @@ bool buildFiles(const TDesignModel& model, const CliRequest& request, const QStr
         progress.emplace(stderr);
         progress->start();
     }
-    TZipMaster zip;
-    zip.OnProgress = [&progress](QObject*, int kind, const QString&, qint64) {
-        if (progress && kind == TZipMaster::ProgressUpdate)
+    TBuildService service;
+    service.onArchiveStep = [&progress] {
+        if (progress)
             progress->step();
     };
-    TBuildService service(zip);
     service.onConversion = sayConversion;
     service.onArchiveStarted = [&progress](int steps) {
         if (progress)
@@ -207,8 +207,7 @@ bool buildAhead(const TDesignModel& read, const CliRequest& request, const QStri
         build.mayReplaceTarget = [&check, &settled] {
             return check.outcome().problems.isEmpty() && sameDesign(check.model(), settled);
         };
-        TZipMaster zip;
-        TBuildService service(zip);
+        TBuildService service;
         service.onConversion = sayConversion;
         TDesignList list;
         writeDesignList(guess, list);
