@@ -88,29 +88,6 @@ TMediaSource mediaSource(const TContainer& container, const TEntry& entry)
     return {container.path(), entry.offset, entry.length, {}};
 }
 
-QString extractEntry(const TContainer& container, qint64 offset, qint64 length,
-                     const QString& folder, const QString& name, QString* error)
-{
-    TEntry entry;
-    entry.offset = offset;
-    entry.length = length;
-    const QString path = folder + QLatin1Char('/') + name;
-    const QByteArray bytes = container.bytes(entry);
-    if (bytes.size() != length) {
-        *error = QStringLiteral("cannot write %1: the container no longer holds its %2 bytes at %3")
-                     .arg(path)
-                     .arg(length)
-                     .arg(offset);
-        return {};
-    }
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
-        return {};
-    }
-    return path;
-}
-
 TEngineRun::TEngineRun(const TContainer& container, const TEngineDesign& design,
                        const EngineOptions& options, QObject* parent)
     : QObject(parent)
