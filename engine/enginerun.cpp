@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineF>
 #include <QMouseEvent>
@@ -213,7 +214,8 @@ void TEngineRun::startMedia()
         for (size_t j = 0; j < m_container.tracks().size(); ++j) {
             const TMediaSource source = mediaSource(m_container, m_container.tracks()[j]);
             tracks.push_back({source.path, m.Audio[j].TimeBetweenTracks, source.offset,
-                              source.length, source.bytes});
+                              source.length, source.bytes,
+                              QFileInfo(m.Audio[j].AudioFile).fileName()});
         }
         m_sound = std::make_unique<TSoundtrack>(std::move(tracks));
         m_sound->start();
