@@ -58,6 +58,24 @@ zip_uint32_t unixAttributes(zip_uint32_t mode)
     return (0100000u | (mode & 07777u)) << 16;
 }
 
+// What every source of ours answers alike: its error, its end, and any
+// command it does not know.
+template <typename Source>
+zip_int64_t commonCommand(Source* s, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+{
+    switch (cmd) {
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s->error, data, len);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&s->error);
+        delete s;
+        return 0;
+    default:
+        zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
 zip_int64_t deflatedSourceCallback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
 {
     auto* s = static_cast<DeflatedSource*>(state);
@@ -121,12 +139,6 @@ zip_int64_t deflatedSourceCallback(void* state, void* data, zip_uint64_t len, zi
         }
         return sizeof(zip_stat_t);
     }
-    case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&s->error, data, len);
-    case ZIP_SOURCE_FREE:
-        zip_error_fini(&s->error);
-        delete s;
-        return 0;
     case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
         auto* attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, len, &s->error);
         if (!attributes)
@@ -144,8 +156,7 @@ zip_int64_t deflatedSourceCallback(void* state, void* data, zip_uint64_t len, zi
         return ZIP_SOURCE_SUPPORTS_READABLE |
                zip_source_make_command_bitmap(ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
     default:
-        zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
-        return -1;
+        return commonCommand(s, data, len, cmd);
     }
 }
 
@@ -222,17 +233,10 @@ zip_int64_t targetSinkCallback(void* state, void* data, zip_uint64_t len, zip_so
     case ZIP_SOURCE_REMOVE:
         // Only an archive left empty is removed; ours always has an entry.
         return 0;
-    case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&s->error, data, len);
-    case ZIP_SOURCE_FREE:
-        zip_error_fini(&s->error);
-        delete s;
-        return 0;
     case ZIP_SOURCE_SUPPORTS:
         return ZIP_SOURCE_SUPPORTS_WRITABLE;
     default:
-        zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
-        return -1;
+        return commonCommand(s, data, len, cmd);
     }
 }
 
