@@ -218,6 +218,7 @@ void TEngineRun::startMedia()
                               QFileInfo(m.Audio[j].AudioFile).fileName()});
         }
         m_sound = std::make_unique<TSoundtrack>(std::move(tracks));
+        m_sound->saverName = QFileInfo(m_container.path()).fileName();
         m_sound->start();
     }
 }

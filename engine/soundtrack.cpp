@@ -4,9 +4,6 @@
 #include "media/soundplayer.h"
 #include "platform/errors.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -32,11 +29,8 @@ TSoundtrack::~TSoundtrack() = default;
 
 void TSoundtrack::say(const QString& message)
 {
-    // The saver's own name: the .scr's, or the engine's when it plays a
-    // container it is not part of.
-    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     std::fprintf(stderr, "%s: %s\n",
-                 qPrintable(program.isEmpty() ? QStringLiteral("tessaloom-engine") : program),
+                 qPrintable(saverName.isEmpty() ? QStringLiteral("tessaloom-engine") : saverName),
                  qPrintable(message));
 }
 

@@ -31,6 +31,9 @@ public:
     explicit TSoundtrack(std::vector<TTrack> tracks, QObject* parent = nullptr);
     ~TSoundtrack() override;
 
+    // What its messages start with: the saver's file name ("Saver.scr").
+    QString saverName;
+
     void start();
     void stop();
     int currentTrack() const { return m_current; }
@@ -44,7 +47,7 @@ private:
     void playCurrent();
     void onCompleted();
     // One line on standard error, after the saver's name.
-    static void say(const QString& message);
+    void say(const QString& message);
     // "sound file 2 (b.mid) cannot be played: ...", tracks counted from 1.
     void sayCannotPlay(int index, const QString& why);
 
