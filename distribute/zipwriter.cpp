@@ -163,11 +163,26 @@ zip_int64_t deflatedSourceCallback(void* state, void* data, zip_uint64_t len, zi
 // Where libzip writes the archive: an unnamed temporary file beside the
 // target (QSaveFile), named only when it is complete. A build that is killed
 // leaves nothing, where libzip's own "OUT.zip.XXXXXX" would stay behind.
+// libzip hands its output over in pieces of a few KiB: they are gathered
+// into writes of kSinkBuffer bytes.
+constexpr qsizetype kSinkBuffer = qsizetype(1) << 20;
+
 struct TargetSink {
     QString path;
     std::unique_ptr<QSaveFile> file;
+    QByteArray pending; // written by libzip, not yet by us
     QString* failure = nullptr;
     zip_error_t error;
+
+    bool flush()
+    {
+        if (!file)
+            return false;
+        const bool written =
+            pending.isEmpty() || file->write(pending.constData(), pending.size()) == pending.size();
+        pending.clear();
+        return written;
+    }
 
     zip_int64_t fail(int zipCode)
     {
@@ -198,17 +213,23 @@ zip_int64_t targetSinkCallback(void* state, void* data, zip_uint64_t len, zip_so
         return zip_source_seek_compute_offset(0, 0, data, len, &s->error) < 0 ? -1 : 0;
     case ZIP_SOURCE_BEGIN_WRITE:
         s->file = std::make_unique<QSaveFile>(s->path);
-        if (!s->file->open(QIODevice::WriteOnly))
+        s->pending.reserve(kSinkBuffer);
+        if (!s->file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return s->fail(ZIP_ER_OPEN);
         return 0;
     case ZIP_SOURCE_WRITE:
-        if (!s->file || s->file->write(static_cast<const char*>(data), qint64(len)) != qint64(len))
+        if (!s->file)
+            return s->fail(ZIP_ER_WRITE);
+        s->pending.append(static_cast<const char*>(data), qsizetype(len));
+        if (s->pending.size() >= kSinkBuffer && !s->flush())
             return s->fail(ZIP_ER_WRITE);
         return zip_int64_t(len);
     case ZIP_SOURCE_SEEK_WRITE: {
         auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, len, &s->error);
         if (!args || !s->file)
             return -1;
+        if (!s->flush())
+            return s->fail(ZIP_ER_WRITE);
         const qint64 base = args->whence == SEEK_SET   ? 0
                             : args->whence == SEEK_CUR ? s->file->pos()
                                                        : s->file->size();
@@ -219,13 +240,14 @@ zip_int64_t targetSinkCallback(void* state, void* data, zip_uint64_t len, zip_so
         return 0;
     }
     case ZIP_SOURCE_TELL_WRITE:
-        return s->file ? zip_int64_t(s->file->pos()) : 0;
+        return s->file ? zip_int64_t(s->file->pos() + s->pending.size()) : 0;
     case ZIP_SOURCE_COMMIT_WRITE:
-        if (!s->file || !s->file->commit())
+        if (!s->flush() || !s->file->commit())
             return s->fail(ZIP_ER_WRITE);
         s->file.reset();
         return 0;
     case ZIP_SOURCE_ROLLBACK_WRITE:
+        s->pending.clear();
         if (s->file)
             s->file->cancelWriting();
         s->file.reset();
