@@ -11,9 +11,10 @@
 //   bench_container [--video-mb N] [--zip-video-mb N] [--runs N] [--no-zip]
 #include "app/configform.h"
 #include "bench/benchmedia.h"
+#include "distribute/archivewriter.h"
 #include "distribute/containerwriter.h"
 #include "distribute/distributepage.h"
-#include "distribute/zipmaster.h"
+#include "distribute/paralleldeflate.h"
 #include "platform/systemdir.h"
 #include "tests/testsupport.h"
 
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -282,8 +284,13 @@ int main(int argc, char** argv)
     const qint64 containerSize = QFileInfo(target).size();
     const QString ours = dir.filePath(QStringLiteral("ours.zip"));
     const QString theirs = dir.filePath(QStringLiteral("infozip.zip"));
+    const QString pigzOut = dir.filePath(QStringLiteral("pigz.zip"));
+    const QString pigz = QStandardPaths::findExecutable(QStringLiteral("pigz"));
+    // pigz counts the machine's processors, not the ones it may use.
+    const QString cores = QString::number(usableCoreCount());
     std::vector<double> oursTimes;
     std::vector<double> theirsTimes;
+    std::vector<double> pigzTimes;
     const int zipRuns = std::max(1, std::min(runs, 3));
     for (int r = 0; r < zipRuns; ++r) {
         QFile::remove(theirs);
@@ -295,16 +302,24 @@ int main(int argc, char** argv)
                                                       QStringLiteral("-q"), theirs, target});
         theirsTimes.push_back(rc == 0 ? seconds(t) : -1.0);
 
+        if (!pigz.isEmpty()) {
+            QFile::remove(pigzOut);
+            settle();
+            // Synced as the archive QSaveFile puts in place is.
+            t.restart();
+            const int done = QProcess::execute(
+                QStringLiteral("sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("\"$0\" --zip -9 -c -p \"$1\" \"$2\" > \"$3\" && sync \"$3\""),
+                 pigz, cores, target, pigzOut});
+            pigzTimes.push_back(done == 0 ? seconds(t) : -1.0);
+        }
+
         QFile::remove(ours);
         settle();
-        TZipMaster zip;
-        zip.FSpecArgs << target;
-        zip.ZipFilename = ours;
-        zip.AddCompLevel = 9;
-        zip.AddOptions = TZipMaster::AddZipTime | TZipMaster::AddHiddenFiles;
         t.restart();
-        const int added = zip.Add();
-        oursTimes.push_back(added == 1 ? seconds(t) : -1.0);
+        const bool written = writeArchive({target}, ours).ok();
+        oursTimes.push_back(written ? seconds(t) : -1.0);
     }
     const double oursS = median(oursTimes);
     const double theirsS = median(theirsTimes);
@@ -314,10 +329,24 @@ int main(int argc, char** argv)
     std::printf("  zip -9 (Info-ZIP):   %.3f s, %lld bytes (%.2f%%)\n", theirsS,
                 static_cast<long long>(theirsSize),
                 100.0 * double(theirsSize) / double(containerSize));
-    std::printf("  zip component:       %.3f s, %lld bytes (%.2f%%); %.2fx the time, %+lld bytes "
-                "(target: no slower, no larger)\n",
-                oursS, static_cast<long long>(oursSize),
-                100.0 * double(oursSize) / double(containerSize), oursS / theirsS,
-                static_cast<long long>(oursSize - theirsSize));
+    if (!pigzTimes.empty()) {
+        const double pigzS = median(pigzTimes);
+        const qint64 pigzSize = QFileInfo(pigzOut).size();
+        std::printf("  pigz --zip -9 -p %s, then fsync: %.3f s, %lld bytes (%.2f%%)\n",
+                    qPrintable(cores), pigzS, static_cast<long long>(pigzSize),
+                    100.0 * double(pigzSize) / double(containerSize));
+        std::printf("  writeArchive:        %.3f s, %lld bytes (%.2f%%); %.2fx pigz's time "
+                    "(target <= 1.0x), %.2fx zip's; size %+.4f%% of zip's (target within "
+                    "0.01%%)\n",
+                    oursS, static_cast<long long>(oursSize),
+                    100.0 * double(oursSize) / double(containerSize), oursS / pigzS,
+                    oursS / theirsS, 100.0 * double(oursSize - theirsSize) / double(theirsSize));
+    } else {
+        std::printf("  writeArchive:        %.3f s, %lld bytes (%.2f%%); %.2fx zip's time, "
+                    "size %+.4f%% of zip's (pigz is not installed)\n",
+                    oursS, static_cast<long long>(oursSize),
+                    100.0 * double(oursSize) / double(containerSize), oursS / theirsS,
+                    100.0 * double(oursSize - theirsSize) / double(theirsSize));
+    }
     return 0;
 }

@@ -353,9 +353,11 @@ int main(int argc, char** argv)
             return 1;
         }
         // The old engine played a copy of the clip; the new one reads it in place.
-        const QString extracted =
-            extractEntry(container, container.video().offset, container.video().length, env.path(),
-                         QStringLiteral("extracted.avi"), &error);
+        const QString extracted = env.file(QStringLiteral("extracted.avi"));
+        if (!tlm::test::writeFile(extracted, container.bytes(container.video()))) {
+            std::fprintf(stderr, "bench_engine: cannot write %s\n", qPrintable(extracted));
+            return 1;
+        }
         const struct {
             Player player;
             const char* name;

@@ -13,7 +13,6 @@
 #include "design/designlistwriter.h"
 #include "design/storedpicture.h"
 #include "distribute/buildservice.h"
-#include "distribute/zipmaster.h"
 #include "engine/picturecache.h"
 #include "platform/systemdir.h"
 #include "tests/enginefixture.h"
@@ -147,8 +146,7 @@ int main(int argc, char** argv)
         request.target = env.file(QStringLiteral("Built.scr"));
         request.personalised = false;
         request.maxPicture = limit;
-        TZipMaster zip;
-        TBuildService service(zip);
+        TBuildService service;
         const BuildResult result = service.build(model, list, request);
         if (!result.ok())
             std::fprintf(stderr, "build failed: %s\n", qPrintable(result.message));

@@ -7,16 +7,15 @@
 #include "design/designlistwriter.h"
 #include "distribute/buildservice.h"
 #include "distribute/pictureconversion.h"
-#include "distribute/zipmaster.h"
 #include "platform/bundledfiles.h"
 #include "platform/consoledialogs.h"
 #include "platform/dialogs.h"
 #include "platform/errorreport.h"
 #include "platform/errors.h"
 #include "platform/installdir.h"
+#include "platform/terminationcleanup.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -50,25 +49,6 @@ bool sayConversion(const QString& step, int)
     return true;
 }
 
-// What a file looked like before a build, to tell whether the build wrote it.
-struct FileStamp {
-    bool exists = false;
-    QDateTime modified;
-    qint64 size = -1;
-
-    static FileStamp of(const QString& path)
-    {
-        const QFileInfo info(path);
-        if (!info.exists())
-            return {};
-        return {true, info.fileTime(QFileDevice::FileModificationTime), info.size()};
-    }
-    bool operator==(const FileStamp& o) const
-    {
-        return exists == o.exists && modified == o.modified && size == o.size;
-    }
-};
-
 int listDesign(const CliRequest& request)
 {
     const std::unique_ptr<OpenedDesign> opened = openDesignWithoutWindow(request.design);
@@ -94,7 +74,9 @@ void reportFailure(const BuildRequest& request, const BuildResult& result)
 {
     switch (result.error) {
     case BuildError::None:
-    case BuildError::Archive: // the zip component has shown it
+        return;
+    case BuildError::Archive:
+        errorBox(result.message);
         return;
     case BuildError::Cancelled:
         print(stderr, QStringLiteral("tessaloom: %1\n").arg(result.message));
@@ -133,22 +115,23 @@ BuildRequest buildRequestFor(const CliRequest& request, const QString& output)
 }
 
 // Builds what the Distribute page's buttons (or, plain, "&Save && Exit")
-// build, from the design as the pages left it after opening it.
-void buildFiles(const TDesignModel& model, const CliRequest& request, const QString& output)
+// build, from the design as the pages left it after opening it. True when
+// the build says it wrote the target.
+bool buildFiles(const TDesignModel& model, const CliRequest& request, const QString& output)
 {
     const BuildRequest build = buildRequestFor(request, output);
     if (BuildResult checked = TBuildService::checkConfigBitmap(model, build); !checked.ok()) {
         reportFailure(build, checked);
-        return;
+        return false;
     }
     if (build.kind == PackageKind::Setup) {
         // An empty name leaves the name dialog open: nothing is built.
         if (build.setupName.isEmpty())
-            return;
+            return false;
         if (BuildResult checked = TBuildService::checkSetupName(build.setupName, build.system);
             !checked.ok()) {
             reportFailure(build, checked);
-            return;
+            return false;
         }
     }
 
@@ -157,12 +140,11 @@ void buildFiles(const TDesignModel& model, const CliRequest& request, const QStr
         progress.emplace(stderr);
         progress->start();
     }
-    TZipMaster zip;
-    zip.OnProgress = [&progress](QObject*, int kind, const QString&, qint64) {
-        if (progress && kind == TZipMaster::ProgressUpdate)
+    TBuildService service;
+    service.onArchiveStep = [&progress] {
+        if (progress)
             progress->step();
     };
-    TBuildService service(zip);
     service.onConversion = sayConversion;
     service.onArchiveStarted = [&progress](int steps) {
         if (progress)
@@ -174,6 +156,7 @@ void buildFiles(const TDesignModel& model, const CliRequest& request, const QStr
     if (progress)
         progress->finish();
     reportFailure(build, result);
+    return result.ok() && result.written;
 }
 
 void printNothingWritten(const QString& output)
@@ -225,8 +208,7 @@ bool buildAhead(const TDesignModel& read, const CliRequest& request, const QStri
         build.mayReplaceTarget = [&check, &settled] {
             return check.outcome().problems.isEmpty() && sameDesign(check.model(), settled);
         };
-        TZipMaster zip;
-        TBuildService service(zip);
+        TBuildService service;
         service.onConversion = sayConversion;
         TDesignList list;
         writeDesignList(guess, list);
@@ -240,7 +222,6 @@ bool buildAhead(const TDesignModel& read, const CliRequest& request, const QStri
 int buildDesign(const CliRequest& request)
 {
     const QString output = QFileInfo(request.output).absoluteFilePath();
-    const FileStamp before = FileStamp::of(output);
     const std::unique_ptr<OpenedDesign> opened = readDesignWithoutWindow(request.design);
     if (!opened->read) {
         printNothingWritten(output);
@@ -268,9 +249,9 @@ int buildDesign(const CliRequest& request)
     if (const QString problem = takeConfigBitmap(request, model); !problem.isEmpty())
         errorBox(QStringLiteral("ImageFile of wrong type"), problem);
 
-    runHandler([&model, &request, &output] { buildFiles(model, request, output); });
-    const FileStamp after = FileStamp::of(output);
-    if (after.exists && !(after == before))
+    bool written = false;
+    runHandler([&] { written = buildFiles(model, request, output); });
+    if (written)
         return 0;
     // Some failures have no message of their own (no installation folder).
     printNothingWritten(output);
@@ -323,6 +304,8 @@ int runCommandLine(int argc, char** argv)
     case CliCommand::List:
         return runWindowless(argv, [&request] { return listDesign(request); });
     case CliCommand::Build:
+        // Interrupted or terminated, a build ends as a failed one does.
+        endBySignalAfterCleanup();
         return runWindowless(argv, [&request] { return buildDesign(request); });
     case CliCommand::Designer:
         break;

@@ -2,6 +2,8 @@
 
 #include "distribute/pictureconversion.h"
 
+#include <QCommandLineParser>
+
 namespace tlm {
 
 namespace {
@@ -16,22 +18,20 @@ bool isVersion(const QString& a)
     return a == QLatin1String("--version");
 }
 
-// Options of "build" that take a value; index into the texts for --text1..5.
-int textIndex(const QString& option)
+const QStringList& textOptions()
 {
-    static const char* const names[] = {"--text1", "--text2", "--text3", "--text4", "--text5"};
-    for (int i = 0; i < 5; ++i)
-        if (option == QLatin1String(names[i]))
-            return i;
-    return -1;
+    static const QStringList names{"text1", "text2", "text3", "text4", "text5"};
+    return names;
 }
 
-bool takesValue(const QString& option)
+// The options of "build" that take a value, each long only (a single dash
+// starts no option of ours: "-scr" is refused, not taken for "--scr").
+const QStringList& valuedOptions()
 {
-    return option == QLatin1String("--scr") || option == QLatin1String("--zip") ||
-           option == QLatin1String("--setup") || option == QLatin1String("--name") ||
-           option == QLatin1String("--config-bitmap") || option == QLatin1String("--for") ||
-           option == QLatin1String("--max-picture") || textIndex(option) >= 0;
+    static const QStringList names =
+        QStringList{"scr", "zip", "setup", "name", "config-bitmap", "for", "max-picture"} +
+        textOptions();
+    return names;
 }
 
 CliRequest usageError(const QString& message)
@@ -39,6 +39,35 @@ CliRequest usageError(const QString& message)
     CliRequest r;
     r.error = message;
     return r;
+}
+
+QString dashed(const QString& name)
+{
+    return QStringLiteral("--") + name;
+}
+
+// Our wording for what the parser refused (its own is Qt's): the first
+// argument in order that is no option of ours, takes no value or lacks one.
+QString parserProblem(const QStringList& arguments)
+{
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (arg == QLatin1String("--"))
+            break;
+        if (!arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-"))
+            continue;
+        const int eq = arg.indexOf(QLatin1Char('='));
+        const QString option = eq > 2 ? arg.left(eq) : arg;
+        const QString name = option.mid(2);
+        if (!option.startsWith(QLatin1String("--")) ||
+            (!valuedOptions().contains(name) && name != QLatin1String("plain")))
+            return QStringLiteral("unknown option %1").arg(option);
+        if (name == QLatin1String("plain") && eq > 2)
+            return QStringLiteral("%1 takes no value").arg(option);
+        if (valuedOptions().contains(name) && eq <= 2 && ++i >= arguments.size())
+            return QStringLiteral("%1 needs a value").arg(option);
+    }
+    return {};
 }
 
 } // namespace
@@ -79,83 +108,70 @@ CliRequest parseCommandLine(const QStringList& arguments)
     const QString command = arguments.first();
     r.command = command == QLatin1String("list") ? CliCommand::List : CliCommand::Build;
 
-    QStringList positional;
-    QStringList seen;
-    QString buildOption; // --scr, --zip or --setup
-    bool endOfOptions = false;
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString& arg = arguments[i];
-        if (endOfOptions || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
-            positional << arg;
-            continue;
-        }
-        if (arg == QLatin1String("--")) {
-            endOfOptions = true;
-            continue;
-        }
-        QString option = arg;
-        QString value;
-        bool hasValue = false;
-        const int eq = arg.indexOf(QLatin1Char('='));
-        if (arg.startsWith(QLatin1String("--")) && eq > 2) {
-            option = arg.left(eq);
-            value = arg.mid(eq + 1);
-            hasValue = true;
-        }
-        if (r.command == CliCommand::List)
-            return usageError(QStringLiteral("list takes no option: %1").arg(option));
-        const bool valued = takesValue(option);
-        if (!valued && option != QLatin1String("--plain"))
-            return usageError(QStringLiteral("unknown option %1").arg(option));
-        if (seen.contains(option))
-            return usageError(QStringLiteral("%1 given twice").arg(option));
-        seen << option;
-        if (!valued) {
-            if (hasValue)
-                return usageError(QStringLiteral("%1 takes no value").arg(option));
-            r.plain = true;
-            continue;
-        }
-        if (!hasValue) {
-            // The next argument is the value, whatever it looks like: texts
-            // may well start with a dash.
-            if (i + 1 >= arguments.size())
-                return usageError(QStringLiteral("%1 needs a value").arg(option));
-            value = arguments[++i];
-        }
-        if (option == QLatin1String("--scr") || option == QLatin1String("--zip") ||
-            option == QLatin1String("--setup")) {
-            if (!buildOption.isEmpty())
-                return usageError(
-                    QStringLiteral("%1 and %2 cannot be combined").arg(buildOption, option));
-            buildOption = option;
-            r.kind = option == QLatin1String("--scr")   ? BuildKind::Scr
-                     : option == QLatin1String("--zip") ? BuildKind::Zip
-                                                        : BuildKind::Setup;
-            r.output = value;
-        } else if (option == QLatin1String("--name")) {
-            r.name = value;
-        } else if (option == QLatin1String("--for")) {
-            const QString system = value.toLower();
-            if (system != QLatin1String("linux") && system != QLatin1String("windows"))
-                return usageError(
-                    QStringLiteral("--for takes linux or windows, not %1").arg(value));
-            r.targetSystem = system;
-        } else if (option == QLatin1String("--max-picture")) {
-            pictures::PictureLimit limit;
-            if (!parsePictureLimit(value, &limit))
-                return usageError(
-                    QStringLiteral("--max-picture takes WIDTHxHEIGHT or original, not %1")
-                        .arg(value));
-            r.maxPicture = value;
-        } else if (option == QLatin1String("--config-bitmap")) {
-            r.hasConfigBitmap = true;
-            r.configBitmap = value;
-        } else {
-            r.texts[size_t(textIndex(option))] = value;
+    // The command stands where the parser expects the program's name.
+    if (r.command == CliCommand::List) {
+        for (const QString& arg : arguments.mid(1)) {
+            if (arg == QLatin1String("--"))
+                break;
+            if (arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("-"))
+                return usageError(QStringLiteral("list takes no option: %1")
+                                      .arg(arg.left(arg.indexOf(QLatin1Char('=')))));
         }
     }
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    for (const QString& name : valuedOptions())
+        parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
+    parser.addOption(QCommandLineOption(QStringLiteral("plain")));
+    if (!parser.parse(arguments)) {
+        const QString problem = parserProblem(arguments);
+        return usageError(problem.isEmpty() ? parser.errorText() : problem);
+    }
 
+    // Each option once, in the order given.
+    QStringList seen;
+    for (const QString& name : parser.optionNames()) {
+        if (seen.contains(name))
+            return usageError(QStringLiteral("%1 given twice").arg(dashed(name)));
+        seen << name;
+    }
+    QString buildOption; // --scr, --zip or --setup
+    for (const QString& name : seen) {
+        if (name != QLatin1String("scr") && name != QLatin1String("zip") &&
+            name != QLatin1String("setup"))
+            continue;
+        if (!buildOption.isEmpty())
+            return usageError(
+                QStringLiteral("%1 and %2 cannot be combined").arg(buildOption, dashed(name)));
+        buildOption = dashed(name);
+        r.kind = name == QLatin1String("scr")   ? BuildKind::Scr
+                 : name == QLatin1String("zip") ? BuildKind::Zip
+                                                : BuildKind::Setup;
+        r.output = parser.value(name);
+    }
+    r.plain = parser.isSet(QStringLiteral("plain"));
+    r.name = parser.value(QStringLiteral("name"));
+    if (parser.isSet(QStringLiteral("for"))) {
+        const QString value = parser.value(QStringLiteral("for"));
+        const QString system = value.toLower();
+        if (system != QLatin1String("linux") && system != QLatin1String("windows"))
+            return usageError(QStringLiteral("--for takes linux or windows, not %1").arg(value));
+        r.targetSystem = system;
+    }
+    if (parser.isSet(QStringLiteral("max-picture"))) {
+        const QString value = parser.value(QStringLiteral("max-picture"));
+        pictures::PictureLimit limit;
+        if (!parsePictureLimit(value, &limit))
+            return usageError(
+                QStringLiteral("--max-picture takes WIDTHxHEIGHT or original, not %1").arg(value));
+        r.maxPicture = value;
+    }
+    r.hasConfigBitmap = parser.isSet(QStringLiteral("config-bitmap"));
+    r.configBitmap = parser.value(QStringLiteral("config-bitmap"));
+    for (int i = 0; i < textOptions().size(); ++i)
+        r.texts[size_t(i)] = parser.value(textOptions()[i]);
+
+    const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
         return usageError(QStringLiteral("%1 needs a DESIGN file").arg(command));
     if (positional.size() > 1)
@@ -172,12 +188,12 @@ CliRequest parseCommandLine(const QStringList& arguments)
         if (r.kind != BuildKind::Scr)
             return usageError(QStringLiteral("--plain goes with --scr only"));
         // A plain build carries no "Config" menu: anything for it is a mistake.
-        for (const QString& option : seen)
-            if (option == QLatin1String("--config-bitmap") || textIndex(option) >= 0)
+        for (const QString& name : seen)
+            if (name == QLatin1String("config-bitmap") || textOptions().contains(name))
                 return usageError(
-                    QStringLiteral("%1 is for personalised builds, not --plain").arg(option));
+                    QStringLiteral("%1 is for personalised builds, not --plain").arg(dashed(name)));
     }
-    const bool named = seen.contains(QStringLiteral("--name"));
+    const bool named = seen.contains(QStringLiteral("name"));
     if (r.kind == BuildKind::Setup && !named)
         return usageError(QStringLiteral("--setup needs --name NAME"));
     // The name dialog does not close on OK while its edit is empty.

@@ -1,12 +1,12 @@
 #include "distribute/buildservice.h"
 
 #include "design/picturefile.h"
+#include "distribute/archivewriter.h"
 #include "distribute/containerwriter.h"
 #include "distribute/pictureconversion.h"
 #include "distribute/scratchfolder.h"
 #include "distribute/setuppackage.h"
 #include "distribute/soundconversion.h"
-#include "distribute/zipmaster.h"
 #include "platform/errors.h"
 #include "platform/installdir.h"
 #include "platform/regularfile.h"
@@ -61,11 +61,6 @@ BuildResult failure(BuildError error, const QString& message)
 }
 
 } // namespace
-
-TBuildService::TBuildService(TZipMaster& zip)
-    : m_zip(zip)
-{
-}
 
 BuildResult TBuildService::checkConfigBitmap(const TDesignModel& model, const BuildRequest& request)
 {
@@ -139,20 +134,15 @@ bool TBuildService::buildContainerFile(const TDesignModel& model, const TDesignL
 bool TBuildService::archive(const QString& container, const QString& archivePath, qint64 payloadEnd,
                             BuildResult& result)
 {
-    m_zip.Load_Zip_Dll();
-    m_zip.FSpecArgs.clear();
-    m_zip.FSpecArgs << container;
-    m_zip.ZipFilename = archivePath;
-    m_zip.Verbose = true;
-    m_zip.AddOptions |= TZipMaster::AddZipTime | TZipMaster::AddHiddenFiles;
     if (onArchiveStarted)
-        onArchiveStarted(qMax(0, int(payloadEnd / TZipMaster::kStepBytes)));
-    m_zip.Add();
-    m_zip.Unload_Zip_Dll();
-    if (m_zip.lastError().isEmpty())
+        onArchiveStarted(qMax(0, int(payloadEnd / kArchiveStepBytes)));
+    const ArchiveResult written = writeArchive({container}, archivePath, onArchiveStep);
+    if (onArchiveEnded)
+        onArchiveEnded();
+    if (written.ok())
         return true;
     result.error = BuildError::Archive;
-    result.message = m_zip.lastError();
+    result.message = written.error;
     return false;
 }
 
@@ -196,9 +186,8 @@ BuildResult TBuildService::build(const TDesignModel& model, const TDesignList& d
             {
                 ScratchFile container(scratchFilePath(request.setupName + QStringLiteral(".scr")));
                 buildContainerFile(model, designList, request, container.path(), result);
-                // As with a zip, the package goes on after the zip master's
-                // own report; reading the archive then fails with a message.
-                archive(container.path(), zipped.path(), result.payloadEnd, result);
+                if (!archive(container.path(), zipped.path(), result.payloadEnd, result))
+                    return result;
             }
             // No installation recorded: no package, as when its key is missing.
             if (folder.isEmpty())

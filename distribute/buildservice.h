@@ -13,8 +13,6 @@
 
 namespace tlm {
 
-class TZipMaster;
-
 enum class PackageKind { Screensaver, Zip, Setup };
 
 // What is built besides the design, and where to.
@@ -41,7 +39,7 @@ enum class BuildError {
     NoConfigBitmap, // a personalised build, but no "Config" bitmap chosen
     BadName,        // the setup name is no plain file name
     Failed,         // a file could not be read, made or written; the message says which
-    Archive,        // the zip component failed and has shown why already
+    Archive,        // the archive could not be written; the message says why
     Cancelled,      // cancelled while converting; nothing written
 };
 
@@ -62,13 +60,12 @@ struct BuildResult {
 // existing target stays as it was.
 class TBuildService {
 public:
-    // Archives go through `zip`, which reports each step through its own
-    // progress callback and shows its own failures.
-    explicit TBuildService(TZipMaster& zip);
-
     // Called once an archive starts, with the number of progress steps it
-    // will report.
+    // will report; then once per step, and once as the archive has ended,
+    // written or not.
     std::function<void(int steps)> onArchiveStarted;
+    std::function<void()> onArchiveStep;
+    std::function<void()> onArchiveEnded;
     // Called while the build converts a picture or a track its target
     // cannot take as it is: the step ("Converting beach.heic") and its share
     // done (0 as it starts). False cancels the build, which then ends as
@@ -91,8 +88,6 @@ private:
                             const std::function<bool()>& mayReplace = {});
     bool archive(const QString& container, const QString& archivePath, qint64 payloadEnd,
                  BuildResult& result);
-
-    TZipMaster& m_zip;
 };
 
 // A "Config" bitmap as the Distribute page shows it: the picture, or a

@@ -39,6 +39,7 @@ TContainerStream::TContainerStream(const QString& target, qint64 limit)
     : m_target(target)
     , m_limit(limit)
     , m_file(target)
+    , m_kept(TTargetOwnership::of(target))
 {
     if (target.isEmpty() || QFileInfo(target).isDir())
         throwCannotCreate(target);
@@ -195,9 +196,7 @@ void TContainerStream::copyAt(int in, qint64 from, qint64 length, qint64 offset,
 
 void TContainerStream::commit(QFileDevice::Permissions executableFrom)
 {
-    const QFileDevice::Permissions exe = executableFrom & kExecutableBits;
-    if (exe)
-        m_file.setPermissions(m_file.permissions() | exe);
+    m_kept.applyTo(m_file, executableFrom);
     if (!m_file.commit())
         fail();
 }

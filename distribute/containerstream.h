@@ -1,6 +1,7 @@
 #pragma once
 
 #include "distribute/containerwriter.h"
+#include "distribute/targetownership.h"
 
 #include <QFileDevice>
 #include <QSaveFile>
@@ -33,7 +34,8 @@ public:
     // Copies `length` bytes of `file` (open for reading) from its position;
     // raises "`what`: cannot read file %s" when the file ends early.
     void writeFrom(QFileDevice& file, qint64 length, const QString& what) override;
-    // Syncs and puts the file in place, adding the executable bits of
+    // Syncs and puts the file in place, with the mode and owner of the file
+    // it replaces (see TTargetOwnership) and the execute bits of
     // `executableFrom`; raises "Cannot create file %s" when it cannot.
     void commit(QFileDevice::Permissions executableFrom = {});
 
@@ -48,6 +50,7 @@ private:
     QString m_target;
     qint64 m_limit;
     QSaveFile m_file;
+    TTargetOwnership m_kept;
     int m_fd = -1;
     qint64 m_position = 0;
     qint64 m_size = 0;

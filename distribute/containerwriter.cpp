@@ -1,6 +1,7 @@
 #include "distribute/containerwriter.h"
 
 #include "distribute/containerstream.h"
+#include "distribute/targetownership.h"
 
 #include "design/bmpfile.h"
 #include "design/picturebudget.h"
@@ -376,13 +377,12 @@ void writeFileAtomically(const QString& target, const QByteArray& bytes,
         throwCannotCreate(target);
     if (const QString problem = targetProblem(target); !problem.isEmpty())
         throwCannotCreate(target, problem);
+    const TTargetOwnership kept = TTargetOwnership::of(target);
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         throwCannotCreate(target, file.errorString());
     const bool written = writeFully(file, bytes);
-    const QFileDevice::Permissions exe = executableFrom & kExecutableBits;
-    if (exe)
-        file.setPermissions(file.permissions() | exe);
+    kept.applyTo(file, executableFrom);
     if (!written || !file.commit()) {
         const QString cause = file.errorString();
         file.cancelWriting();

@@ -8,7 +8,6 @@
 #include "distribute/conversionprogress.h"
 #include "distribute/nameform.h"
 #include "distribute/pictureconversion.h"
-#include "distribute/zipmaster.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/errorreport.h"
@@ -217,14 +216,6 @@ void TDistributePage::buildPage()
     onButtonClick(SaveZipBtn, this, [this] { SaveZipBtnClick(); });
     onButtonClick(SaveSetupBtn, this, [this] { SaveSetupBtnClick(); });
 
-    ZipMaster = new TZipMaster(this);
-    ZipMaster->AddCompLevel = 9;
-    ZipMaster->AddOptions = 0;
-    ZipMaster->Verbose = false;
-    ZipMaster->Trace = false;
-    ZipMaster->OnProgress = [this](QObject* sender, int kind, const QString& name, qint64 size) {
-        ZipMasterProgress(sender, kind, name, size);
-    };
     NameForm = new TNameForm(this);
 
     LoadConfigBitmapItem = m_menu->addAction(QStringLiteral("Load ConfigBitmap"), this,
@@ -281,8 +272,16 @@ BuildRequest TDistributePage::buildRequest(PackageKind kind, const QString& targ
 
 BuildResult TDistributePage::runBuild(const BuildRequest& request)
 {
-    TBuildService service(*ZipMaster);
+    TBuildService service;
     service.onArchiveStarted = [this](int steps) { ZipProgressBar->setMaximum(steps); };
+    service.onArchiveStep = [this] {
+        ZipProgressBar->setValue(ZipProgressBar->value() + 1);
+        Q_EMIT archiveStepped();
+    };
+    service.onArchiveEnded = [this] {
+        ZipProgressBar->hide();
+        Q_EMIT archiveEnded();
+    };
     // Conversions come first and may take seconds each: each is named in
     // the progress bar and in a progress window, whose Cancel ends the build
     // and writes nothing. The window is modal, so nothing else can change the
@@ -327,24 +326,13 @@ void TDistributePage::SaveScrBtnClick()
         warningBox(kUnableToWrite, result.message);
 }
 
-void TDistributePage::ZipMasterProgress(QObject* Sender, int ProgrType, const QString& Filename,
-                                        qint64 FileSize)
-{
-    Q_UNUSED(Sender);
-    Q_UNUSED(Filename);
-    Q_UNUSED(FileSize);
-    if (ProgrType == TZipMaster::ProgressUpdate)
-        ZipProgressBar->setValue(ZipProgressBar->value() + 1);
-    else if (ProgrType == TZipMaster::EndOfBatch)
-        ZipProgressBar->hide();
-}
-
 void TDistributePage::reportPackageFailure(const BuildResult& result)
 {
     // The bar is hidden first: left showing it would suggest work going on.
-    // The zip component has shown its own failure already.
     if (!result.ok())
         ZipProgressBar->hide();
+    if (result.error == BuildError::Archive)
+        errorBox(result.message);
     if (result.error == BuildError::Failed || result.error == BuildError::BadName)
         showErrorReport(result.message);
 }

@@ -25,7 +25,6 @@ class QPlainTextEdit;
 namespace tlm {
 
 class TNameForm;
-class TZipMaster;
 struct BuildRequest;
 struct BuildResult;
 enum class PackageKind;
@@ -49,19 +48,14 @@ public:
     void CreateFileA(const QString& fileName, bool personalised);
     // A build of the current design with the page's texts.
     BuildRequest buildRequest(PackageKind kind, const QString& target) const;
-    // Runs the build service with the page's zip component and the main
-    // window's progress bar; clears WizardBuild and sets PayloadEnd. While
-    // pictures are converted a window-modal progress window
+    // Runs the build service with the main window's progress bar; clears WizardBuild and sets
+    // PayloadEnd. While pictures are converted a window-modal progress window
     // ("ConversionProgress") names each and offers to cancel the build.
     BuildResult runBuild(const BuildRequest& request);
     void ConfigBitmapLoadClick();
     void SaveScrBtnClick();
     void SaveZipBtnClick();
     void SaveSetupBtnClick();
-    // The zip component's OnProgress: 0 a file starts, 1 one step, 2 batch end.
-    void ZipMasterProgress(QObject* Sender, int ProgrType, const QString& Filename,
-                           qint64 FileSize);
-    TZipMaster* ZipMaster = nullptr;
     TNameForm* NameForm = nullptr;
     bool WizardBuild = false;
     int PayloadEnd = 0;
@@ -92,6 +86,9 @@ public:
     QAction* SaveSetupItem = nullptr;
 
 Q_SIGNALS:
+    // One step of an archive written (32 KiB of its files read), and its end.
+    void archiveStepped();
+    void archiveEnded();
     // A conversion starts ("Converting beach.heic"), shown in the progress.
     void conversionStarted(const QString& message);
 

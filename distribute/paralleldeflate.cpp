@@ -67,28 +67,28 @@ TDeflateStream::Result compress(const Piece& piece, int level)
     r.length = piece.input.size();
     r.crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(piece.input.constData()),
                           uInt(piece.input.size())));
-    r.output = deflatePiece(piece, level, std::max<qint64>(r.length, 1));
-    // Data that does not compress well has no statistics worth following;
-    // for the rest, the piece's start tells whether short blocks pay.
-    if (!r.output.isEmpty() && r.output.size() < piece.input.size() * 9 / 10) {
-        Piece sample;
-        sample.input = QByteArray::fromRawData(piece.input.constData(),
-                                               std::min(piece.input.size(), kSampleInput));
-        sample.dictionary = piece.dictionary;
-        const QByteArray longSample = deflatePiece(sample, level, sample.input.size());
+    // The piece's start, compressed both ways, tells whether short blocks
+    // pay; the piece is then compressed once, the way that won. Data that
+    // does not compress has no statistics worth following.
+    qint64 blockInput = std::max<qint64>(r.length, 1);
+    Piece sample;
+    sample.input = QByteArray::fromRawData(piece.input.constData(),
+                                           std::min(piece.input.size(), kSampleInput));
+    sample.dictionary = piece.dictionary;
+    const QByteArray longSample = deflatePiece(sample, level, sample.input.size());
+    if (!longSample.isEmpty() && longSample.size() < sample.input.size() * 9 / 10) {
         const QByteArray shortSample = deflatePiece(sample, level, kShortBlockInput);
-        if (shortSample.size() < longSample.size()) {
-            const QByteArray shortBlocks = deflatePiece(piece, level, kShortBlockInput);
-            if (!shortBlocks.isEmpty() && shortBlocks.size() < r.output.size())
-                r.output = shortBlocks;
-        }
+        if (!shortSample.isEmpty() && shortSample.size() < longSample.size())
+            blockInput = kShortBlockInput;
     }
+    r.output = deflatePiece(piece, level, blockInput);
     r.output.squeeze();
     return r;
 }
 
-// The cores this process may run on (taskset, cgroups' cpusets).
-int usableCores()
+} // namespace
+
+int usableCoreCount()
 {
 #ifdef Q_OS_LINUX
     cpu_set_t set;
@@ -99,8 +99,6 @@ int usableCores()
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-} // namespace
-
 TDeflateStream::TDeflateStream(Reader reader, int level, std::function<void(qint64 done)> progress)
     : m_reader(std::move(reader))
     , m_level(std::clamp(level, 1, 9))
@@ -109,7 +107,7 @@ TDeflateStream::TDeflateStream(Reader reader, int level, std::function<void(qint
     // A piece beyond the cores keeps them busy while the oldest piece is
     // handed out; more would only hold memory (up to 3.5 MiB each), and a
     // dozen cores already compress far faster than the disk is written.
-    m_window = std::min(usableCores(), 12) + 1;
+    m_window = std::min(usableCoreCount(), 12) + 1;
 }
 
 TDeflateStream::~TDeflateStream()

@@ -72,6 +72,9 @@ private:
     quint32 m_crc = 0;
 };
 
+// The cores this process may run on (taskset, cgroups' cpusets).
+int usableCoreCount();
+
 // A reader of the file at `path` in pieces of 1 MiB (opened at once; raises
 // "Cannot open file %s" when it cannot be).
 TDeflateStream::Reader fileReader(const QString& path);

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/scratchmark.h"
+#include "platform/terminationcleanup.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,10 @@ QString scratchDirectory()
                              .arg(QDir::tempPath(), dir->errorString()));
         // QTemporaryDir already makes it 0700; say so rather than rely on it.
         QFile::setPermissions(dir->path(), kPrivate);
+        // A run ended by a signal takes its scratch files with it.
+        static std::unique_ptr<TerminationCleanup> removal;
+        removal = std::make_unique<TerminationCleanup>(
+            [path = dir->path()] { QDir(path).removeRecursively(); });
     }
     return dir->path();
 }

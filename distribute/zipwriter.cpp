@@ -5,10 +5,12 @@
 #include "platform/mediamodule/zipmodule.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -54,6 +56,24 @@ zip_uint16_t deflateLevelFlags(int level)
 zip_uint32_t unixAttributes(zip_uint32_t mode)
 {
     return (0100000u | (mode & 07777u)) << 16;
+}
+
+// What every source of ours answers alike: its error, its end, and any
+// command it does not know.
+template <typename Source>
+zip_int64_t commonCommand(Source* s, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+{
+    switch (cmd) {
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s->error, data, len);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&s->error);
+        delete s;
+        return 0;
+    default:
+        zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
 }
 
 zip_int64_t deflatedSourceCallback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
@@ -119,12 +139,6 @@ zip_int64_t deflatedSourceCallback(void* state, void* data, zip_uint64_t len, zi
         }
         return sizeof(zip_stat_t);
     }
-    case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&s->error, data, len);
-    case ZIP_SOURCE_FREE:
-        zip_error_fini(&s->error);
-        delete s;
-        return 0;
     case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
         auto* attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, len, &s->error);
         if (!attributes)
@@ -142,8 +156,109 @@ zip_int64_t deflatedSourceCallback(void* state, void* data, zip_uint64_t len, zi
         return ZIP_SOURCE_SUPPORTS_READABLE |
                zip_source_make_command_bitmap(ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
     default:
-        zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+        return commonCommand(s, data, len, cmd);
+    }
+}
+
+// Where libzip writes the archive: an unnamed temporary file beside the
+// target (QSaveFile), named only when it is complete. A build that is killed
+// leaves nothing, where libzip's own "OUT.zip.XXXXXX" would stay behind.
+// libzip hands its output over in pieces of a few KiB: they are gathered
+// into writes of kSinkBuffer bytes.
+constexpr qsizetype kSinkBuffer = qsizetype(1) << 20;
+
+struct TargetSink {
+    QString path;
+    std::unique_ptr<QSaveFile> file;
+    QByteArray pending; // written by libzip, not yet by us
+    QString* failure = nullptr;
+    zip_error_t error;
+
+    bool flush()
+    {
+        if (!file)
+            return false;
+        const bool written =
+            pending.isEmpty() || file->write(pending.constData(), pending.size()) == pending.size();
+        pending.clear();
+        return written;
+    }
+
+    zip_int64_t fail(int zipCode)
+    {
+        if (failure && failure->isEmpty() && file)
+            *failure = file->errorString();
+        zip_error_set(&error, zipCode, errno);
+        if (file)
+            file->cancelWriting();
+        file.reset();
         return -1;
+    }
+};
+
+zip_int64_t targetSinkCallback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+{
+    auto* s = static_cast<TargetSink*>(state);
+    switch (cmd) {
+    case ZIP_SOURCE_STAT:
+        // A new archive: there is nothing to read yet.
+        zip_error_set(&s->error, ZIP_ER_READ, ENOENT);
+        return -1;
+    case ZIP_SOURCE_OPEN:
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_READ:
+    case ZIP_SOURCE_TELL:
+        return 0;
+    case ZIP_SOURCE_SEEK:
+        return zip_source_seek_compute_offset(0, 0, data, len, &s->error) < 0 ? -1 : 0;
+    case ZIP_SOURCE_BEGIN_WRITE:
+        s->file = std::make_unique<QSaveFile>(s->path);
+        s->pending.reserve(kSinkBuffer);
+        if (!s->file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return s->fail(ZIP_ER_OPEN);
+        return 0;
+    case ZIP_SOURCE_WRITE:
+        if (!s->file)
+            return s->fail(ZIP_ER_WRITE);
+        s->pending.append(static_cast<const char*>(data), qsizetype(len));
+        if (s->pending.size() >= kSinkBuffer && !s->flush())
+            return s->fail(ZIP_ER_WRITE);
+        return zip_int64_t(len);
+    case ZIP_SOURCE_SEEK_WRITE: {
+        auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, len, &s->error);
+        if (!args || !s->file)
+            return -1;
+        if (!s->flush())
+            return s->fail(ZIP_ER_WRITE);
+        const qint64 base = args->whence == SEEK_SET   ? 0
+                            : args->whence == SEEK_CUR ? s->file->pos()
+                                                       : s->file->size();
+        if (base + args->offset < 0 || !s->file->seek(base + args->offset)) {
+            zip_error_set(&s->error, ZIP_ER_SEEK, EINVAL);
+            return -1;
+        }
+        return 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE:
+        return s->file ? zip_int64_t(s->file->pos() + s->pending.size()) : 0;
+    case ZIP_SOURCE_COMMIT_WRITE:
+        if (!s->flush() || !s->file->commit())
+            return s->fail(ZIP_ER_WRITE);
+        s->file.reset();
+        return 0;
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+        s->pending.clear();
+        if (s->file)
+            s->file->cancelWriting();
+        s->file.reset();
+        return 0;
+    case ZIP_SOURCE_REMOVE:
+        // Only an archive left empty is removed; ours always has an entry.
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+    default:
+        return commonCommand(s, data, len, cmd);
     }
 }
 
@@ -154,10 +269,9 @@ QString zipErrorText(zip_error_t* error)
 
 class TLibzipArchive final : public TZipArchive {
 public:
-    explicit TLibzipArchive(zip_t* archive)
-        : m_archive(archive)
-    {
-    }
+    void take(zip_t* archive) { m_archive = archive; }
+    // Why writing the archive's file failed, in the system's words.
+    QString sinkFailure;
     ~TLibzipArchive() override
     {
         if (m_archive)
@@ -215,29 +329,41 @@ public:
             m_archive = nullptr;
             return true;
         }
-        *error = zipErrorText(zip_get_error(m_archive));
+        *error = sinkFailure.isEmpty() ? zipErrorText(zip_get_error(m_archive)) : sinkFailure;
         return false;
     }
 
 private:
-    zip_t* m_archive;
+    zip_t* m_archive = nullptr;
 };
 
 class TZipWriter final : public TZipModule {
 public:
     std::unique_ptr<TZipArchive> create(const QString& path, QString* error) const override
     {
-        int code = 0;
-        zip_t* archive =
-            zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-        if (!archive) {
-            zip_error_t e;
-            zip_error_init_with_code(&e, code);
+        auto archive = std::make_unique<TLibzipArchive>();
+        auto* sink = new TargetSink;
+        zip_error_init(&sink->error);
+        sink->path = path;
+        sink->failure = &archive->sinkFailure;
+        zip_error_t e;
+        zip_error_init(&e);
+        zip_source_t* source = zip_source_function_create(targetSinkCallback, sink, &e);
+        zip_t* opened = nullptr;
+        if (!source) {
+            zip_error_fini(&sink->error);
+            delete sink;
+        } else if (!(opened = zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &e))) {
+            zip_source_free(source);
+        }
+        if (!opened) {
             *error = zipErrorText(&e);
             zip_error_fini(&e);
             return nullptr;
         }
-        return std::make_unique<TLibzipArchive>(archive);
+        zip_error_fini(&e);
+        archive->take(opened);
+        return archive;
     }
 };
 

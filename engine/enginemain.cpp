@@ -37,10 +37,23 @@ QString ownExecutablePath(const char* argv0)
     return QFileInfo(QString::fromLocal8Bit(argv0)).absoluteFilePath();
 }
 
+// A saver started without a session (by XScreenSaver from an X login
+// without one, say) would print Qt's complaint about the missing runtime
+// folder at every start into the session's log; Qt falls back by itself.
+QtMessageHandler g_qtMessages = nullptr;
+void quietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (g_qtMessages)
+        g_qtMessages(type, context, message);
+}
+
 } // namespace
 
 int runEngine(int argc, char** argv)
 {
+    g_qtMessages = qInstallMessageHandler(quietQtMessages);
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));

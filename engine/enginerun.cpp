@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineF>
 #include <QMouseEvent>
@@ -86,29 +87,6 @@ TMediaSource mediaSource(const TContainer& container, const TEntry& entry)
     if (container.path().isEmpty())
         return {QString(), 0, -1, container.bytes(entry)};
     return {container.path(), entry.offset, entry.length, {}};
-}
-
-QString extractEntry(const TContainer& container, qint64 offset, qint64 length,
-                     const QString& folder, const QString& name, QString* error)
-{
-    TEntry entry;
-    entry.offset = offset;
-    entry.length = length;
-    const QString path = folder + QLatin1Char('/') + name;
-    const QByteArray bytes = container.bytes(entry);
-    if (bytes.size() != length) {
-        *error = QStringLiteral("cannot write %1: the container no longer holds its %2 bytes at %3")
-                     .arg(path)
-                     .arg(length)
-                     .arg(offset);
-        return {};
-    }
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
-        return {};
-    }
-    return path;
 }
 
 TEngineRun::TEngineRun(const TContainer& container, const TEngineDesign& design,
@@ -236,9 +214,11 @@ void TEngineRun::startMedia()
         for (size_t j = 0; j < m_container.tracks().size(); ++j) {
             const TMediaSource source = mediaSource(m_container, m_container.tracks()[j]);
             tracks.push_back({source.path, m.Audio[j].TimeBetweenTracks, source.offset,
-                              source.length, source.bytes});
+                              source.length, source.bytes,
+                              QFileInfo(m.Audio[j].AudioFile).fileName()});
         }
         m_sound = std::make_unique<TSoundtrack>(std::move(tracks));
+        m_sound->saverName = QFileInfo(m_container.path()).fileName();
         m_sound->start();
     }
 }

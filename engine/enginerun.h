@@ -71,11 +71,6 @@ private:
 // or the bytes of a container held in memory.
 TMediaSource mediaSource(const TContainer& container, const TEntry& entry);
 
-// Copies an entry's bytes into `folder` as `name`; the path, or empty with
-// `error` set.
-QString extractEntry(const TContainer& container, qint64 offset, qint64 length,
-                     const QString& folder, const QString& name, QString* error);
-
 // Renders the frame at options.snapshotMs into options.snapshotFile, with
 // the clock stepped rather than waited for. Returns the exit status.
 int runSnapshot(const TContainer& container, const TEngineDesign& design,

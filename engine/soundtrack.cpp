@@ -1,5 +1,6 @@
 #include "engine/soundtrack.h"
 
+#include "media/audiooutput.h"
 #include "media/soundplayer.h"
 #include "platform/errors.h"
 
@@ -26,10 +27,31 @@ TSoundtrack::TSoundtrack(std::vector<TTrack> tracks, QObject* parent)
 
 TSoundtrack::~TSoundtrack() = default;
 
+void TSoundtrack::say(const QString& message)
+{
+    std::fprintf(stderr, "%s: %s\n",
+                 qPrintable(saverName.isEmpty() ? QStringLiteral("tessaloom-engine") : saverName),
+                 qPrintable(message));
+}
+
+void TSoundtrack::sayCannotPlay(int index, const QString& why)
+{
+    const QString name = m_tracks[size_t(index)].name;
+    say(QStringLiteral("sound file %1%2 cannot be played: %3")
+            .arg(index + 1)
+            .arg(name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(name), why));
+}
+
 void TSoundtrack::start()
 {
     if (m_tracks.empty())
         return;
+    // No sound output: said once, and the saver runs silent.
+    QString problem;
+    if (audioSinkName(&problem).isEmpty()) {
+        say(problem);
+        return;
+    }
     m_running = true;
     m_current = 0;
     playCurrent();
@@ -58,8 +80,7 @@ void TSoundtrack::playCurrent()
                 return;
             } catch (const TError& e) {
                 m_failed[i] = true;
-                std::fprintf(stderr, "tessaloom-engine: sound file %d cannot be played: %s\n",
-                             m_current, qPrintable(e.message()));
+                sayCannotPlay(m_current, e.message());
             }
         }
         m_current = (m_current + 1) % int(m_tracks.size());
@@ -73,8 +94,7 @@ void TSoundtrack::onCompleted()
         return;
     if (!m_player->errorString().isEmpty() && !m_failed[size_t(m_current)]) {
         m_failed[size_t(m_current)] = true;
-        std::fprintf(stderr, "tessaloom-engine: sound file %d cannot be played: %s\n", m_current,
-                     qPrintable(m_player->errorString()));
+        sayCannotPlay(m_current, m_player->errorString());
     }
     Q_EMIT trackEnded(m_current);
     const int seconds = std::max(0, m_tracks[size_t(m_current)].silenceSeconds);

@@ -25,10 +25,14 @@ public:
         qint64 offset = 0;
         qint64 length = -1;
         QByteArray bytes = {}; // without a path
+        QString name = {};     // the file the design named, for messages
     };
 
     explicit TSoundtrack(std::vector<TTrack> tracks, QObject* parent = nullptr);
     ~TSoundtrack() override;
+
+    // What its messages start with: the saver's file name ("Saver.scr").
+    QString saverName;
 
     void start();
     void stop();
@@ -42,6 +46,10 @@ Q_SIGNALS:
 private:
     void playCurrent();
     void onCompleted();
+    // One line on standard error, after the saver's name.
+    void say(const QString& message);
+    // "sound file 2 (b.mid) cannot be played: ...", tracks counted from 1.
+    void sayCannotPlay(int index, const QString& why);
 
     std::vector<TTrack> m_tracks;
     std::vector<bool> m_failed;

@@ -1,10 +1,15 @@
 #include "media/soundplayer.h"
 
+#include "media/audiooutput.h"
 #include "media/bytefeed.h"
 #include "media/gstsupport.h"
 #include "platform/errors.h"
 
+#include <QStringList>
+
 #include <gst/gst.h>
+
+#include <utility>
 
 namespace tlm {
 
@@ -34,15 +39,29 @@ void TSoundPlayer::open(const TMediaSource& source)
     GstElement* decode = gst_element_factory_make("decodebin", nullptr);
     GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
     GstElement* resample = gst_element_factory_make("audioresample", nullptr);
-    GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
+    QString sinkProblem;
+    GstElement* sink = makeAudioSink(&sinkProblem);
     if (!pipeline || !src || !decode || !convert || !resample || !sink) {
+        // Exactly the parts that are missing.
+        QStringList missing;
+        const std::pair<GstElement*, const char*> parts[] = {{src, "appsrc"},
+                                                             {decode, "decodebin"},
+                                                             {convert, "audioconvert"},
+                                                             {resample, "audioresample"}};
+        for (const auto& [element, name] : parts)
+            if (!element)
+                missing << QString::fromLatin1(name);
         for (GstElement* e : {pipeline, src, decode, convert, resample, sink})
             if (e)
                 gst_object_unref(e);
         m_feed.reset();
-        throw TError(QStringLiteral("%1: GStreamer's base and good plugins (appsrc, decodebin, "
-                                    "audioconvert, audioresample, autoaudiosink) are not installed")
-                         .arg(source.describe()));
+        QString problem = sinkProblem;
+        if (!missing.isEmpty())
+            problem = QStringLiteral("GStreamer's %1 %2 not installed")
+                          .arg(missing.join(QStringLiteral(", ")),
+                               missing.size() == 1 ? QStringLiteral("plugin is")
+                                                   : QStringLiteral("plugins are"));
+        throw TError(QStringLiteral("%1: %2").arg(source.describe(), problem));
     }
     gst_bin_add_many(GST_BIN(pipeline), src, decode, convert, resample, sink, nullptr);
     gst_element_link(src, decode);

@@ -10,7 +10,7 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-libav gstreamer1.0-tools
-  xvfb xauth desktop-file-utils shared-mime-info zip unzip
+  xvfb xauth desktop-file-utils shared-mime-info zip unzip pigz
   xscreensaver xscreensaver-data debootstrap binutils
   file dpkg-dev lintian appstream man-db git
   mingw-w64 libz-mingw-w64-dev wine wine64 xdotool

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTest>
 #include <QtEndian>
 
 #include <cmath>
@@ -101,6 +102,27 @@ QByteArray readFile(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+void setKey(QByteArray& list, const QByteArray& key, const QByteArray& value)
+{
+    const QByteArray start = key + '=';
+    qsizetype at = 0;
+    if (!list.startsWith(start)) {
+        const qsizetype lineEnd = list.indexOf('\n' + start);
+        if (lineEnd < 0) {
+            QTest::qFail(("setKey: the list has no line " + start).constData(), __FILE__, __LINE__);
+            return;
+        }
+        at = lineEnd + 1;
+    }
+    const qsizetype valueAt = at + start.size();
+    qsizetype end = list.indexOf('\n', valueAt);
+    if (end < 0)
+        end = list.size();
+    else if (end > valueAt && list[end - 1] == '\r')
+        end -= 1;
+    list.replace(valueAt, end - valueAt, value);
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes)

@@ -53,6 +53,11 @@ void setLe32(QByteArray& b, qsizetype at, quint32 v);
 bool colourNear(QRgb actual, const QColor& expected, int tolerance);
 bool writeFile(const QString& path, const QByteArray& bytes);
 
+// Sets `key`'s value in a design list (its first line "key=..."), failing
+// the running test when there is no such line: an edit of a key the list
+// does not hold would otherwise leave the test checking something else.
+void setKey(QByteArray& list, const QByteArray& key, const QByteArray& value);
+
 // One entry of a zip archive as read back by a test.
 struct ZipEntryRead {
     QString name;

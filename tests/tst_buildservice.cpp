@@ -1,8 +1,8 @@
 // The build service without a window: what it refuses, what it reports and
 // what it writes.
 #include "design/designlistwriter.h"
+#include "distribute/archivewriter.h"
 #include "distribute/buildservice.h"
-#include "distribute/zipmaster.h"
 #include "formats/containerlayout.h"
 #include "platform/systemdir.h"
 #include "tests/testsupport.h"
@@ -67,8 +67,7 @@ void TestBuildService::refusesBeforeBuilding()
     request.setupName = name;
     TDesignList list;
     writeDesignList(model, list);
-    TZipMaster zip;
-    TBuildService service(zip);
+    TBuildService service;
     const BuildResult result = service.build(model, list, request);
     QCOMPARE(int(result.error), error);
     QCOMPARE(result.message, message);
@@ -87,8 +86,7 @@ void TestBuildService::plainScreensaverHoldsTemplateAndDesign()
     BuildRequest request;
     request.target = env.file(QStringLiteral("Plain.scr"));
     request.personalised = false;
-    TZipMaster zip;
-    TBuildService service(zip);
+    TBuildService service;
     const BuildResult result = service.build(model, list, request);
     QVERIFY2(result.ok(), qPrintable(result.message));
     QVERIFY(result.written);
@@ -111,8 +109,7 @@ void TestBuildService::failureIsAValueAndKeepsTheTarget()
     BuildRequest request;
     request.target = target;
     request.personalised = false;
-    TZipMaster zip;
-    TBuildService service(zip);
+    TBuildService service;
     const BuildResult result = service.build(model, list, request);
     QCOMPARE(result.error, BuildError::Failed);
     QVERIFY2(result.message.contains(QStringLiteral("entlm.dll")), qPrintable(result.message));
@@ -148,8 +145,7 @@ void TestBuildService::targetReplacedOnlyWhenAllowed()
         // Asked before the target changes.
         return test::readFile(target) == "older" && allowed;
     };
-    TZipMaster zip;
-    TBuildService service(zip);
+    TBuildService service;
     const BuildResult result = service.build(model, list, request);
     QVERIFY2(result.ok(), qPrintable(result.message));
     QCOMPARE(asked, 1);
@@ -175,22 +171,20 @@ void TestBuildService::zipReportsItsSteps()
     request.kind = PackageKind::Zip;
     request.target = env.file(QStringLiteral("Saver.zip"));
     request.texts = {QStringLiteral("one")};
-    TZipMaster zip;
+    TBuildService service;
     int updates = 0;
-    bool ended = false;
-    zip.OnProgress = [&](QObject*, int kind, const QString&, qint64) {
-        updates += kind == TZipMaster::ProgressUpdate;
-        ended = ended || kind == TZipMaster::EndOfBatch;
-    };
-    TBuildService service(zip);
+    int ended = 0;
     int steps = -1;
     service.onArchiveStarted = [&steps](int n) { steps = n; };
+    service.onArchiveStep = [&updates, &ended] { updates += ended == 0; };
+    service.onArchiveEnded = [&ended] { ++ended; };
     const BuildResult result = service.build(model, list, request);
     QVERIFY2(result.ok(), qPrintable(result.message));
     QVERIFY(result.written);
-    QCOMPARE(steps, int(result.payloadEnd / TZipMaster::kStepBytes));
-    QVERIFY(updates > 0);
-    QVERIFY(ended);
+    QCOMPARE(steps, int(result.payloadEnd / kArchiveStepBytes));
+    // One step per 32 KiB of the container, all before the end.
+    QCOMPARE(updates, steps);
+    QCOMPARE(ended, 1);
     const QList<test::ZipEntryRead> entries = test::zipEntries(test::readFile(request.target));
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0].name, QStringLiteral("Saver.scr"));
@@ -238,8 +232,7 @@ void TestBuildService::bmpDesignBuildsAsBefore()
     BuildRequest request;
     request.target = env.file(QStringLiteral("Saver.scr"));
     request.texts = {QStringLiteral("Made by Ana"), QStringLiteral("row 1")};
-    TZipMaster zip;
-    TBuildService service(zip);
+    TBuildService service;
     int conversions = 0;
     service.onConversion = [&conversions](const QString&, int) {
         ++conversions;

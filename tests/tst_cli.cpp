@@ -53,11 +53,11 @@ QByteArray richDesign(const test::TestEnvironment& env)
     const QString bg = test::writeBmp(env.file(QStringLiteral("bg.bmp")), 64, 48, 8);
     const QString wav = test::writeWav(env.file(QStringLiteral("tune.wav")), 200);
     QByteArray d = kStartDesign;
-    d.replace("NoneScr=true", "NoneScr=false");
-    d.replace("ImageWidth=0", "ImageWidth=40");
-    d.replace("ImageHeight=0", "ImageHeight=30");
-    d.replace("ImageFile=\r\n", "ImageFile=" + logo.toLatin1() + "\r\n");
-    d.replace("ImageScr=false", "ImageScr=true");
+    test::setKey(d, "NoneScr", "false");
+    test::setKey(d, "ImageWidth", "40");
+    test::setKey(d, "ImageHeight", "30");
+    test::setKey(d, "ImageFile", logo.toLatin1());
+    test::setKey(d, "ImageScr", "true");
     d.replace("BgEnabled=false\r\nBgImgCount=0",
               "BgEnabled=true\r\nBgImgSpeed0=10\r\nBgImgTrnTime0=5\r\nBgTranstype0=2\r\n"
               "BgPosX0=-12\r\nBgPosY0=4\r\nBgFileName0=" +
@@ -98,27 +98,28 @@ QList<ProblemDesign> problemDesigns(const test::TestEnvironment& env)
     const QString gone = env.file(QStringLiteral("gone.bmp"));
     QList<ProblemDesign> rows;
     QByteArray d = withSecondBackground(rich, env.file(QStringLiteral("bg.bmp")));
-    d.replace("BgFileName0=" + bg, "BgFileName0=" + gone.toLatin1());
+    test::setKey(d, "BgFileName0", gone.toLatin1());
     rows.append({"first of two backgrounds missing", d, 1});
     d = rich;
-    d.replace("BgFileName0=" + bg, "BgFileName0=/dev/null");
+    test::setKey(d, "BgFileName0", "/dev/null");
     rows.append({"background is /dev/null", d, 1});
     d = rich;
-    d.replace("MaskLoaded=false\r\nMaskFile=\r\n", "MaskLoaded=true\r\nMaskFile=" + wav + "\r\n");
+    test::setKey(d, "MaskLoaded", "true");
+    test::setKey(d, "MaskFile", wav);
     rows.append({"mask is no picture", d, 1});
     d = rich;
-    d.replace("AudioFile0=" + wav, "AudioFile0=" + noise.toLatin1());
+    test::setKey(d, "AudioFile0", noise.toLatin1());
     rows.append({"sound cannot be played", d, 1});
     d = rich;
-    d.replace("ImageFile=" + logo, "ImageFile=" + gone.toLatin1());
+    test::setKey(d, "ImageFile", gone.toLatin1());
     rows.append({"logo is gone", d, 1});
     d = rich;
-    d.replace("VideoFile=\r\n", "VideoFile=" + noise.toLatin1() + "\r\n");
+    test::setKey(d, "VideoFile", noise.toLatin1());
     rows.append({"clip cannot be opened", d, 1});
     d = rich;
-    d.replace("BgFileName0=" + bg, "BgFileName0=" + gone.toLatin1());
-    d.replace("ImageFile=" + logo, "ImageFile=" + gone.toLatin1());
-    d.replace("AudioFile0=" + wav, "AudioFile0=" + noise.toLatin1());
+    test::setKey(d, "BgFileName0", gone.toLatin1());
+    test::setKey(d, "ImageFile", gone.toLatin1());
+    test::setKey(d, "AudioFile0", noise.toLatin1());
     rows.append({"sound, logo and background", d, 3});
     return rows;
 }
@@ -215,7 +216,7 @@ void TestCli::listIsNormalised()
     const Run r = runProgram({QStringLiteral("list"), design});
     QCOMPARE(r.exitCode, 0);
     QByteArray expected = kStartDesign;
-    expected.replace("HSize=320", "HSize=640");
+    test::setKey(expected, "HSize", "640");
     QCOMPARE(r.out, expected);
 }
 
@@ -269,7 +270,7 @@ void TestCli::workingCopyNeitherReadNorWritten()
 
     // One there, with another design: it neither shows through nor changes.
     QByteArray other = kStartDesign;
-    other.replace("HSize=320", "HSize=999");
+    test::setKey(other, "HSize", "999");
     QVERIFY(test::writeFile(workingCopy, other));
     const QDateTime stamp = QFileInfo(workingCopy).lastModified();
     r = runProgram({QStringLiteral("list"), design});
@@ -369,26 +370,25 @@ void TestCli::listIsTheDesignersSave_data()
 
     // Movements whose values the Effects page bounds by its previews.
     QByteArray circling = rich;
-    circling.replace("Effect=0", "Effect=3");
-    circling.replace("DiaMeterX=80", "DiaMeterX=5000");
-    circling.replace("DiaMeterY=80", "DiaMeterY=-7");
-    circling.replace("CircleCenterEnabled=false", "CircleCenterEnabled=true");
-    circling.replace("ElipseEnabled=false", "ElipseEnabled=true");
+    test::setKey(circling, "Effect", "3");
+    test::setKey(circling, "DiaMeterX", "5000");
+    test::setKey(circling, "DiaMeterY", "-7");
+    test::setKey(circling, "CircleCenterEnabled", "true");
+    test::setKey(circling, "ElipseEnabled", "true");
     QTest::addRow("circling logo, out-of-range sizes") << circling << 0;
     QByteArray floating = rich;
-    floating.replace("Effect=0", "Effect=1");
-    floating.replace("SpeedFg=100", "SpeedFg=1");
-    floating.replace("HStepFg=1", "HStepFg=900");
+    test::setKey(floating, "Effect", "1");
+    test::setKey(floating, "SpeedFg", "1");
+    test::setKey(floating, "HStepFg", "900");
     QTest::addRow("floating logo, out-of-range step") << floating << 0;
     QByteArray video = kStartDesign;
     const QString clip = test::writeAvi(m_env.file(QStringLiteral("clip.avi")), 32, 24);
-    video.replace("NoneScr=true", "NoneScr=false");
-    video.replace("VideoScr=false", "VideoScr=true");
+    test::setKey(video, "NoneScr", "false");
+    test::setKey(video, "VideoScr", "true");
     QByteArray lostVideo = video;
-    video.replace("VideoFile=\r\n", "VideoFile=" + clip.toLatin1() + "\r\n");
+    test::setKey(video, "VideoFile", clip.toLatin1());
     QTest::addRow("video") << video << 0;
-    lostVideo.replace("VideoFile=\r\n",
-                      "VideoFile=" + m_env.file(QStringLiteral("gone.avi")).toLatin1() + "\r\n");
+    test::setKey(lostVideo, "VideoFile", m_env.file(QStringLiteral("gone.avi")).toLatin1());
     QTest::addRow("video missing") << lostVideo << 1;
 
     for (const ProblemDesign& row : problemDesigns(m_env))
@@ -398,25 +398,25 @@ void TestCli::listIsTheDesignersSave_data()
     // Values the controls clamp: written back when the control moved, kept
     // when the clamp is where it stood.
     QByteArray clamped = rich;
-    clamped.replace("BgPosX0=-12", "BgPosX0=9999");
-    clamped.replace("BgPosY0=4", "BgPosY0=-9999");
-    clamped.replace("BgTranstype0=2", "BgTranstype0=77");
-    clamped.replace("TimeBetweenTracks0=2", "TimeBetweenTracks0=-4");
-    clamped.replace("ImageWidth=40", "ImageWidth=5000");
-    clamped.replace("ImageHeight=30", "ImageHeight=-3");
+    test::setKey(clamped, "BgPosX0", "9999");
+    test::setKey(clamped, "BgPosY0", "-9999");
+    test::setKey(clamped, "BgTranstype0", "77");
+    test::setKey(clamped, "TimeBetweenTracks0", "-4");
+    test::setKey(clamped, "ImageWidth", "5000");
+    test::setKey(clamped, "ImageHeight", "-3");
     QTest::addRow("clamped values") << clamped << 0;
     QByteArray longPause = rich;
-    longPause.replace("TimeBetweenTracks0=2", "TimeBetweenTracks0=900");
+    test::setKey(longPause, "TimeBetweenTracks0", "900");
     QTest::addRow("long pause") << longPause << 0;
     QByteArray circle = rich;
-    circle.replace("Effect=0", "Effect=3");
-    circle.replace("DiaMeterX=80", "DiaMeterX=150");
-    circle.replace("DiaMeterY=80", "DiaMeterY=999");
-    circle.replace("CircleCenterNo=1", "CircleCenterNo=0");
+    test::setKey(circle, "Effect", "3");
+    test::setKey(circle, "DiaMeterX", "150");
+    test::setKey(circle, "DiaMeterY", "999");
+    test::setKey(circle, "CircleCenterNo", "0");
     QTest::addRow("circle without ellipse") << circle << 0;
     QByteArray types = rich;
-    types.replace("NoneScr=false", "NoneScr=true");
-    types.replace("VideoScr=false", "VideoScr=true");
+    test::setKey(types, "NoneScr", "true");
+    test::setKey(types, "VideoScr", "true");
     QTest::addRow("every type flag") << types << 0;
 }
 
@@ -730,7 +730,7 @@ void TestCli::readerErrorBuildsNothing()
 {
     useTemplate();
     QByteArray source = kStartDesign;
-    source.replace("Pos=3", "Pos=three");
+    test::setKey(source, "Pos", "three");
     const QString design = m_env.file(QStringLiteral("badpos.tlm"));
     QVERIFY(test::writeFile(design, source));
     const QString out = m_env.file(QStringLiteral("badpos.scr"));

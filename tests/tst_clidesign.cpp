@@ -40,12 +40,12 @@ void TestCliDesign::opensEveryKindOfFile()
     const QString mid = test::writeMidi(m_env.file(QStringLiteral("tune.mid")));
     const QString clip = test::writeAvi(m_env.file(QStringLiteral("clip.avi")), 32, 24);
     QByteArray d = test::kStartDesign;
-    d.replace("VideoFile=\r\n", "VideoFile=" + clip.toLatin1() + "\r\n");
-    d.replace("Pos=3", "Pos=1");
-    d.replace("ImageFile=\r\n", "ImageFile=" + logo.toLatin1() + "\r\n");
-    d.replace("ImageWidth=0", "ImageWidth=999");
-    d.replace("MaskLoaded=false\r\nMaskFile=\r\n",
-              "MaskLoaded=true\r\nMaskFile=" + mask.toLatin1() + "\r\n");
+    test::setKey(d, "VideoFile", clip.toLatin1());
+    test::setKey(d, "Pos", "1");
+    test::setKey(d, "ImageFile", logo.toLatin1());
+    test::setKey(d, "ImageWidth", "999");
+    test::setKey(d, "MaskLoaded", "true");
+    test::setKey(d, "MaskFile", mask.toLatin1());
     d.replace("BgEnabled=false\r\nBgImgCount=0",
               "BgEnabled=true\r\nBgImgSpeed0=10\r\nBgImgTrnTime0=5\r\nBgTranstype0=2\r\n"
               "BgPosX0=0\r\nBgPosY0=0\r\nBgFileName0=" +
@@ -79,8 +79,8 @@ void TestCliDesign::reportsWhatCannotBeOpened()
 {
     QByteArray d = test::kStartDesign;
     const QString gone = m_env.file(QStringLiteral("gone.bmp"));
-    d.replace("ImageFile=\r\n", "ImageFile=" + gone.toLatin1() + "\r\n");
-    d.replace("VideoFile=\r\n", "VideoFile=" + gone.toLatin1() + "\r\n");
+    test::setKey(d, "ImageFile", gone.toLatin1());
+    test::setKey(d, "VideoFile", gone.toLatin1());
     const QString path = m_env.file(QStringLiteral("gone.tlm"));
     QVERIFY(test::writeFile(path, d));
     ScopedScriptedDialogs dialogs;

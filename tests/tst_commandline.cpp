@@ -125,6 +125,7 @@ void TestCommandLine::usageErrors_data()
     QTest::addRow("two designs") << QStringList{"list", "a.tlm", "b.tlm"} << "b.tlm";
     QTest::addRow("list with option") << QStringList{"list", "a.tlm", "--plain"} << "--plain";
     QTest::addRow("unknown option") << QStringList{"build", "a.tlm", "--exe", "x"} << "--exe";
+    QTest::addRow("single dash") << QStringList{"build", "a.tlm", "-scr", "x"} << "-scr";
     QTest::addRow("no kind") << QStringList{"build", "a.tlm"} << "--scr";
     QTest::addRow("value missing") << QStringList{"build", "a.tlm", "--scr"} << "--scr";
     QTest::addRow("empty output") << QStringList{"build", "a.tlm", "--scr", ""} << "--scr";

@@ -12,7 +12,6 @@
 #include "distribute/distributepage.h"
 #include "distribute/scratchfolder.h"
 #include "distribute/soundconversion.h"
-#include "distribute/zipmaster.h"
 #include "editor/audiopage.h"
 #include "editor/tmediaplayer.h"
 #include "editor/tsimplecombobox.h"
@@ -134,8 +133,7 @@ Build buildFor(const TestEnvironment& env, const TDesignModel& model, TargetSyst
     request.target = target;
     request.personalised = false;
     request.system = system;
-    TZipMaster zip;
-    TBuildService service(zip);
+    TBuildService service;
     Build out;
     service.onConversion = [&](const QString& step, int percent) {
         if (!out.steps.contains(step))

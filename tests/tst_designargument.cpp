@@ -61,7 +61,7 @@ void TestDesignArgument::opensAsLoadDoes_data()
     QTest::addColumn<QString>("message");
 
     QByteArray wide = kStartDesign;
-    wide.replace("HSize=320", "HSize=640");
+    test::setKey(wide, "HSize", "640");
     QTest::addRow("plain design") << wide << true << true << QString();
     QByteArray noInteger = kStartDesign;
     noInteger.replace("VSize=240\r\n", "");
@@ -116,7 +116,7 @@ void TestDesignArgument::relativeNameIsTakenFromTheCurrentFolder()
 {
     test::TestEnvironment env;
     QByteArray design = kStartDesign;
-    design.replace("Pos=3", "Pos=5");
+    test::setKey(design, "Pos", "5");
     QVERIFY(test::writeFile(env.file(QStringLiteral("here.tlm")), design));
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(env.path()));

@@ -104,11 +104,11 @@ void TestDesignerOpening::laterDesignStartsFromTheControlsLeft_data()
     QTest::addRow("pause clamped") << withPause("100") << withPause("700") << "TimeBetweenTracks0"
                                    << "500";
     QByteArray circle = test::kStartDesign;
-    circle.replace("Effect=0", "Effect=3");
+    test::setKey(circle, "Effect", "3");
     QByteArray wide = circle;
-    wide.replace("DiaMeterX=80", "DiaMeterX=900");
+    test::setKey(wide, "DiaMeterX", "900");
     QByteArray wider = circle;
-    wider.replace("DiaMeterX=80", "DiaMeterX=950");
+    test::setKey(wider, "DiaMeterX", "950");
     QTest::addRow("diameter kept") << wide << wider << "DiaMeterX"
                                    << "950";
     QTest::addRow("diameter clamped") << circle << wider << "DiaMeterX"

@@ -13,6 +13,8 @@ using namespace tlm;
 class TestDesignList : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void testsSetKeysThatExist();
+    void testsFailOnAMissingKey();
     void lineEnds_data();
     void lineEnds();
     void lookup_data();
@@ -421,6 +423,28 @@ void TestDesignList::scaleValues()
     QCOMPARE(scaleLines, scale == 0
                              ? QStringList()
                              : QStringList{QString::fromLatin1(line).replace(0, 7, "BgScale")});
+}
+
+void TestDesignList::testsSetKeysThatExist()
+{
+    // The tests' setKey(): the first line of the key, first or later, its
+    // line end kept; a key that only ends like another is not taken for it.
+    QByteArray list = "Pos=3\r\nBgPosX0=-12\r\nHSize=320\r\nPos=4\r\n";
+    test::setKey(list, "Pos", "three");
+    test::setKey(list, "HSize", "");
+    test::setKey(list, "BgPosX0", "9");
+    QCOMPARE(list, QByteArray("Pos=three\r\nBgPosX0=9\r\nHSize=\r\nPos=4\r\n"));
+    QByteArray last = "A=1\nPosX=2";
+    test::setKey(last, "PosX", "20");
+    QCOMPARE(last, QByteArray("A=1\nPosX=20"));
+}
+
+void TestDesignList::testsFailOnAMissingKey()
+{
+    QByteArray list = "BgPosX0=-12\r\n";
+    QEXPECT_FAIL("", "setKey fails the test when the key is not there", Continue);
+    test::setKey(list, "PosX0", "1");
+    QCOMPARE(list, QByteArray("BgPosX0=-12\r\n"));
 }
 
 QTEST_APPLESS_MAIN(TestDesignList)

@@ -10,6 +10,7 @@
 #include "engine/enginescene.h"
 #include "engine/picturecache.h"
 #include "engine/schedule.h"
+#include "media/mediasource.h"
 #include "platform/errors.h"
 #include "platform/scratchmark.h"
 #include "tests/enginefixture.h"
@@ -567,10 +568,12 @@ void TestEngineContainer::fileCutAfterOpening()
     QString error;
     QVERIFY(!engine::loadEngineDesign(c, &d, &error));
     QVERIFY2(error.contains(QLatin1String("the logo")), qPrintable(error));
-    const QString extracted = engine::extractEntry(c, c.tracks()[0].offset, c.tracks()[0].length,
-                                                   env.path(), QStringLiteral("track.wav"), &error);
-    QVERIFY(extracted.isEmpty());
-    QVERIFY2(error.contains(QLatin1String("track.wav")), qPrintable(error));
+    // A track is read in place: what it would play is the file's part, now gone.
+    const TMediaSource track = engine::mediaSource(c, c.tracks()[0]);
+    QCOMPARE(track.path, path);
+    QFile cut(path);
+    QVERIFY(cut.open(QIODevice::ReadOnly));
+    QVERIFY(cut.size() < track.offset + track.length);
 }
 
 void TestEngineContainer::keysIgnoreCaseFirstMatchCounts()

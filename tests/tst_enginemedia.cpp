@@ -58,6 +58,7 @@ private Q_SLOTS:
     void videoWithoutAnyPlugin();
     void midiWithoutSynthesiser();
     void mediaPlayedInPlace();
+    void quietWithoutSoundDevice();
 };
 
 void TestEngineMedia::initTestCase()
@@ -153,7 +154,8 @@ void TestEngineMedia::midiWithoutSynthesiser()
     engine.terminate();
     QVERIFY(engine.waitForFinished(30000));
     err += engine.readAllStandardError();
-    QCOMPARE(occurrences(err, "sound file 1 cannot be played"), 1);
+    // Tracks are counted from 1, named, and said by the saver itself.
+    QCOMPARE(occurrences(err, "Saver.scr: sound file 2 (b.mid) cannot be played"), 1);
     QCOMPARE(occurrences(err, "cannot be played"), 1);
     QVERIFY2(err.contains("audio/x-midi-event"), err.constData());
 }
@@ -200,6 +202,46 @@ void TestEngineMedia::mediaPlayedInPlace()
     QVERIFY2(written.isEmpty(), qPrintable(written.join(QLatin1Char(' '))));
     const QByteArray out = engine.readAll();
     QVERIFY2(!out.contains("cannot be played"), out.constData());
+}
+
+void TestEngineMedia::quietWithoutSoundDevice()
+{
+    // No sound server, no ALSA device, no session: one line, once, from the
+    // saver itself, and nothing from the libraries it uses.
+    if (!QDir(QStringLiteral("/dev/snd"))
+             .entryList({QStringLiteral("pcmC*D*p")}, QDir::System)
+             .isEmpty())
+        QSKIP("this machine has an ALSA playback device");
+    TestEnvironment env;
+    TDesignModel m;
+    m.NoneScr = false;
+    m.AudioEnabled = true;
+    m.AudioNo = 2;
+    m.Audio[0].AudioFile = writeWav(env.file(QStringLiteral("a.wav")), 100);
+    m.Audio[1].AudioFile = writeWav(env.file(QStringLiteral("b.wav")), 100);
+    const QString scr = env.file(QStringLiteral("Quiet.scr"));
+    buildScr(env, m, scr);
+
+    QProcess engine;
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    pe.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const char* name : {"GST_PLUGIN_FEATURE_RANK", "XDG_RUNTIME_DIR", "PULSE_SERVER"})
+        pe.remove(QString::fromLatin1(name));
+    engine.setProcessEnvironment(pe);
+    engine.setProcessChannelMode(QProcess::MergedChannels);
+    engine.start(scr, {QStringLiteral("--window")});
+    QVERIFY(engine.waitForStarted());
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += engine.readAll()).contains("no sound device"), 30000);
+    // Where a sound device would have played both tracks several times over.
+    QTest::qWait(1000);
+    QCOMPARE(engine.state(), QProcess::Running);
+    engine.terminate();
+    QVERIFY(engine.waitForFinished(30000));
+    out += engine.readAll();
+    QCOMPARE(out,
+             QByteArray("Quiet.scr: there is no sound device (no PulseAudio or PipeWire server, no "
+                        "ALSA playback device): the sounds are not played\n"));
 }
 
 QTEST_MAIN(TestEngineMedia)

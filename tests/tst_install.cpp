@@ -353,7 +353,7 @@ void TestInstall::installedProgramOpensDesignArgument()
     QVERIFY2(!r.err.contains("Tessaloom "), r.err.constData());
     // "&Exit" wrote what the File page lists: the design opened.
     QByteArray expected = kStartDesign;
-    expected.replace("HSize=320", "HSize=640");
+    tlm::test::setKey(expected, "HSize", "640");
     QCOMPARE(tlm::test::readFile(workingCopy), expected);
     QFile::remove(workingCopy);
 }
@@ -383,7 +383,7 @@ void TestInstall::mediaLibrariesLoadOnlyForMedia_data()
     QVERIFY(tlm::test::writeFile(start, kStartDesign));
     const QString clip = tlm::test::writeAvi(m_env.file(QStringLiteral("clip.avi")), 32, 24);
     QByteArray design = kStartDesign;
-    design.replace("VideoFile=\r\n", "VideoFile=" + clip.toLocal8Bit() + "\r\n");
+    tlm::test::setKey(design, "VideoFile", clip.toLocal8Bit());
     const QString withClip = m_env.file(QStringLiteral("clip.tlm"));
     QVERIFY(tlm::test::writeFile(withClip, design));
     const QString wav = tlm::test::writeWav(m_env.file(QStringLiteral("tune.wav")), 200);
@@ -454,7 +454,7 @@ void TestInstall::missingMediaModuleIsReported()
     QVERIFY(QFile::rename(module, aside));
     const QString clip = tlm::test::writeAvi(m_env.file(QStringLiteral("lost.avi")), 32, 24);
     QByteArray design = kStartDesign;
-    design.replace("VideoFile=\r\n", "VideoFile=" + clip.toLocal8Bit() + "\r\n");
+    tlm::test::setKey(design, "VideoFile", clip.toLocal8Bit());
     const QString path = m_env.file(QStringLiteral("lost.tlm"));
     QVERIFY(tlm::test::writeFile(path, design));
     const QString workingCopy = m_env.systemDir() + QStringLiteral("/tlm2.ini");

@@ -1,11 +1,11 @@
 // The zip and setup packages: archives opened with libzip, the setup
 // layout, the name dialog, the progress bar and the failures.
 #include "app/configform.h"
+#include "distribute/archivewriter.h"
 #include "distribute/distributepage.h"
 #include "distribute/nameform.h"
 #include "distribute/paralleldeflate.h"
 #include "distribute/scratchfolder.h"
-#include "distribute/zipmaster.h"
 #include "platform/systemdir.h"
 #include "tests/enginefixture.h"
 #include "tests/scripteddialogs.h"
@@ -72,7 +72,7 @@ struct Bench {
     QByteArray setup = randomBytes(1234, 8);
     QByteArray library = randomBytes(5000, 9);
     TConfigForm form;
-    QList<int> kinds; // progress kinds seen, in order
+    QList<int> kinds; // archive progress seen, in order: 1 a step, 2 the end
 
     Bench()
     {
@@ -89,11 +89,10 @@ struct Bench {
             .setValue(QStringLiteral("Install_Directory"), env.file(QStringLiteral("install")));
         QDir().mkpath(env.file(QStringLiteral("out")));
         form.prepareDesignList();
-        form.distributePage()->ZipMaster->OnProgress = [this](QObject* s, int kind,
-                                                              const QString& n, qint64 size) {
-            kinds << kind;
-            form.distributePage()->ZipMasterProgress(s, kind, n, size);
-        };
+        QObject::connect(form.distributePage(), &TDistributePage::archiveStepped,
+                         [this] { kinds << 1; });
+        QObject::connect(form.distributePage(), &TDistributePage::archiveEnded,
+                         [this] { kinds << 2; });
     }
     ~Bench() { setDialogs(std::move(previous)); }
 
@@ -373,7 +372,7 @@ void TestPackages::progressReachesMaximum()
     QCOMPARE(b.form.ZipProgressBar->value(), maximum);
     QCOMPARE(b.dialogs->barShownAtDialog, QList<bool>{true});
     QCOMPARE(b.dialogs->barValueAtDialog, QList<int>{0});
-    QList<int> expected{0};
+    QList<int> expected;
     for (int i = 0; i < maximum; ++i)
         expected << 1;
     expected << 2;
@@ -595,20 +594,20 @@ void TestPackages::setupIgnoresStaleScratchArchive()
 {
     Bench b;
     b.loadConfigBitmap();
-    writeFile(scratchFilePath(QStringLiteral("temp.zip")), "stale archive");
-    // The archiver fails (the container cannot be listed), so no fresh
-    // archive is made: the stale one must not be packaged.
-    b.form.distributePage()->ZipMaster->OnProgress = [&b](QObject* s, int kind, const QString& n,
-                                                          qint64 size) {
-        if (kind == TZipMaster::NewFile)
-            QFile::remove(n);
-        b.form.distributePage()->ZipMasterProgress(s, kind, n, size);
-    };
+    // What lies where the archive goes cannot be removed (a folder): no
+    // fresh archive is made, and what is there must not be packaged.
+    const QString stale = scratchFilePath(QStringLiteral("temp.zip"));
+    QVERIFY(QDir().mkpath(stale));
+    writeFile(stale + QStringLiteral("/temp.zip"), "stale archive");
     b.answerName(QStringLiteral("Stale"));
     b.dialogs->queueFile(b.out("Setup.exe"));
     b.form.distributePage()->SaveSetupBtn->click();
-    QVERIFY(!b.dialogs->messages().isEmpty());
+    QCOMPARE(b.dialogs->messages().size(), 1);
+    QVERIFY2(b.dialogs->messages().first().text.contains(
+                 QStringLiteral("Error while writing the archive")),
+             qPrintable(b.dialogs->messages().first().text));
     QCOMPARE(filesIn(b.env.file("out")), QStringList());
+    QVERIFY(QDir(stale).removeRecursively());
     QCOMPARE(filesIn(scratchDirectory()), QStringList());
 }
 
@@ -693,42 +692,27 @@ void TestPackages::componentStepsBySize()
     ScopedScriptedDialogs dialogs;
     const QString file = env.file("data.bin");
     writeFile(file, randomBytes(size, 3));
-    TZipMaster zip;
-    QList<int> kinds;
-    QStringList names;
-    zip.OnProgress = [&](QObject* sender, int kind, const QString& name, qint64 fileSize) {
-        QCOMPARE(sender, &zip);
-        kinds << kind;
-        names << name;
-        if (kind == TZipMaster::NewFile)
-            QCOMPARE(fileSize, qint64(size));
-        else
-            QCOMPARE(fileSize, qint64(0));
-    };
-    zip.FSpecArgs << file;
-    zip.ZipFilename = env.file("data.zip");
-    zip.AddOptions = TZipMaster::AddZipTime;
-    QCOMPARE(zip.Add(), 1);
-    QList<int> expected{0};
-    for (int i = 0; i < size / 32768; ++i)
-        expected << 1;
-    expected << 2;
-    QCOMPARE(kinds, expected);
-    QCOMPARE(names.first(), QFileInfo(file).absoluteFilePath());
-    QCOMPARE(dialogs->messages().size(), 0);
-    const QList<Entry> entries = zipEntries(readFile(zip.ZipFilename));
+    const QString archive = env.file("data.zip");
+    int steps = 0;
+    const ArchiveResult written = writeArchive({file}, archive, [&steps] { ++steps; });
+    QVERIFY2(written.ok(), qPrintable(written.error));
+    QCOMPARE(steps, size / 32768);
+    const QList<Entry> entries = zipEntries(readFile(archive));
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0].name, QStringLiteral("data.bin"));
     QCOMPARE(entries[0].bytes, readFile(file));
 
-    // A file that is not there: the zip master's own box, then the batch end.
-    kinds.clear();
-    zip.FSpecArgs = QStringList{env.file("nothing.bin")};
-    QCOMPARE(zip.Add(), 0);
-    QCOMPARE(kinds, QList<int>{2});
-    QCOMPARE(dialogs->messages().size(), 1);
-    QCOMPARE(dialogs->messages().first().title, QStringLiteral("Tessaloom Error"));
-    QVERIFY(dialogs->messages().first().text.contains(zip.ZipFilename));
+    // A file that is not there: the error comes back, nothing is shown, the
+    // archive stays as it was.
+    steps = 0;
+    const ArchiveResult missing =
+        writeArchive({env.file("nothing.bin")}, archive, [&steps] { ++steps; });
+    QVERIFY(!missing.ok());
+    QVERIFY2(missing.error.contains(archive) && missing.error.contains(env.file("nothing.bin")),
+             qPrintable(missing.error));
+    QCOMPARE(steps, 0);
+    QCOMPARE(dialogs->messages().size(), 0);
+    QCOMPARE(zipEntries(readFile(archive)), entries);
 }
 
 void TestPackages::zippingKeepsTheWindowDrawing()
@@ -738,34 +722,23 @@ void TestPackages::zippingKeepsTheWindowDrawing()
     const QString file = env.file("data.bin");
     const QByteArray data = randomBytes(3 << 20, 6) + QByteArray(2 << 20, 'z');
     writeFile(file, data);
-    TZipMaster zip;
-    zip.FSpecArgs << file;
-    zip.ZipFilename = env.file("data.zip");
-    // A timer started when the file is announced runs while the archive is
-    // written, as the window's painting and animations do; every progress
-    // call comes on this thread, in order.
+    const QString archive = env.file("data.zip");
+    // A timer due at once runs while the archive is written, as the window's
+    // painting and animations do; every step comes on this thread.
     bool timerRan = false;
-    bool timerRanBeforeEnd = false;
-    QList<int> kinds;
+    QTimer::singleShot(0, this, [&timerRan] { timerRan = true; });
+    int steps = 0;
     QList<bool> onThisThread;
-    zip.OnProgress = [&](QObject*, int kind, const QString&, qint64) {
-        kinds << kind;
+    const ArchiveResult written = writeArchive({file}, archive, [&] {
+        ++steps;
         onThisThread << (QThread::currentThread() == thread());
-        if (kind == TZipMaster::NewFile)
-            QTimer::singleShot(0, this, [&timerRan] { timerRan = true; });
-        if (kind == TZipMaster::EndOfBatch)
-            timerRanBeforeEnd = timerRan;
-    };
-    QCOMPARE(zip.Add(), 1);
-    QVERIFY(timerRanBeforeEnd);
-    QCOMPARE(onThisThread, QList<bool>(kinds.size(), true));
-    QList<int> expected{0};
-    for (int i = 0; i < data.size() / 32768; ++i)
-        expected << 1;
-    expected << 2;
-    QCOMPARE(kinds, expected);
+    });
+    QVERIFY2(written.ok(), qPrintable(written.error));
+    QVERIFY(timerRan);
+    QCOMPARE(steps, 160); // 5 MiB in steps of 32 KiB
+    QCOMPARE(onThisThread, QList<bool>(steps, true));
     QCOMPARE(dialogs->messages().size(), 0);
-    const QList<Entry> entries = zipEntries(readFile(zip.ZipFilename));
+    const QList<Entry> entries = zipEntries(readFile(archive));
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0].bytes, data);
 }

@@ -5,7 +5,6 @@
 #include "distribute/buildservice.h"
 #include "distribute/pictureconversion.h"
 #include "distribute/scratchfolder.h"
-#include "distribute/zipmaster.h"
 #include "engine/containerreader.h"
 #include "engine/enginedesign.h"
 #include "engine/enginescene.h"
@@ -386,8 +385,7 @@ void TestPictures::refusesBadPictures()
     BuildRequest request;
     request.target = env.file(QStringLiteral("Saver.scr"));
     request.personalised = false;
-    TZipMaster zip;
-    TBuildService service(zip);
+    TBuildService service;
     const BuildResult result = service.build(model, list, request);
     QCOMPARE(result.error, BuildError::Failed);
     QVERIFY2(result.message.contains(cause), qPrintable(result.message));
@@ -537,8 +535,7 @@ void TestPictures::buildStoresOrConverts()
     if (!limit.isEmpty()) {
         QVERIFY(parsePictureLimit(limit, &request.maxPicture));
     }
-    TZipMaster zip;
-    TBuildService service(zip);
+    TBuildService service;
     QStringList progress;
     service.onConversion = [&progress](const QString& message, int) {
         if (!progress.contains(message))
@@ -586,8 +583,7 @@ void TestPictures::cancelledBuildWritesNothing()
     BuildRequest request;
     request.target = target;
     request.personalised = false;
-    TZipMaster zip;
-    TBuildService service(zip);
+    TBuildService service;
     QStringList progress;
     // Cancelled once the second conversion has been announced.
     service.onConversion = [&progress](const QString& message, int) {
@@ -623,8 +619,7 @@ void TestPictures::badPictureBuildsNothing()
     BuildRequest request;
     request.target = env.file(QStringLiteral("Saver.scr"));
     request.personalised = false;
-    TZipMaster zip;
-    TBuildService service(zip);
+    TBuildService service;
     const BuildResult result = service.build(model, list, request);
     QCOMPARE(result.error, BuildError::Failed);
     QVERIFY2(result.message.contains(path), qPrintable(result.message));
@@ -844,8 +839,7 @@ void TestPictures::twentyFivePhotosOf48MegapixelsPlay()
     request.target = env.file(QStringLiteral("Saver.scr"));
     request.personalised = false;
     request.maxPicture = pictures::PictureLimit{}; // stored as they are
-    TZipMaster zip;
-    TBuildService service(zip);
+    TBuildService service;
     const BuildResult result = service.build(model, list, request);
     QVERIFY2(result.ok(), qPrintable(result.message));
     QCOMPARE(storedBackground(readFile(request.target), 24), readFile(photo));

@@ -9,7 +9,7 @@ namespace tlm {
 
 // The zip archive writer (libzip) lives in a module of its own, loaded the
 // first time an archive is written: libzip and the compression and crypto
-// libraries it links cost every start of the program otherwise. TZipMaster
+// libraries it links cost every start of the program otherwise. writeArchive()
 // is the program's interface to it.
 
 // One file to put into an archive.
