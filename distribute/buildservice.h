@@ -69,7 +69,7 @@ public:
     // Called once an archive starts, with the number of progress steps it
     // will report.
     std::function<void(int steps)> onArchiveStarted;
-    // Called while the build converts a picture or a track its target
+    // Called while the build converts a picture, a track or a clip its target
     // cannot take as it is: the step ("Converting beach.heic") and its share
     // done (0 as it starts). False cancels the build, which then ends as
     // Cancelled and writes nothing.

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "design/designmodel.h"
+#include "distribute/targetsystem.h"
+#include "formats/clipbaseline.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace tlm {
+
+// The container a clip file announces by its first bytes; Unknown for a
+// file that cannot be read.
+clip::Container clipContainerOf(const QString& path);
+
+// The folder converted clips are kept in between runs: "clips" in the
+// user's cache folder.
+QString clipCacheFolder();
+
+// Told how a conversion goes: the step ("Converting clip.mp4") and its share
+// done, 0 to 100. Returning false cancels the build.
+using ClipConversionProgress = std::function<bool(const QString& step, int percent)>;
+
+// A design's clip made playable for the target system. An AVI file, and a
+// clip the target's baseline plays, is stored as it is (an AVI without even
+// loading the sound module). Any other is converted (with GStreamer, through
+// the sound module) and kept in the cache folder under its source's
+// content, the target and the settings, so that building it again converts
+// nothing. Raises TError when the clip cannot be read or converted and
+// TBuildCancelled when the progress cancels; neither leaves a file behind.
+class TClipConversion {
+public:
+    TClipConversion(const TDesignModel& model, TargetSystem system,
+                    const ClipConversionProgress& progress);
+
+    // The design with its clip replaced by the conversion.
+    const TDesignModel& model() const { return m_model; }
+
+private:
+    TDesignModel m_model;
+};
+
+} // namespace tlm

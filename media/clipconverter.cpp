@@ -1,0 +1,71 @@
+#include "media/clipconverter.h"
+
+#include "media/conversionpipeline.h"
+
+#include <QThread>
+
+#include <vector>
+
+namespace tlm {
+
+namespace {
+
+// A constant quality rather than a bit rate: the encoders spend what each
+// scene needs. VP9 at quantizer 24 and x264 at rate factor 18 are not told
+// from their 1080p sources at the size shown; key frames every 4 seconds
+// at 30 frames a second keep looping and seeking quick.
+std::vector<ConversionStage> encoderStages(clip::System system)
+{
+    const QByteArray threads = QByteArray::number(qBound(1, QThread::idealThreadCount(), 16));
+    if (system == clip::System::Linux)
+        return {{"vp9enc", "end-usage=q cq-level=24 min-quantizer=0 max-quantizer=40 deadline=1 "
+                           "cpu-used=6 row-mt=true tile-columns=2 keyframe-max-dist=120 threads=" +
+                               threads},
+                {"webmmux", {}}};
+    // High profile in 4:2:0 at 8 bits, as Media Foundation's decoder takes it.
+    return {{"x264enc",
+             "pass=qual quantizer=18 speed-preset=faster key-int-max=120 threads=" + threads},
+            {"capsfilter", "caps=video/x-h264,profile=high"},
+            {"h264parse", {}},
+            {"mp4mux", "faststart=true"}};
+}
+
+std::vector<ConversionStage> chainFor(const ClipConversionSettings& settings)
+{
+    const QByteArray raw =
+        "caps=video/x-raw,format=I420,width=" + QByteArray::number(settings.width) +
+        ",height=" + QByteArray::number(settings.height) + ",pixel-aspect-ratio=1/1";
+    std::vector<ConversionStage> chain{{"videoconvert", {}},
+                                       {"videoflip", "video-direction=auto"},
+                                       {"videoscale", {}},
+                                       {"videoconvert", {}},
+                                       {"capsfilter", raw}};
+    const std::vector<ConversionStage> tail = encoderStages(settings.system);
+    chain.insert(chain.end(), tail.begin(), tail.end());
+    return chain;
+}
+
+} // namespace
+
+QByteArray clipEncoderSettings(const ClipConversionSettings& settings)
+{
+    QByteArray text;
+    for (const ConversionStage& stage : chainFor(settings)) {
+        // The thread count changes how fast, not what is made.
+        QByteArray properties = stage.properties;
+        if (const int at = properties.indexOf(" threads="); at >= 0)
+            properties.truncate(at);
+        text += QByteArray(stage.factory) + ' ' + properties + '!';
+    }
+    return text;
+}
+
+void convertClip(const QString& source, const QString& target,
+                 const ClipConversionSettings& settings,
+                 const std::function<bool(int percent)>& progress)
+{
+    TConversionPipeline conversion(source, target, "video/", chainFor(settings));
+    conversion.run(progress);
+}
+
+} // namespace tlm
