@@ -84,7 +84,12 @@ TClipConversion::TClipConversion(const TDesignModel& model, TargetSystem system,
     : m_model(model)
 {
     QString& file = m_model.VideoFile;
-    if (!model.VideoScr || file.isEmpty() || clipContainerOf(file) == clip::Container::Avi)
+    // A file of no container known here is left as it is, as earlier
+    // versions stored every clip: the designer checked it already.
+    if (!model.VideoScr || file.isEmpty())
+        return;
+    if (const clip::Container container = clipContainerOf(file);
+        container == clip::Container::Avi || container == clip::Container::Unknown)
         return;
     const clip::System target = clipSystem(system);
     const TSoundModule& media = soundModule();

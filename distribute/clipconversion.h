@@ -22,10 +22,10 @@ QString clipCacheFolder();
 // done, 0 to 100. Returning false cancels the build.
 using ClipConversionProgress = std::function<bool(const QString& step, int percent)>;
 
-// A design's clip made playable for the target system. An AVI file, and a
-// clip the target's baseline plays, is stored as it is (an AVI without even
-// loading the sound module). Any other is converted (with GStreamer, through
-// the sound module) and kept in the cache folder under its source's
+// A design's clip made playable for the target system. An AVI file, a file
+// of no container known here, and a clip the target's baseline plays are
+// stored as they are (the first two without even loading the sound module). Any other is converted
+// (with GStreamer, through the sound module) and kept in the cache folder under its source's
 // content, the target and the settings, so that building it again converts
 // nothing. Raises TError when the clip cannot be read or converted and
 // TBuildCancelled when the progress cancels; neither leaves a file behind.

@@ -60,6 +60,19 @@ QByteArray clipEncoderSettings(const ClipConversionSettings& settings)
     return text;
 }
 
+QStringList clipLaunchChain(const ClipConversionSettings& settings)
+{
+    QStringList args;
+    for (const ConversionStage& stage : chainFor(settings)) {
+        if (!args.isEmpty())
+            args << QStringLiteral("!");
+        args << QString::fromLatin1(stage.factory);
+        if (!stage.properties.isEmpty())
+            args << QString::fromLatin1(stage.properties).split(QLatin1Char(' '));
+    }
+    return args;
+}
+
 void convertClip(const QString& source, const QString& target,
                  const ClipConversionSettings& settings,
                  const std::function<bool(int percent)>& progress)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -16,6 +17,10 @@ struct ClipConversionSettings {
     int width = 0;
     int height = 0;
 };
+
+// The elements between the decoder and the file sink, as gst-launch-1.0
+// takes them ("videoconvert", "!", "videoflip", "video-direction=auto", ...).
+QStringList clipLaunchChain(const ClipConversionSettings& settings);
 
 // The encoder and muxer settings, as one text: part of a converted clip's
 // cache key, so that a change to them converts again.

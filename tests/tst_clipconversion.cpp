@@ -553,12 +553,19 @@ void TestClipConversion::playableClipsKept()
 
 void TestClipConversion::aviBuildsAsBefore()
 {
-    // Every AVI is stored as it is for both systems, whatever it holds, and
-    // the container is the one the writer makes by itself from the design.
+    // Every AVI is stored as it is for both systems, whatever it holds, as
+    // is a file of no known container; the container is the one the writer
+    // makes by itself from the design.
     const QList<QString> avis{
         writeAvi(m_env.file(QStringLiteral("raw.avi")), 32, 24, 5, 25, AviCodec::Rgb24),
         writeAvi(m_env.file(QStringLiteral("mjpeg.avi")), 64, 48, 5, 25, AviCodec::Mjpeg),
-        writeAvi(m_env.file(QStringLiteral("rle.avi")), 40, 30, 5, 25, AviCodec::Rle8)};
+        writeAvi(m_env.file(QStringLiteral("rle.avi")), 40, 30, 5, 25, AviCodec::Rle8),
+        // Bytes of no container known here, stored as every clip once was.
+        m_env.file(QStringLiteral("unknown.avi"))};
+    QByteArray unknown(5000, '\0');
+    for (int i = 0; i < unknown.size(); ++i)
+        unknown[i] = char(i * 37 % 251);
+    QVERIFY(writeFile(avis.last(), unknown));
     const QStringList before = cacheEntries();
     for (const QString& avi : avis) {
         for (TargetSystem system : {TargetSystem::Linux, TargetSystem::Windows}) {
@@ -647,7 +654,6 @@ void TestClipConversion::damagedClipRefused_data()
     QByteArray noise = whole.left(32);
     noise.append(4000, '\x55');
     QTest::addRow("file type box and noise") << noise << "noise.mp4";
-    QTest::addRow("empty") << QByteArray() << "empty.mp4";
 }
 
 void TestClipConversion::damagedClipRefused()
