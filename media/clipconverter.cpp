@@ -11,17 +11,21 @@ namespace tlm {
 namespace {
 
 // A constant quality rather than a bit rate: the encoders spend what each
-// scene needs. VP9 at quantizer 24 and x264 at rate factor 18 are not told
-// from their 1080p sources at the size shown; key frames every 4 seconds
-// at 30 frames a second keep looping and seeking quick.
-std::vector<ConversionStage> encoderStages(clip::System system)
+// scene needs. VP9 at quality level 24 (capped at 6 bits a pixel a second,
+// 12 Mbit/s at 1080p, which only noise reaches) and x264 at rate factor 18
+// are not told from their sources at the size shown; key frames every 4
+// seconds at 30 frames a second keep looping and seeking quick.
+std::vector<ConversionStage> encoderStages(const ClipConversionSettings& settings)
 {
     const QByteArray threads = QByteArray::number(qBound(1, QThread::idealThreadCount(), 16));
-    if (system == clip::System::Linux)
-        return {{"vp9enc", "end-usage=q cq-level=24 min-quantizer=0 max-quantizer=40 deadline=1 "
-                           "cpu-used=6 row-mt=true tile-columns=2 keyframe-max-dist=120 threads=" +
+    if (settings.system == clip::System::Linux) {
+        const qint64 cap = qMax<qint64>(1000000, qint64(settings.width) * settings.height * 6);
+        return {{"vp9enc", "end-usage=cq cq-level=24 target-bitrate=" + QByteArray::number(cap) +
+                               " min-quantizer=0 max-quantizer=40 deadline=1 cpu-used=6 "
+                               "row-mt=true tile-columns=2 keyframe-max-dist=120 threads=" +
                                threads},
                 {"webmmux", {}}};
+    }
     // High profile in 4:2:0 at 8 bits, as Media Foundation's decoder takes it.
     return {{"x264enc",
              "pass=qual quantizer=18 speed-preset=faster key-int-max=120 threads=" + threads},
@@ -40,7 +44,7 @@ std::vector<ConversionStage> chainFor(const ClipConversionSettings& settings)
                                        {"videoscale", {}},
                                        {"videoconvert", {}},
                                        {"capsfilter", raw}};
-    const std::vector<ConversionStage> tail = encoderStages(settings.system);
+    const std::vector<ConversionStage> tail = encoderStages(settings);
     chain.insert(chain.end(), tail.begin(), tail.end());
     return chain;
 }

@@ -33,15 +33,28 @@ void unrefPipeline(GstElement* pipeline)
     gst_object_unref(pipeline);
 }
 
-void setProperties(GstElement* element, const QByteArray& properties)
+// A property this element's version lacks, or a value it does not take,
+// fails the conversion rather than encoding with some default.
+void setProperties(GstElement* element, const char* factory, const QByteArray& properties)
 {
     if (properties.isEmpty())
         return;
     const QList<QByteArray> pairs = properties.split(' ');
     for (const QByteArray& pair : pairs) {
         const int eq = pair.indexOf('=');
-        gst_util_set_object_arg(G_OBJECT(element), pair.left(eq).constData(),
-                                pair.mid(eq + 1).constData());
+        const QByteArray name = pair.left(eq);
+        GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), name);
+        GValue value = G_VALUE_INIT;
+        if (spec)
+            g_value_init(&value, spec->value_type);
+        if (!spec || !gst_value_deserialize(&value, pair.mid(eq + 1).constData())) {
+            if (spec)
+                g_value_unset(&value);
+            throw TError(QStringLiteral("GStreamer's %1 element does not take %2")
+                             .arg(QLatin1String(factory), QString::fromLatin1(pair)));
+        }
+        g_object_set_property(G_OBJECT(element), name.constData(), &value);
+        g_value_unset(&value);
     }
 }
 
@@ -70,8 +83,8 @@ TConversionPipeline::TConversionPipeline(const QString& source, const QString& t
         if (!e)
             throw TError(QStringLiteral("%1: GStreamer's %2 element is not installed")
                              .arg(source, QLatin1String(stage.factory)));
-        setProperties(e, stage.properties);
         gst_bin_add(GST_BIN(m_pipeline.get()), e);
+        setProperties(e, stage.factory, stage.properties);
         elements.push_back(e);
     }
     g_object_set(elements.front(), "location", QFile::encodeName(source).constData(), nullptr);

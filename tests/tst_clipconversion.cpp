@@ -15,6 +15,7 @@
 #include "media/clipprobe.h"
 #include "media/videoclip.h"
 #include "platform/errors.h"
+#include "platform/scratchmark.h"
 #include "platform/systemdir.h"
 #include "tests/testsupport.h"
 
@@ -632,6 +633,16 @@ void TestClipConversion::cancelledConversionLeavesNothing()
         QVERIFY(!source.isEmpty());
         const QStringList cacheBefore = cacheEntries();
         const QStringList scratchBefore = QDir(scratchDirectory()).entryList(QDir::Files);
+        // What a killed conversion left (its process is gone) goes too;
+        // what one still running writes stays.
+        QVERIFY(QDir().mkpath(clipCacheFolder()));
+        const QString killed = clipCacheFolder() + QStringLiteral("/0123-4567.webm.part-999999999-1");
+        QVERIFY(writeFile(killed, "half"));
+        const QString running =
+            clipCacheFolder() + QStringLiteral("/89ab-cdef.webm.part-%1-%2")
+                                    .arg(QCoreApplication::applicationPid())
+                                    .arg(processStartTime(QCoreApplication::applicationPid()));
+        QVERIFY(writeFile(running, "half"));
         int calls = 0;
         const Build b = buildFor(m_env, clipDesign(source), TargetSystem::Linux, target,
                                  [&](int) { return calls++ < allowed; });
@@ -639,6 +650,8 @@ void TestClipConversion::cancelledConversionLeavesNothing()
         QVERIFY(!b.result.written);
         QCOMPARE(calls, allowed + 1);
         QCOMPARE(readFile(target), QByteArray("older"));
+        QVERIFY(!QFileInfo::exists(killed));
+        QVERIFY(QFile::remove(running));
         QCOMPARE(cacheEntries(), cacheBefore);
         QCOMPARE(QDir(scratchDirectory()).entryList(QDir::Files), scratchBefore);
     }
