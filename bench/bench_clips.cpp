@@ -3,23 +3,18 @@
 // for Windows (H.264 in MP4) against gst-launch-1.0 running the same
 // pipeline by hand, and a second build, which takes the conversion from the
 // cache, against cat and fsync of the container it writes.
-#include "design/designlistwriter.h"
-#include "distribute/buildservice.h"
 #include "distribute/clipconversion.h"
-#include "distribute/zipmaster.h"
 #include "formats/clipbaseline.h"
 #include "media/clipconverter.h"
 #include "media/clipprobe.h"
-#include "platform/systemdir.h"
-#include "tests/testsupport.h"
+#include "tests/buildfixture.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -49,23 +44,17 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-double buildMs(const TDesignModel& model, TargetSystem system, const QString& target)
+// A build through the service, timed; its failure is printed.
+double buildMs(const tlm::test::TestEnvironment& env, const TDesignModel& model,
+               TargetSystem system, const QString& target)
 {
-    TDesignList list;
-    writeDesignList(model, list);
-    BuildRequest request;
-    request.target = target;
-    request.personalised = false;
-    request.system = system;
-    TZipMaster zip;
-    TBuildService service(zip);
     QFile::remove(target);
     QElapsedTimer t;
     t.start();
-    const BuildResult r = service.build(model, list, request);
+    const tlm::test::ServiceBuild b = tlm::test::buildFor(env, model, system, target);
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    if (!r.ok())
-        std::fprintf(stderr, "build failed: %s\n", qPrintable(r.message));
+    if (!b.result.ok())
+        std::fprintf(stderr, "build failed: %s\n", qPrintable(b.result.message));
     return ms;
 }
 
@@ -73,23 +62,15 @@ double buildMs(const TDesignModel& model, TargetSystem system, const QString& ta
 
 int main(int argc, char** argv)
 {
-    // Every file of the run, settings and cache included, in one folder.
+    QCoreApplication app(argc, argv);
+    // Settings and files of the run in a folder of its own, the cache too.
+    const tlm::test::TestEnvironment env;
+    qputenv("HOME", env.path().toLocal8Bit());
     QTemporaryDir dir;
-    qputenv("XDG_CACHE_HOME", (dir.path() + QStringLiteral("/cache")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("TESSALOOM_SYSTEM_DIR", (dir.path() + QStringLiteral("/system")).toLocal8Bit());
-    QDir().mkpath(dir.path() + QStringLiteral("/system"));
-    QApplication app(argc, argv);
-    {
-        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Halvorn"),
-                           QStringLiteral("TessaloomSetup"));
-        settings.setValue(QStringLiteral("Install_Directory"), dir.path());
-    }
     const QString gst = QStringLiteral("gst-launch-1.0");
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 60;
 
-    // The source: a moving test pattern with noise, so the encoders work
-    // as on a camera's clip.
+    // The source: colour bars moving sideways, every frame new to the encoder.
     const QString source = dir.filePath(QStringLiteral("source.mp4"));
     const double madeMs =
         runMs(gst, {"-q", "videotestsrc", QStringLiteral("num-buffers=%1").arg(seconds * 30),
@@ -99,46 +80,47 @@ int main(int argc, char** argv)
                     "location=" + source});
     std::printf("source: %d s of 1920x1080 H.264 at 30 fps, %.1f MB (made in %.0f ms)\n", seconds,
                 double(QFileInfo(source).size()) / 1e6, madeMs);
-    const QByteArray engine(200000, 'e');
-    tlm::test::writeFile(systemFilePath(QStringLiteral("entlm.dll")), engine);
 
     TDesignModel model;
     model.setScreensaverType(ScreensaverType::Video);
     model.VideoFile = source;
     model.HSize = 640;
     model.VSize = 360;
-    const clip::ClipFacts facts = probeClip(source);
-    const clip::FrameSize size =
-        clip::convertedSize(facts.width, facts.height, facts.rotation, model.HSize, model.VSize);
-
     std::printf("(the machine is shared with other builds: figures vary from run to run)\n");
     for (TargetSystem system : {TargetSystem::Linux, TargetSystem::Windows}) {
         const bool forLinux = system == TargetSystem::Linux;
-        if (!forLinux)
-            tlm::test::writeFile(dir.filePath(QStringLiteral("entlmw.dll")), engine);
         const clip::System target = forLinux ? clip::System::Linux : clip::System::Windows;
         const QString container = dir.filePath(forLinux ? "linux.scr" : "windows.scr");
-        if (!forLinux && engineTemplatePath(system).isEmpty()) {
-            std::printf("%s: no engine template for Windows here, skipped\n", "windows");
-            continue;
+        // Windows plays the H.264 clip as it is: it converts the WebM the
+        // Linux build made instead, as a clip from the web.
+        if (!forLinux) {
+            const QStringList webm = QDir(clipCacheFolder()).entryList({"*.webm"}, QDir::Files);
+            if (webm.isEmpty())
+                return 1;
+            model.VideoFile = dir.filePath(QStringLiteral("source.webm"));
+            QFile::copy(clipCacheFolder() + QLatin1Char('/') + webm.first(), model.VideoFile);
         }
-        const double convertMs = buildMs(model, system, container);
+        const clip::ClipFacts facts = probeClip(model.VideoFile);
+        const clip::FrameSize size = clip::convertedSize(facts.width, facts.height, facts.rotation,
+                                                         model.HSize, model.VSize);
+        const double convertMs = buildMs(env, model, system, container);
         const QString byHand =
             dir.filePath(QStringLiteral("byhand.") + QLatin1String(clip::conversionSuffix(target)));
-        QStringList args{"-q", "filesrc", "location=" + source, "!", "decodebin", "!"};
+        QStringList args{"-q", "filesrc", "location=" + model.VideoFile, "!", "decodebin", "!"};
         args << clipLaunchChain({target, size.width, size.height}) << "!"
              << "filesink"
              << "location=" + byHand;
         const double handMs = runMs(gst, args);
-        std::printf("%-7s conversion build %8.0f ms   gst-launch-1.0 same pipeline %8.0f ms   "
+        std::printf("%-7s %s conversion build %8.0f ms   gst-launch-1.0 same pipeline %8.0f ms   "
                     "ratio %.3f (target <= 1.05)\n",
-                    forLinux ? "linux" : "windows", convertMs, handMs, convertMs / handMs);
+                    forLinux ? "linux" : "windows", forLinux ? "H.264->VP9" : "VP9->H.264",
+                    convertMs, handMs, convertMs / handMs);
 
         std::vector<double> cached;
         std::vector<double> copied;
         const QString copy = dir.filePath(QStringLiteral("copy.scr"));
         for (int i = 0; i < 5; ++i) {
-            cached.push_back(buildMs(model, system, container));
+            cached.push_back(buildMs(env, model, system, container));
             QFile::remove(copy);
             copied.push_back(
                 runMs(QStringLiteral("sh"),

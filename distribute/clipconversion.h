@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/designmodel.h"
+#include "distribute/conversionstep.h"
 #include "distribute/targetsystem.h"
 #include "formats/clipbaseline.h"
 
@@ -18,10 +19,6 @@ clip::Container clipContainerOf(const QString& path);
 // user's cache folder.
 QString clipCacheFolder();
 
-// Told how a conversion goes: the step ("Converting clip.mp4") and its share
-// done, 0 to 100. Returning false cancels the build.
-using ClipConversionProgress = std::function<bool(const QString& step, int percent)>;
-
 // A design's clip made playable for the target system. An AVI file, a file
 // of no container known here, and a clip the target's baseline plays are
 // stored as they are (the first two without even loading the sound module). Any other is converted
@@ -32,7 +29,7 @@ using ClipConversionProgress = std::function<bool(const QString& step, int perce
 class TClipConversion {
 public:
     TClipConversion(const TDesignModel& model, TargetSystem system,
-                    const ClipConversionProgress& progress);
+                    const ConversionProgress& progress);
 
     // The design with its clip replaced by the conversion.
     const TDesignModel& model() const { return m_model; }

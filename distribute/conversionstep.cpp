@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/errors.h"
+
 namespace tlm {
 
 TConversionStep::~TConversionStep()
@@ -54,6 +56,32 @@ void TConversionStep::run(const QString& folder)
     if (cancelled && cancelled()) {
         removeConverted();
         throw TBuildCancelled{};
+    }
+}
+
+void convertIntoEntry(const QString& source, const QString& part, const QString& entry,
+                      const ConversionProgress& progress,
+                      const std::function<void(const std::function<bool(int)>& goOn)>& convert)
+{
+    const QString step = QStringLiteral("Converting %1").arg(QFileInfo(source).fileName());
+    bool cancelled = false;
+    const auto goOn = [&](int percent) {
+        cancelled = cancelled || (progress && !progress(step, percent));
+        return !cancelled;
+    };
+    if (!goOn(0))
+        throw TBuildCancelled{};
+    try {
+        convert(goOn);
+    } catch (const TError&) {
+        QFile::remove(part);
+        if (cancelled)
+            throw TBuildCancelled{};
+        throw;
+    }
+    if (!QFile::rename(part, entry)) {
+        QFile::remove(part);
+        throwCannotCreate(entry);
     }
 }
 

@@ -48,7 +48,7 @@ sound::Encoding soundEncodingOf(const QString& path)
 }
 
 TSoundConversion::TSoundConversion(const TDesignModel& model, TargetSystem system,
-                                   const SoundConversionProgress& progress)
+                                   const ConversionProgress& progress)
     : m_model(model)
 {
     if (!model.AudioEnabled)
@@ -61,29 +61,13 @@ TSoundConversion::TSoundConversion(const TDesignModel& model, TargetSystem syste
         if (!sound::needsConversion(target, soundEncodingOf(file)))
             continue;
         const QString converted = scratchFilePath(cachedName(file, encoding));
-        if (!QFileInfo::exists(converted)) {
-            const QString step = QStringLiteral("Converting %1").arg(QFileInfo(file).fileName());
-            bool cancelled = false;
-            const auto goOn = [&](int percent) {
-                cancelled = cancelled || (progress && !progress(step, percent));
-                return !cancelled;
-            };
-            if (!goOn(0))
-                throw TBuildCancelled{};
-            // Only a whole conversion takes the cached name.
-            const QString part = converted + QStringLiteral(".part");
-            try {
-                soundModule().convert(file, part, encoding, goOn);
-            } catch (const TError&) {
-                if (cancelled)
-                    throw TBuildCancelled{};
-                throw;
-            }
-            if (!QFile::rename(part, converted)) {
-                QFile::remove(part);
-                throwCannotCreate(converted);
-            }
-        }
+        // Only a whole conversion takes the cached name.
+        if (!QFileInfo::exists(converted))
+            convertIntoEntry(file, converted + QStringLiteral(".part"), converted, progress,
+                             [&](const std::function<bool(int)>& goOn) {
+                                 soundModule().convert(file, converted + QStringLiteral(".part"),
+                                                       encoding, goOn);
+                             });
         file = converted;
     }
 }

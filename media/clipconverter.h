@@ -11,7 +11,8 @@
 namespace tlm {
 
 // How a clip is converted for a target: the frame size it gets and the
-// system it is for (VP9 in WebM for Linux, H.264 in MP4 for Windows).
+// system it is for (formats/clipencoding.h: VP9 in WebM for Linux, H.264 in
+// MP4 for Windows).
 struct ClipConversionSettings {
     clip::System system = clip::System::Linux;
     int width = 0;
@@ -21,10 +22,6 @@ struct ClipConversionSettings {
 // The elements between the decoder and the file sink, as gst-launch-1.0
 // takes them ("videoconvert", "!", "videoflip", "video-direction=auto", ...).
 QStringList clipLaunchChain(const ClipConversionSettings& settings);
-
-// The encoder and muxer settings, as one text: part of a converted clip's
-// cache key, so that a change to them converts again.
-QByteArray clipEncoderSettings(const ClipConversionSettings& settings);
 
 // Re-encodes the clip `source` for the settings into the new file `target`:
 // decoded by whatever plugins this machine has, turned as its orientation

@@ -51,10 +51,6 @@ public:
     {
         tlm::convertClip(source, target, {system, width, height}, progress);
     }
-    QByteArray clipSettings(clip::System system, int width, int height) const override
-    {
-        return clipEncoderSettings({system, width, height});
-    }
 };
 
 } // namespace

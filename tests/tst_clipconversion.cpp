@@ -17,6 +17,7 @@
 #include "platform/errors.h"
 #include "platform/scratchmark.h"
 #include "platform/systemdir.h"
+#include "tests/buildfixture.h"
 #include "tests/testsupport.h"
 
 #include <QDir>
@@ -166,42 +167,6 @@ double meanDifference(const QImage& a, const QImage& b)
     return sum / (3.0 * a.width() * a.height());
 }
 
-struct Build {
-    BuildResult result;
-    QByteArray container;
-    QStringList steps;
-};
-
-Build buildFor(const TestEnvironment& env, const TDesignModel& model, TargetSystem system,
-               const QString& target, std::function<bool(int)> goOn = {})
-{
-    static const QByteArray engine(1000, 'e');
-    writeFile(systemFilePath(QStringLiteral("entlm.dll")), engine);
-    writeFile(env.file(QStringLiteral("entlmw.dll")), engine);
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Halvorn"),
-                       QStringLiteral("TessaloomSetup"));
-    settings.setValue(QStringLiteral("Install_Directory"), env.path());
-    settings.sync();
-    TDesignList list;
-    writeDesignList(model, list);
-    BuildRequest request;
-    request.target = target;
-    request.personalised = false;
-    request.system = system;
-    TZipMaster zip;
-    TBuildService service(zip);
-    Build out;
-    service.onConversion = [&](const QString& step, int percent) {
-        if (!out.steps.contains(step))
-            out.steps << step;
-        return !goOn || goOn(percent);
-    };
-    out.result = service.build(model, list, request);
-    if (out.result.ok())
-        out.container = readFile(target);
-    return out;
-}
-
 TDesignModel clipDesign(const QString& clip, int shownWidth = 320, int shownHeight = 240)
 {
     TDesignModel m;
@@ -247,6 +212,7 @@ private:
     QString clip(ClipKind kind, const QString& name, int width = 320, int height = 240,
                  int frames = 10, bool withSound = false);
     TestEnvironment m_env;
+    int m_others = 0; // clips of content no other build made
 };
 
 QString TestClipConversion::clip(ClipKind kind, const QString& name, int width, int height,
@@ -472,7 +438,7 @@ void TestClipConversion::convertedForTarget()
     const QString target = m_env.file(QStringLiteral("converted.scr"));
     QFile::remove(target);
     QList<int> percents;
-    const Build b = buildFor(m_env, model, system, target, [&](int percent) {
+    const ServiceBuild b = buildFor(m_env, model, system, target, [&](int percent) {
         percents << percent;
         return true;
     });
@@ -517,11 +483,27 @@ void TestClipConversion::convertedForTarget()
 
     // Built again, the clip comes from the cache: no conversion is reported.
     QFile::remove(target);
-    const Build again = buildFor(m_env, model, system, target);
+    const ServiceBuild again = buildFor(m_env, model, system, target);
     QVERIFY2(again.result.ok(), qPrintable(again.result.message));
     QCOMPARE(again.steps, QStringList());
     QCOMPARE(again.container, b.container);
     QCOMPARE(cacheEntries(), entries);
+
+    // The same content under another name comes from the cache; changed
+    // under that name, it is converted again.
+    const QString changed = m_env.file(QStringLiteral("changed-") + QFileInfo(source).fileName());
+    QVERIFY(QFile::copy(source, changed));
+    TDesignModel changedModel = clipDesign(changed);
+    QVERIFY(buildFor(m_env, changedModel, system, target).steps.isEmpty());
+    ++m_others;
+    const QString other =
+        clip(ClipKind::H264Mkv, QStringLiteral("other%1.mkv").arg(m_others), 64, 48, 2 + m_others);
+    QVERIFY(writeFile(changed, readFile(other)));
+    const ServiceBuild rebuilt = buildFor(m_env, changedModel, system, target);
+    QVERIFY2(rebuilt.result.ok(), qPrintable(rebuilt.result.message));
+    QCOMPARE(rebuilt.steps.size(), 1);
+    QVERIFY(writeFile(m_env.file(QStringLiteral("other-entry")), clipBytes(rebuilt.container)));
+    QCOMPARE(probeClip(m_env.file(QStringLiteral("other-entry"))).width, 64);
 }
 
 void TestClipConversion::playableClipsKept_data()
@@ -545,7 +527,7 @@ void TestClipConversion::playableClipsKept()
     QVERIFY(!source.isEmpty());
     const QStringList before = cacheEntries();
     const QString target = m_env.file(QStringLiteral("kept.scr"));
-    const Build b = buildFor(m_env, clipDesign(source), system, target);
+    const ServiceBuild b = buildFor(m_env, clipDesign(source), system, target);
     QVERIFY2(b.result.ok(), qPrintable(b.result.message));
     QCOMPARE(b.steps, QStringList());
     QCOMPARE(clipBytes(b.container), readFile(source));
@@ -572,7 +554,7 @@ void TestClipConversion::aviBuildsAsBefore()
         for (TargetSystem system : {TargetSystem::Linux, TargetSystem::Windows}) {
             const TDesignModel model = clipDesign(avi);
             const QString target = m_env.file(QStringLiteral("avi.scr"));
-            const Build b = buildFor(m_env, model, system, target);
+            const ServiceBuild b = buildFor(m_env, model, system, target);
             QVERIFY2(b.result.ok(), qPrintable(b.result.message));
             QCOMPARE(b.steps, QStringList());
             QCOMPARE(clipBytes(b.container), readFile(avi));
@@ -597,7 +579,7 @@ void TestClipConversion::turnedAndScaled()
     upright = upright.transformed(QTransform().rotate(90));
     for (TargetSystem system : {TargetSystem::Linux, TargetSystem::Windows}) {
         const QString target = m_env.file(QStringLiteral("phone.scr"));
-        const Build b = buildFor(m_env, clipDesign(turned, 240, 320), system, target);
+        const ServiceBuild b = buildFor(m_env, clipDesign(turned, 240, 320), system, target);
         QVERIFY2(b.result.ok(), qPrintable(b.result.message));
         QCOMPARE(b.steps, QStringList{QStringLiteral("Converting phone.mp4")});
         qint64 offset = 0;
@@ -615,7 +597,8 @@ void TestClipConversion::turnedAndScaled()
     const QString large = clip(ClipKind::H264Mp4, "large.mp4", 2400, 1200, 3);
     QVERIFY(!large.isEmpty());
     const QString target = m_env.file(QStringLiteral("large.scr"));
-    const Build b = buildFor(m_env, clipDesign(large, 640, 320), TargetSystem::Linux, target);
+    const ServiceBuild b =
+        buildFor(m_env, clipDesign(large, 640, 320), TargetSystem::Linux, target);
     QVERIFY2(b.result.ok(), qPrintable(b.result.message));
     QVERIFY(writeFile(m_env.file(QStringLiteral("large-entry")), clipBytes(b.container)));
     const clip::ClipFacts facts = probeClip(m_env.file(QStringLiteral("large-entry")));
@@ -636,7 +619,8 @@ void TestClipConversion::cancelledConversionLeavesNothing()
         // What a killed conversion left (its process is gone) goes too;
         // what one still running writes stays.
         QVERIFY(QDir().mkpath(clipCacheFolder()));
-        const QString killed = clipCacheFolder() + QStringLiteral("/0123-4567.webm.part-999999999-1");
+        const QString killed =
+            clipCacheFolder() + QStringLiteral("/0123-4567.webm.part-999999999-1");
         QVERIFY(writeFile(killed, "half"));
         const QString running =
             clipCacheFolder() + QStringLiteral("/89ab-cdef.webm.part-%1-%2")
@@ -644,8 +628,8 @@ void TestClipConversion::cancelledConversionLeavesNothing()
                                     .arg(processStartTime(QCoreApplication::applicationPid()));
         QVERIFY(writeFile(running, "half"));
         int calls = 0;
-        const Build b = buildFor(m_env, clipDesign(source), TargetSystem::Linux, target,
-                                 [&](int) { return calls++ < allowed; });
+        const ServiceBuild b = buildFor(m_env, clipDesign(source), TargetSystem::Linux, target,
+                                        [&](int) { return calls++ < allowed; });
         QCOMPARE(b.result.error, BuildError::Cancelled);
         QVERIFY(!b.result.written);
         QCOMPARE(calls, allowed + 1);
@@ -679,7 +663,7 @@ void TestClipConversion::damagedClipRefused()
         const QString target = m_env.file(QStringLiteral("damaged.scr"));
         QFile::remove(target);
         const QStringList before = cacheEntries();
-        const Build b = buildFor(m_env, clipDesign(damaged), system, target);
+        const ServiceBuild b = buildFor(m_env, clipDesign(damaged), system, target);
         QCOMPARE(b.result.error, BuildError::Failed);
         QVERIFY2(b.result.message.startsWith(damaged + QStringLiteral(": the clip cannot be read")),
                  qPrintable(b.result.message));

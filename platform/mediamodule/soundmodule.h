@@ -52,8 +52,6 @@ public:
     virtual void convertClip(const QString& source, const QString& target, clip::System system,
                              int width, int height,
                              const std::function<bool(int percent)>& progress) const = 0;
-    // The encoder settings such a conversion uses, for its cache key.
-    virtual QByteArray clipSettings(clip::System system, int width, int height) const = 0;
 
 protected:
     ~TSoundModule() = default;
