@@ -28,17 +28,6 @@ clip::System clipSystem(TargetSystem system)
     return system == TargetSystem::Windows ? clip::System::Windows : clip::System::Linux;
 }
 
-QByteArray contentHash(const QString& path)
-{
-    QFile source;
-    if (!openRegularFile(source, path))
-        throwCannotOpen(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&source))
-        throwCannotOpen(path);
-    return hash.result().toHex();
-}
-
 // Conversions cut short by a killed run leave their part file, marked with
 // the process that wrote it; those of processes that are gone are removed.
 void removeStaleParts(const QDir& folder)
@@ -173,7 +162,7 @@ TClipConversion::TClipConversion(const TDesignModel& model, TargetSystem system,
         known.facts = soundModule().probeClip(file);
         if (clip::decodes(target, known.facts))
             return;
-        known.contentHash = contentHash(file);
+        known.contentHash = fileContentHash(file);
         writeSourceFacts(folder, file, known);
     }
     const clip::ClipFacts& facts = known.facts;

@@ -1,10 +1,12 @@
 #include "distribute/conversionstep.h"
 
+#include "platform/errors.h"
+#include "platform/regularfile.h"
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include "platform/errors.h"
 
 namespace tlm {
 
@@ -57,6 +59,17 @@ void TConversionStep::run(const QString& folder)
         removeConverted();
         throw TBuildCancelled{};
     }
+}
+
+QByteArray fileContentHash(const QString& path)
+{
+    QFile source;
+    if (!openRegularFile(source, path))
+        throwCannotOpen(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&source))
+        throwCannotOpen(path);
+    return hash.result().toHex();
 }
 
 void convertIntoEntry(const QString& source, const QString& part, const QString& entry,

@@ -25,6 +25,11 @@ struct TBuildCancelled {};
 // done, 0 to 100. Returning false cancels the build.
 using ConversionProgress = std::function<bool(const QString& step, int percent)>;
 
+// The SHA-256 of a file's content, in hex; raises TError when it cannot be
+// read. Conversions are kept under it, so that a file changed is converted
+// again and the same content under another name is not.
+QByteArray fileContentHash(const QString& path);
+
 // One long conversion of `source` into the file `entry`: announced through
 // `progress` as "Converting NAME" at 0 percent and as `convert` goes (it
 // writes `part`, calling its callback with the share done, and raises TError

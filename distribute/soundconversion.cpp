@@ -7,7 +7,6 @@
 #include "platform/mediamodule/soundmodule.h"
 #include "platform/regularfile.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -25,14 +24,8 @@ sound::System soundSystem(TargetSystem system)
 // (a .scr, then a .zip) is not converted again, and one that changed is.
 QString cachedName(const QString& path, sound::Encoding encoding)
 {
-    QFile source;
-    if (!openRegularFile(source, path))
-        throwCannotOpen(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&source))
-        throwCannotOpen(path);
     return QStringLiteral("sound-%1.%2")
-        .arg(QString::fromLatin1(hash.result().toHex().left(32)),
+        .arg(QString::fromLatin1(fileContentHash(path).left(32)),
              encoding == sound::Encoding::Opus ? QStringLiteral("opus") : QStringLiteral("mp3"));
 }
 

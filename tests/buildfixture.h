@@ -3,6 +3,7 @@
 #include "design/designlistwriter.h"
 #include "distribute/buildservice.h"
 #include "distribute/zipmaster.h"
+#include "formats/containerlayout.h"
 #include "platform/systemdir.h"
 #include "tests/testsupport.h"
 
@@ -20,6 +21,30 @@ struct ServiceBuild {
     QByteArray container;
     QStringList steps;
 };
+
+// The entry of a built container whose index lines are `pointerKey` and
+// `countKey` ("VideoPointer", "VideoCount"), and where it starts; empty
+// when the index has no such entry.
+inline QByteArray indexedEntry(const QByteArray& container, const QByteArray& pointerKey,
+                               const QByteArray& countKey, qint64* offset = nullptr)
+{
+    const QList<QByteArray> lines =
+        container.mid(container::kIndexOffset, container::kIndexRoom).split('\n');
+    qint64 pointer = -1;
+    qint64 count = -1;
+    for (QByteArray line : lines) {
+        line = line.trimmed();
+        if (line.startsWith(pointerKey + '='))
+            pointer = line.mid(pointerKey.size() + 1).toLongLong();
+        if (line.startsWith(countKey + '='))
+            count = line.mid(countKey.size() + 1).toLongLong();
+    }
+    if (pointer < 0 || count <= 0)
+        return {};
+    if (offset)
+        *offset = pointer;
+    return container.mid(pointer, count);
+}
 
 // A plain screensaver of `model` for `system` built by the build service,
 // with the test's own engine template for both systems. `goOn` sees each

@@ -116,22 +116,7 @@ bool turnQuarter(const QString& path)
 // The clip entry of a built container, as its index records it.
 QByteArray clipBytes(const QByteArray& container, qint64* offset = nullptr)
 {
-    const QList<QByteArray> lines =
-        container.mid(container::kIndexOffset, container::kIndexRoom).split('\n');
-    qint64 pointer = -1;
-    qint64 count = -1;
-    for (QByteArray line : lines) {
-        line = line.trimmed();
-        if (line.startsWith("VideoPointer="))
-            pointer = line.mid(13).toLongLong();
-        if (line.startsWith("VideoCount="))
-            count = line.mid(11).toLongLong();
-    }
-    if (pointer < 0 || count <= 0)
-        return {};
-    if (offset)
-        *offset = pointer;
-    return container.mid(pointer, count);
+    return indexedEntry(container, "VideoPointer", "VideoCount", offset);
 }
 
 // The first frame of a clip, decoded by the engine's own player.

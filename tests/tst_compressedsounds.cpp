@@ -70,20 +70,8 @@ QString fixtureName(SoundCodec codec)
 // The entry of track `track` in a built container, as its index records it.
 QByteArray trackBytes(const QByteArray& container, int track)
 {
-    const QList<QByteArray> lines =
-        container.mid(container::kIndexOffset, container::kIndexRoom).split('\n');
-    qint64 pointer = -1;
-    qint64 count = -1;
-    for (QByteArray line : lines) {
-        line = line.trimmed();
-        if (line.startsWith("AudioPointer" + QByteArray::number(track) + '='))
-            pointer = line.mid(line.indexOf('=') + 1).toLongLong();
-        if (line.startsWith("AudioCount" + QByteArray::number(track) + '='))
-            count = line.mid(line.indexOf('=') + 1).toLongLong();
-    }
-    if (pointer < 0 || count <= 0)
-        return {};
-    return container.mid(pointer, count);
+    return indexedEntry(container, "AudioPointer" + QByteArray::number(track),
+                        "AudioCount" + QByteArray::number(track));
 }
 
 sound::Encoding encodingOfBytes(const QByteArray& bytes)
