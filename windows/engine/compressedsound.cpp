@@ -72,15 +72,10 @@ bool decodeToWave(const TMediaFoundation& mf, const std::string& bytes, std::str
     if (FAILED(hr))
         return fail("is no sound the system can read", hr);
     const DWORD audio = DWORD(MF_SOURCE_READER_FIRST_AUDIO_STREAM);
-    reader->SetStreamSelection(DWORD(MF_SOURCE_READER_ALL_STREAMS), FALSE);
-    hr = reader->SetStreamSelection(audio, TRUE);
+    hr = selectOnly(reader.get(), audio);
     TComPtr<IMFMediaType> wanted;
     if (SUCCEEDED(hr))
-        hr = call.createMediaType(wanted.put());
-    if (SUCCEEDED(hr))
-        hr = wanted->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Audio);
-    if (SUCCEEDED(hr))
-        hr = wanted->SetGUID(MF_MT_SUBTYPE, MFAudioFormat_PCM);
+        hr = newMediaType(mf, MFMediaType_Audio, MFAudioFormat_PCM, wanted.put());
     if (SUCCEEDED(hr))
         hr = wanted->SetUINT32(MF_MT_AUDIO_BITS_PER_SAMPLE, 16);
     if (SUCCEEDED(hr))

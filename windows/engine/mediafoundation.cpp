@@ -101,4 +101,21 @@ HRESULT memoryByteStream(const TMediaFoundation& mf, const std::string& bytes,
     return S_OK;
 }
 
+HRESULT selectOnly(IMFSourceReader* reader, DWORD stream)
+{
+    reader->SetStreamSelection(DWORD(MF_SOURCE_READER_ALL_STREAMS), FALSE);
+    return reader->SetStreamSelection(stream, TRUE);
+}
+
+HRESULT newMediaType(const TMediaFoundation& mf, const GUID& major, const GUID& subtype,
+                     IMFMediaType** out)
+{
+    HRESULT hr = mf.calls().createMediaType(out);
+    if (SUCCEEDED(hr))
+        hr = (*out)->SetGUID(MF_MT_MAJOR_TYPE, major);
+    if (SUCCEEDED(hr))
+        hr = (*out)->SetGUID(MF_MT_SUBTYPE, subtype);
+    return hr;
+}
+
 } // namespace tlm::win

@@ -47,6 +47,12 @@ private:
 HRESULT memoryByteStream(const TMediaFoundation& mf, const std::string& bytes,
                          const wchar_t* contentType, const wchar_t* name, IMFByteStream** out);
 
+// The reader set to deliver only `stream`, and a new media type of `major`
+// and `subtype` to ask it for.
+HRESULT selectOnly(IMFSourceReader* reader, DWORD stream);
+HRESULT newMediaType(const TMediaFoundation& mf, const GUID& major, const GUID& subtype,
+                     IMFMediaType** out);
+
 // " (error 0x...)", for messages.
 std::string errorCode(HRESULT hr);
 

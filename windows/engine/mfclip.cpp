@@ -45,15 +45,10 @@ bool TMfClip::open(const std::string& bytes, std::wstring* error)
     if (FAILED(hr))
         return fail("is no clip the system can read", hr);
     const DWORD video = DWORD(MF_SOURCE_READER_FIRST_VIDEO_STREAM);
-    m_reader->SetStreamSelection(DWORD(MF_SOURCE_READER_ALL_STREAMS), FALSE);
-    hr = m_reader->SetStreamSelection(video, TRUE);
+    hr = selectOnly(m_reader.get(), video);
     TComPtr<IMFMediaType> wanted;
     if (SUCCEEDED(hr))
-        hr = call.createMediaType(wanted.put());
-    if (SUCCEEDED(hr))
-        hr = wanted->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video);
-    if (SUCCEEDED(hr))
-        hr = wanted->SetGUID(MF_MT_SUBTYPE, MFVideoFormat_RGB32);
+        hr = newMediaType(m_mf, MFMediaType_Video, MFVideoFormat_RGB32, wanted.put());
     if (SUCCEEDED(hr))
         hr = m_reader->SetCurrentMediaType(video, nullptr, wanted.get());
     // Readers without video processing (Wine's) give the decoder's NV12,
