@@ -131,6 +131,23 @@ int main(int argc, char** argv)
                     forLinux ? "linux" : "windows", median(cached),
                     double(QFileInfo(container).size()) / 1e6, median(copied),
                     median(cached) / median(copied));
+        // The same container from a design naming the converted clip itself,
+        // which the build probes with GStreamer and stores as it is.
+        const QStringList kept =
+            QDir(clipCacheFolder())
+                .entryList({QStringLiteral("*.") + QLatin1String(clip::conversionSuffix(target))},
+                           QDir::Files);
+        if (!kept.isEmpty()) {
+            TDesignModel direct = model;
+            direct.VideoFile = clipCacheFolder() + QLatin1Char('/') + kept.first();
+            std::vector<double> plain;
+            for (int i = 0; i < 5; ++i)
+                plain.push_back(buildMs(env, direct, system, container));
+            std::printf("%-7s build naming the converted clip %8.1f ms (probed, stored as it "
+                        "is; ratio to cat + fsync %.3f)\n",
+                        forLinux ? "linux" : "windows", median(plain),
+                        median(plain) / median(copied));
+        }
     }
     return 0;
 }
