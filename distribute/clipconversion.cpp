@@ -154,14 +154,15 @@ TClipConversion::TClipConversion(const TDesignModel& model, TargetSystem system,
         return;
     const clip::System target = clipSystem(system);
     const QDir folder(clipCacheFolder());
-    if (!QDir().mkpath(folder.path() + QStringLiteral("/sources")))
-        throwCannotCreate(folder.path());
     // What a clip converted before holds is known without reading it again.
     SourceFacts known = readSourceFacts(folder, file);
     if (known.contentHash.isEmpty()) {
         known.facts = soundModule().probeClip(file);
+        // A clip stored as it is needs no cache folder.
         if (clip::decodes(target, known.facts))
             return;
+        if (!QDir().mkpath(folder.path() + QStringLiteral("/sources")))
+            throwCannotCreate(folder.path());
         known.contentHash = fileContentHash(file);
         writeSourceFacts(folder, file, known);
     }
