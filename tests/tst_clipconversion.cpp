@@ -4,10 +4,12 @@
 // without its sound, kept in the cache so that a second build converts
 // nothing; AVI designs build byte for byte as before; a cancelled or failed
 // conversion leaves no target and no cache entry.
+#include "app/configform.h"
 #include "design/designlistwriter.h"
 #include "distribute/buildservice.h"
 #include "distribute/clipconversion.h"
 #include "distribute/containerwriter.h"
+#include "distribute/distributepage.h"
 #include "distribute/scratchfolder.h"
 #include "distribute/zipmaster.h"
 #include "formats/clipbaseline.h"
@@ -18,10 +20,14 @@
 #include "platform/scratchmark.h"
 #include "platform/systemdir.h"
 #include "tests/buildfixture.h"
+#include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QDir>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <QtEndian>
 #include <QtTest>
 
@@ -192,6 +198,7 @@ private Q_SLOTS:
     void damagedClipRefused_data();
     void damagedClipRefused();
     void commandLineSaysWhatItConverts();
+    void distributePageShowsAndCancels();
 
 private:
     QString clip(ClipKind kind, const QString& name, int width = 320, int height = 240,
@@ -678,6 +685,63 @@ void TestClipConversion::commandLineSaysWhatItConverts()
         QCOMPARE(r.err.count("tessaloom: Converting cli.mp4\n"), run == 0 ? 1 : 0);
         QVERIFY(writeFile(m_env.file(QStringLiteral("cli-entry")), clipBytes(readFile(out))));
         QCOMPARE(probeClip(m_env.file(QStringLiteral("cli-entry"))).codec, clip::Codec::Vp9);
+    }
+}
+
+void TestClipConversion::distributePageShowsAndCancels()
+{
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(writeFile(systemFilePath(QStringLiteral("entlm.dll")), QByteArray(1000, 'e')));
+    // A clip no build of this run converted yet.
+    const QString source = clip(ClipKind::H264Mp4, "page.mp4", 320, 240, 30);
+    QVERIFY(!source.isEmpty());
+    form.distributePage()->setBuildTarget(TargetSystem::Linux);
+    form.model().setScreensaverType(ScreensaverType::Video);
+    form.model().VideoFile = source;
+    dialogs->queueFile(writeBmp(m_env.file(QStringLiteral("config.bmp")), 279, 63, 24));
+    form.distributePage()->ConfigBitmapLoad->click();
+    QCOMPARE(dialogs->messageTexts(), QStringList());
+
+    // The progress window is watched while the build runs in its handler.
+    QStringList labels;
+    bool cancel = true;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto* progress = form.findChild<QProgressDialog*>(QStringLiteral("ConversionProgress"));
+        if (!progress || !progress->isVisible())
+            return;
+        if (!labels.contains(progress->labelText()))
+            labels << progress->labelText();
+        if (cancel)
+            progress->cancel();
+    });
+    const QString target = m_env.file(QStringLiteral("page.scr"));
+    QFile::remove(target);
+    for (bool cancelling : {true, false}) {
+        cancel = cancelling;
+        labels.clear();
+        dialogs->clear();
+        const QStringList before = cacheEntries();
+        dialogs->queueFile(target);
+        watch.start();
+        form.distributePage()->SaveScrBtn->click();
+        watch.stop();
+        QCOMPARE(labels, QStringList{QStringLiteral("Converting page.mp4")});
+        QVERIFY(!form.findChild<QProgressDialog*>(QStringLiteral("ConversionProgress")));
+        // A cancel is the user's choice: no message, nothing written.
+        QCOMPARE(dialogs->messageTexts(), QStringList());
+        if (cancelling) {
+            QVERIFY(!QFileInfo::exists(target));
+            QCOMPARE(cacheEntries(), before);
+        } else {
+            QVERIFY(
+                writeFile(m_env.file(QStringLiteral("page-entry")), clipBytes(readFile(target))));
+            QCOMPARE(probeClip(m_env.file(QStringLiteral("page-entry"))).codec, clip::Codec::Vp9);
+        }
     }
 }
 
