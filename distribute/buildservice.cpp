@@ -2,6 +2,7 @@
 
 #include "design/picturefile.h"
 #include "distribute/archivewriter.h"
+#include "distribute/clipconversion.h"
 #include "distribute/containerwriter.h"
 #include "distribute/pictureconversion.h"
 #include "distribute/scratchfolder.h"
@@ -126,7 +127,8 @@ bool TBuildService::buildContainerFile(const TDesignModel& model, const TDesignL
     sources.configBitmapFile = model.ConfigBitmapFile;
     sources.texts = request.texts;
     const TSoundConversion sounds(model, request.system, onConversion);
-    const ContainerImage image = writeContainer(sounds.model(), sources, path, mayReplace);
+    const TClipConversion clip(sounds.model(), request.system, onConversion);
+    const ContainerImage image = writeContainer(clip.model(), sources, path, mayReplace);
     result.payloadEnd = image.payloadEnd;
     return image.replacedTarget;
 }

@@ -66,7 +66,7 @@ public:
     std::function<void(int steps)> onArchiveStarted;
     std::function<void()> onArchiveStep;
     std::function<void()> onArchiveEnded;
-    // Called while the build converts a picture or a track its target
+    // Called while the build converts a picture, a track or a clip its target
     // cannot take as it is: the step ("Converting beach.heic") and its share
     // done (0 as it starts). False cancels the build, which then ends as
     // Cancelled and writes nothing.

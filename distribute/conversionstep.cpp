@@ -1,5 +1,9 @@
 #include "distribute/conversionstep.h"
 
+#include "platform/errors.h"
+#include "platform/regularfile.h"
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +58,43 @@ void TConversionStep::run(const QString& folder)
     if (cancelled && cancelled()) {
         removeConverted();
         throw TBuildCancelled{};
+    }
+}
+
+QByteArray fileContentHash(const QString& path)
+{
+    QFile source;
+    if (!openRegularFile(source, path))
+        throwCannotOpen(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&source))
+        throwCannotOpen(path);
+    return hash.result().toHex();
+}
+
+void convertIntoEntry(const QString& source, const QString& part, const QString& entry,
+                      const ConversionProgress& progress,
+                      const std::function<void(const std::function<bool(int)>& goOn)>& convert)
+{
+    const QString step = QStringLiteral("Converting %1").arg(QFileInfo(source).fileName());
+    bool cancelled = false;
+    const auto goOn = [&](int percent) {
+        cancelled = cancelled || (progress && !progress(step, percent));
+        return !cancelled;
+    };
+    if (!goOn(0))
+        throw TBuildCancelled{};
+    try {
+        convert(goOn);
+    } catch (const TError&) {
+        QFile::remove(part);
+        if (cancelled)
+            throw TBuildCancelled{};
+        throw;
+    }
+    if (!QFile::rename(part, entry)) {
+        QFile::remove(part);
+        throwCannotCreate(entry);
     }
 }
 

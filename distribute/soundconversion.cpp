@@ -7,7 +7,6 @@
 #include "platform/mediamodule/soundmodule.h"
 #include "platform/regularfile.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -25,14 +24,8 @@ sound::System soundSystem(TargetSystem system)
 // (a .scr, then a .zip) is not converted again, and one that changed is.
 QString cachedName(const QString& path, sound::Encoding encoding)
 {
-    QFile source;
-    if (!openRegularFile(source, path))
-        throwCannotOpen(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&source))
-        throwCannotOpen(path);
     return QStringLiteral("sound-%1.%2")
-        .arg(QString::fromLatin1(hash.result().toHex().left(32)),
+        .arg(QString::fromLatin1(fileContentHash(path).left(32)),
              encoding == sound::Encoding::Opus ? QStringLiteral("opus") : QStringLiteral("mp3"));
 }
 
@@ -48,7 +41,7 @@ sound::Encoding soundEncodingOf(const QString& path)
 }
 
 TSoundConversion::TSoundConversion(const TDesignModel& model, TargetSystem system,
-                                   const SoundConversionProgress& progress)
+                                   const ConversionProgress& progress)
     : m_model(model)
 {
     if (!model.AudioEnabled)
@@ -61,29 +54,13 @@ TSoundConversion::TSoundConversion(const TDesignModel& model, TargetSystem syste
         if (!sound::needsConversion(target, soundEncodingOf(file)))
             continue;
         const QString converted = scratchFilePath(cachedName(file, encoding));
-        if (!QFileInfo::exists(converted)) {
-            const QString step = QStringLiteral("Converting %1").arg(QFileInfo(file).fileName());
-            bool cancelled = false;
-            const auto goOn = [&](int percent) {
-                cancelled = cancelled || (progress && !progress(step, percent));
-                return !cancelled;
-            };
-            if (!goOn(0))
-                throw TBuildCancelled{};
-            // Only a whole conversion takes the cached name.
-            const QString part = converted + QStringLiteral(".part");
-            try {
-                soundModule().convert(file, part, encoding, goOn);
-            } catch (const TError&) {
-                if (cancelled)
-                    throw TBuildCancelled{};
-                throw;
-            }
-            if (!QFile::rename(part, converted)) {
-                QFile::remove(part);
-                throwCannotCreate(converted);
-            }
-        }
+        // Only a whole conversion takes the cached name.
+        if (!QFileInfo::exists(converted))
+            convertIntoEntry(file, converted + QStringLiteral(".part"), converted, progress,
+                             [&](const std::function<bool(int)>& goOn) {
+                                 soundModule().convert(file, converted + QStringLiteral(".part"),
+                                                       encoding, goOn);
+                             });
         file = converted;
     }
 }

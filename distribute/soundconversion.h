@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/designmodel.h"
+#include "distribute/conversionstep.h"
 #include "distribute/targetsystem.h"
 #include "formats/soundbaseline.h"
 
@@ -14,10 +15,6 @@ namespace tlm {
 // a file that cannot be read.
 sound::Encoding soundEncodingOf(const QString& path);
 
-// Told how a conversion goes: the step ("Converting song.m4a") and its share
-// done, 0 to 100. Returning false cancels the build.
-using SoundConversionProgress = std::function<bool(const QString& step, int percent)>;
-
 // The tracks of a design that the target system cannot decode, converted
 // (with GStreamer, through the sound module) into the scratch folder, where
 // each conversion stays for the rest of the run; the build then takes them
@@ -27,7 +24,7 @@ using SoundConversionProgress = std::function<bool(const QString& step, int perc
 class TSoundConversion {
 public:
     TSoundConversion(const TDesignModel& model, TargetSystem system,
-                     const SoundConversionProgress& progress);
+                     const ConversionProgress& progress);
 
     // The design with each converted track's file replaced by its conversion.
     const TDesignModel& model() const { return m_model; }

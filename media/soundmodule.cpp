@@ -1,6 +1,8 @@
 // The sound module's entry point: the media layer's player behind the
 // designer's audio player.
 #include "platform/mediamodule/soundmodule.h"
+#include "media/clipconverter.h"
+#include "media/clipprobe.h"
 #include "media/soundconverter.h"
 #include "media/soundplayer.h"
 
@@ -42,6 +44,12 @@ public:
                  const std::function<bool(int percent)>& progress) const override
     {
         convertSound(source, target, encoding, progress);
+    }
+    clip::ClipFacts probeClip(const QString& path) const override { return tlm::probeClip(path); }
+    void convertClip(const QString& source, const QString& target, clip::System system, int width,
+                     int height, const std::function<bool(int percent)>& progress) const override
+    {
+        tlm::convertClip(source, target, {system, width, height}, progress);
     }
 };
 

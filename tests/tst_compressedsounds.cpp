@@ -21,6 +21,7 @@
 #include "platform/audio/audioplayer.h"
 #include "platform/errors.h"
 #include "platform/systemdir.h"
+#include "tests/buildfixture.h"
 #include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
@@ -68,20 +69,8 @@ QString fixtureName(SoundCodec codec)
 // The entry of track `track` in a built container, as its index records it.
 QByteArray trackBytes(const QByteArray& container, int track)
 {
-    const QList<QByteArray> lines =
-        container.mid(container::kIndexOffset, container::kIndexRoom).split('\n');
-    qint64 pointer = -1;
-    qint64 count = -1;
-    for (QByteArray line : lines) {
-        line = line.trimmed();
-        if (line.startsWith("AudioPointer" + QByteArray::number(track) + '='))
-            pointer = line.mid(line.indexOf('=') + 1).toLongLong();
-        if (line.startsWith("AudioCount" + QByteArray::number(track) + '='))
-            count = line.mid(line.indexOf('=') + 1).toLongLong();
-    }
-    if (pointer < 0 || count <= 0)
-        return {};
-    return container.mid(pointer, count);
+    return indexedEntry(container, "AudioPointer" + QByteArray::number(track),
+                        "AudioCount" + QByteArray::number(track));
 }
 
 sound::Encoding encodingOfBytes(const QByteArray& bytes)
@@ -105,45 +94,6 @@ QString playToEnd(const QString& containerPath, qint64 offset, qint64 length)
     if (!completed.wait(30000))
         return QStringLiteral("did not end");
     return player.errorString();
-}
-
-struct Build {
-    BuildResult result;
-    QByteArray container;
-    QStringList steps;
-};
-
-// A plain screensaver of `model` for `system`, with the test's own engine
-// template for both systems.
-Build buildFor(const TestEnvironment& env, const TDesignModel& model, TargetSystem system,
-               const QString& target, std::function<bool(int)> goOn = {})
-{
-    // Stand-ins for both engines: in the system directory and a recorded
-    // installation folder.
-    static const QByteArray engine(1000, 'e');
-    writeFile(systemFilePath(QStringLiteral("entlm.dll")), engine);
-    writeFile(env.file(QStringLiteral("entlmw.dll")), engine);
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Halvorn"),
-                       QStringLiteral("TessaloomSetup"));
-    settings.setValue(QStringLiteral("Install_Directory"), env.path());
-    settings.sync();
-    TDesignList list;
-    writeDesignList(model, list);
-    BuildRequest request;
-    request.target = target;
-    request.personalised = false;
-    request.system = system;
-    TBuildService service;
-    Build out;
-    service.onConversion = [&](const QString& step, int percent) {
-        if (!out.steps.contains(step))
-            out.steps << step;
-        return !goOn || goOn(percent);
-    };
-    out.result = service.build(model, list, request);
-    if (out.result.ok())
-        out.container = readFile(target);
-    return out;
 }
 
 TDesignModel playlist(const QStringList& files)
@@ -478,7 +428,7 @@ void TestCompressedSounds::convertedForTarget()
     const TDesignModel model = playlist({fixture(codec), wav});
     const QString target = m_env.file(QStringLiteral("converted.scr"));
     QFile::remove(target);
-    const Build b = buildFor(m_env, model, system, target);
+    const ServiceBuild b = buildFor(m_env, model, system, target);
     QVERIFY2(b.result.ok(), qPrintable(b.result.message));
     QCOMPARE(
         b.steps,
@@ -513,7 +463,7 @@ void TestCompressedSounds::convertedForTarget()
 
     // Built again, the design takes the conversion made before.
     QFile::remove(target);
-    const Build again = buildFor(m_env, model, system, target);
+    const ServiceBuild again = buildFor(m_env, model, system, target);
     QVERIFY2(again.result.ok(), qPrintable(again.result.message));
     QCOMPARE(again.steps, QStringList());
     QCOMPARE(again.container, b.container);
@@ -533,7 +483,7 @@ void TestCompressedSounds::decodableTracksKept()
     };
     for (const Case& c : cases) {
         const QString target = m_env.file(QStringLiteral("kept.scr"));
-        const Build b = buildFor(m_env, playlist(c.files), c.system, target);
+        const ServiceBuild b = buildFor(m_env, playlist(c.files), c.system, target);
         QVERIFY2(b.result.ok(), qPrintable(b.result.message));
         QCOMPARE(b.steps, QStringList());
         for (int i = 0; i < c.files.size(); ++i)
@@ -552,8 +502,8 @@ void TestCompressedSounds::cancelledConversionWritesNothing()
             playlist({fixture(SoundCodec::Mp3), fixture(SoundCodec::M4a, 1200 + allowed * 100)});
         const QStringList before = QDir(scratchDirectory()).entryList(QDir::Files);
         int calls = 0;
-        const Build b = buildFor(m_env, model, TargetSystem::Linux, target,
-                                 [&](int) { return calls++ < allowed; });
+        const ServiceBuild b = buildFor(m_env, model, TargetSystem::Linux, target,
+                                        [&](int) { return calls++ < allowed; });
         QCOMPARE(b.result.error, BuildError::Cancelled);
         QCOMPARE(b.result.message, QStringLiteral("The build was cancelled"));
         QVERIFY(!b.result.written);
@@ -575,7 +525,7 @@ void TestCompressedSounds::failedConversionWritesNothing()
     const QString target = m_env.file(QStringLiteral("failed.scr"));
     QFile::remove(target);
     const QStringList before = QDir(scratchDirectory()).entryList(QDir::Files);
-    const Build b = buildFor(m_env, playlist({broken}), TargetSystem::Linux, target);
+    const ServiceBuild b = buildFor(m_env, playlist({broken}), TargetSystem::Linux, target);
     QCOMPARE(b.result.error, BuildError::Failed);
     QVERIFY2(b.result.message.contains(broken), qPrintable(b.result.message));
     QVERIFY(!QFileInfo::exists(target));
@@ -593,7 +543,7 @@ void TestCompressedSounds::wavAndMidiBuildAsBefore()
     model.Audio[1].TimeBetweenTracks = 4;
     for (TargetSystem system : {TargetSystem::Linux, TargetSystem::Windows}) {
         const QString target = m_env.file(QStringLiteral("plain.scr"));
-        const Build b = buildFor(m_env, model, system, target);
+        const ServiceBuild b = buildFor(m_env, model, system, target);
         QVERIFY2(b.result.ok(), qPrintable(b.result.message));
         QCOMPARE(b.steps, QStringList());
         QByteArray fixed = b.container.mid(container::kIndexOffset, container::kIndexRoom);

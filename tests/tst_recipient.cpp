@@ -71,6 +71,7 @@ private:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TESSALOOM_SYSTEM_DIR"), m_env->systemDir());
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_env->file(QStringLiteral("cache")));
         return runProcess(QStringLiteral(TESSALOOM_EXECUTABLE), args, env);
     }
 
@@ -194,6 +195,10 @@ private Q_SLOTS:
             << QStringLiteral("photos") << QList<qint64>{0, 700, 1150, 1600, 2600} << 6;
         // A clip's colours go through the recipient's decoder.
         QTest::addRow("video") << QStringLiteral("video") << QList<qint64>{40, 120, 200, 360} << 8;
+        // An H.264 MP4 clip, which the recipient's plugins cannot decode,
+        // reaches it converted to VP9 in WebM.
+        QTest::addRow("h264 clip")
+            << QStringLiteral("h264") << QList<qint64>{40, 120, 200, 360} << 8;
     }
 
     void containersShowTheSameFrames()
@@ -253,6 +258,22 @@ private Q_SLOTS:
             m.SpeedFg = 100;
             m.HStepFg = 7;
             m.VStepFg = 5;
+        } else if (kind == QLatin1String("h264")) {
+            m.NoneScr = false;
+            m.VideoScr = true;
+            m.VideoFile = m_env->file(QStringLiteral("clip.mp4"));
+            const ProcessRun made =
+                runProcess(QStringLiteral("gst-launch-1.0"),
+                           {QStringLiteral("-q"), QStringLiteral("videotestsrc"),
+                            QStringLiteral("num-buffers=10"), QStringLiteral("horizontal-speed=5"),
+                            QStringLiteral("!"),
+                            QStringLiteral("video/x-raw,width=80,height=60,framerate=25/1"),
+                            QStringLiteral("!"), QStringLiteral("x264enc"), QStringLiteral("!"),
+                            QStringLiteral("mp4mux"), QStringLiteral("!"),
+                            QStringLiteral("filesink"), QStringLiteral("location=") + m.VideoFile});
+            QVERIFY2(made.exitCode == 0, made.err.constData());
+            m.HSize = 160;
+            m.VSize = 120;
         } else {
             m.NoneScr = false;
             m.VideoScr = true;

@@ -474,6 +474,8 @@ private Q_SLOTS:
     void undecodablePictureIsRefused();
     void compressedTracksPlay_data();
     void compressedTracksPlay();
+    void mp4ClipPlays_data();
+    void mp4ClipPlays();
     void damagedContainerIsRefused_data();
     void damagedContainerIsRefused();
     void configurationListsTexts_data();
@@ -946,6 +948,88 @@ void TestWindowsEngine::compressedTracksPlay()
             QVERIFY2(decodedMs >= 950 && decodedMs <= 1150, qPrintable(out));
         }
     }
+}
+
+void TestWindowsEngine::mp4ClipPlays_data()
+{
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<bool>("damaged");
+    QTest::addRow("first frame") << qint64(20) << false;
+    QTest::addRow("eighth frame") << qint64(300) << false;
+    QTest::addRow("third frame, second round") << qint64(400 + 90) << false;
+    QTest::addRow("damaged clip") << qint64(20) << true;
+}
+
+void TestWindowsEngine::mp4ClipPlays()
+{
+    // An H.264 MP4 clip, as a build for Windows stores it, decoded by Media
+    // Foundation: the same frames at the same moments as the Linux engine
+    // shows, within what two decoders' colour conversions differ by.
+    QFETCH(qint64, ms);
+    QFETCH(bool, damaged);
+    TestEnvironment env;
+    TDesignModel m = makeDesign(env, Design::Video);
+    const QString clip = env.file(QStringLiteral("clip.mp4"));
+    // Ten frames of a ball moving over the colour bars, 25 a second.
+    const ProcessRun made = runProcess(
+        QStringLiteral("gst-launch-1.0"),
+        {QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("num-buffers=10"),
+         QStringLiteral("pattern=smpte"), QStringLiteral("horizontal-speed=4"), QStringLiteral("!"),
+         QStringLiteral("video/x-raw,width=64,height=48,framerate=25/1"), QStringLiteral("!"),
+         QStringLiteral("x264enc"), QStringLiteral("!"), QStringLiteral("mp4mux"),
+         QStringLiteral("!"), QStringLiteral("filesink"), QStringLiteral("location=") + clip});
+    if (made.exitCode != 0)
+        QSKIP("GStreamer cannot make an H.264 clip here (x264enc missing)");
+    if (damaged) {
+        QByteArray bytes = readFile(clip);
+        bytes.truncate(bytes.size() / 3);
+        QVERIFY(writeFile(clip, bytes));
+    }
+    m.VideoFile = clip;
+    const QString windowsScr = env.file(QStringLiteral("Windows.scr"));
+    buildWindowsScr(env, m, windowsScr);
+    const QStringList args{QStringLiteral("--snapshot"), QString::number(ms),
+                           winePath(env.file(QStringLiteral("mp4.bmp"))), QStringLiteral("--size"),
+                           QStringLiteral("320x240")};
+    const EngineResult r = m_wine.run(windowsScr, args);
+    QVERIFY2(r.exitCode == 0, runReport(r).constData());
+    const QImage actual =
+        QImage(env.file(QStringLiteral("mp4.bmp"))).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!actual.isNull());
+    const QString err = QString::fromUtf8(r.err);
+    // The rest of the saver is drawn whatever became of the clip.
+    const QString linuxScr = env.file(QStringLiteral("Linux.scr"));
+    buildScr(env, m, linuxScr);
+    const QImage expected = snapshot(env, linuxScr, ms, kScreen);
+    QVERIFY(!expected.isNull());
+    const QRect clipArea(kScreen.width() - 64, kScreen.height() - 48, 64, 48);
+    QString first;
+    QImage outside = expected;
+    QImage outsideActual = actual;
+    for (QImage* image : {&outside, &outsideActual}) {
+        QPainter p(image);
+        p.fillRect(clipArea, Qt::black);
+    }
+    QCOMPARE(differences(outside, outsideActual, 0, &first), 0);
+    if (damaged) {
+        QCOMPARE(err.count(QStringLiteral("the video cannot be played")), 1);
+        return;
+    }
+    if (err.contains(QStringLiteral("has no decoder")) ||
+        err.contains(QStringLiteral("has no Media Foundation")))
+        QSKIP(qPrintable(QStringLiteral("Wine's Media Foundation cannot decode H.264 in MP4 "
+                                        "here, so only the rest of the frame is compared: ") +
+                         err.trimmed()));
+    QVERIFY2(!err.contains(QStringLiteral("cannot be played")), runReport(r).constData());
+    const int n = differences(expected.copy(clipArea), actual.copy(clipArea), 40, &first);
+    QVERIFY2(n <= 64 * 48 / 50,
+             qPrintable(QStringLiteral("%1 pixels differ, first at %2").arg(n).arg(first)));
+    // The clip shows, not the picture behind it.
+    QVERIFY(differences(actual.copy(clipArea),
+                        QImage(env.file(QStringLiteral("a.bmp")))
+                            .copy(clipArea)
+                            .convertToFormat(QImage::Format_RGB32),
+                        40, &first) > 64 * 48 / 2);
 }
 
 void TestWindowsEngine::damagedContainerIsRefused_data()

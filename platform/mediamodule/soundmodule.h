@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/clipbaseline.h"
 #include "formats/soundbaseline.h"
 
 #include <QByteArray>
@@ -10,9 +11,9 @@
 
 namespace tlm {
 
-// The designer's sound output and sound conversion (GStreamer, the engine's
-// own player) live in a module of their own, loaded the first time a sound
-// is played or converted, so a start
+// The designer's sound output and the conversions of sounds and clips
+// (GStreamer, the engine's own player) live in a module of their own, loaded
+// the first time a sound is played or something is converted, so a start
 // that plays nothing links none of GStreamer's libraries. TAudioPlayer is
 // the program's interface to it.
 
@@ -43,12 +44,20 @@ public:
     // with the cause when it fails or is stopped, leaving no `target`.
     virtual void convert(const QString& source, const QString& target, sound::Encoding encoding,
                          const std::function<bool(int percent)>& progress) const = 0;
+    // What the clip at `path` holds (see media/clipprobe.h); raises TError
+    // with the cause when it cannot be read.
+    virtual clip::ClipFacts probeClip(const QString& path) const = 0;
+    // Re-encodes the clip `source` for `system` at width x height into the
+    // new file `target` (see media/clipconverter.h), as convert() does.
+    virtual void convertClip(const QString& source, const QString& target, clip::System system,
+                             int width, int height,
+                             const std::function<bool(int percent)>& progress) const = 0;
 
 protected:
     ~TSoundModule() = default;
 };
 
-constexpr int kSoundModuleInterface = 2;
+constexpr int kSoundModuleInterface = 3;
 
 // Loads the module on first use. Raises TError naming the module and the
 // loader's reason when it cannot be loaded.

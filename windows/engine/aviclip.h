@@ -4,27 +4,29 @@
 
 #include <vfw.h>
 
+#include "windows/engine/videoclip.h"
+
 #include <string>
 
 namespace tlm::win {
 
 // A video clip played through the system's AVI support (Video for Windows)
 // from a file: the frame due at a moment, the clip looping.
-class TAviClip {
+class TAviClip final : public TVideoClip {
 public:
     TAviClip();
-    ~TAviClip();
+    ~TAviClip() override;
     TAviClip(const TAviClip&) = delete;
     TAviClip& operator=(const TAviClip&) = delete;
 
     // False with `error` when the file has no video stream the system decodes.
     bool open(const std::wstring& path, std::wstring* error);
-    long long lengthMs() const { return m_lengthMs; }
+    long long lengthMs() const override { return m_lengthMs; }
     // The packed DIB of the frame shown `ms` after the start (looping), owned
     // by the decoder until the next call; null when it cannot be decoded.
-    const BITMAPINFOHEADER* frameAt(long long ms);
+    const BITMAPINFOHEADER* frameAt(long long ms) override;
     // The clip's frame number due `ms` after the start; -1 without frames.
-    long sampleAt(long long ms) const;
+    long sampleAt(long long ms) const override;
 
 private:
     void close();

@@ -27,13 +27,6 @@ void put32(std::string* s, uint32_t v)
         s->push_back(char(v >> (8 * i)));
 }
 
-std::string code(HRESULT hr)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, " (error 0x%08lx)", static_cast<unsigned long>(hr));
-    return text;
-}
-
 // What the source resolver is told the bytes are, as a file's name would.
 struct TKind {
     const wchar_t* contentType;
@@ -50,78 +43,7 @@ TKind soundKind(const std::string& b)
     return {L"audio/mpeg", L"track.mp3"};
 }
 
-bool noDecoder(HRESULT hr)
-{
-    return hr == MF_E_TOPO_CODEC_NOT_FOUND || hr == MF_E_UNSUPPORTED_BYTESTREAM_TYPE ||
-           hr == MF_E_INVALIDMEDIATYPE || hr == MF_E_UNSUPPORTED_SCHEME ||
-           hr == MF_E_NO_MORE_TYPES || hr == REGDB_E_CLASSNOTREG;
-}
-
 } // namespace
-
-// The functions used, from mfplat.dll and mfreadwrite.dll.
-struct TMediaFoundation::TCalls {
-    HRESULT(WINAPI* startup)(ULONG, DWORD) = nullptr;
-    HRESULT(WINAPI* shutdown)() = nullptr;
-    HRESULT(WINAPI* byteStreamOnStream)(IStream*, IMFByteStream**) = nullptr;
-    HRESULT(WINAPI* createMediaType)(IMFMediaType**) = nullptr;
-    HRESULT(WINAPI* waveFormatFromType)(IMFMediaType*, WAVEFORMATEX**, UINT32*, UINT32) = nullptr;
-    HRESULT(WINAPI* readerFromByteStream)
-    (IMFByteStream*, IMFAttributes*, IMFSourceReader**) = nullptr;
-};
-
-namespace {
-
-template <class F> bool resolve(HMODULE module, const char* name, F* f)
-{
-    *f = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-    return *f != nullptr;
-}
-
-} // namespace
-
-TMediaFoundation::~TMediaFoundation()
-{
-    if (m_started)
-        m_calls->shutdown();
-    delete m_calls;
-    if (m_readWrite)
-        FreeLibrary(HMODULE(m_readWrite));
-    if (m_plat)
-        FreeLibrary(HMODULE(m_plat));
-}
-
-bool TMediaFoundation::start(std::string* error)
-{
-    if (m_started)
-        return true;
-    if (!m_calls) {
-        const HMODULE plat = LoadLibraryExW(L"mfplat.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        const HMODULE readWrite =
-            plat ? LoadLibraryExW(L"mfreadwrite.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)
-                 : nullptr;
-        m_plat = plat;
-        m_readWrite = readWrite;
-        auto* c = new TCalls;
-        m_calls = c;
-        if (!readWrite || !resolve(plat, "MFStartup", &c->startup) ||
-            !resolve(plat, "MFShutdown", &c->shutdown) ||
-            !resolve(plat, "MFCreateMFByteStreamOnStream", &c->byteStreamOnStream) ||
-            !resolve(plat, "MFCreateMediaType", &c->createMediaType) ||
-            !resolve(plat, "MFCreateWaveFormatExFromMFMediaType", &c->waveFormatFromType) ||
-            !resolve(readWrite, "MFCreateSourceReaderFromByteStream", &c->readerFromByteStream))
-            c->startup = nullptr;
-    }
-    if (!m_calls->startup) {
-        *error = "the system has no Media Foundation";
-        return false;
-    }
-    const HRESULT hr = m_calls->startup(MF_VERSION, MFSTARTUP_LITE);
-    m_started = SUCCEEDED(hr);
-    if (!m_started)
-        *error = "Media Foundation cannot be started" + code(hr);
-    return m_started;
-}
 
 bool isWave(const std::string& bytes)
 {
@@ -136,44 +58,24 @@ bool decodeToWave(const TMediaFoundation& mf, const std::string& bytes, std::str
     *missingDecoder = false;
     auto fail = [error, missingDecoder](const char* what, HRESULT hr) {
         *missingDecoder = noDecoder(hr);
-        *error =
-            (*missingDecoder ? std::string("the system has no decoder for it") : what) + code(hr);
+        *error = (*missingDecoder ? std::string("the system has no decoder for it") : what) +
+                 errorCode(hr);
         return false;
     };
-    // The bytes in a stream of their own, which Media Foundation reads from.
-    TComPtr<IStream> memory;
-    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, memory.put());
-    ULONG written = 0;
-    if (SUCCEEDED(hr))
-        hr = memory->Write(bytes.data(), ULONG(bytes.size()), &written);
-    LARGE_INTEGER zero = {};
-    if (SUCCEEDED(hr))
-        hr = memory->Seek(zero, STREAM_SEEK_SET, nullptr);
+    const TKind kind = soundKind(bytes);
     TComPtr<IMFByteStream> stream;
-    if (SUCCEEDED(hr))
-        hr = call.byteStreamOnStream(memory.get(), stream.put());
+    HRESULT hr = memoryByteStream(mf, bytes, kind.contentType, kind.name, stream.put());
     if (FAILED(hr))
         return fail("cannot be read", hr);
-    TComPtr<IMFAttributes> streamAttributes;
-    if (SUCCEEDED(stream->QueryInterface(IID_IMFAttributes, streamAttributes.putVoid()))) {
-        const TKind kind = soundKind(bytes);
-        streamAttributes->SetString(MF_BYTESTREAM_CONTENT_TYPE, kind.contentType);
-        streamAttributes->SetString(MF_BYTESTREAM_ORIGIN_NAME, kind.name);
-    }
     TComPtr<IMFSourceReader> reader;
     hr = call.readerFromByteStream(stream.get(), nullptr, reader.put());
     if (FAILED(hr))
         return fail("is no sound the system can read", hr);
     const DWORD audio = DWORD(MF_SOURCE_READER_FIRST_AUDIO_STREAM);
-    reader->SetStreamSelection(DWORD(MF_SOURCE_READER_ALL_STREAMS), FALSE);
-    hr = reader->SetStreamSelection(audio, TRUE);
+    hr = selectOnly(reader.get(), audio);
     TComPtr<IMFMediaType> wanted;
     if (SUCCEEDED(hr))
-        hr = call.createMediaType(wanted.put());
-    if (SUCCEEDED(hr))
-        hr = wanted->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Audio);
-    if (SUCCEEDED(hr))
-        hr = wanted->SetGUID(MF_MT_SUBTYPE, MFAudioFormat_PCM);
+        hr = newMediaType(mf, MFMediaType_Audio, MFAudioFormat_PCM, wanted.put());
     if (SUCCEEDED(hr))
         hr = wanted->SetUINT32(MF_MT_AUDIO_BITS_PER_SAMPLE, 16);
     if (SUCCEEDED(hr))

@@ -4,11 +4,11 @@
 #include "windows/common/console.h"
 #include "windows/common/tempfolder.h"
 #include "windows/engine/arguments.h"
-#include "windows/engine/aviclip.h"
 #include "windows/engine/configdialog.h"
 #include "windows/engine/containerfile.h"
 #include "windows/engine/gdiscene.h"
 #include "windows/engine/saverrun.h"
+#include "windows/engine/videoclip.h"
 
 #include <windows.h>
 
@@ -45,15 +45,13 @@ int runSnapshot(const TContainerFile& file, const TPictures& pictures, const TAr
                         L" x " + std::to_wstring(args.height));
     const long long ms = args.snapshotMs;
     TTempFolder scratch;
-    TAviClip clip;
+    std::unique_ptr<TVideoClip> clip;
     if (d.videoScr && d.video.present()) {
         std::wstring error = L"no folder for it";
-        const std::string bytes = file.bytes(d.video);
-        const std::wstring path = scratch.create(L"tessaloom-")
-                                      ? scratch.write(L"video.avi", bytes.data(), bytes.size())
-                                      : std::wstring();
-        if (!path.empty() && clip.open(path, &error))
-            scene.setVideoFrame(clip.frameAt(ms));
+        if (scratch.create(L"tessaloom-"))
+            clip = openVideoClip(file.bytes(d.video), scratch, &error);
+        if (clip)
+            scene.setVideoFrame(clip->frameAt(ms));
         else
             writeError(std::wstring(kProgram) + L": the video cannot be played: " + error);
     }

@@ -3,6 +3,7 @@
 #include "windows/common/console.h"
 #include "windows/engine/containerfile.h"
 
+#include <mmsystem.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -217,14 +218,10 @@ void TSaverRun::startMedia()
         return;
     }
     if (d.videoScr && d.video.present()) {
-        const std::string bytes = m_file.bytes(d.video);
-        const std::wstring path = m_scratch.write(L"video.avi", bytes.data(), bytes.size());
         std::wstring error;
-        m_clip = std::make_unique<TAviClip>();
-        if (path.empty() || !m_clip->open(path, &error)) {
+        m_clip = openVideoClip(m_file.bytes(d.video), m_scratch, &error);
+        if (!m_clip)
             writeError(L"tessaloom-engine: the video cannot be played: " + error);
-            m_clip.reset();
-        }
     }
     if (m_args.mute || m_args.mode == TRunMode::Preview || d.trackEntries.empty())
         return;

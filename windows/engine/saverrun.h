@@ -2,9 +2,9 @@
 
 #include "windows/common/tempfolder.h"
 #include "windows/engine/arguments.h"
-#include "windows/engine/aviclip.h"
 #include "windows/engine/gdiscene.h"
 #include "windows/engine/soundtrack.h"
+#include "windows/engine/videoclip.h"
 
 #include <windows.h>
 
@@ -51,7 +51,7 @@ private:
     std::vector<TScreen> m_screens;
     size_t m_videoScreen = 0;
     TTempFolder m_scratch;
-    std::unique_ptr<TAviClip> m_clip;
+    std::unique_ptr<TVideoClip> m_clip;
     long m_videoSample = -1;
     std::unique_ptr<TSoundtrack> m_sound;
     ULONGLONG m_start = 0;
