@@ -3,6 +3,7 @@
 
 #include "design/designopening.h"
 #include "design/picturefile.h"
+#include "editor/droppedfiles.h"
 #include "editor/pagelayout.h"
 #include "editor/timage.h"
 #include "editor/tlistbox.h"
@@ -16,6 +17,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -98,7 +101,30 @@ TBackgroundPage::TBackgroundPage(TDesignModel& model, TFileDialog& openDialog, Q
     , m_menu(menu)
 {
     setObjectName(QStringLiteral("BackGroundTab"));
+    setAcceptDrops(true);
     buildPage();
+}
+
+void TBackgroundPage::dragEnterEvent(QDragEnterEvent* event)
+{
+    acceptFileDrag(event);
+}
+
+void TBackgroundPage::dropEvent(QDropEvent* event)
+{
+    const QStringList files = takeDroppedFiles(event);
+    if (!files.isEmpty())
+        runHandler([this, files] { addPictures(files); });
+}
+
+void TBackgroundPage::addFolderClick()
+{
+    if (m_model.BgImgCount >= TDesignModel::kBgLimit)
+        return;
+    TFileDialog folder(FileDialogKind::Folder);
+    folder.Title = QStringLiteral("Add the pictures of a folder");
+    if (folder.Execute())
+        addPictures(folderFiles(folder.FileName, pictureFileSuffixes()));
 }
 
 void TBackgroundPage::buildPage()
@@ -276,6 +302,8 @@ void TBackgroundPage::buildPage()
     NewImageMenuItem = m_menu->addAction(QStringLiteral("New Image"), this,
                                          handler([this] { BtnSelectBgImgClick(); }));
     NewImageMenuItem->setObjectName(QStringLiteral("NewImageMenuItem"));
+    m_menu->addAction(QStringLiteral("Add &folder…"), this, handler([this] { addFolderClick(); }))
+        ->setObjectName(QStringLiteral("AddBgFolderMenuItem"));
     m_menu->addSeparator();
     DeleteSelectionMenuItem = m_menu->addAction(QStringLiteral("Delete selection"), this,
                                                 handler([this] { BtnDeleteImgClick(); }));
@@ -291,14 +319,34 @@ void TBackgroundPage::BtnSelectBgImgClick()
     m_openDialog.Filter = pictureFileFilter() + QLatin1Char('|') + kBmpFilter;
     if (!m_openDialog.Execute())
         return;
+    addPicture(m_openDialog.FileName);
+}
+
+void TBackgroundPage::addPictures(const QStringList& paths)
+{
+    int index = 0;
+    for (; index < paths.size() && m_model.BgImgCount < TDesignModel::kBgLimit; ++index)
+        addPicture(paths[index]);
+    if (index < paths.size())
+        warningBox(QStringLiteral("A design holds at most %1 background pictures: %2 files were "
+                                  "not added")
+                       .arg(TDesignModel::kBgLimit)
+                       .arg(paths.size() - index));
+}
+
+bool TBackgroundPage::addPicture(const QString& path)
+{
+    TDesignModel& m = m_model;
+    if (m.BgImgCount >= TDesignModel::kBgLimit)
+        return false;
     const int index = m.BgImgCount;
-    m.Bg[index].BgFileName = m_openDialog.FileName;
+    m.Bg[index].BgFileName = path;
     m.BgCurrent = index;
     if (!OnBgFileLoad()) {
         // Nothing is added; the selected picture stays the one edited.
         m.Bg[index] = BgPicture{};
         m.BgCurrent = qMax(0, BgListBox->currentRow());
-        return;
+        return false;
     }
     BgListBox->addItem(m.Bg[index].BgFileName);
     BgListBox->setCurrentRow(BgListBox->count() - 1);
@@ -317,6 +365,8 @@ void TBackgroundPage::BtnSelectBgImgClick()
     ++m.BgImgCount;
     if (m.BgImgCount == 1)
         BgEnable();
+    Q_EMIT designChanged();
+    return true;
 }
 
 bool TBackgroundPage::OnBgFileLoad()

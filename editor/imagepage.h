@@ -35,6 +35,8 @@ public:
 
     void ImageLoadBtnClick();
     void OnImageLoad();
+    // Makes the picture at `path` the logo, at its own size.
+    void loadLogo(const QString& path);
     void OnMaskLoad();
     void ImgWidthBarChange();
     void ImgHeightBarChange();
@@ -65,6 +67,10 @@ public:
     QRadioButton* NoneScrBtn = nullptr;
     QRadioButton* VideoScrBtn = nullptr;
     QRadioButton* ImageScrBtn = nullptr;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildPage();

@@ -202,12 +202,13 @@ void TestBackgroundPage::startState()
         QVERIFY(!r->isEnabled());
     QCOMPARE(form.backgroundPage()->RadMoved->toolTip(), QStringLiteral("Moved like a brike wall"));
     const QList<QAction*> menu = form.BackgroundMenu->actions();
-    QCOMPARE(menu.size(), 3);
+    QCOMPARE(menu.size(), 4);
     QCOMPARE(menu[0], form.backgroundPage()->NewImageMenuItem);
     QCOMPARE(menu[0]->text(), QStringLiteral("New Image"));
-    QVERIFY(menu[1]->isSeparator());
-    QCOMPARE(menu[2], form.backgroundPage()->DeleteSelectionMenuItem);
-    QCOMPARE(menu[2]->text(), QStringLiteral("Delete selection"));
+    QCOMPARE(menu[1]->text(), QStringLiteral("Add &folder…"));
+    QVERIFY(menu[2]->isSeparator());
+    QCOMPARE(menu[3], form.backgroundPage()->DeleteSelectionMenuItem);
+    QCOMPARE(menu[3]->text(), QStringLiteral("Delete selection"));
     QVERIFY(!form.backgroundPage()->DeleteSelectionMenuItem->isEnabled());
 }
 
