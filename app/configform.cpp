@@ -199,6 +199,9 @@ void TConfigForm::buildPages()
     m_filePage->openDesign = [this](const QString& path) { openDesignFile(path); };
     connect(m_backgroundPage, &TBackgroundPage::designChanged, this,
             [this] { m_filePage->FileTabEnter(); });
+    // A build from the Distribute page says in the status line how it ended.
+    connect(m_distributePage, &TDistributePage::buildReported, statusBar(),
+            [this](const QString& line) { statusBar()->showMessage(line); });
     connect(m_infoPage, &TInformationPage::helpRequested, this,
             handler([this] { BtnHelpInfoClick(); }));
     connect(m_infoPage, &TInformationPage::aboutRequested, this,

@@ -3,6 +3,7 @@
 #include "distribute/distributepage.h"
 
 #include "design/designlistwriter.h"
+#include "design/designsummary.h"
 #include "design/picturefile.h"
 #include "distribute/buildservice.h"
 #include "distribute/conversionprogress.h"
@@ -10,6 +11,7 @@
 #include "distribute/pictureconversion.h"
 #include "distribute/zipmaster.h"
 #include "platform/controls.h"
+#include "platform/designersettings.h"
 #include "platform/dialogs.h"
 #include "platform/errorreport.h"
 #include "platform/errors.h"
@@ -18,11 +20,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QLocale>
 #include <QMenu>
 #include <QPixmap>
 #include <QProgressBar>
@@ -41,6 +45,7 @@ const QString kChooseConfigBitmap = QStringLiteral("Please choose a 'Config' bit
 const QString kConfigImageHint = QStringLiteral("Config menu Bitmap");
 constexpr int kConfigImageWidth = 279;
 constexpr int kConfigImageHeight = 63;
+const char* const kConfigBitmapKey = "Distribute/ConfigBitmap";
 
 // The picture's hint shows over its place while the picture is hidden and
 // the panel behind it is what the pointer rests on.
@@ -165,10 +170,17 @@ void TDistributePage::buildPage()
         *row.edit = edit;
         y += 26;
     }
+    restoreConfigMenu();
 
     CreateFilesGroup = new QGroupBox(QStringLiteral("Create distributable files"), this);
     CreateFilesGroup->setObjectName(QStringLiteral("CreateFilesGroup"));
-    CreateFilesGroup->setGeometry(8, 278, 345, 82);
+    CreateFilesGroup->setGeometry(8, 274, 345, 100);
+    // What the saver will show, so that a logo or clip the screensaver type
+    // leaves out is seen before a build.
+    m_summary = new QLabel(CreateFilesGroup);
+    m_summary->setObjectName(QStringLiteral("DesignSummary"));
+    m_summary->setGeometry(16, 18, 313, 15);
+    m_summary->setTextFormat(Qt::PlainText);
     struct BuildButton {
         QPushButton** button;
         const char* name;
@@ -185,16 +197,16 @@ void TDistributePage::buildPage()
         auto* button = new QPushButton(QLatin1String(b.caption), CreateFilesGroup);
         button->setObjectName(QLatin1String(b.name));
         button->setToolTip(QLatin1String(b.hint));
-        button->setGeometry(b.x, 20, 91, 25);
+        button->setGeometry(b.x, 38, 91, 25);
         *b.button = button;
     }
     auto* targetLabel = new QLabel(QStringLiteral("&Build for:"), CreateFilesGroup);
-    targetLabel->setGeometry(16, 52, 60, 22);
+    targetLabel->setGeometry(16, 70, 60, 22);
     TargetSystemBox = new QComboBox(CreateFilesGroup);
     TargetSystemBox->setObjectName(QStringLiteral("TargetSystemBox"));
     TargetSystemBox->setToolTip(QStringLiteral("The system the screensaver, zip or setup "
                                                "package is built for"));
-    TargetSystemBox->setGeometry(80, 52, 120, 22);
+    TargetSystemBox->setGeometry(80, 70, 120, 22);
     targetLabel->setBuddy(TargetSystemBox);
     for (const TargetSystem t : {TargetSystem::Linux, TargetSystem::Windows})
         TargetSystemBox->addItem(targetSystemCaption(t), targetSystemKey(t));
@@ -203,12 +215,12 @@ void TDistributePage::buildPage()
     connect(TargetSystemBox, &QComboBox::activated, this,
             [this] { rememberTargetSystem(buildTarget()); });
     auto* pictureLabel = new QLabel(QStringLiteral("&Pictures:"), CreateFilesGroup);
-    pictureLabel->setGeometry(208, 52, 50, 22);
+    pictureLabel->setGeometry(208, 70, 50, 22);
     MaxPictureBox = new QComboBox(CreateFilesGroup);
     MaxPictureBox->setObjectName(QStringLiteral("MaxPictureBox"));
     MaxPictureBox->setToolTip(QStringLiteral("The largest picture stored; larger ones, and kinds "
                                              "the system does not show, are converted"));
-    MaxPictureBox->setGeometry(258, 52, 80, 22);
+    MaxPictureBox->setGeometry(258, 70, 80, 22);
     pictureLabel->setBuddy(MaxPictureBox);
     MaxPictureBox->addItem(QStringLiteral("3840 x 2160"), QStringLiteral("3840x2160"));
     MaxPictureBox->addItem(QStringLiteral("1920 x 1080"), QStringLiteral("1920x1080"));
@@ -249,10 +261,82 @@ void TDistributePage::ConfigBitmapLoadClick()
         errorBox(QStringLiteral("ImageFile of wrong type"), bitmap.problem);
         return;
     }
+    showConfigBitmap(bitmap);
+    m_model.ConfigBitmapFile = path;
+    TDesignerSettings().setValue(QLatin1String(kConfigBitmapKey), path);
+}
+
+void TDistributePage::showConfigBitmap(const ConfigBitmap& bitmap)
+{
     ConfigImage->setPixmap(QPixmap::fromImage(bitmap.image.scaled(
         kConfigImageWidth, kConfigImageHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     ConfigImage->show();
+}
+
+void TDistributePage::restoreConfigMenu()
+{
+    // The "Config" menu belongs to the user rather than to a design: it is
+    // kept between runs in the settings, and a bitmap that has gone since
+    // is left out without a word.
+    TDesignerSettings settings;
+    const QList<QLineEdit*> edits = configTextEdits();
+    for (int i = 0; i < edits.size(); ++i) {
+        const QString key = QStringLiteral("Distribute/ConfigText%1").arg(i + 1);
+        edits[i]->setText(settings.value(key).toString());
+        connect(edits[i], &QLineEdit::textEdited, this,
+                [key](const QString& text) { TDesignerSettings().setValue(key, text); });
+    }
+    const QString path = settings.value(QLatin1String(kConfigBitmapKey)).toString();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    const ConfigBitmap bitmap = loadConfigBitmap(path);
+    if (bitmap.image.isNull())
+        return;
+    showConfigBitmap(bitmap);
     m_model.ConfigBitmapFile = path;
+}
+
+QList<QLineEdit*> TDistributePage::configTextEdits() const
+{
+    return {TextUnderBitmap, TextRow1, TextRow2, TextRow3, TextRow4};
+}
+
+void TDistributePage::refreshSummary()
+{
+    m_summary->setText(designSummary(m_model));
+    m_summary->setToolTip(m_summary->text());
+}
+
+QString TDistributePage::summaryText() const
+{
+    return m_summary->text();
+}
+
+void TDistributePage::showEvent(QShowEvent* event)
+{
+    refreshSummary();
+    QWidget::showEvent(event);
+}
+
+bool TDistributePage::confirmLeftOut()
+{
+    refreshSummary();
+    const QString note = leftOutNote(m_model);
+    return note.isEmpty() || askYesNo(note + QStringLiteral(" Build anyway?"));
+}
+
+void TDistributePage::reportBuild(const QString& target, const BuildResult& result)
+{
+    QString line;
+    if (result.ok() && result.written)
+        line = QStringLiteral("Wrote %1 (%2)")
+                   .arg(target, QLocale::c().formattedDataSize(QFileInfo(target).size()));
+    else if (result.error == BuildError::Cancelled)
+        line = QStringLiteral("Build cancelled: nothing written");
+    else if (!result.ok())
+        line = QStringLiteral("Build failed: %1").arg(result.message);
+    if (!line.isEmpty())
+        Q_EMIT buildReported(line);
 }
 
 TargetSystem TDistributePage::buildTarget() const
@@ -316,12 +400,15 @@ void TDistributePage::SaveScrBtnClick()
         return;
     }
     writeDesignList(m_model, m_designList);
+    if (!confirmLeftOut())
+        return;
     m_saveDialog.Filter = QStringLiteral("ScreenSaver *.scr|*.scr");
     m_saveDialog.FileName = systemFilePath(QStringLiteral("*.scr"));
     if (!m_saveDialog.Execute())
         return;
     const BuildResult result =
         runBuild(buildRequest(PackageKind::Screensaver, m_saveDialog.FileName));
+    reportBuild(m_saveDialog.FileName, result);
     // A cancelled build wrote nothing, as asked: nothing to say.
     if (!result.ok() && result.error != BuildError::Cancelled)
         warningBox(kUnableToWrite, result.message);
@@ -355,6 +442,8 @@ void TDistributePage::SaveZipBtnClick()
         warningBox(kChooseConfigBitmap);
         return;
     }
+    if (!confirmLeftOut())
+        return;
     ZipProgressBar->setValue(0);
     ZipProgressBar->show();
     writeDesignList(m_model, m_designList);
@@ -364,7 +453,9 @@ void TDistributePage::SaveZipBtnClick()
         ZipProgressBar->hide();
         return;
     }
-    reportPackageFailure(runBuild(buildRequest(PackageKind::Zip, m_saveDialog.FileName)));
+    const BuildResult result = runBuild(buildRequest(PackageKind::Zip, m_saveDialog.FileName));
+    reportBuild(m_saveDialog.FileName, result);
+    reportPackageFailure(result);
 }
 
 void TDistributePage::SaveSetupBtnClick()
@@ -373,6 +464,8 @@ void TDistributePage::SaveSetupBtnClick()
         warningBox(kChooseConfigBitmap);
         return;
     }
+    if (!confirmLeftOut())
+        return;
     if (!NameForm->ShowModal())
         return;
     const QString name = NameForm->ScreenSaverName->text();
@@ -384,15 +477,37 @@ void TDistributePage::SaveSetupBtnClick()
     ZipProgressBar->setValue(0);
     ZipProgressBar->show();
     writeDesignList(m_model, m_designList);
-    m_saveDialog.Filter = QStringLiteral("ScreenSaver Setup Setup.exe|*.exe");
-    m_saveDialog.FileName = systemFilePath(QStringLiteral("Setup.exe"));
+    // A Linux desktop types a file by its name: "Setup.exe" would be offered
+    // to Wine, a ".run" file is run.
+    const bool forLinux = buildTarget() == TargetSystem::Linux;
+    m_saveDialog.Filter = forLinux ? QStringLiteral("Setup program *.run|*.run|"
+                                                    "ScreenSaver Setup Setup.exe|*.exe")
+                                   : QStringLiteral("ScreenSaver Setup Setup.exe|*.exe");
+    const QString proposed = forLinux ? linuxSetupFileName(name) : QStringLiteral("Setup.exe");
+    m_saveDialog.FileName = systemFilePath(proposed);
     if (!m_saveDialog.Execute()) {
         ZipProgressBar->hide();
         return;
     }
     BuildRequest request = buildRequest(PackageKind::Setup, m_saveDialog.FileName);
     request.setupName = name;
-    reportPackageFailure(runBuild(request));
+    const BuildResult result = runBuild(request);
+    reportBuild(m_saveDialog.FileName, result);
+    reportPackageFailure(result);
+}
+
+QString TDistributePage::linuxSetupFileName(const QString& name)
+{
+    // The name as a file name: separators and controls become '-'.
+    QString file;
+    for (const QChar c : name.trimmed()) {
+        const bool unsafe =
+            c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control;
+        file += unsafe ? QLatin1Char('-') : c;
+    }
+    if (file.isEmpty() || file.startsWith(QLatin1Char('.')))
+        file.prepend(QStringLiteral("Saver"));
+    return file + QStringLiteral("-setup.run");
 }
 
 void TDistributePage::CreateFileA(const QString& fileName, bool personalised)

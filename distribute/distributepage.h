@@ -28,6 +28,7 @@ class TNameForm;
 class TZipMaster;
 struct BuildRequest;
 struct BuildResult;
+struct ConfigBitmap;
 enum class PackageKind;
 
 // The Distribute page: the "Config" menu personalisation and the builds of
@@ -55,6 +56,11 @@ public:
     // ("ConversionProgress") names each and offers to cancel the build.
     BuildResult runBuild(const BuildRequest& request);
     void ConfigBitmapLoadClick();
+    // The line of what the saver will show, as it stands now.
+    QString summaryText() const;
+    void refreshSummary();
+    // The setup program's proposed name for Linux: "My Saver-setup.run".
+    static QString linuxSetupFileName(const QString& name);
     void SaveScrBtnClick();
     void SaveZipBtnClick();
     void SaveSetupBtnClick();
@@ -94,9 +100,22 @@ public:
 Q_SIGNALS:
     // A conversion starts ("Converting beach.heic"), shown in the progress.
     void conversionStarted(const QString& message);
+    // A build from one of the page's commands ended: the file written and
+    // its size, or why nothing was ("Wrote /home/u/Saver.scr (1.2 MiB)").
+    void buildReported(const QString& line);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildPage();
+    void restoreConfigMenu();
+    void showConfigBitmap(const ConfigBitmap& bitmap);
+    QList<QLineEdit*> configTextEdits() const;
+    // Asks once whether to go on when the screensaver type leaves out a
+    // loaded logo or clip; true to build.
+    bool confirmLeftOut();
+    void reportBuild(const QString& target, const BuildResult& result);
     void reportPackageFailure(const BuildResult& result);
 
     TDesignModel& m_model;
@@ -105,6 +124,7 @@ private:
     TFileDialog& m_saveDialog;
     QMenu* m_menu;
     QProgressBar* ZipProgressBar;
+    QLabel* m_summary = nullptr;
 };
 
 } // namespace tlm

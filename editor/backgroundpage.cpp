@@ -2,6 +2,7 @@
 #include "editor/backgroundpage.h"
 
 #include "design/designopening.h"
+#include "design/designsummary.h"
 #include "design/picturefile.h"
 #include "editor/droppedfiles.h"
 #include "editor/pagelayout.h"
@@ -38,17 +39,6 @@ namespace {
 const QString kBmpFilter = QStringLiteral("Bmp Image *.bmp|*.bmp");
 const QString kListCaption = QStringLiteral("BackGround Image List");
 const QString kNoBackground = QStringLiteral("No BackGround Selected.....");
-
-const char* const kTransitions[] = {"Cut",
-                                    "Left to Right",
-                                    "Right to Left",
-                                    "Top to Bottom",
-                                    "Bottom to Top",
-                                    "LeftTop to RightBottom",
-                                    "RightBottom to LeftTop",
-                                    "LeftBottom to RightTop",
-                                    "RightTop to LeftBottom",
-                                    "Fade"};
 
 // The ScaleBox entries, in TPictureScale order.
 const char* const kScales[] = {"As placed", "Fit", "Fill"};
@@ -183,8 +173,7 @@ void TBackgroundPage::buildPage()
     TransitionBox = new QComboBox(this);
     TransitionBox->setObjectName(QStringLiteral("TransitionBox"));
     TransitionBox->setToolTip(QStringLiteral("The transition types"));
-    for (const char* name : kTransitions)
-        TransitionBox->addItem(QLatin1String(name));
+    TransitionBox->addItems(transitionCaptions());
     TransitionBox->setPlaceholderText(QStringLiteral("Select Transition"));
     TransitionBox->setCurrentIndex(-1);
     TransitionBox->setGeometry(8, 298, 169, 22);

@@ -427,6 +427,8 @@ void TestCli::listIsTheDesignersSave()
     const QString path = m_env.file(QStringLiteral("listed.tlm"));
     QVERIFY(test::writeFile(path, design));
     const QString saved = m_env.file(QStringLiteral("saved.tlm"));
+    // Saving over an earlier row's file would ask first.
+    QFile::remove(saved);
     QList<QByteArray> expectedBoxes;
     {
         ScopedScriptedDialogs dialogs;
