@@ -6,6 +6,7 @@
 #include "design/picturefile.h"
 #include "editor/droppedfiles.h"
 #include "editor/pagelayout.h"
+#include "editor/pathelision.h"
 #include "editor/timage.h"
 #include "editor/tlistbox.h"
 #include "editor/tpanel.h"
@@ -27,7 +28,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <algorithm>
@@ -60,17 +60,6 @@ BgPicture& currentPicture(TDesignModel& m)
     const int i = qBound(0, m.BgCurrent, TDesignModel::kBgPlaces - 1);
     return m.Bg[i];
 }
-
-// Entries as wide as the list, whatever their text: the view then cuts the
-// text to fit instead of laying the entries out wider than the list.
-class ListWidthDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        return {0, QStyledItemDelegate::sizeHint(option, index).height()};
-    }
-};
 
 struct TiledUpdate {
     explicit TiledUpdate(bool& flag)
@@ -139,13 +128,13 @@ void TBackgroundPage::buildPage()
     BgListBox = list;
     BgListBox->setObjectName(QStringLiteral("BgListBox"));
     BgListBox->setToolTip(QStringLiteral("Loaded background images"));
-    // The paths are cut in the middle, so that the file name stays in sight,
-    // instead of a sideways scroll bar taking a row's room; each entry's hint
-    // gives its whole path.
+    // The paths are cut in their folders, so that the file name stays in
+    // sight, instead of a sideways scroll bar taking a row's room; each
+    // entry's hint gives its whole path.
     BgListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     BgListBox->setTextElideMode(Qt::ElideMiddle);
     BgListBox->setUniformItemSizes(true);
-    BgListBox->setItemDelegate(new ListWidthDelegate(BgListBox));
+    BgListBox->setItemDelegate(new TPathItemDelegate(BgListBox));
     // As many whole rows as the room between the edit field and the
     // transition box holds, so that no row shows cut at the bottom.
     BgListBox->addItem(kListCaption);

@@ -4,6 +4,7 @@
 #include "app/configform.h"
 #include "app/filepage.h"
 #include "editor/backgroundpage.h"
+#include "editor/pathelision.h"
 #include "editor/timage.h"
 #include "editor/tpanel.h"
 #include "tests/scripteddialogs.h"
@@ -131,6 +132,9 @@ private Q_SLOTS:
     void pageWithoutPicturesShowsNoneOfTheOld_data();
     void pageWithoutPicturesShowsNoneOfTheOld();
     void listShowsWholeRows();
+    void longPathKeepsItsFileName();
+    void pathElision_data();
+    void pathElision();
     void scaleBoxFollowsThePictures();
     void scaledPreview_data();
     void scaledPreview();
@@ -870,6 +874,80 @@ void TestBackgroundPage::listShowsWholeRows()
         QCOMPARE(list->item(row)->toolTip(), paths[row]);
     // The list still fits above the transition box.
     QVERIFY(list->geometry().bottom() < form.backgroundPage()->TransitionBox->geometry().top());
+}
+
+// A long path shows its file name whole; the cut falls in the folders.
+void TestBackgroundPage::longPathKeepsItsFileName()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.show();
+    form.PageControl->setCurrentWidget(form.BackGroundTab);
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QString folder = QStringLiteral("Pictures/holidays/two thousand twenty seven");
+    QVERIFY(QDir().mkpath(env.file(folder)));
+    const QStringList names = {"IMG_20270101_123456.bmp", "IMG_1.bmp"};
+    for (const QString& name : names)
+        addPicture(form, dialogs, env, folder + "/" + name);
+    QListWidget* list = form.backgroundPage()->BgListBox;
+    QTRY_VERIFY(list->visualItemRect(list->item(1)).isValid());
+    auto* delegate = dynamic_cast<TPathItemDelegate*>(list->itemDelegate());
+    QVERIFY(delegate);
+    QStringList shown;
+    for (int row = 0; row < 2; ++row) {
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.widget = list;
+        option.rect = list->visualItemRect(list->item(row));
+        option.fontMetrics = list->fontMetrics();
+        shown << delegate->shownText(option, list->model()->index(row, 0));
+        QVERIFY(list->fontMetrics().horizontalAdvance(shown.last()) <= option.rect.width());
+        // The name whole, at the end, the path it ends cut before it.
+        QVERIFY2(shown.last().endsWith(names[row]), qPrintable(shown.last()));
+        QVERIFY2(shown.last() != env.file(folder + "/" + names[row]), qPrintable(shown.last()));
+    }
+    // A short name leaves room for the start of the path and the cut in it.
+    QVERIFY2(shown[1].startsWith(QStringLiteral("/")), qPrintable(shown[1]));
+    QVERIFY2(shown[1].endsWith(QStringLiteral("…/IMG_1.bmp")) ||
+                 (shown[1].contains(QStringLiteral("…")) &&
+                  shown[1].endsWith(QStringLiteral("/IMG_1.bmp"))),
+             qPrintable(shown[1]));
+}
+
+void TestBackgroundPage::pathElision_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("room"); // in widths of "x"
+    QTest::addColumn<QString>("nameShown");
+    QTest::addRow("fits") << "/a/b.bmp" << 40 << "/a/b.bmp";
+    QTest::addRow("cut in the folders")
+        << "/home/user/Pictures/IMG_20270101_123456.bmp" << 34 << "/IMG_20270101_123456.bmp";
+    QTest::addRow("name longer than the room")
+        << "/home/user/IMG_20270101_123456_and_more_of_it.bmp" << 12 << "";
+    QTest::addRow("no folder") << "IMG_20270101_123456_and_more_of_it.bmp" << 12 << "";
+}
+
+void TestBackgroundPage::pathElision()
+{
+    QFETCH(QString, path);
+    QFETCH(int, room);
+    QFETCH(QString, nameShown);
+    const QFontMetrics metrics(QFont(QStringLiteral("Monospace"), 9));
+    const int width = room * metrics.horizontalAdvance(QLatin1Char('x'));
+    const QString shown = elidePathKeepingName(path, metrics, width);
+    QVERIFY2(metrics.horizontalAdvance(shown) <= width, qPrintable(shown));
+    if (metrics.horizontalAdvance(path) <= width) {
+        QCOMPARE(shown, path);
+    } else if (!nameShown.isEmpty()) {
+        QVERIFY2(shown.endsWith(nameShown), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("…")), qPrintable(shown));
+    } else {
+        // Only the name is left, cut in its middle: its start and its end show.
+        QVERIFY2(shown.contains(QStringLiteral("…")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral(".bmp")), qPrintable(shown));
+        QVERIFY2(shown.startsWith(QStringLiteral("IMG")), qPrintable(shown));
+    }
 }
 
 // The Size box is the picture's like every other setting: off without
