@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -103,9 +104,18 @@ TSetupForm::TSetupForm(const TUnzipLibrary& library, QByteArrayView archive,
     if (!hasList)
         ChkXScreenSaver->setToolTip(QStringLiteral("No XScreenSaver settings with a list of "
                                                    "programs were found."));
-    ResultLabel = new QLabel(this);
-    ResultLabel->setWordWrap(true);
-    ResultLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The result names long paths: a box that wraps them anywhere and is
+    // tall enough for the lines of a result, so that nothing is cut off.
+    ResultText = new QPlainTextEdit(this);
+    ResultText->setObjectName(QStringLiteral("ResultText"));
+    ResultText->setReadOnly(true);
+    ResultText->setFrameShape(QFrame::NoFrame);
+    ResultText->setBackgroundRole(QPalette::Window);
+    ResultText->viewport()->setAutoFillBackground(false);
+    ResultText->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    ResultText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ResultText->setMinimumHeight(6 * ResultText->fontMetrics().lineSpacing());
+    ResultText->setMinimumWidth(48 * ResultText->fontMetrics().averageCharWidth());
     InstallBtn = new QPushButton(QStringLiteral("&Install"), this);
     InstallBtn->setDefault(true);
     CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
@@ -114,12 +124,12 @@ TSetupForm::TSetupForm(const TUnzipLibrary& library, QByteArrayView archive,
     buttons->addWidget(InstallBtn);
     buttons->addWidget(CancelBtn);
     // Names come from the package: never read them as markup.
-    for (QLabel* label : {NameLabel, TargetLabel, ResultLabel})
+    for (QLabel* label : {NameLabel, TargetLabel})
         label->setTextFormat(Qt::PlainText);
     layout->addWidget(NameLabel);
     layout->addWidget(TargetLabel);
     layout->addWidget(ChkXScreenSaver);
-    layout->addWidget(ResultLabel);
+    layout->addWidget(ResultText);
     layout->addLayout(buttons);
     onButtonClick(InstallBtn, this, [this] { InstallBtnClick(); });
     onButtonClick(CancelBtn, this, [this] { CancelBtnClick(); });
@@ -132,7 +142,7 @@ void TSetupForm::InstallBtnClick()
         !askYesNo(QStringLiteral("A screensaver named \"%1\" is already installed as %2.\n"
                                  "Replace it?")
                       .arg(m_plan.title, QDir::toNativeSeparators(m_plan.target)))) {
-        ResultLabel->setText(QStringLiteral("Nothing was installed."));
+        ResultText->setPlainText(QStringLiteral("Nothing was installed."));
         return;
     }
     try {
@@ -154,7 +164,7 @@ void TSetupForm::CancelBtnClick()
 void TSetupForm::finish(int exitCode, const QString& result)
 {
     m_exitCode = exitCode;
-    ResultLabel->setText(result);
+    ResultText->setPlainText(result);
     InstallBtn->setEnabled(false);
     ChkXScreenSaver->setEnabled(false);
     CancelBtn->setText(QStringLiteral("&Close"));

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace tlm {
@@ -28,7 +29,7 @@ public:
     QLabel* NameLabel = nullptr;
     QLabel* TargetLabel = nullptr;
     QCheckBox* ChkXScreenSaver = nullptr;
-    QLabel* ResultLabel = nullptr;
+    QPlainTextEdit* ResultText = nullptr;
     QPushButton* InstallBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 
