@@ -9,6 +9,8 @@
 #include "distribute/conversionprogress.h"
 #include "distribute/nameform.h"
 #include "distribute/pictureconversion.h"
+#include "distribute/savepreview.h"
+#include "distribute/scratchfolder.h"
 #include "distribute/zipmaster.h"
 #include "platform/controls.h"
 #include "platform/designersettings.h"
@@ -189,17 +191,20 @@ void TDistributePage::buildPage()
         int x;
     };
     const BuildButton buttons[] = {
-        {&SaveScrBtn, "SaveScrBtn", "Save as .scr", "Save as .scr screensaver file", 16},
-        {&SaveZipBtn, "SaveZipBtn", "Save as .zip", "Save as compressed .zip file", 127},
-        {&SaveSetupBtn, "SaveSetupBtn", "Save as Setup", "Save as setup program", 238},
+        {&SaveScrBtn, "SaveScrBtn", "Save as .scr", "Save as .scr screensaver file", 12},
+        {&SaveZipBtn, "SaveZipBtn", "Save as .zip", "Save as compressed .zip file", 93},
+        {&SaveSetupBtn, "SaveSetupBtn", "Save as Setup", "Save as setup program", 174},
+        {&PreviewBtn, "PreviewBtn", "Pre&view",
+         "Play the design in a window of the screen's size; a key closes it", 255},
     };
     for (const BuildButton& b : buttons) {
         auto* button = new QPushButton(QLatin1String(b.caption), CreateFilesGroup);
         button->setObjectName(QLatin1String(b.name));
         button->setToolTip(QLatin1String(b.hint));
-        button->setGeometry(b.x, 38, 91, 25);
+        button->setGeometry(b.x, 38, 78, 25);
         *b.button = button;
     }
+    onButtonClick(PreviewBtn, this, [this] { PreviewBtnClick(); });
     auto* targetLabel = new QLabel(QStringLiteral("&Build for:"), CreateFilesGroup);
     targetLabel->setGeometry(16, 70, 60, 22);
     TargetSystemBox = new QComboBox(CreateFilesGroup);
@@ -508,6 +513,31 @@ QString TDistributePage::linuxSetupFileName(const QString& name)
     if (file.isEmpty() || file.startsWith(QLatin1Char('.')))
         file.prepend(QStringLiteral("Saver"));
     return file + QStringLiteral("-setup.run");
+}
+
+void TDistributePage::PreviewBtnClick()
+{
+    // A plain screensaver of the design as it stands, for this system, in
+    // the scratch folder: nothing is asked and nothing is saved.
+    writeDesignList(m_model, m_designList);
+    const QString target = scratchFilePath(QStringLiteral("preview.scr"));
+    delete m_preview;
+    BuildRequest request = buildRequest(PackageKind::Screensaver, target);
+    request.personalised = false;
+    request.system = hostTargetSystem();
+    const BuildResult result = runBuild(request);
+    if (!result.ok()) {
+        reportBuild(target, result);
+        if (result.error != BuildError::Cancelled)
+            showErrorReport(result.message);
+        return;
+    }
+    m_preview = new TSavePreview(window());
+    m_preview->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_preview, &TSavePreview::failed, this, [this](const QString& message) {
+        Q_EMIT buildReported(QStringLiteral("Preview failed: %1").arg(message));
+    });
+    m_preview->start(target);
 }
 
 void TDistributePage::CreateFileA(const QString& fileName, bool personalised)

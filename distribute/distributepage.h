@@ -2,9 +2,11 @@
 
 #include "design/designlist.h"
 #include "design/designmodel.h"
+#include "distribute/savepreview.h"
 #include "distribute/targetsystem.h"
 #include "platform/filedialog.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QAction;
@@ -25,6 +27,7 @@ class QPlainTextEdit;
 namespace tlm {
 
 class TNameForm;
+
 class TZipMaster;
 struct BuildRequest;
 struct BuildResult;
@@ -64,6 +67,10 @@ public:
     void SaveScrBtnClick();
     void SaveZipBtnClick();
     void SaveSetupBtnClick();
+    // "Pre&view": the design built for this system, playing in a window of
+    // the screen's size (preview()) until a key closes it.
+    void PreviewBtnClick();
+    TSavePreview* preview() const { return m_preview; }
     // The zip component's OnProgress: 0 a file starts, 1 one step, 2 batch end.
     void ZipMasterProgress(QObject* Sender, int ProgrType, const QString& Filename,
                            qint64 FileSize);
@@ -84,6 +91,7 @@ public:
     QPushButton* SaveScrBtn = nullptr;
     QPushButton* SaveZipBtn = nullptr;
     QPushButton* SaveSetupBtn = nullptr;
+    QPushButton* PreviewBtn = nullptr;
     // "Build for": the system the three buttons build for; a choice made
     // here is remembered between runs.
     QComboBox* TargetSystemBox = nullptr;
@@ -125,6 +133,7 @@ private:
     QMenu* m_menu;
     QProgressBar* ZipProgressBar;
     QLabel* m_summary = nullptr;
+    QPointer<TSavePreview> m_preview;
 };
 
 } // namespace tlm

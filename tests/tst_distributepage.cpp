@@ -7,10 +7,13 @@
 #include "design/designsummary.h"
 #include "distribute/distributepage.h"
 #include "distribute/nameform.h"
+#include "distribute/savepreview.h"
+#include "distribute/scratchfolder.h"
 #include "editor/audiopage.h"
 #include "editor/backgroundpage.h"
 #include "editor/effectspage.h"
 #include "editor/imagepage.h"
+#include "platform/bundledfiles.h"
 #include "platform/systemdir.h"
 #include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
@@ -20,8 +23,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -92,6 +97,7 @@ private Q_SLOTS:
     void setupNameFollowsTheTarget();
     void linuxSetupFileName_data();
     void linuxSetupFileName();
+    void previewPlaysInAScreenSizedWindowUntilAKey();
 };
 
 void TestDistributePage::summaryOfADesign_data()
@@ -363,6 +369,42 @@ void TestDistributePage::linuxSetupFileName()
     QFETCH(QString, name);
     QFETCH(QString, file);
     QCOMPARE(TDistributePage::linuxSetupFileName(name), file);
+}
+
+void TestDistributePage::previewPlaysInAScreenSizedWindowUntilAKey()
+{
+    TestEnvironment env;
+    // The real engine template, so that the preview is a screensaver.
+    QVERIFY(installBundledFiles().contains(QStringLiteral("entlm.dll")));
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    form.show();
+    form.prepareDesignList();
+    dialogs->queueFile(writeBmp(env.file(QStringLiteral("bg.bmp")), 16, 12));
+    form.backgroundPage()->BtnSelectBgImg->click();
+    form.PageControl->setCurrentWidget(form.DistributeTab);
+    QPushButton* button = form.distributePage()->PreviewBtn;
+    QCOMPARE(button->text(), QStringLiteral("Pre&view"));
+    button->click();
+    // No "Config" bitmap, no dialog, no question: the working copy as it is.
+    QVERIFY(dialogs->messages().isEmpty());
+    QCOMPARE(dialogs->fileDialogs().size(), 1);
+    QPointer<TSavePreview> preview = form.distributePage()->preview();
+    QVERIFY(preview);
+    QVERIFY(preview->isVisible());
+    QCOMPARE(preview->size(), form.screen()->geometry().size());
+    const QString built = scratchFilePath(QStringLiteral("preview.scr"));
+    QCOMPARE(preview->process().program(), built);
+    QCOMPARE(
+        preview->process().arguments(),
+        (QStringList{QStringLiteral("--window-id"), QString::number(quintptr(preview->winId()))}));
+    const QByteArray container = readFile(built);
+    QVERIFY(container.startsWith(readFile(systemFilePath(QStringLiteral("entlm.dll")))));
+    QVERIFY(container.contains("bg.bmp"));
+
+    QTest::keyClick(preview.data(), Qt::Key_Escape);
+    QTRY_VERIFY(preview.isNull());
+    QVERIFY(form.isVisible());
 }
 
 QTEST_MAIN(TestDistributePage)
