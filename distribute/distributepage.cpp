@@ -98,7 +98,7 @@ void TDistributePage::buildPage()
 {
     ConfigGroup = new QGroupBox(QStringLiteral("Personalyze the \"Config\" menu"), this);
     ConfigGroup->setObjectName(QStringLiteral("ConfigGroup"));
-    ConfigGroup->setGeometry(8, 8, 345, 262);
+    ConfigGroup->setGeometry(8, 8, 345, 258);
 
     ConfigImagePanel = new QLabel(QStringLiteral("No Bitmap Selected....."), ConfigGroup);
     ConfigImagePanel->setObjectName(QStringLiteral("ConfigImagePanel"));
@@ -176,12 +176,12 @@ void TDistributePage::buildPage()
 
     CreateFilesGroup = new QGroupBox(QStringLiteral("Create distributable files"), this);
     CreateFilesGroup->setObjectName(QStringLiteral("CreateFilesGroup"));
-    CreateFilesGroup->setGeometry(8, 274, 345, 100);
+    CreateFilesGroup->setGeometry(8, 267, 345, 85);
     // What the saver will show, so that a logo or clip the screensaver type
     // leaves out is seen before a build.
     m_summary = new QLabel(CreateFilesGroup);
     m_summary->setObjectName(QStringLiteral("DesignSummary"));
-    m_summary->setGeometry(16, 18, 313, 15);
+    m_summary->setGeometry(16, 17, 313, 14);
     m_summary->setTextFormat(Qt::PlainText);
     struct BuildButton {
         QPushButton** button;
@@ -201,17 +201,17 @@ void TDistributePage::buildPage()
         auto* button = new QPushButton(QLatin1String(b.caption), CreateFilesGroup);
         button->setObjectName(QLatin1String(b.name));
         button->setToolTip(QLatin1String(b.hint));
-        button->setGeometry(b.x, 38, 78, 25);
+        button->setGeometry(b.x, 33, 78, 23);
         *b.button = button;
     }
     onButtonClick(PreviewBtn, this, [this] { PreviewBtnClick(); });
     auto* targetLabel = new QLabel(QStringLiteral("&Build for:"), CreateFilesGroup);
-    targetLabel->setGeometry(16, 70, 60, 22);
+    targetLabel->setGeometry(16, 59, 60, 22);
     TargetSystemBox = new QComboBox(CreateFilesGroup);
     TargetSystemBox->setObjectName(QStringLiteral("TargetSystemBox"));
     TargetSystemBox->setToolTip(QStringLiteral("The system the screensaver, zip or setup "
                                                "package is built for"));
-    TargetSystemBox->setGeometry(80, 70, 120, 22);
+    TargetSystemBox->setGeometry(80, 59, 120, 22);
     targetLabel->setBuddy(TargetSystemBox);
     for (const TargetSystem t : {TargetSystem::Linux, TargetSystem::Windows})
         TargetSystemBox->addItem(targetSystemCaption(t), targetSystemKey(t));
@@ -220,12 +220,12 @@ void TDistributePage::buildPage()
     connect(TargetSystemBox, &QComboBox::activated, this,
             [this] { rememberTargetSystem(buildTarget()); });
     auto* pictureLabel = new QLabel(QStringLiteral("&Pictures:"), CreateFilesGroup);
-    pictureLabel->setGeometry(208, 70, 50, 22);
+    pictureLabel->setGeometry(208, 59, 50, 22);
     MaxPictureBox = new QComboBox(CreateFilesGroup);
     MaxPictureBox->setObjectName(QStringLiteral("MaxPictureBox"));
     MaxPictureBox->setToolTip(QStringLiteral("The largest picture stored; larger ones, and kinds "
                                              "the system does not show, are converted"));
-    MaxPictureBox->setGeometry(258, 70, 80, 22);
+    MaxPictureBox->setGeometry(258, 59, 80, 22);
     pictureLabel->setBuddy(MaxPictureBox);
     MaxPictureBox->addItem(QStringLiteral("3840 x 2160"), QStringLiteral("3840x2160"));
     MaxPictureBox->addItem(QStringLiteral("1920 x 1080"), QStringLiteral("1920x1080"));

@@ -133,12 +133,12 @@ void TAudioPage::buildPage()
     AddAudioFolderBtn = new QPushButton(QStringLiteral("Add folder…"), this);
     AddAudioFolderBtn->setObjectName(QStringLiteral("AddAudioFolderBtn"));
     AddAudioFolderBtn->setToolTip(QStringLiteral("Add the sounds of a folder, in name order"));
-    AddAudioFolderBtn->setGeometry(189, 322, 61, 25);
+    AddAudioFolderBtn->setGeometry(189, 322, 76, 25);
     onButtonClick(AddAudioFolderBtn, this, [this] { addFolderClick(); });
     AudioDelBtn = new QPushButton(QStringLiteral("&Delete"), this);
     AudioDelBtn->setObjectName(QStringLiteral("AudioDelBtn"));
     AudioDelBtn->setToolTip(QStringLiteral("Delete the selected file"));
-    AudioDelBtn->setGeometry(254, 322, 75, 25);
+    AudioDelBtn->setGeometry(269, 322, 60, 25);
     AudioDelBtn->setEnabled(false);
     onButtonClick(AudioDelBtn, this, [this] { AudioDelBtnClick(); });
 
