@@ -439,7 +439,7 @@ void TBackgroundPage::ScaleBoxChange()
 
 void TBackgroundPage::SetTiledControls()
 {
-    TiledUpdate updating(m_model.TiledUpdating);
+    TiledUpdate updating(m_tiledUpdating);
     const BgPicture& p = currentPicture(m_model);
     ChkTiled->setChecked(p.BgTiled);
     RadMoved->setChecked(p.BgMoved);
@@ -490,7 +490,7 @@ void TBackgroundPage::PosYBgBarChange()
 
 void TBackgroundPage::ChkTiledClick()
 {
-    if (m_model.TiledUpdating)
+    if (m_tiledUpdating)
         return;
     BgPicture& p = currentPicture(m_model);
     p.BgTiled = ChkTiled->isChecked();
@@ -563,7 +563,7 @@ void TBackgroundPage::showNoPictures()
     }
     for (QLabel* label : {BgSpeedValue, BgTransTimeValue, PosXBgValue, PosYBgValue})
         label->setText(kNoValue);
-    TiledUpdate updating(m_model.TiledUpdating);
+    TiledUpdate updating(m_tiledUpdating);
     ChkTiled->setChecked(false);
     RadStraight->setChecked(true);
     RadH->setChecked(true);

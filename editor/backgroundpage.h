@@ -58,6 +58,8 @@ public:
     // BgDisable for a design without pictures: the edit field, the transition
     // box, the bars, their labels and the tiling controls as at start.
     void showNoPictures();
+    // True while the tiling controls are being set from code.
+    bool tiledUpdating() const { return m_tiledUpdating; }
     TPanel* BgPanel = nullptr;
     TImage* BgImage = nullptr;
     QComboBox* TransitionBox = nullptr;
@@ -104,6 +106,9 @@ private:
     TDesignModel& m_model;
     TFileDialog& m_openDialog;
     QMenu* m_menu;
+    // Set while the tiling controls are set from code, so that their
+    // handlers store nothing.
+    bool m_tiledUpdating = false;
     // The current picture's own size, as loaded into the preview.
     QSize m_naturalSize;
 };

@@ -199,7 +199,7 @@ void TImagePage::ImageLoadBtnClick()
     if (!m_openDialog.Execute())
         return;
     TDesignModel& m = m_model;
-    if (m.LogoPageActive) {
+    if (m_logoPageActive) {
         loadLogo(m_openDialog.FileName);
         return;
     }
@@ -331,7 +331,7 @@ void TImagePage::ImageControlEnter()
     const QString text = logo ? kChooseImage : kChooseMask;
     ImageLoadBtn->setText(text);
     ChooseImageMenuItem->setText(text);
-    m_model.LogoPageActive = logo;
+    m_logoPageActive = logo;
 }
 
 void TImagePage::RadMaskEnabledClick()

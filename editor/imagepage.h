@@ -46,6 +46,8 @@ public:
     // Brings the logo of a design just read back at the size it names; with
     // `readable` false the logo is known not to load and the page stays empty.
     void restoreLogo(bool readable = true);
+    // True while the Logo tab, not the Mask tab, is in front.
+    bool logoPageActive() const { return m_logoPageActive; }
     QTabWidget* ImageControl = nullptr;
     QWidget* Logo = nullptr;
     QWidget* Mask = nullptr;
@@ -82,6 +84,8 @@ private:
     TDesignModel& m_model;
     TFileDialog& m_openDialog;
     QMenu* m_menu;
+    // The Logo tab is in front (else the Mask tab): what "C&hoose ..." loads.
+    bool m_logoPageActive = true;
 };
 
 } // namespace tlm

@@ -569,7 +569,7 @@ void TestBackgroundPage::tilingControls()
     form.backgroundPage()->RadStraight->click();
     QVERIFY(p.BgTiled && !p.BgMoved && p.BgHV);
     QVERIFY(!form.backgroundPage()->RadH->isEnabled());
-    QVERIFY(!form.model().TiledUpdating);
+    QVERIFY(!form.backgroundPage()->tiledUpdating());
 }
 
 void TestBackgroundPage::failedAddChangesNothing()
