@@ -13,7 +13,6 @@
 #include "editor/backgroundpage.h"
 #include "editor/effectspage.h"
 #include "editor/imagepage.h"
-#include "platform/bundledfiles.h"
 #include "platform/systemdir.h"
 #include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
@@ -374,8 +373,11 @@ void TestDistributePage::linuxSetupFileName()
 void TestDistributePage::previewPlaysInAScreenSizedWindowUntilAKey()
 {
     TestEnvironment env;
-    // The real engine template, so that the preview is a screensaver.
-    QVERIFY(installBundledFiles().contains(QStringLiteral("entlm.dll")));
+    // A stand-in for the engine that runs until it is ended, whatever the
+    // display (the real one is a sanitizer build's size in that tree).
+    const QString engine = systemFilePath(QStringLiteral("entlm.dll"));
+    QVERIFY(writeFile(engine, "#!/bin/sh\nexec sleep 60\n"));
+    QFile::setPermissions(engine, QFile::permissions(engine) | QFileDevice::ExeOwner);
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     form.show();
@@ -402,8 +404,13 @@ void TestDistributePage::previewPlaysInAScreenSizedWindowUntilAKey()
     QVERIFY(container.startsWith(readFile(systemFilePath(QStringLiteral("entlm.dll")))));
     QVERIFY(container.contains("bg.bmp"));
 
+    QTRY_COMPARE(preview->process().state(), QProcess::Running);
+    const qint64 pid = preview->process().processId();
     QTest::keyClick(preview.data(), Qt::Key_Escape);
     QTRY_VERIFY(preview.isNull());
+    // The screensaver ended with its window.
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1/cmdline").arg(pid)) ||
+            !readFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).contains("sleep"));
     QVERIFY(form.isVisible());
 }
 
