@@ -73,10 +73,10 @@ void TAudioPage::addFolderClick()
 {
     if (m_model.AudioNo >= TDesignModel::kAudioLimit)
         return;
-    TFileDialog folder(FileDialogKind::Folder);
-    folder.Title = QStringLiteral("Add the sounds of a folder");
-    if (folder.Execute())
-        addTracks(folderFiles(folder.FileName, kSoundSuffixes));
+    const QStringList files =
+        chooseFolderFiles(QStringLiteral("Add the sounds of a folder"), kSoundSuffixes);
+    if (!files.isEmpty())
+        addTracks(files);
 }
 
 void TAudioPage::buildPage()

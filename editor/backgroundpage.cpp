@@ -100,10 +100,10 @@ void TBackgroundPage::addFolderClick()
 {
     if (m_model.BgImgCount >= TDesignModel::kBgLimit)
         return;
-    TFileDialog folder(FileDialogKind::Folder);
-    folder.Title = QStringLiteral("Add the pictures of a folder");
-    if (folder.Execute())
-        addPictures(folderFiles(folder.FileName, pictureFileSuffixes()));
+    const QStringList files =
+        chooseFolderFiles(QStringLiteral("Add the pictures of a folder"), pictureFileSuffixes());
+    if (!files.isEmpty())
+        addPictures(files);
 }
 
 void TBackgroundPage::buildPage()

@@ -1,5 +1,7 @@
 #include "editor/droppedfiles.h"
 
+#include "platform/filedialog.h"
+
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -106,6 +108,13 @@ QStringList folderFiles(const QString& folder, const QStringList& suffixes)
         return naturalCompare(QFileInfo(a).fileName(), QFileInfo(b).fileName()) < 0;
     });
     return files;
+}
+
+QStringList chooseFolderFiles(const QString& title, const QStringList& suffixes)
+{
+    TFileDialog folder(FileDialogKind::Folder);
+    folder.Title = title;
+    return folder.Execute() ? folderFiles(folder.FileName, suffixes) : QStringList();
 }
 
 } // namespace tlm

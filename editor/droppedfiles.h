@@ -25,5 +25,8 @@ int naturalCompare(const QString& a, const QString& b);
 // The files in `folder` whose suffix is one of `suffixes` (lower case, no
 // dot; any case in the names), in name order.
 QStringList folderFiles(const QString& folder, const QStringList& suffixes);
+// Asks for a folder (titled `title`) and returns its files as folderFiles()
+// does; empty when cancelled.
+QStringList chooseFolderFiles(const QString& title, const QStringList& suffixes);
 
 } // namespace tlm
