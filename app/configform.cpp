@@ -196,7 +196,9 @@ void TConfigForm::buildPages()
         PageControl->setTabToolTip(i, QLatin1String(kPages[i].hint));
     }
 
-    m_filePage->openDesign = [this](const QString& path) { openDesignFile(path); };
+    // A design that cannot be read is reported here, not through the signal.
+    connect(m_filePage, &TFilePage::openRequested, this,
+            [this](const QString& path) { runHandler([this, &path] { openDesignFile(path); }); });
     connect(m_backgroundPage, &TBackgroundPage::designChanged, this,
             [this] { m_filePage->FileTabEnter(); });
     // A build from the Distribute page says in the status line how it ended.

@@ -59,8 +59,7 @@ void TFilePage::LoadFileBtnClick()
     m_openDialog.Filter = kDesignFilter;
     if (!m_openDialog.Execute())
         return;
-    if (openDesign)
-        openDesign(m_openDialog.FileName);
+    Q_EMIT openRequested(m_openDialog.FileName);
 }
 
 void TFilePage::SaveFileBtnClick()

@@ -280,6 +280,7 @@ void TAudioPage::AudioDelBtnClick()
     m.AudioCurrent = s;
     m.removeTrack(s);
     AudioBox->removeItem(s);
+    Q_EMIT playlistChanged();
     if (m.AudioNo == 0) {
         AudioBox->setEnabled(false);
         AudioTime->setEnabled(false);

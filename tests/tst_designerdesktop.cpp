@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QUrl>
 #include <QtTest>
@@ -205,7 +206,9 @@ void TestDesignerDesktop::soundsDroppedOnAudioPageAreAdded()
     const QStringList sounds = {writeWav(m_env->file("one.wav"), 1000),
                                 writeMidi(m_env->file("two.mid")),
                                 writeWav(m_env->file("three.wav"), 1200)};
+    QSignalSpy changes(form.audioPage(), &TAudioPage::playlistChanged);
     QVERIFY(dropFiles(form.audioPage(), sounds));
+    QCOMPARE(changes.count(), 3);
     QCOMPARE(form.model().AudioNo, 3);
     QVERIFY(form.model().AudioEnabled);
     QCOMPARE(playlist(form), sounds);
@@ -213,6 +216,7 @@ void TestDesignerDesktop::soundsDroppedOnAudioPageAreAdded()
 
     // Past the ten tracks a playlist holds, the rest are not taken.
     QVERIFY(dropFiles(form.audioPage(), QStringList(9, sounds[0])));
+    QCOMPARE(changes.count(), 10);
     QCOMPARE(form.model().AudioNo, 10);
     QCOMPARE(playlist(form).size(), 10);
 }
@@ -395,6 +399,13 @@ void TestDesignerDesktop::recentDesignOpens()
     writer.openDesignFile(design);
     Q_EMIT form.RecentMenu->aboutToShow();
     QCOMPARE(form.RecentMenu->actions().size(), 1);
+    // "&Load" asks the window to open what its dialog chose.
+    QSignalSpy loads(form.filePage(), &TFilePage::openRequested);
+    dialogs->queueFile(design);
+    form.filePage()->LoadFileBtn->click();
+    QCOMPARE(loads.count(), 1);
+    QCOMPARE(loads.first().first().toString(), design);
+    form.model().Effect = LogoEffect::None;
     form.RecentMenu->actions().first()->trigger();
     QCOMPARE(form.model().Effect, LogoEffect::Circle);
     QCOMPARE(form.OpenDialog.FileName, design);
