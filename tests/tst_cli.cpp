@@ -589,7 +589,8 @@ void TestCli::setupIsTheDesignersBuild()
     QVERIFY(test::writeFile(design, richDesign(m_env)));
     const QString bitmap = test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 279, 63);
     const QString mine = m_env.file(QStringLiteral("designer-setup.exe"));
-    const QString theirs = m_env.file(QStringLiteral("cli-setup.exe"));
+    // The command line takes any name; a Linux desktop runs a ".run" file.
+    const QString theirs = m_env.file(QStringLiteral("Night Sky-setup.run"));
     QFile::remove(theirs);
     buildInDesigner(design, bitmap, {"Under"}, mine, [](TConfigForm& form) {
         form.distributePage()->NameForm->setRunner([](TNameForm& dialog) {
