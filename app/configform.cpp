@@ -279,6 +279,12 @@ void TConfigForm::closeEvent(QCloseEvent* event)
     // the session's work for the next start.
     if (!m_quitRequested)
         runHandler([this] { BtnExitClick(); });
+    // A working copy that could not be written (the report said why) keeps
+    // the window open, so that the design can still be saved elsewhere.
+    if (!m_quitRequested) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
 }
 

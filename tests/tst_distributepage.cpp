@@ -299,6 +299,13 @@ void TestDistributePage::statusLineNamesTheFileWritten()
     QVERIFY(size > 4096);
     QCOMPARE(b.form->statusBar()->currentMessage(),
              QStringLiteral("Wrote %1 (%2)").arg(target, QLocale::c().formattedDataSize(size)));
+    // The next ".scr" dialog starts in the folder this one was saved in.
+    b.dialogs->clear();
+    b.dialogs->queueCancel();
+    b.page().SaveScrBtn->click();
+    QCOMPARE(b.dialogs->fileDialogs().size(), 1);
+    QCOMPARE(b.dialogs->fileDialogs().first().initialDir, QFileInfo(target).absolutePath());
+    QCOMPARE(b.dialogs->fileDialogs().first().fileName, systemFilePath(QStringLiteral("*.scr")));
 }
 
 void TestDistributePage::statusLineGivesTheCauseOfAFailure()

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void exitThenNewStartRestoresDesign();
     void unwritableWorkingCopyReportsAndStays();
     void closingTheWindowWritesTheWorkingCopy();
+    void closingWithAnUnwritableWorkingCopyStays();
     void closingAfterExitWritesOnce();
     void formDestroyFreesDesignList();
     void exitDestroysVideoPreviewAfterWorkingCopy_data();
@@ -278,6 +279,19 @@ void TestExitCommands::closingTheWindowWritesTheWorkingCopy()
     TConfigForm next;
     next.FormShow();
     QCOMPARE(next.model().Effect, LogoEffect::Circle);
+}
+
+void TestExitCommands::closingWithAnUnwritableWorkingCopyStays()
+{
+    Bench b;
+    b.form.show();
+    QCoreApplication::processEvents();
+    QDir().mkpath(workingCopy()); // a folder where the file should go
+    QVERIFY(!b.form.close());
+    QVERIFY(b.form.isVisible());
+    QVERIFY(!b.form.quitRequested());
+    QCOMPARE(b.dialogs->messages().size(), 1);
+    QVERIFY(b.dialogs->messages().first().text.startsWith(QStringLiteral("Cannot create file ")));
 }
 
 void TestExitCommands::closingAfterExitWritesOnce()
