@@ -52,6 +52,14 @@ Shown shown(const TConfigForm& form)
             form.backgroundPage()->RadH->isChecked()};
 }
 
+// The window shown on the BackGround page, so that its list lays entries out.
+bool showBackgroundPage(TConfigForm& form)
+{
+    form.show();
+    form.PageControl->setCurrentWidget(form.BackGroundTab);
+    return QTest::qWaitForWindowExposed(&form);
+}
+
 QString addPicture(TConfigForm& form, ScopedScriptedDialogs& dialogs,
                    const test::TestEnvironment& env, const QString& name,
                    QSize size = QSize(40, 30))
@@ -842,9 +850,7 @@ void TestBackgroundPage::listShowsWholeRows()
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
-    form.show();
-    form.PageControl->setCurrentWidget(form.BackGroundTab);
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(showBackgroundPage(form));
     QVERIFY(QDir().mkpath(env.file("a_rather_long_folder_of_holiday_pictures")));
     QStringList paths;
     for (int i = 0; i < 5; ++i)
@@ -882,9 +888,7 @@ void TestBackgroundPage::longPathKeepsItsFileName()
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
-    form.show();
-    form.PageControl->setCurrentWidget(form.BackGroundTab);
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(showBackgroundPage(form));
     const QString folder = QStringLiteral("Pictures/holidays/two thousand twenty seven");
     QVERIFY(QDir().mkpath(env.file(folder)));
     const QStringList names = {"IMG_20270101_123456.bmp", "IMG_1.bmp"};
