@@ -5,10 +5,12 @@
 #include "app/helpwindow.h"
 #include "app/informationpage.h"
 #include "app/pagecontrol.h"
+#include "app/recentdesigns.h"
 #include "design/designlistreader.h"
 #include "distribute/distributepage.h"
 #include "editor/audiopage.h"
 #include "editor/backgroundpage.h"
+#include "editor/droppedfiles.h"
 #include "editor/effectspage.h"
 #include "editor/imagepage.h"
 #include "editor/videopage.h"
@@ -18,12 +20,17 @@
 #include "platform/systemdir.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -66,6 +73,9 @@ TConfigForm::TConfigForm(QWidget* parent)
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSize(8);
     setFont(f);
+    // A design file dropped anywhere on the window opens it; the pages take
+    // the pictures, clips and sounds dropped on them.
+    setAcceptDrops(true);
 
     buildFrame();
     buildMenus();
@@ -186,9 +196,14 @@ void TConfigForm::buildPages()
         PageControl->setTabToolTip(i, QLatin1String(kPages[i].hint));
     }
 
-    m_filePage->openDesign = [this](const QString& path) { openDesignFile(path); };
+    // A design that cannot be read is reported here, not through the signal.
+    connect(m_filePage, &TFilePage::openRequested, this,
+            [this](const QString& path) { runHandler([this, &path] { openDesignFile(path); }); });
     connect(m_backgroundPage, &TBackgroundPage::designChanged, this,
             [this] { m_filePage->FileTabEnter(); });
+    // A build from the Distribute page says in the status line how it ended.
+    connect(m_distributePage, &TDistributePage::buildReported, statusBar(),
+            [this](const QString& line) { statusBar()->showMessage(line); });
     connect(m_infoPage, &TInformationPage::helpRequested, this,
             handler([this] { BtnHelpInfoClick(); }));
     connect(m_infoPage, &TInformationPage::aboutRequested, this,
@@ -207,23 +222,89 @@ void TConfigForm::buildMenus()
         menu->setToolTipsVisible(true);
         return menu;
     };
-    FileMenu = addMenu("File", "Load,Save and Exit");
-    AudioMenu = addMenu("Audio", "Load and Delete Audio");
-    VideoMenu = addMenu("Video", "Load and resize Video");
-    ImageMenu = addMenu("Image", "Load Image/Mask");
-    BackgroundMenu = addMenu("Background", "Load and delete Background image");
-    DistributeMenu = addMenu("Distribute", "Make Screensaver files");
-    HelpMenu = addMenu("Help", "Run help");
+    // Access keys chosen apart from the pages' own (Alt+A is "Choose &Audio",
+    // Alt+B "&Build for:", Alt+D "&Delete"), so each opens one thing.
+    FileMenu = addMenu("&File", "Load,Save and Exit");
+    AudioMenu = addMenu("A&udio", "Load and Delete Audio");
+    VideoMenu = addMenu("&Video", "Load and resize Video");
+    ImageMenu = addMenu("&Image", "Load Image/Mask");
+    BackgroundMenu = addMenu("Bac&kground", "Load and delete Background image");
+    DistributeMenu = addMenu("Dis&tribute", "Make Screensaver files");
+    HelpMenu = addMenu("He&lp", "Run help");
 
     FileMenu->addAction(QStringLiteral("&Open"), this,
                         handler([this] { m_filePage->LoadFileBtnClick(); }));
     FileMenu->addAction(QStringLiteral("&Save"), this,
                         handler([this] { m_filePage->SaveFileBtnClick(); }));
+    RecentMenu = FileMenu->addMenu(QStringLiteral("&Recent Designs"));
+    RecentMenu->setObjectName(QStringLiteral("RecentMenu"));
+    connect(RecentMenu, &QMenu::aboutToShow, this, [this] { fillRecentMenu(); });
     FileMenu->addSeparator();
     FileMenu->addAction(QStringLiteral("Save && &Exit"), this,
                         handler([this] { BtnSaveExitClick(); }));
-    FileMenu->addAction(QStringLiteral("Exit"), this, handler([this] { BtnExitClick(); }));
-    HelpMenu->addAction(QStringLiteral("Contents"), this, handler([this] { BtnHelpInfoClick(); }));
+    FileMenu->addAction(QStringLiteral("E&xit"), this, handler([this] { BtnExitClick(); }));
+    HelpMenu->addAction(QStringLiteral("&Contents"), this, handler([this] { BtnHelpInfoClick(); }));
+}
+
+void TConfigForm::fillRecentMenu()
+{
+    RecentMenu->clear();
+    const QStringList paths = recentdesigns::list();
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString& path = paths[i];
+        // "&1 /home/user/beach.tlm": the number is the access key.
+        QAction* open =
+            RecentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QString(path).replace(
+                                      QLatin1Char('&'), QStringLiteral("&&"))),
+                                  this, handler([this, path] { openDesignFromDesktop(path); }));
+        // A design moved or deleted since stays in sight, greyed.
+        open->setEnabled(QFileInfo(path).isFile());
+        open->setToolTip(path);
+    }
+    RecentMenu->setEnabled(true);
+    if (paths.isEmpty())
+        RecentMenu->addAction(QStringLiteral("(none)"))->setEnabled(false);
+}
+
+void TConfigForm::openDesignFromDesktop(const QString& path)
+{
+    // As "&Load" opens the file its dialog chose: the dialog keeps it too.
+    OpenDialog.FileName = QFileInfo(path).absoluteFilePath();
+    openDesignFile(OpenDialog.FileName);
+}
+
+void TConfigForm::closeEvent(QCloseEvent* event)
+{
+    // The title bar's close leaves as "&Exit" does: the working copy keeps
+    // the session's work for the next start.
+    if (!m_quitRequested)
+        runHandler([this] { BtnExitClick(); });
+    // A working copy that could not be written (the report said why) keeps
+    // the window open, so that the design can still be saved elsewhere.
+    if (!m_quitRequested) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void TConfigForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!firstDesignFile(droppedFiles(event->mimeData())).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TConfigForm::dropEvent(QDropEvent* event)
+{
+    const QString design = firstDesignFile(droppedFiles(event->mimeData()));
+    if (design.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    runHandler([this, design] { openDesignFromDesktop(design); });
 }
 
 void TConfigForm::prepareDesignList()

@@ -74,6 +74,8 @@ public:
     void OnInitialize();
     // Opens a design file as "&Load" does once the dialog has answered.
     void openDesignFile(const QString& path);
+    // Opens a design chosen from "&Recent Designs" or dropped on the window.
+    void openDesignFromDesktop(const QString& path);
     // Where the pages' controls stand, which opening a design starts from.
     OpeningControls openingControls() const;
 
@@ -91,6 +93,8 @@ public:
     QPushButton* BtnSaveExit = nullptr;
     QPushButton* BtnExit = nullptr;
     QMenu* FileMenu = nullptr;
+    // The designs last opened or saved, filled as it opens.
+    QMenu* RecentMenu = nullptr;
     QMenu* AudioMenu = nullptr;
     QMenu* VideoMenu = nullptr;
     QMenu* ImageMenu = nullptr;
@@ -104,12 +108,16 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Writes the working copy, closes the video preview and asks the event
     // loop to end.
     void leaveProgram();
     void buildMenus();
+    void fillRecentMenu();
     void buildFrame();
     void buildPages();
 

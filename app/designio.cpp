@@ -2,6 +2,7 @@
 #include "app/configform.h"
 
 #include "app/filepage.h"
+#include "app/recentdesigns.h"
 #include "design/designfilechecks.h"
 #include "design/designlistreader.h"
 #include "design/designlistwriter.h"
@@ -68,6 +69,7 @@ void TConfigForm::openDesignFile(const QString& path)
     // A file that cannot be read leaves the list empty and the design as it was.
     m_designList.clear();
     m_designList.loadFromFile(path);
+    recentdesigns::add(path);
     if (m_model.VideoLoaded)
         m_videoPage->OnVideoDisable();
     OnInitialize();

@@ -1,10 +1,12 @@
 // The File page: opening, saving and listing design files.
 #include "app/filepage.h"
 
+#include "app/recentdesigns.h"
 #include "design/designlistwriter.h"
-
 #include "platform/controls.h"
+#include "platform/dialogs.h"
 
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -57,8 +59,7 @@ void TFilePage::LoadFileBtnClick()
     m_openDialog.Filter = kDesignFilter;
     if (!m_openDialog.Execute())
         return;
-    if (openDesign)
-        openDesign(m_openDialog.FileName);
+    Q_EMIT openRequested(m_openDialog.FileName);
 }
 
 void TFilePage::SaveFileBtnClick()
@@ -67,7 +68,16 @@ void TFilePage::SaveFileBtnClick()
     m_saveDialog.Filter = kDesignFilter;
     if (!m_saveDialog.Execute())
         return;
-    m_designList.saveToFile(m_saveDialog.FileName);
+    // "mysaver" becomes "mysaver.tlm", so that Load's filter shows it.
+    QString path = m_saveDialog.FileName;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".tlm");
+    if (QFileInfo::exists(path) &&
+        !askYesNo(QStringLiteral("%1 already exists. Replace it?").arg(path)))
+        return;
+    m_saveDialog.FileName = path;
+    m_designList.saveToFile(path);
+    recentdesigns::add(path);
 }
 
 void TFilePage::FileTabEnter()

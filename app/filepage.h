@@ -6,8 +6,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QPlainTextEdit;
 class QPushButton;
 
@@ -25,12 +23,13 @@ public:
     // Shows the design as "S&ave" would write it.
     void FileTabEnter();
 
-    // Opens the file "&Load" chose; set by the main window, which reads it.
-    std::function<void(const QString& path)> openDesign;
-
     QPushButton* LoadFileBtn = nullptr;
     QPushButton* SaveFileBtn = nullptr;
     QPlainTextEdit* Memo = nullptr;
+
+Q_SIGNALS:
+    // "&Load" chose a design file; the main window reads it.
+    void openRequested(const QString& path);
 
 private:
     TDesignModel& m_model;

@@ -5,6 +5,7 @@
 #include "cli/designopener.h"
 #include "cli/openingcheck.h"
 #include "design/designlistwriter.h"
+#include "design/designsummary.h"
 #include "distribute/buildservice.h"
 #include "distribute/pictureconversion.h"
 #include "platform/bundledfiles.h"
@@ -242,10 +243,14 @@ int buildDesign(const CliRequest& request)
         printNothingWritten(output);
         return 1;
     }
+    TDesignModel& model = check.model();
+    // A loaded logo or clip the screensaver type leaves out is worth a word;
+    // the build goes on, as asked.
+    if (const QString note = leftOutNote(model); !note.isEmpty())
+        print(stderr, QStringLiteral("tessaloom: note: %1\n").arg(note));
     // A screensaver written ahead had a usable bitmap: there is nothing to say.
     if (built)
         return 0;
-    TDesignModel& model = check.model();
     if (const QString problem = takeConfigBitmap(request, model); !problem.isEmpty())
         errorBox(QStringLiteral("ImageFile of wrong type"), problem);
 

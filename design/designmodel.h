@@ -111,9 +111,7 @@ struct TDesignModel {
     int VideoPreviewWidth = 0;
     int VideoPreviewHeight = 0;
     bool LogoLoaded = false;
-    bool LogoPageActive = true;
     int BgCurrent = 0;
-    bool TiledUpdating = false;
     int AudioCurrent = 0;
 
     // Removes picture `index` (0 <= index < BgImgCount), moving every later

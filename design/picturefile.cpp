@@ -52,18 +52,26 @@ QSize readPictureSize(const QString& path)
     return picture.size();
 }
 
-QString pictureFileFilter()
+QStringList pictureFileSuffixes()
 {
     // The usual names first, then whatever else this machine's plugins read.
     const QList<QByteArray> preferred = {"jpg", "jpeg", "png",  "webp", "gif",
                                          "tif", "tiff", "heic", "heif", "avif"};
     const QList<QByteArray> supported = QImageReader::supportedImageFormats();
-    QStringList patterns;
+    QStringList suffixes;
     for (const QByteArray& suffix : preferred) {
         if (supported.contains(suffix))
-            patterns << QStringLiteral("*.") + QString::fromLatin1(suffix);
+            suffixes << QString::fromLatin1(suffix);
     }
-    patterns << QStringLiteral("*.bmp");
+    suffixes << QStringLiteral("bmp");
+    return suffixes;
+}
+
+QString pictureFileFilter()
+{
+    QStringList patterns;
+    for (const QString& suffix : pictureFileSuffixes())
+        patterns << QStringLiteral("*.") + suffix;
     return QStringLiteral("Pictures (%1)|%2")
         .arg(patterns.join(QLatin1Char(' ')), patterns.join(QLatin1Char(';')));
 }

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 namespace tlm {
 
@@ -21,5 +22,7 @@ QSize readPictureSize(const QString& path);
 // The file dialogs' filter for pictures, "Pictures (*.jpg *.jpeg ... *.bmp)"
 // with its patterns, listing what readPictureFile() reads on this machine.
 QString pictureFileFilter();
+// The suffixes of that filter, lower case without the dot.
+QStringList pictureFileSuffixes();
 
 } // namespace tlm

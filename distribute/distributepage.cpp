@@ -3,12 +3,16 @@
 #include "distribute/distributepage.h"
 
 #include "design/designlistwriter.h"
+#include "design/designsummary.h"
 #include "design/picturefile.h"
 #include "distribute/buildservice.h"
 #include "distribute/conversionprogress.h"
 #include "distribute/nameform.h"
 #include "distribute/pictureconversion.h"
+#include "distribute/savepreview.h"
+#include "distribute/scratchfolder.h"
 #include "platform/controls.h"
+#include "platform/designersettings.h"
 #include "platform/dialogs.h"
 #include "platform/errorreport.h"
 #include "platform/errors.h"
@@ -17,11 +21,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QLocale>
 #include <QMenu>
 #include <QPixmap>
 #include <QProgressBar>
@@ -40,6 +46,7 @@ const QString kChooseConfigBitmap = QStringLiteral("Please choose a 'Config' bit
 const QString kConfigImageHint = QStringLiteral("Config menu Bitmap");
 constexpr int kConfigImageWidth = 279;
 constexpr int kConfigImageHeight = 63;
+const char* const kConfigBitmapKey = "Distribute/ConfigBitmap";
 
 // The picture's hint shows over its place while the picture is hidden and
 // the panel behind it is what the pointer rests on.
@@ -90,7 +97,7 @@ void TDistributePage::buildPage()
 {
     ConfigGroup = new QGroupBox(QStringLiteral("Personalyze the \"Config\" menu"), this);
     ConfigGroup->setObjectName(QStringLiteral("ConfigGroup"));
-    ConfigGroup->setGeometry(8, 8, 345, 262);
+    ConfigGroup->setGeometry(8, 8, 345, 258);
 
     ConfigImagePanel = new QLabel(QStringLiteral("No Bitmap Selected....."), ConfigGroup);
     ConfigImagePanel->setObjectName(QStringLiteral("ConfigImagePanel"));
@@ -164,10 +171,17 @@ void TDistributePage::buildPage()
         *row.edit = edit;
         y += 26;
     }
+    restoreConfigMenu();
 
     CreateFilesGroup = new QGroupBox(QStringLiteral("Create distributable files"), this);
     CreateFilesGroup->setObjectName(QStringLiteral("CreateFilesGroup"));
-    CreateFilesGroup->setGeometry(8, 278, 345, 82);
+    CreateFilesGroup->setGeometry(8, 267, 345, 85);
+    // What the saver will show, so that a logo or clip the screensaver type
+    // leaves out is seen before a build.
+    m_summary = new QLabel(CreateFilesGroup);
+    m_summary->setObjectName(QStringLiteral("DesignSummary"));
+    m_summary->setGeometry(16, 17, 313, 14);
+    m_summary->setTextFormat(Qt::PlainText);
     struct BuildButton {
         QPushButton** button;
         const char* name;
@@ -176,24 +190,27 @@ void TDistributePage::buildPage()
         int x;
     };
     const BuildButton buttons[] = {
-        {&SaveScrBtn, "SaveScrBtn", "Save as .scr", "Save as .scr screensaver file", 16},
-        {&SaveZipBtn, "SaveZipBtn", "Save as .zip", "Save as compressed .zip file", 127},
-        {&SaveSetupBtn, "SaveSetupBtn", "Save as Setup", "Save as setup program", 238},
+        {&SaveScrBtn, "SaveScrBtn", "Save as .scr", "Save as .scr screensaver file", 12},
+        {&SaveZipBtn, "SaveZipBtn", "Save as .zip", "Save as compressed .zip file", 93},
+        {&SaveSetupBtn, "SaveSetupBtn", "Save as Setup", "Save as setup program", 174},
+        {&PreviewBtn, "PreviewBtn", "Pre&view",
+         "Play the design in a window of the screen's size; a key closes it", 255},
     };
     for (const BuildButton& b : buttons) {
         auto* button = new QPushButton(QLatin1String(b.caption), CreateFilesGroup);
         button->setObjectName(QLatin1String(b.name));
         button->setToolTip(QLatin1String(b.hint));
-        button->setGeometry(b.x, 20, 91, 25);
+        button->setGeometry(b.x, 33, 78, 23);
         *b.button = button;
     }
+    onButtonClick(PreviewBtn, this, [this] { PreviewBtnClick(); });
     auto* targetLabel = new QLabel(QStringLiteral("&Build for:"), CreateFilesGroup);
-    targetLabel->setGeometry(16, 52, 60, 22);
+    targetLabel->setGeometry(16, 59, 60, 22);
     TargetSystemBox = new QComboBox(CreateFilesGroup);
     TargetSystemBox->setObjectName(QStringLiteral("TargetSystemBox"));
     TargetSystemBox->setToolTip(QStringLiteral("The system the screensaver, zip or setup "
                                                "package is built for"));
-    TargetSystemBox->setGeometry(80, 52, 120, 22);
+    TargetSystemBox->setGeometry(80, 59, 120, 22);
     targetLabel->setBuddy(TargetSystemBox);
     for (const TargetSystem t : {TargetSystem::Linux, TargetSystem::Windows})
         TargetSystemBox->addItem(targetSystemCaption(t), targetSystemKey(t));
@@ -202,12 +219,12 @@ void TDistributePage::buildPage()
     connect(TargetSystemBox, &QComboBox::activated, this,
             [this] { rememberTargetSystem(buildTarget()); });
     auto* pictureLabel = new QLabel(QStringLiteral("&Pictures:"), CreateFilesGroup);
-    pictureLabel->setGeometry(208, 52, 50, 22);
+    pictureLabel->setGeometry(208, 59, 50, 22);
     MaxPictureBox = new QComboBox(CreateFilesGroup);
     MaxPictureBox->setObjectName(QStringLiteral("MaxPictureBox"));
     MaxPictureBox->setToolTip(QStringLiteral("The largest picture stored; larger ones, and kinds "
                                              "the system does not show, are converted"));
-    MaxPictureBox->setGeometry(258, 52, 80, 22);
+    MaxPictureBox->setGeometry(258, 59, 80, 22);
     pictureLabel->setBuddy(MaxPictureBox);
     MaxPictureBox->addItem(QStringLiteral("3840 x 2160"), QStringLiteral("3840x2160"));
     MaxPictureBox->addItem(QStringLiteral("1920 x 1080"), QStringLiteral("1920x1080"));
@@ -240,10 +257,82 @@ void TDistributePage::ConfigBitmapLoadClick()
         errorBox(QStringLiteral("ImageFile of wrong type"), bitmap.problem);
         return;
     }
+    showConfigBitmap(bitmap);
+    m_model.ConfigBitmapFile = path;
+    TDesignerSettings().setValue(QLatin1String(kConfigBitmapKey), path);
+}
+
+void TDistributePage::showConfigBitmap(const ConfigBitmap& bitmap)
+{
     ConfigImage->setPixmap(QPixmap::fromImage(bitmap.image.scaled(
         kConfigImageWidth, kConfigImageHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     ConfigImage->show();
+}
+
+void TDistributePage::restoreConfigMenu()
+{
+    // The "Config" menu belongs to the user rather than to a design: it is
+    // kept between runs in the settings, and a bitmap that has gone since
+    // is left out without a word.
+    TDesignerSettings settings;
+    const QList<QLineEdit*> edits = configTextEdits();
+    for (int i = 0; i < edits.size(); ++i) {
+        const QString key = QStringLiteral("Distribute/ConfigText%1").arg(i + 1);
+        edits[i]->setText(settings.value(key).toString());
+        connect(edits[i], &QLineEdit::textEdited, this,
+                [key](const QString& text) { TDesignerSettings().setValue(key, text); });
+    }
+    const QString path = settings.value(QLatin1String(kConfigBitmapKey)).toString();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    const ConfigBitmap bitmap = loadConfigBitmap(path);
+    if (bitmap.image.isNull())
+        return;
+    showConfigBitmap(bitmap);
     m_model.ConfigBitmapFile = path;
+}
+
+QList<QLineEdit*> TDistributePage::configTextEdits() const
+{
+    return {TextUnderBitmap, TextRow1, TextRow2, TextRow3, TextRow4};
+}
+
+void TDistributePage::refreshSummary()
+{
+    m_summary->setText(designSummary(m_model));
+    m_summary->setToolTip(m_summary->text());
+}
+
+QString TDistributePage::summaryText() const
+{
+    return m_summary->text();
+}
+
+void TDistributePage::showEvent(QShowEvent* event)
+{
+    refreshSummary();
+    QWidget::showEvent(event);
+}
+
+bool TDistributePage::confirmLeftOut()
+{
+    refreshSummary();
+    const QString note = leftOutNote(m_model);
+    return note.isEmpty() || askYesNo(note + QStringLiteral(" Build anyway?"));
+}
+
+void TDistributePage::reportBuild(const QString& target, const BuildResult& result)
+{
+    QString line;
+    if (result.ok() && result.written)
+        line = QStringLiteral("Wrote %1 (%2)")
+                   .arg(target, QLocale::c().formattedDataSize(QFileInfo(target).size()));
+    else if (result.error == BuildError::Cancelled)
+        line = QStringLiteral("Build cancelled: nothing written");
+    else if (!result.ok())
+        line = QStringLiteral("Build failed: %1").arg(result.message);
+    if (!line.isEmpty())
+        Q_EMIT buildReported(line);
 }
 
 TargetSystem TDistributePage::buildTarget() const
@@ -315,12 +404,15 @@ void TDistributePage::SaveScrBtnClick()
         return;
     }
     writeDesignList(m_model, m_designList);
+    if (!confirmLeftOut())
+        return;
     m_saveDialog.Filter = QStringLiteral("ScreenSaver *.scr|*.scr");
     m_saveDialog.FileName = systemFilePath(QStringLiteral("*.scr"));
     if (!m_saveDialog.Execute())
         return;
     const BuildResult result =
         runBuild(buildRequest(PackageKind::Screensaver, m_saveDialog.FileName));
+    reportBuild(m_saveDialog.FileName, result);
     // A cancelled build wrote nothing, as asked: nothing to say.
     if (!result.ok() && result.error != BuildError::Cancelled)
         warningBox(kUnableToWrite, result.message);
@@ -343,6 +435,8 @@ void TDistributePage::SaveZipBtnClick()
         warningBox(kChooseConfigBitmap);
         return;
     }
+    if (!confirmLeftOut())
+        return;
     ZipProgressBar->setValue(0);
     ZipProgressBar->show();
     writeDesignList(m_model, m_designList);
@@ -352,7 +446,9 @@ void TDistributePage::SaveZipBtnClick()
         ZipProgressBar->hide();
         return;
     }
-    reportPackageFailure(runBuild(buildRequest(PackageKind::Zip, m_saveDialog.FileName)));
+    const BuildResult result = runBuild(buildRequest(PackageKind::Zip, m_saveDialog.FileName));
+    reportBuild(m_saveDialog.FileName, result);
+    reportPackageFailure(result);
 }
 
 void TDistributePage::SaveSetupBtnClick()
@@ -361,6 +457,8 @@ void TDistributePage::SaveSetupBtnClick()
         warningBox(kChooseConfigBitmap);
         return;
     }
+    if (!confirmLeftOut())
+        return;
     if (!NameForm->ShowModal())
         return;
     const QString name = NameForm->ScreenSaverName->text();
@@ -373,15 +471,62 @@ void TDistributePage::SaveSetupBtnClick()
     ZipProgressBar->setValue(0);
     ZipProgressBar->show();
     writeDesignList(m_model, m_designList);
-    m_saveDialog.Filter = QStringLiteral("ScreenSaver Setup Setup.exe|*.exe");
-    m_saveDialog.FileName = systemFilePath(QStringLiteral("Setup.exe"));
+    // A Linux desktop types a file by its name: "Setup.exe" would be offered
+    // to Wine, a ".run" file is run.
+    const bool forLinux = buildTarget() == TargetSystem::Linux;
+    m_saveDialog.Filter = forLinux ? QStringLiteral("Setup program *.run|*.run|"
+                                                    "ScreenSaver Setup Setup.exe|*.exe")
+                                   : QStringLiteral("ScreenSaver Setup Setup.exe|*.exe");
+    const QString proposed = forLinux ? linuxSetupFileName(name) : QStringLiteral("Setup.exe");
+    m_saveDialog.FileName = systemFilePath(proposed);
     if (!m_saveDialog.Execute()) {
         ZipProgressBar->hide();
         return;
     }
     BuildRequest request = buildRequest(PackageKind::Setup, m_saveDialog.FileName);
     request.setupName = name;
-    reportPackageFailure(runBuild(request));
+    const BuildResult result = runBuild(request);
+    reportBuild(m_saveDialog.FileName, result);
+    reportPackageFailure(result);
+}
+
+QString TDistributePage::linuxSetupFileName(const QString& name)
+{
+    // The name as a file name: separators and controls become '-'.
+    QString file;
+    for (const QChar c : name.trimmed()) {
+        const bool unsafe =
+            c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control;
+        file += unsafe ? QLatin1Char('-') : c;
+    }
+    if (file.isEmpty() || file.startsWith(QLatin1Char('.')))
+        file.prepend(QStringLiteral("Saver"));
+    return file + QStringLiteral("-setup.run");
+}
+
+void TDistributePage::PreviewBtnClick()
+{
+    // A plain screensaver of the design as it stands, for this system, in
+    // the scratch folder: nothing is asked and nothing is saved.
+    writeDesignList(m_model, m_designList);
+    const QString target = scratchFilePath(QStringLiteral("preview.scr"));
+    delete m_preview;
+    BuildRequest request = buildRequest(PackageKind::Screensaver, target);
+    request.personalised = false;
+    request.system = hostTargetSystem();
+    const BuildResult result = runBuild(request);
+    if (!result.ok()) {
+        reportBuild(target, result);
+        if (result.error != BuildError::Cancelled)
+            showErrorReport(result.message);
+        return;
+    }
+    m_preview = new TSavePreview(window());
+    m_preview->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_preview, &TSavePreview::failed, this, [this](const QString& message) {
+        Q_EMIT buildReported(QStringLiteral("Preview failed: %1").arg(message));
+    });
+    m_preview->start(target);
 }
 
 void TDistributePage::CreateFileA(const QString& fileName, bool personalised)

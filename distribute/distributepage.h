@@ -2,9 +2,11 @@
 
 #include "design/designlist.h"
 #include "design/designmodel.h"
+#include "distribute/savepreview.h"
 #include "distribute/targetsystem.h"
 #include "platform/filedialog.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QAction;
@@ -27,6 +29,7 @@ namespace tlm {
 class TNameForm;
 struct BuildRequest;
 struct BuildResult;
+struct ConfigBitmap;
 enum class PackageKind;
 
 // The Distribute page: the "Config" menu personalisation and the builds of
@@ -53,6 +56,11 @@ public:
     // ("ConversionProgress") names each and offers to cancel the build.
     BuildResult runBuild(const BuildRequest& request);
     void ConfigBitmapLoadClick();
+    // The line of what the saver will show, as it stands now.
+    QString summaryText() const;
+    void refreshSummary();
+    // The setup program's proposed name for Linux: "My Saver-setup.run".
+    static QString linuxSetupFileName(const QString& name);
     void SaveScrBtnClick();
     void SaveZipBtnClick();
     void SaveSetupBtnClick();
@@ -72,6 +80,7 @@ public:
     QPushButton* SaveScrBtn = nullptr;
     QPushButton* SaveZipBtn = nullptr;
     QPushButton* SaveSetupBtn = nullptr;
+    QPushButton* PreviewBtn = nullptr;
     // "Build for": the system the three buttons build for; a choice made
     // here is remembered between runs.
     QComboBox* TargetSystemBox = nullptr;
@@ -91,9 +100,22 @@ Q_SIGNALS:
     void archiveEnded();
     // A conversion starts ("Converting beach.heic"), shown in the progress.
     void conversionStarted(const QString& message);
+    // A build from one of the page's commands ended: the file written and
+    // its size, or why nothing was ("Wrote /home/u/Saver.scr (1.2 MiB)").
+    void buildReported(const QString& line);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildPage();
+    void restoreConfigMenu();
+    void showConfigBitmap(const ConfigBitmap& bitmap);
+    QList<QLineEdit*> configTextEdits() const;
+    // Asks once whether to go on when the screensaver type leaves out a
+    // loaded logo or clip; true to build.
+    bool confirmLeftOut();
+    void reportBuild(const QString& target, const BuildResult& result);
     void reportPackageFailure(const BuildResult& result);
 
     TDesignModel& m_model;
@@ -102,6 +124,8 @@ private:
     TFileDialog& m_saveDialog;
     QMenu* m_menu;
     QProgressBar* ZipProgressBar;
+    QLabel* m_summary = nullptr;
+    QPointer<TSavePreview> m_preview;
 };
 
 } // namespace tlm

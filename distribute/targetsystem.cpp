@@ -1,23 +1,12 @@
 #include "distribute/targetsystem.h"
 
+#include "platform/designersettings.h"
 #include "platform/installdir.h"
 #include "platform/systemdir.h"
-
-#include <QSettings>
 
 namespace tlm {
 
 namespace {
-
-// The designer's own settings (beside the installation record).
-class TDesignerSettings : public QSettings {
-public:
-    TDesignerSettings()
-        : QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tessaloom"),
-                    QStringLiteral("Designer"))
-    {
-    }
-};
 
 const char* const kSettingKey = "Distribute/TargetSystem";
 

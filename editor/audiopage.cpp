@@ -2,6 +2,7 @@
 #include "editor/audiopage.h"
 
 #include "design/designopening.h"
+#include "editor/droppedfiles.h"
 #include "editor/tmediaplayer.h"
 #include "editor/tsimplecombobox.h"
 #include "platform/controls.h"
@@ -11,6 +12,8 @@
 #include "platform/ttimer.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +32,8 @@ const QString kAudioFilter =
                    "*.wav;*.mid;*.mp3;*.ogg;*.opus;*.flac;*.m4a;*.aac|"
                    "Wav Audio File *.wav|*.wav|Midi Audio File *.mid|*.mid");
 const QString kListCaption = QStringLiteral("Audio File List");
+// The suffixes of the filter's first entry: what "Add folder…" takes.
+const QStringList kSoundSuffixes = {"wav", "mid", "mp3", "ogg", "opus", "flac", "m4a", "aac"};
 
 // Stopping the preview is a courtesy before the playlist changes; whatever
 // the player says about it does not matter.
@@ -48,7 +53,30 @@ TAudioPage::TAudioPage(TDesignModel& model, TFileDialog& openDialog, QMenu* menu
     , m_menu(menu)
 {
     setObjectName(QStringLiteral("AudioTab"));
+    setAcceptDrops(true);
     buildPage();
+}
+
+void TAudioPage::dragEnterEvent(QDragEnterEvent* event)
+{
+    acceptFileDrag(event);
+}
+
+void TAudioPage::dropEvent(QDropEvent* event)
+{
+    const QStringList files = takeDroppedFiles(event);
+    if (!files.isEmpty())
+        runHandler([this, files] { addTracks(files); });
+}
+
+void TAudioPage::addFolderClick()
+{
+    if (m_model.AudioNo >= TDesignModel::kAudioLimit)
+        return;
+    const QStringList files =
+        chooseFolderFiles(QStringLiteral("Add the sounds of a folder"), kSoundSuffixes);
+    if (!files.isEmpty())
+        addTracks(files);
 }
 
 void TAudioPage::buildPage()
@@ -102,16 +130,23 @@ void TAudioPage::buildPage()
     BtnChooseAudio->setToolTip(QStringLiteral("Load in an Audio file"));
     BtnChooseAudio->setGeometry(24, 322, 161, 25);
     onButtonClick(BtnChooseAudio, this, [this] { BtnChooseAudioClick(); });
+    AddAudioFolderBtn = new QPushButton(QStringLiteral("Add folder…"), this);
+    AddAudioFolderBtn->setObjectName(QStringLiteral("AddAudioFolderBtn"));
+    AddAudioFolderBtn->setToolTip(QStringLiteral("Add the sounds of a folder, in name order"));
+    AddAudioFolderBtn->setGeometry(189, 322, 76, 25);
+    onButtonClick(AddAudioFolderBtn, this, [this] { addFolderClick(); });
     AudioDelBtn = new QPushButton(QStringLiteral("&Delete"), this);
     AudioDelBtn->setObjectName(QStringLiteral("AudioDelBtn"));
     AudioDelBtn->setToolTip(QStringLiteral("Delete the selected file"));
-    AudioDelBtn->setGeometry(254, 322, 75, 25);
+    AudioDelBtn->setGeometry(269, 322, 60, 25);
     AudioDelBtn->setEnabled(false);
     onButtonClick(AudioDelBtn, this, [this] { AudioDelBtnClick(); });
 
     ChooseAudioMenuItem = m_menu->addAction(QStringLiteral("Choose &Audio"), this,
                                             handler([this] { BtnChooseAudioClick(); }));
     ChooseAudioMenuItem->setObjectName(QStringLiteral("ChooseAudioMenuItem"));
+    m_menu->addAction(QStringLiteral("Add &folder…"), this, handler([this] { addFolderClick(); }))
+        ->setObjectName(QStringLiteral("AddAudioFolderMenuItem"));
     m_menu->addSeparator();
     DeleteAudioMenuItem = m_menu->addAction(QStringLiteral("&Delete selection"), this,
                                             handler([this] { AudioDelBtnClick(); }));
@@ -133,35 +168,55 @@ void TAudioPage::BtnChooseAudioClick()
     if (m.AudioNo >= TDesignModel::kAudioLimit || m.AudioNo < 0)
         return;
     m_openDialog.Filter = kAudioFilter;
-    if (m_openDialog.Execute()) {
-        BtnChooseAudio->setEnabled(false);
-        AudioBox->setEnabled(false);
-        AudioTime->setEnabled(false);
-        AudioDelBtn->setEnabled(false);
-        DeleteAudioMenuItem->setEnabled(false);
-        m.AudioEnabled = false;
-        AudioPlayer->setEnabled(false);
+    if (m_openDialog.Execute())
+        addTrack(m_openDialog.FileName);
+}
 
-        const QString path = m_openDialog.FileName;
-        // The place may still hold a track of a design opened earlier (the
-        // reader fills only the places it lists): a new track starts at 0.
-        m.Audio[m.AudioNo] = AudioTrack{};
-        m.Audio[m.AudioNo].AudioFile = path;
-        m.AudioCurrent = m.AudioNo;
-        if (!OpenAudioPlayer()) {
-            // The rejected file leaves no trace in the playlist's storage, and
-            // the tracks already listed stay in the design: only the page waits
-            // for a file that opens.
-            m.Audio[m.AudioNo] = AudioTrack{};
-            m.AudioEnabled = m.AudioNo > 0;
+void TAudioPage::addTracks(const QStringList& paths)
+{
+    stopQuietly(AudioPlayer->player());
+    for (const QString& path : paths) {
+        if (m_model.AudioNo >= TDesignModel::kAudioLimit)
             return;
-        }
-        AudioBox->addItem(path);
-        AudioBox->setCurrentRow(AudioBox->count() - 1);
-        ++m.AudioNo;
-        AudioTime->setValue(m.Audio[m.AudioCurrent].TimeBetweenTracks);
+        addTrack(path);
     }
-    BtnChooseAudio->setEnabled(true);
+}
+
+bool TAudioPage::addTrack(const QString& path)
+{
+    TDesignModel& m = m_model;
+    if (m.AudioNo >= TDesignModel::kAudioLimit || m.AudioNo < 0)
+        return false;
+    // A file that does not play leaves the playlist, the design and the page
+    // as they were, the preview back on the track it had open.
+    const int previousCurrent = m.AudioCurrent;
+    const QString previousFile =
+        AudioPlayer->player().isOpen() ? AudioPlayer->player().fileName() : QString();
+    // The place may still hold a track of a design opened earlier (the
+    // reader fills only the places it lists): a new track starts at 0.
+    m.Audio[m.AudioNo] = AudioTrack{};
+    m.Audio[m.AudioNo].AudioFile = path;
+    m.AudioCurrent = m.AudioNo;
+    const bool enabled = m.AudioEnabled;
+    if (!OpenAudioPlayer()) {
+        m.Audio[m.AudioNo] = AudioTrack{};
+        m.AudioCurrent = previousCurrent;
+        m.AudioEnabled = enabled;
+        if (!previousFile.isEmpty()) {
+            try {
+                AudioPlayer->player().open(previousFile);
+            } catch (const std::exception&) {
+                AudioPlayer->setEnabled(false);
+            }
+        }
+        return false;
+    }
+    AudioBox->addItem(path);
+    AudioBox->setCurrentRow(AudioBox->count() - 1);
+    ++m.AudioNo;
+    AudioTime->setValue(m.Audio[m.AudioCurrent].TimeBetweenTracks);
+    Q_EMIT playlistChanged();
+    return true;
 }
 
 bool TAudioPage::OpenAudioPlayer()
@@ -225,6 +280,7 @@ void TAudioPage::AudioDelBtnClick()
     m.AudioCurrent = s;
     m.removeTrack(s);
     AudioBox->removeItem(s);
+    Q_EMIT playlistChanged();
     if (m.AudioNo == 0) {
         AudioBox->setEnabled(false);
         AudioTime->setEnabled(false);

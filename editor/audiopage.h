@@ -35,6 +35,11 @@ public:
                QWidget* parent = nullptr);
 
     void BtnChooseAudioClick();
+    // Adds the files at the end of the playlist in the order given, as many
+    // as the playlist takes; each that does not play is said and skipped.
+    void addTracks(const QStringList& paths);
+    // "Add folder…": the folder's sounds in name order, as many as fit.
+    void addFolderClick();
     // Opens track AudioCurrent in the preview player; false (after its
     // message) when the file cannot be played.
     bool OpenAudioPlayer();
@@ -56,6 +61,7 @@ public:
     QLabel* LabelAudioLength = nullptr;
     QPushButton* BtnChooseAudio = nullptr;
     QPushButton* AudioDelBtn = nullptr;
+    QPushButton* AddAudioFolderBtn = nullptr;
     QAction* ChooseAudioMenuItem = nullptr;
     QAction* DeleteAudioMenuItem = nullptr;
     // The preview's progress timer, 500 ms, off until Play.
@@ -63,8 +69,17 @@ public:
 
     TSimpleComboBox* AudioBox = nullptr;
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+Q_SIGNALS:
+    // A track was added or deleted.
+    void playlistChanged();
+
 private:
     void buildPage();
+    bool addTrack(const QString& path);
 
     TDesignModel& m_model;
     TFileDialog& m_openDialog;

@@ -2,8 +2,11 @@
 #include "editor/backgroundpage.h"
 
 #include "design/designopening.h"
+#include "design/designsummary.h"
 #include "design/picturefile.h"
+#include "editor/droppedfiles.h"
 #include "editor/pagelayout.h"
+#include "editor/pathelision.h"
 #include "editor/timage.h"
 #include "editor/tlistbox.h"
 #include "editor/tpanel.h"
@@ -16,6 +19,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,7 +28,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <algorithm>
@@ -35,17 +39,6 @@ namespace {
 const QString kBmpFilter = QStringLiteral("Bmp Image *.bmp|*.bmp");
 const QString kListCaption = QStringLiteral("BackGround Image List");
 const QString kNoBackground = QStringLiteral("No BackGround Selected.....");
-
-const char* const kTransitions[] = {"Cut",
-                                    "Left to Right",
-                                    "Right to Left",
-                                    "Top to Bottom",
-                                    "Bottom to Top",
-                                    "LeftTop to RightBottom",
-                                    "RightBottom to LeftTop",
-                                    "LeftBottom to RightTop",
-                                    "RightTop to LeftBottom",
-                                    "Fade"};
 
 // The ScaleBox entries, in TPictureScale order.
 const char* const kScales[] = {"As placed", "Fit", "Fill"};
@@ -68,17 +61,6 @@ BgPicture& currentPicture(TDesignModel& m)
     return m.Bg[i];
 }
 
-// Entries as wide as the list, whatever their text: the view then cuts the
-// text to fit instead of laying the entries out wider than the list.
-class ListWidthDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        return {0, QStyledItemDelegate::sizeHint(option, index).height()};
-    }
-};
-
 struct TiledUpdate {
     explicit TiledUpdate(bool& flag)
         : m_flag(flag)
@@ -98,7 +80,30 @@ TBackgroundPage::TBackgroundPage(TDesignModel& model, TFileDialog& openDialog, Q
     , m_menu(menu)
 {
     setObjectName(QStringLiteral("BackGroundTab"));
+    setAcceptDrops(true);
     buildPage();
+}
+
+void TBackgroundPage::dragEnterEvent(QDragEnterEvent* event)
+{
+    acceptFileDrag(event);
+}
+
+void TBackgroundPage::dropEvent(QDropEvent* event)
+{
+    const QStringList files = takeDroppedFiles(event);
+    if (!files.isEmpty())
+        runHandler([this, files] { addPictures(files); });
+}
+
+void TBackgroundPage::addFolderClick()
+{
+    if (m_model.BgImgCount >= TDesignModel::kBgLimit)
+        return;
+    const QStringList files =
+        chooseFolderFiles(QStringLiteral("Add the pictures of a folder"), pictureFileSuffixes());
+    if (!files.isEmpty())
+        addPictures(files);
 }
 
 void TBackgroundPage::buildPage()
@@ -123,13 +128,13 @@ void TBackgroundPage::buildPage()
     BgListBox = list;
     BgListBox->setObjectName(QStringLiteral("BgListBox"));
     BgListBox->setToolTip(QStringLiteral("Loaded background images"));
-    // The paths are cut in the middle, so that the file name stays in sight,
-    // instead of a sideways scroll bar taking a row's room; each entry's hint
-    // gives its whole path.
+    // The paths are cut in their folders, so that the file name stays in
+    // sight, instead of a sideways scroll bar taking a row's room; each
+    // entry's hint gives its whole path.
     BgListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     BgListBox->setTextElideMode(Qt::ElideMiddle);
     BgListBox->setUniformItemSizes(true);
-    BgListBox->setItemDelegate(new ListWidthDelegate(BgListBox));
+    BgListBox->setItemDelegate(new TPathItemDelegate(BgListBox));
     // As many whole rows as the room between the edit field and the
     // transition box holds, so that no row shows cut at the bottom.
     BgListBox->addItem(kListCaption);
@@ -157,8 +162,7 @@ void TBackgroundPage::buildPage()
     TransitionBox = new QComboBox(this);
     TransitionBox->setObjectName(QStringLiteral("TransitionBox"));
     TransitionBox->setToolTip(QStringLiteral("The transition types"));
-    for (const char* name : kTransitions)
-        TransitionBox->addItem(QLatin1String(name));
+    TransitionBox->addItems(transitionCaptions());
     TransitionBox->setPlaceholderText(QStringLiteral("Select Transition"));
     TransitionBox->setCurrentIndex(-1);
     TransitionBox->setGeometry(8, 298, 169, 22);
@@ -276,6 +280,8 @@ void TBackgroundPage::buildPage()
     NewImageMenuItem = m_menu->addAction(QStringLiteral("New Image"), this,
                                          handler([this] { BtnSelectBgImgClick(); }));
     NewImageMenuItem->setObjectName(QStringLiteral("NewImageMenuItem"));
+    m_menu->addAction(QStringLiteral("Add &folder…"), this, handler([this] { addFolderClick(); }))
+        ->setObjectName(QStringLiteral("AddBgFolderMenuItem"));
     m_menu->addSeparator();
     DeleteSelectionMenuItem = m_menu->addAction(QStringLiteral("Delete selection"), this,
                                                 handler([this] { BtnDeleteImgClick(); }));
@@ -291,14 +297,34 @@ void TBackgroundPage::BtnSelectBgImgClick()
     m_openDialog.Filter = pictureFileFilter() + QLatin1Char('|') + kBmpFilter;
     if (!m_openDialog.Execute())
         return;
+    addPicture(m_openDialog.FileName);
+}
+
+void TBackgroundPage::addPictures(const QStringList& paths)
+{
+    int index = 0;
+    for (; index < paths.size() && m_model.BgImgCount < TDesignModel::kBgLimit; ++index)
+        addPicture(paths[index]);
+    if (index < paths.size())
+        warningBox(QStringLiteral("A design holds at most %1 background pictures: %2 files were "
+                                  "not added")
+                       .arg(TDesignModel::kBgLimit)
+                       .arg(paths.size() - index));
+}
+
+bool TBackgroundPage::addPicture(const QString& path)
+{
+    TDesignModel& m = m_model;
+    if (m.BgImgCount >= TDesignModel::kBgLimit)
+        return false;
     const int index = m.BgImgCount;
-    m.Bg[index].BgFileName = m_openDialog.FileName;
+    m.Bg[index].BgFileName = path;
     m.BgCurrent = index;
     if (!OnBgFileLoad()) {
         // Nothing is added; the selected picture stays the one edited.
         m.Bg[index] = BgPicture{};
         m.BgCurrent = qMax(0, BgListBox->currentRow());
-        return;
+        return false;
     }
     BgListBox->addItem(m.Bg[index].BgFileName);
     BgListBox->setCurrentRow(BgListBox->count() - 1);
@@ -317,6 +343,8 @@ void TBackgroundPage::BtnSelectBgImgClick()
     ++m.BgImgCount;
     if (m.BgImgCount == 1)
         BgEnable();
+    Q_EMIT designChanged();
+    return true;
 }
 
 bool TBackgroundPage::OnBgFileLoad()
@@ -411,7 +439,7 @@ void TBackgroundPage::ScaleBoxChange()
 
 void TBackgroundPage::SetTiledControls()
 {
-    TiledUpdate updating(m_model.TiledUpdating);
+    TiledUpdate updating(m_tiledUpdating);
     const BgPicture& p = currentPicture(m_model);
     ChkTiled->setChecked(p.BgTiled);
     RadMoved->setChecked(p.BgMoved);
@@ -462,7 +490,7 @@ void TBackgroundPage::PosYBgBarChange()
 
 void TBackgroundPage::ChkTiledClick()
 {
-    if (m_model.TiledUpdating)
+    if (m_tiledUpdating)
         return;
     BgPicture& p = currentPicture(m_model);
     p.BgTiled = ChkTiled->isChecked();
@@ -535,7 +563,7 @@ void TBackgroundPage::showNoPictures()
     }
     for (QLabel* label : {BgSpeedValue, BgTransTimeValue, PosXBgValue, PosYBgValue})
         label->setText(kNoValue);
-    TiledUpdate updating(m_model.TiledUpdating);
+    TiledUpdate updating(m_tiledUpdating);
     ChkTiled->setChecked(false);
     RadStraight->setChecked(true);
     RadH->setChecked(true);

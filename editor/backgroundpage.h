@@ -33,6 +33,12 @@ public:
                     QWidget* parent = nullptr);
 
     void BtnSelectBgImgClick();
+    // Adds the pictures in the order given, up to the design's limit (a box
+    // says how many were left out); each that does not load is said and
+    // skipped.
+    void addPictures(const QStringList& paths);
+    // "Add folder…": the folder's pictures in name order, as many as fit.
+    void addFolderClick();
     // Loads picture BgCurrent into the preview; false (after its message)
     // when the file is not a usable BMP.
     bool OnBgFileLoad();
@@ -52,6 +58,8 @@ public:
     // BgDisable for a design without pictures: the edit field, the transition
     // box, the bars, their labels and the tiling controls as at start.
     void showNoPictures();
+    // True while the tiling controls are being set from code.
+    bool tiledUpdating() const { return m_tiledUpdating; }
     TPanel* BgPanel = nullptr;
     TImage* BgImage = nullptr;
     QComboBox* TransitionBox = nullptr;
@@ -79,12 +87,17 @@ public:
 
     QListWidget* BgListBox = nullptr;
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 Q_SIGNALS:
-    // The list of pictures changed (one was deleted).
+    // The list of pictures changed (one was added or deleted).
     void designChanged();
 
 private:
     void buildPage();
+    bool addPicture(const QString& path);
     // Shows a fitted or filled picture scaled into the preview as the
     // screensaver scales it on a screen; an as-placed one is left at its
     // half size and offset.
@@ -93,6 +106,9 @@ private:
     TDesignModel& m_model;
     TFileDialog& m_openDialog;
     QMenu* m_menu;
+    // Set while the tiling controls are set from code, so that their
+    // handlers store nothing.
+    bool m_tiledUpdating = false;
     // The current picture's own size, as loaded into the preview.
     QSize m_naturalSize;
 };

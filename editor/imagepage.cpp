@@ -3,6 +3,7 @@
 
 #include "design/designopening.h"
 #include "design/picturefile.h"
+#include "editor/droppedfiles.h"
 #include "editor/pagelayout.h"
 #include "editor/timage.h"
 #include "editor/tpanel.h"
@@ -13,6 +14,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -90,6 +93,7 @@ TImagePage::TImagePage(TDesignModel& model, TFileDialog& openDialog, QMenu* menu
     , m_menu(menu)
 {
     setObjectName(QStringLiteral("ImageTab"));
+    setAcceptDrops(true);
     buildPage();
 }
 
@@ -195,17 +199,8 @@ void TImagePage::ImageLoadBtnClick()
     if (!m_openDialog.Execute())
         return;
     TDesignModel& m = m_model;
-    if (m.LogoPageActive) {
-        m.ImageFile = m_openDialog.FileName;
-        OnImageLoad();
-        m.ImageWidth = Image->width();
-        m.ImageHeight = Image->height();
-        // Lowering a maximum below the position clamps it and runs the bar's
-        // handler; the reset below puts the natural size back.
-        ImgWidthBar->setMaximum(3 * m.ImageWidth);
-        ImgHeightBar->setMaximum(3 * m.ImageHeight);
-        m.LogoLoaded = true;
-        BtnSizeResetClick();
+    if (m_logoPageActive) {
+        loadLogo(m_openDialog.FileName);
         return;
     }
     if (m.LogoLoaded) {
@@ -216,6 +211,39 @@ void TImagePage::ImageLoadBtnClick()
         errorBox(QStringLiteral("First load the Logo !!"));
         m.MaskLoaded = false;
     }
+}
+
+void TImagePage::loadLogo(const QString& path)
+{
+    TDesignModel& m = m_model;
+    m.ImageFile = path;
+    OnImageLoad();
+    m.ImageWidth = Image->width();
+    m.ImageHeight = Image->height();
+    // Lowering a maximum below the position clamps it and runs the bar's
+    // handler; the reset below puts the natural size back.
+    ImgWidthBar->setMaximum(3 * m.ImageWidth);
+    ImgHeightBar->setMaximum(3 * m.ImageHeight);
+    m.LogoLoaded = true;
+    BtnSizeResetClick();
+}
+
+void TImagePage::dragEnterEvent(QDragEnterEvent* event)
+{
+    acceptFileDrag(event);
+}
+
+void TImagePage::dropEvent(QDropEvent* event)
+{
+    // One logo: the first picture dropped, on either tab of the page.
+    const QStringList files = takeDroppedFiles(event);
+    if (files.isEmpty())
+        return;
+    const QString logo = files.first();
+    runHandler([this, logo] {
+        ImageControl->setCurrentWidget(Logo);
+        loadLogo(logo);
+    });
 }
 
 void TImagePage::OnImageLoad()
@@ -303,7 +331,7 @@ void TImagePage::ImageControlEnter()
     const QString text = logo ? kChooseImage : kChooseMask;
     ImageLoadBtn->setText(text);
     ChooseImageMenuItem->setText(text);
-    m_model.LogoPageActive = logo;
+    m_logoPageActive = logo;
 }
 
 void TImagePage::RadMaskEnabledClick()

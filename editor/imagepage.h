@@ -35,6 +35,8 @@ public:
 
     void ImageLoadBtnClick();
     void OnImageLoad();
+    // Makes the picture at `path` the logo, at its own size.
+    void loadLogo(const QString& path);
     void OnMaskLoad();
     void ImgWidthBarChange();
     void ImgHeightBarChange();
@@ -44,6 +46,8 @@ public:
     // Brings the logo of a design just read back at the size it names; with
     // `readable` false the logo is known not to load and the page stays empty.
     void restoreLogo(bool readable = true);
+    // True while the Logo tab, not the Mask tab, is in front.
+    bool logoPageActive() const { return m_logoPageActive; }
     QTabWidget* ImageControl = nullptr;
     QWidget* Logo = nullptr;
     QWidget* Mask = nullptr;
@@ -66,6 +70,10 @@ public:
     QRadioButton* VideoScrBtn = nullptr;
     QRadioButton* ImageScrBtn = nullptr;
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void buildPage();
     // The previews, bars and mask check box as at start, without running any
@@ -76,6 +84,8 @@ private:
     TDesignModel& m_model;
     TFileDialog& m_openDialog;
     QMenu* m_menu;
+    // The Logo tab is in front (else the Mask tab): what "C&hoose ..." loads.
+    bool m_logoPageActive = true;
 };
 
 } // namespace tlm

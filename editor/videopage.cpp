@@ -3,6 +3,7 @@
 
 #include "design/clipfile.h"
 #include "design/designopening.h"
+#include "editor/droppedfiles.h"
 #include "editor/tpanel.h"
 #include "editor/tupdown.h"
 #include "platform/controls.h"
@@ -12,6 +13,8 @@
 #include "preview/videofloat.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,7 +73,28 @@ TVideoPage::TVideoPage(TDesignModel& model, TFileDialog& openDialog, QMenu* menu
     , m_menu(menu)
 {
     setObjectName(QStringLiteral("VideoTab"));
+    setAcceptDrops(true);
     buildPage();
+}
+
+void TVideoPage::dragEnterEvent(QDragEnterEvent* event)
+{
+    acceptFileDrag(event);
+}
+
+void TVideoPage::dropEvent(QDropEvent* event)
+{
+    // The first file dropped becomes the clip, in place of the one loaded.
+    const QStringList files = takeDroppedFiles(event);
+    if (files.isEmpty())
+        return;
+    const QString clip = files.first();
+    runHandler([this, clip] {
+        if (m_model.VideoLoaded)
+            OnVideoDisable();
+        m_model.VideoFile = clip;
+        OnVideoEnable();
+    });
 }
 
 void TVideoPage::buildPage()

@@ -80,6 +80,10 @@ public:
     QAction* TopRightMenu = nullptr;
     QAction* BottomRightMenu = nullptr;
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void buildPage();
     void setVideoControlsEnabled(bool enabled);

@@ -19,7 +19,8 @@ struct MessageRequest {
     QString detail; // extra text a box may show on request (the precise cause)
 };
 
-enum class FileDialogKind { Open, Save };
+// Folder chooses an existing folder (the filter is not used).
+enum class FileDialogKind { Open, Save, Folder };
 
 struct FileDialogRequest {
     FileDialogKind kind = FileDialogKind::Open;

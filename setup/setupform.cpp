@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -148,9 +149,18 @@ TSetupForm::TSetupForm(const TUnzipLibrary& library, QByteArrayView archive,
     idle->addWidget(ChkIdleStart);
     idle->addWidget(IdleMinutes);
     idle->addStretch();
-    ResultLabel = new QLabel(this);
-    ResultLabel->setWordWrap(true);
-    ResultLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The result names long paths: a box that wraps them anywhere and is
+    // tall enough for the lines of a result, so that nothing is cut off.
+    ResultText = new QPlainTextEdit(this);
+    ResultText->setObjectName(QStringLiteral("ResultText"));
+    ResultText->setReadOnly(true);
+    ResultText->setFrameShape(QFrame::NoFrame);
+    ResultText->setBackgroundRole(QPalette::Window);
+    ResultText->viewport()->setAutoFillBackground(false);
+    ResultText->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    ResultText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ResultText->setMinimumHeight(6 * ResultText->fontMetrics().lineSpacing());
+    ResultText->setMinimumWidth(48 * ResultText->fontMetrics().averageCharWidth());
     InstallBtn = new QPushButton(QStringLiteral("&Install"), this);
     InstallBtn->setDefault(true);
     UninstallBtn = new QPushButton(QStringLiteral("&Uninstall"), this);
@@ -164,13 +174,13 @@ TSetupForm::TSetupForm(const TUnzipLibrary& library, QByteArrayView archive,
     buttons->addWidget(InstallBtn);
     buttons->addWidget(CancelBtn);
     // Names come from the package: never read them as markup.
-    for (QLabel* label : {NameLabel, TargetLabel, ResultLabel})
+    for (QLabel* label : {NameLabel, TargetLabel})
         label->setTextFormat(Qt::PlainText);
     layout->addWidget(NameLabel);
     layout->addWidget(TargetLabel);
     layout->addWidget(ChkXScreenSaver);
     layout->addLayout(idle);
-    layout->addWidget(ResultLabel);
+    layout->addWidget(ResultText);
     layout->addLayout(buttons);
     onButtonClick(InstallBtn, this, [this] { InstallBtnClick(); });
     onButtonClick(UninstallBtn, this, [this] { UninstallBtnClick(); });
@@ -181,7 +191,7 @@ void TSetupForm::InstallBtnClick()
 {
     try {
         if (!runInstall(m_library, m_archive, m_plan, false, askYesNo)) {
-            ResultLabel->setText(QStringLiteral("Nothing was installed."));
+            ResultText->setPlainText(QStringLiteral("Nothing was installed."));
             return;
         }
     } catch (const std::exception& e) {
@@ -201,11 +211,11 @@ void TSetupForm::UninstallBtnClick()
         return;
     try {
         const QStringList removed = uninstallScreensaver(m_plan.folder, m_plan.fileName);
-        ResultLabel->setText(uninstalledText(m_plan.title, removed));
+        ResultText->setPlainText(uninstalledText(m_plan.title, removed));
         UninstallBtn->setVisible(false);
     } catch (const std::exception& e) {
         errorBox(errorMessage(e));
-        ResultLabel->setText(errorMessage(e));
+        ResultText->setPlainText(errorMessage(e));
     }
 }
 
@@ -217,7 +227,7 @@ void TSetupForm::CancelBtnClick()
 void TSetupForm::finish(int exitCode, const QString& result)
 {
     m_exitCode = exitCode;
-    ResultLabel->setText(result);
+    ResultText->setPlainText(result);
     InstallBtn->setEnabled(false);
     UninstallBtn->setVisible(false);
     ChkXScreenSaver->setEnabled(false);

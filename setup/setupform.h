@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 
@@ -32,7 +33,7 @@ public:
     QCheckBox* ChkXScreenSaver = nullptr;
     QCheckBox* ChkIdleStart = nullptr;
     QSpinBox* IdleMinutes = nullptr;
-    QLabel* ResultLabel = nullptr;
+    QPlainTextEdit* ResultText = nullptr;
     QPushButton* InstallBtn = nullptr;
     QPushButton* UninstallBtn = nullptr;
     QPushButton* CancelBtn = nullptr;

@@ -147,11 +147,12 @@ void TestAudioPage::initialState()
     QCOMPARE(form.audioPage()->AudioTimer->interval(), 500);
     QVERIFY(!form.audioPage()->AudioPlayer->player().isOpen());
     QVERIFY(!form.audioPage()->AudioPlayer->isEnabled());
-    QCOMPARE(form.AudioMenu->actions().size(), 3);
+    QCOMPARE(form.AudioMenu->actions().size(), 4);
     QCOMPARE(form.AudioMenu->actions()[0], form.audioPage()->ChooseAudioMenuItem);
     QCOMPARE(form.audioPage()->ChooseAudioMenuItem->text(), QStringLiteral("Choose &Audio"));
-    QVERIFY(form.AudioMenu->actions()[1]->isSeparator());
-    QCOMPARE(form.AudioMenu->actions()[2], form.audioPage()->DeleteAudioMenuItem);
+    QCOMPARE(form.AudioMenu->actions()[1]->text(), QStringLiteral("Add &folder…"));
+    QVERIFY(form.AudioMenu->actions()[2]->isSeparator());
+    QCOMPARE(form.AudioMenu->actions()[3], form.audioPage()->DeleteAudioMenuItem);
     QCOMPARE(form.audioPage()->DeleteAudioMenuItem->text(), QStringLiteral("&Delete selection"));
     QVERIFY(!form.audioPage()->DeleteAudioMenuItem->isEnabled());
     QVERIFY(!form.model().AudioEnabled);
@@ -261,8 +262,9 @@ void TestAudioPage::rejectsFile()
     QCOMPARE(m.AudioNo, 0);
     QCOMPARE(form.audioPage()->AudioBox->count(), 0);
     QCOMPARE(m.Audio[0].AudioFile, QString());
+    // The page stays as it was: an empty playlist, its button ready.
     QVERIFY(!m.AudioEnabled);
-    QVERIFY(!form.audioPage()->BtnChooseAudio->isEnabled());
+    QVERIFY(form.audioPage()->BtnChooseAudio->isEnabled());
     QVERIFY(!form.audioPage()->AudioBox->isEnabled());
     QVERIFY(!form.audioPage()->AudioTime->isEnabled());
     QVERIFY(!form.audioPage()->AudioDelBtn->isEnabled());
@@ -270,10 +272,9 @@ void TestAudioPage::rejectsFile()
     QVERIFY(!form.audioPage()->AudioPlayer->isEnabled());
     QVERIFY(form.audioPage()->ChooseAudioMenuItem->isEnabled());
 
-    // Only the menu command is left; a file that opens brings the page back.
     const QString good = writeWav(m_env.file(QStringLiteral("good.wav")), 1100);
     dialogs->queueFile(good);
-    form.audioPage()->ChooseAudioMenuItem->trigger();
+    form.audioPage()->BtnChooseAudio->click();
     QCOMPARE(dialogs->messages().size(), 1);
     QCOMPARE(m.AudioNo, 1);
     QCOMPARE(entries(form), QStringList{good});
@@ -293,8 +294,14 @@ void TestAudioPage::failedAddKeepsListedTracks()
     QCOMPARE(m.AudioNo, 2);
     QCOMPARE(entries(form), (QStringList{trackFile(m_env, 0), trackFile(m_env, 1)}));
     QCOMPARE(m.Audio[2].AudioFile, QString());
-    QVERIFY(!form.audioPage()->AudioBox->isEnabled());
-    QVERIFY(!form.audioPage()->BtnChooseAudio->isEnabled());
+    // The playlist, the page and the preview are as before the add: the
+    // last track added stays selected and open.
+    verifyLoadedState(form);
+    QCOMPARE(form.audioPage()->AudioBox->currentRow(), 1);
+    QCOMPARE(m.AudioCurrent, 1);
+    QCOMPARE(form.audioPage()->AudioPlayer->player().fileName(), trackFile(m_env, 1));
+    QCOMPARE(form.audioPage()->LabelAudioLength->text(), QStringLiteral("1100"));
+    QCOMPARE(form.audioPage()->AudioTime->value(), 2);
     // The two tracks still belong to the design: a saved design keeps them.
     QVERIFY(m.AudioEnabled);
     form.CreateFileList();

@@ -4,6 +4,7 @@
 #include "app/configform.h"
 #include "app/filepage.h"
 #include "editor/backgroundpage.h"
+#include "editor/pathelision.h"
 #include "editor/timage.h"
 #include "editor/tpanel.h"
 #include "tests/scripteddialogs.h"
@@ -49,6 +50,14 @@ Shown shown(const TConfigForm& form)
             form.backgroundPage()->ChkTiled->isChecked(),
             form.backgroundPage()->RadMoved->isChecked(),
             form.backgroundPage()->RadH->isChecked()};
+}
+
+// The window shown on the BackGround page, so that its list lays entries out.
+bool showBackgroundPage(TConfigForm& form)
+{
+    form.show();
+    form.PageControl->setCurrentWidget(form.BackGroundTab);
+    return QTest::qWaitForWindowExposed(&form);
 }
 
 QString addPicture(TConfigForm& form, ScopedScriptedDialogs& dialogs,
@@ -131,6 +140,9 @@ private Q_SLOTS:
     void pageWithoutPicturesShowsNoneOfTheOld_data();
     void pageWithoutPicturesShowsNoneOfTheOld();
     void listShowsWholeRows();
+    void longPathKeepsItsFileName();
+    void pathElision_data();
+    void pathElision();
     void scaleBoxFollowsThePictures();
     void scaledPreview_data();
     void scaledPreview();
@@ -202,12 +214,13 @@ void TestBackgroundPage::startState()
         QVERIFY(!r->isEnabled());
     QCOMPARE(form.backgroundPage()->RadMoved->toolTip(), QStringLiteral("Moved like a brike wall"));
     const QList<QAction*> menu = form.BackgroundMenu->actions();
-    QCOMPARE(menu.size(), 3);
+    QCOMPARE(menu.size(), 4);
     QCOMPARE(menu[0], form.backgroundPage()->NewImageMenuItem);
     QCOMPARE(menu[0]->text(), QStringLiteral("New Image"));
-    QVERIFY(menu[1]->isSeparator());
-    QCOMPARE(menu[2], form.backgroundPage()->DeleteSelectionMenuItem);
-    QCOMPARE(menu[2]->text(), QStringLiteral("Delete selection"));
+    QCOMPARE(menu[1]->text(), QStringLiteral("Add &folder…"));
+    QVERIFY(menu[2]->isSeparator());
+    QCOMPARE(menu[3], form.backgroundPage()->DeleteSelectionMenuItem);
+    QCOMPARE(menu[3]->text(), QStringLiteral("Delete selection"));
     QVERIFY(!form.backgroundPage()->DeleteSelectionMenuItem->isEnabled());
 }
 
@@ -564,7 +577,7 @@ void TestBackgroundPage::tilingControls()
     form.backgroundPage()->RadStraight->click();
     QVERIFY(p.BgTiled && !p.BgMoved && p.BgHV);
     QVERIFY(!form.backgroundPage()->RadH->isEnabled());
-    QVERIFY(!form.model().TiledUpdating);
+    QVERIFY(!form.backgroundPage()->tiledUpdating());
 }
 
 void TestBackgroundPage::failedAddChangesNothing()
@@ -837,9 +850,7 @@ void TestBackgroundPage::listShowsWholeRows()
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
-    form.show();
-    form.PageControl->setCurrentWidget(form.BackGroundTab);
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(showBackgroundPage(form));
     QVERIFY(QDir().mkpath(env.file("a_rather_long_folder_of_holiday_pictures")));
     QStringList paths;
     for (int i = 0; i < 5; ++i)
@@ -869,6 +880,78 @@ void TestBackgroundPage::listShowsWholeRows()
         QCOMPARE(list->item(row)->toolTip(), paths[row]);
     // The list still fits above the transition box.
     QVERIFY(list->geometry().bottom() < form.backgroundPage()->TransitionBox->geometry().top());
+}
+
+// A long path shows its file name whole; the cut falls in the folders.
+void TestBackgroundPage::longPathKeepsItsFileName()
+{
+    test::TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    TConfigForm form;
+    QVERIFY(showBackgroundPage(form));
+    const QString folder = QStringLiteral("Pictures/holidays/two thousand twenty seven");
+    QVERIFY(QDir().mkpath(env.file(folder)));
+    const QStringList names = {"IMG_20270101_123456.bmp", "IMG_1.bmp"};
+    for (const QString& name : names)
+        addPicture(form, dialogs, env, folder + "/" + name);
+    QListWidget* list = form.backgroundPage()->BgListBox;
+    QTRY_VERIFY(list->visualItemRect(list->item(1)).isValid());
+    auto* delegate = dynamic_cast<TPathItemDelegate*>(list->itemDelegate());
+    QVERIFY(delegate);
+    QStringList shown;
+    for (int row = 0; row < 2; ++row) {
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.widget = list;
+        option.rect = list->visualItemRect(list->item(row));
+        option.fontMetrics = list->fontMetrics();
+        shown << delegate->shownText(option, list->model()->index(row, 0));
+        QVERIFY(list->fontMetrics().horizontalAdvance(shown.last()) <= option.rect.width());
+        // The name whole, at the end, the path it ends cut before it.
+        QVERIFY2(shown.last().endsWith(names[row]), qPrintable(shown.last()));
+        QVERIFY2(shown.last() != env.file(folder + "/" + names[row]), qPrintable(shown.last()));
+    }
+    // A short name leaves room for the start of the path and the cut in it.
+    QVERIFY2(shown[1].startsWith(QStringLiteral("/")), qPrintable(shown[1]));
+    QVERIFY2(shown[1].endsWith(QStringLiteral("…/IMG_1.bmp")) ||
+                 (shown[1].contains(QStringLiteral("…")) &&
+                  shown[1].endsWith(QStringLiteral("/IMG_1.bmp"))),
+             qPrintable(shown[1]));
+}
+
+void TestBackgroundPage::pathElision_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("room"); // in widths of "x"
+    QTest::addColumn<QString>("nameShown");
+    QTest::addRow("fits") << "/a/b.bmp" << 40 << "/a/b.bmp";
+    QTest::addRow("cut in the folders")
+        << "/home/user/Pictures/IMG_20270101_123456.bmp" << 34 << "/IMG_20270101_123456.bmp";
+    QTest::addRow("name longer than the room")
+        << "/home/user/IMG_20270101_123456_and_more_of_it.bmp" << 12 << "";
+    QTest::addRow("no folder") << "IMG_20270101_123456_and_more_of_it.bmp" << 12 << "";
+}
+
+void TestBackgroundPage::pathElision()
+{
+    QFETCH(QString, path);
+    QFETCH(int, room);
+    QFETCH(QString, nameShown);
+    const QFontMetrics metrics(QFont(QStringLiteral("Monospace"), 9));
+    const int width = room * metrics.horizontalAdvance(QLatin1Char('x'));
+    const QString shown = elidePathKeepingName(path, metrics, width);
+    QVERIFY2(metrics.horizontalAdvance(shown) <= width, qPrintable(shown));
+    if (metrics.horizontalAdvance(path) <= width) {
+        QCOMPARE(shown, path);
+    } else if (!nameShown.isEmpty()) {
+        QVERIFY2(shown.endsWith(nameShown), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("…")), qPrintable(shown));
+    } else {
+        // Only the name is left, cut in its middle: its start and its end show.
+        QVERIFY2(shown.contains(QStringLiteral("…")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral(".bmp")), qPrintable(shown));
+        QVERIFY2(shown.startsWith(QStringLiteral("IMG")), qPrintable(shown));
+    }
 }
 
 // The Size box is the picture's like every other setting: off without

@@ -428,6 +428,8 @@ void TestCli::listIsTheDesignersSave()
     const QString path = m_env.file(QStringLiteral("listed.tlm"));
     QVERIFY(test::writeFile(path, design));
     const QString saved = m_env.file(QStringLiteral("saved.tlm"));
+    // Saving over an earlier row's file would ask first.
+    QFile::remove(saved);
     QList<QByteArray> expectedBoxes;
     {
         ScopedScriptedDialogs dialogs;
@@ -588,7 +590,8 @@ void TestCli::setupIsTheDesignersBuild()
     QVERIFY(test::writeFile(design, richDesign(m_env)));
     const QString bitmap = test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 279, 63);
     const QString mine = m_env.file(QStringLiteral("designer-setup.exe"));
-    const QString theirs = m_env.file(QStringLiteral("cli-setup.exe"));
+    // The command line takes any name; a Linux desktop runs a ".run" file.
+    const QString theirs = m_env.file(QStringLiteral("Night Sky-setup.run"));
     QFile::remove(theirs);
     buildInDesigner(design, bitmap, {"Under"}, mine, [](TConfigForm& form) {
         form.distributePage()->NameForm->setRunner([](TNameForm& dialog) {

@@ -11,6 +11,7 @@
 #include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -102,12 +103,13 @@ void TestConfigForm::windowHasPagesMenusAndStatus()
     QStringList menus;
     for (QAction* a : form.menuBar()->actions())
         menus << a->text();
-    QCOMPARE(menus,
-             (QStringList{"File", "Audio", "Video", "Image", "Background", "Distribute", "Help"}));
+    QCOMPARE(menus, (QStringList{"&File", "A&udio", "&Video", "&Image", "Bac&kground",
+                                 "Dis&tribute", "He&lp"}));
     QStringList fileCommands;
     for (QAction* a : form.FileMenu->actions())
         fileCommands << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(fileCommands, (QStringList{"&Open", "&Save", "-", "Save && &Exit", "Exit"}));
+    QCOMPARE(fileCommands,
+             (QStringList{"&Open", "&Save", "&Recent Designs", "-", "Save && &Exit", "E&xit"}));
     QVERIFY(form.DistributeMenu->menuAction()->isVisible());
     QVERIFY(form.DistributeMenu->menuAction()->isEnabled());
 
@@ -166,13 +168,14 @@ void TestConfigForm::saveRightAfterStartWritesStartDesign()
     TConfigForm form;
     form.show();
     QVERIFY(form.formShown());
-    const QString target = env.file("start");
-    dialogs->queueFile(target);
+    const QString target = env.file("start.tlm");
+    dialogs->queueFile(env.file("start"));
     form.filePage()->SaveFileBtn->click();
     QCOMPARE(dialogs->fileDialogs().size(), 1);
     QCOMPARE(dialogs->fileDialogs().first().filter, QStringLiteral("ScreenSaver *.tlm|*.tlm"));
-    // Saved exactly under the name given, no extension added.
+    // A name without an extension gets the filter's, so Load's filter shows it.
     QCOMPARE(test::readFile(target), kStartDesign);
+    QVERIFY(!QFileInfo::exists(env.file("start")));
     QVERIFY(dialogs->messages().isEmpty());
 
     // The next run of the shared dialog starts with the last name.

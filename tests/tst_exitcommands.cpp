@@ -76,7 +76,9 @@ private Q_SLOTS:
     void exitWritesWorkingCopyWithoutBuilding();
     void exitThenNewStartRestoresDesign();
     void unwritableWorkingCopyReportsAndStays();
-    void closingTheWindowWritesNothing();
+    void closingTheWindowWritesTheWorkingCopy();
+    void closingWithAnUnwritableWorkingCopyStays();
+    void closingAfterExitWritesOnce();
     void formDestroyFreesDesignList();
     void exitDestroysVideoPreviewAfterWorkingCopy_data();
     void exitDestroysVideoPreviewAfterWorkingCopy();
@@ -255,17 +257,55 @@ void TestExitCommands::unwritableWorkingCopyReportsAndStays()
     QVERIFY(!b.form.quitRequested());
 }
 
-void TestExitCommands::closingTheWindowWritesNothing()
+void TestExitCommands::closingTheWindowWritesTheWorkingCopy()
 {
     Bench b;
     writeFile(workingCopy(), "NoneScr=true\r\n");
     b.form.show();
     QCoreApplication::processEvents();
-    b.form.model().Effect = LogoEffect(2);
+    b.form.model().Effect = LogoEffect::Circle;
+    // The title bar's close leaves as "&Exit" does.
     QVERIFY(b.form.close());
-    QCOMPARE(readFile(workingCopy()), QByteArray("NoneScr=true\r\n"));
+    QVERIFY(b.form.quitRequested());
+    const QByteArray written = readFile(workingCopy());
+    QVERIFY2(written.startsWith("NoneScr=true\r\nVideoPosX=0\r\n"), written.constData());
+    QVERIFY2(written.contains("\r\nEffect=3\r\n"), written.constData());
+    b.form.CreateFileList();
+    QCOMPARE(written, b.form.designList().toBytes());
     QVERIFY(b.dialogs->messages().isEmpty());
     QCOMPARE(scrFilesUnder(b.env.path()), QStringList());
+
+    // A start after it brings the design back.
+    TConfigForm next;
+    next.FormShow();
+    QCOMPARE(next.model().Effect, LogoEffect::Circle);
+}
+
+void TestExitCommands::closingWithAnUnwritableWorkingCopyStays()
+{
+    Bench b;
+    b.form.show();
+    QCoreApplication::processEvents();
+    QDir().mkpath(workingCopy()); // a folder where the file should go
+    QVERIFY(!b.form.close());
+    QVERIFY(b.form.isVisible());
+    QVERIFY(!b.form.quitRequested());
+    QCOMPARE(b.dialogs->messages().size(), 1);
+    QVERIFY(b.dialogs->messages().first().text.startsWith(QStringLiteral("Cannot create file ")));
+}
+
+void TestExitCommands::closingAfterExitWritesOnce()
+{
+    Bench b;
+    b.form.show();
+    QCoreApplication::processEvents();
+    b.form.BtnExit->click();
+    QVERIFY(b.form.quitRequested());
+    const QByteArray first = readFile(workingCopy());
+    b.form.model().Effect = LogoEffect::Floating;
+    // The window going after "&Exit" does not write again.
+    QVERIFY(b.form.close());
+    QCOMPARE(readFile(workingCopy()), first);
 }
 
 void TestExitCommands::formDestroyFreesDesignList()

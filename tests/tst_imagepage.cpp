@@ -103,7 +103,7 @@ void TestImagePage::startState()
     QCOMPARE(form.imagePage()->ChooseImageMenuItem->text(), QStringLiteral("C&hoose Image"));
     QVERIFY(form.ImageMenu->actions().contains(form.imagePage()->ChooseImageMenuItem));
     QCOMPARE(form.imagePage()->ScreensaverTypeGroup->parentWidget(), form.ImageTab);
-    QVERIFY(form.model().LogoPageActive);
+    QVERIFY(form.imagePage()->logoPageActive());
     QVERIFY(!form.model().LogoLoaded);
 }
 
@@ -266,11 +266,11 @@ void TestImagePage::subTabsRelabelTheChooseCommand()
     form.imagePage()->ImageControl->setCurrentWidget(form.imagePage()->Mask);
     QCOMPARE(form.imagePage()->ImageLoadBtn->text(), QStringLiteral("C&hoose a Mask"));
     QCOMPARE(form.imagePage()->ChooseImageMenuItem->text(), QStringLiteral("C&hoose a Mask"));
-    QVERIFY(!form.model().LogoPageActive);
+    QVERIFY(!form.imagePage()->logoPageActive());
     form.imagePage()->ImageControl->setCurrentWidget(form.imagePage()->Logo);
     QCOMPARE(form.imagePage()->ImageLoadBtn->text(), QStringLiteral("C&hoose an Image"));
     QCOMPARE(form.imagePage()->ChooseImageMenuItem->text(), QStringLiteral("C&hoose an Image"));
-    QVERIFY(form.model().LogoPageActive);
+    QVERIFY(form.imagePage()->logoPageActive());
 }
 
 void TestImagePage::maskBeforeLogoIsRefused()

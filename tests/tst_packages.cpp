@@ -401,10 +401,12 @@ void TestPackages::cancellingHidesBar()
     QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
     if (setup) {
+        // Built for Linux (this system), it is proposed as a program a
+        // Linux desktop runs; the Windows name stays in the list.
         QCOMPARE(b.dialogs->fileDialogs().first().filter,
-                 QStringLiteral("ScreenSaver Setup Setup.exe|*.exe"));
+                 QStringLiteral("Setup program *.run|*.run|ScreenSaver Setup Setup.exe|*.exe"));
         QCOMPARE(b.dialogs->fileDialogs().first().fileName,
-                 systemFilePath(QStringLiteral("Setup.exe")));
+                 systemFilePath(QStringLiteral("Night Sky-setup.run")));
     }
     QCOMPARE(filesIn(b.env.file("out")), QStringList());
     QCOMPARE(filesIn(scratchDirectory()), QStringList());

@@ -26,12 +26,15 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSpinBox>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QtEndian>
 #include <QtTest>
 
@@ -1156,7 +1159,7 @@ private Q_SLOTS:
         QCOMPARE(form.exitCode(), exitCode);
         QCOMPARE(form.InstallBtn->isEnabled(), !replaced);
         if (replaced) {
-            QVERIFY(form.ResultLabel->text().contains(target));
+            QVERIFY(form.ResultText->toPlainText().contains(target));
             QCOMPARE(form.CancelBtn->text(), QStringLiteral("&Close"));
         }
         QCOMPARE(entriesOf(m_env->systemDir()), QStringList{QStringLiteral("Night Sky.scr")});
@@ -1172,6 +1175,32 @@ private Q_SLOTS:
         QCOMPARE(form.NameLabel->textFormat(), Qt::PlainText);
         QCOMPARE(form.TargetLabel->textFormat(), Qt::PlainText);
         QCOMPARE(form.NameLabel->text(), QStringLiteral("Screensaver: <b>Night<br>Sky"));
+    }
+
+    void windowShowsALongResultWhole()
+    {
+        const QByteArray archive = makeZip({{"My Holiday Pictures Saver.scr", makeScreensaver(8)}});
+        const TUnzipLibrary library(bundled(QStringLiteral("Unzdll.dll")));
+        TInstallPlan plan = planInstall(library, archive);
+        const QString folder =
+            m_env->file(QStringLiteral("home/user/.local/share/tessaloom/screensavers/and/a/"
+                                       "rather/deep/folder/of/its/own"));
+        QVERIFY(QDir().mkpath(folder));
+        plan.setFolder(folder);
+        ScopedScriptedDialogs dialogs;
+        TSetupForm form(library, archive, plan);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::mouseClick(form.InstallBtn, Qt::LeftButton);
+        QCOMPARE(form.exitCode(), 0);
+        const QString result = form.ResultText->toPlainText();
+        QVERIFY2(result.contains(plan.target), qPrintable(result));
+        QVERIFY(result.contains(QStringLiteral("Try it full screen with: ")));
+        // Wrapped into the box: no line runs out of it, none is below it.
+        QTRY_COMPARE(form.ResultText->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(form.ResultText->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(form.ResultText->document()->lineCount() > result.count(QLatin1Char('\n')) + 1);
+        QVERIFY(form.ResultText->geometry().right() <= form.rect().right());
     }
 
     void windowAddsToXScreenSaver()

@@ -183,7 +183,7 @@ void TestVideoPage::videoMenuHoldsTheCommands()
 {
     TestEnvironment env;
     TConfigForm form;
-    QCOMPARE(form.VideoMenu->title(), QStringLiteral("Video"));
+    QCOMPARE(form.VideoMenu->title(), QStringLiteral("&Video"));
     QCOMPARE(form.VideoMenu->toolTip(), QStringLiteral("Load and resize Video"));
     QStringList texts;
     for (QAction* a : form.VideoMenu->actions()) {
