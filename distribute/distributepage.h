@@ -64,6 +64,10 @@ public:
     void SaveScrBtnClick();
     void SaveZipBtnClick();
     void SaveSetupBtnClick();
+    // "Pre&view": the design built for this system, playing in a window of
+    // the screen's size (preview()) until a key closes it.
+    void PreviewBtnClick();
+    TSavePreview* preview() const { return m_preview; }
     TNameForm* NameForm = nullptr;
     bool WizardBuild = false;
     int PayloadEnd = 0;

@@ -1012,7 +1012,7 @@ private Q_SLOTS:
             readFile(config + QStringLiteral("/autostart/tessaloom-on-idle.desktop"));
         QVERIFY2(entry.contains("\nExec=\"" + QFile::encodeName(plan.target) + "\" --on-idle 4\n"),
                  entry.constData());
-        QVERIFY(form.ResultLabel->text().contains(QStringLiteral("idle for 4 minutes")));
+        QVERIFY(form.ResultText->toPlainText().contains(QStringLiteral("idle for 4 minutes")));
         QVERIFY(!QFileInfo::exists(m_home + QStringLiteral("/started")));
     }
 
@@ -1040,7 +1040,7 @@ private Q_SLOTS:
         QCOMPARE(dialogs->messages().size(), 2);
         QVERIFY(dialogs->messages().at(1).text.contains(QStringLiteral("Remove the installed")));
         QCOMPARE(entriesOf(m_env->systemDir()), QStringList{QStringLiteral("notes.txt")});
-        QVERIFY(form.ResultLabel->text().contains(QStringLiteral("is uninstalled")));
+        QVERIFY(form.ResultText->toPlainText().contains(QStringLiteral("is uninstalled")));
         QVERIFY(form.UninstallBtn->isHidden());
     }
 
