@@ -4,6 +4,7 @@
 #include "engine/containerreader.h"
 #include "engine/enginedesign.h"
 #include "engine/enginerun.h"
+#include "engine/idlewatch.h"
 #include "platform/scratchmark.h"
 
 #include <QApplication>
@@ -35,6 +36,25 @@ QString ownExecutablePath(const char* argv0)
         return self;
 #endif
     return QFileInfo(QString::fromLocal8Bit(argv0)).absoluteFilePath();
+}
+
+// "--on-idle": the file must play before anything waits to show it.
+int watchForIdle(int argc, char** argv, const EngineOptions& options, const QString& path)
+{
+    {
+        TContainer container;
+        if (!container.open(path))
+            return complain(container.errorMessage());
+    }
+    IdleWatchOptions watch;
+    watch.idleMs = idleMsFor(options.idleMinutes);
+    watch.program = ownExecutablePath(argv[0]);
+    if (!options.containerPath.isEmpty())
+        watch.arguments << QFileInfo(options.containerPath).absoluteFilePath();
+    watch.arguments << QStringLiteral("/s");
+    if (options.mute)
+        watch.arguments << QStringLiteral("--mute");
+    return runIdleWatch(argc, argv, watch);
 }
 
 } // namespace
@@ -69,6 +89,8 @@ int runEngine(int argc, char** argv)
     // way with or without a display.
     const QString path =
         options.containerPath.isEmpty() ? ownExecutablePath(argv[0]) : options.containerPath;
+    if (options.mode == RunMode::OnIdle)
+        return watchForIdle(argc, argv, options, path);
     TContainer container;
     if (!container.open(path)) {
         if (options.containerPath.isEmpty())
