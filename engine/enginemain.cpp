@@ -5,6 +5,7 @@
 #include "engine/enginedesign.h"
 #include "engine/enginerun.h"
 #include "engine/idlewatch.h"
+#include "engine/idlewatcherimage.h"
 #include "platform/scratchmark.h"
 
 #include <QApplication>
@@ -54,6 +55,7 @@ int watchForIdle(int argc, char** argv, const EngineOptions& options, const QStr
     watch.arguments << QStringLiteral("/s");
     if (options.mute)
         watch.arguments << QStringLiteral("--mute");
+    execIdleWatcher(watch);
     return runIdleWatch(argc, argv, watch);
 }
 

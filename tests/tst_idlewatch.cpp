@@ -136,6 +136,7 @@ private Q_SLOTS:
     void x11DisabledScreenSaverKeepsItAway();
     void xscreensaverTakesOver();
     void newestWatcherWins();
+    void watcherHoldsNoWidgetsNorMedia();
     void gnomeIdleMonitor();
     void gnomeInhibitor();
     void extIdleNotify();
@@ -358,6 +359,26 @@ void TestIdleWatch::newestWatcherWins()
     QCOMPARE(first.process.exitCode(), int(SIGTERM));
     QTRY_COMPARE_WITH_TIMEOUT(lockHolder(runtime), pid_t(second.process.processId()), 20000);
     QCOMPARE(second.process.state(), QProcess::Running);
+}
+
+// While it waits, the watcher is a program of Qt Core and D-Bus alone.
+void TestIdleWatch::watcherHoldsNoWidgetsNorMedia()
+{
+    TXvfbSession x;
+    const QString problem = x.start(QSize(640, 480));
+    if (!problem.isEmpty())
+        QSKIP(qPrintable(problem));
+    TestEnvironment env;
+    TWatcher watcher;
+    watcher.start(buildRedSaver(env), x.environment(env), 3600);
+    QTRY_COMPARE_WITH_TIMEOUT(lockHolder(env.file(QStringLiteral("runtime"))),
+                              pid_t(watcher.process.processId()), 20000);
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(watcher.process.processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY(mapped.contains("libQt6Core.so"));
+    for (const char* library : {"libQt6Widgets.so", "libQt6Gui.so", "libgstreamer-1.0.so"})
+        QVERIFY2(!mapped.contains(library), library);
 }
 
 // The session bus's GNOME idle monitor, ready.
