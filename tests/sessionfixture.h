@@ -68,6 +68,14 @@ inline QProcessEnvironment sessionEnvironment(const TestEnvironment& env)
     return e;
 }
 
+// Skips the test, saying why, when starting a session returns a problem.
+#define TLM_SKIP_UNLESS_STARTED(start)                                                             \
+    do {                                                                                           \
+        const QString problem_ = (start);                                                          \
+        if (!problem_.isEmpty())                                                                   \
+            QSKIP(qPrintable(problem_));                                                           \
+    } while (false)
+
 inline bool haveTool(const char* name)
 {
     return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
@@ -96,6 +104,25 @@ inline std::set<QString> fullScreenOutputs(const QByteArray& log)
     while (it.hasNext())
         outputs.insert(it.next().captured(1));
     return outputs;
+}
+
+// Moves the pointer on an X display back and forth by some 200 pixels near
+// column `x` until `ended()`: moves that arrive together may be merged into
+// one, which only tells a screensaver where the pointer starts.
+template <typename Ended> bool movePointerUntil(const QProcessEnvironment& e, int x, Ended ended)
+{
+    for (int i = 0; i < 20; ++i) {
+        const QStringList to{QStringLiteral("mousemove"), QString::number(x + (i % 2) * 60),
+                             QString::number(100 + (i % 2) * 200)};
+        if (runTool(QStringLiteral("xdotool"), to, e) != 0)
+            return false;
+        for (int k = 0; k < 10; ++k) {
+            if (ended())
+                return true;
+            QTest::qWait(100);
+        }
+    }
+    return ended();
 }
 
 // A private X server on a free display, ended with the test.

@@ -31,9 +31,7 @@ void TestEngineMonitors::x11Monitors()
     if (!haveTool("xrandr") || !haveTool("xdotool"))
         QSKIP("xrandr and xdotool are needed (Debian packages x11-xserver-utils, xdotool)");
     TXvfbSession x;
-    const QString problem = x.start(QSize(1280, 480));
-    if (!problem.isEmpty())
-        QSKIP(qPrintable(problem));
+    TLM_SKIP_UNLESS_STARTED(x.start(QSize(1280, 480)));
     TestEnvironment env;
     const QProcessEnvironment e = x.environment(env);
     // Two monitors side by side on the one screen.
@@ -64,16 +62,9 @@ void TestEngineMonitors::x11Monitors()
     QTRY_COMPARE_WITH_TIMEOUT(fullScreen(), both, 20000);
 
     // A move well over the threshold on one monitor ends the run.
-    QCOMPARE(runTool(QStringLiteral("xdotool"),
-                     {QStringLiteral("mousemove"), QString::number(inputX), QStringLiteral("100")},
-                     e),
-             0);
-    QCOMPARE(
-        runTool(QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QString::number(inputX + 60), QStringLiteral("300")},
-                e),
-        0);
-    QVERIFY2(saver.waitForFinished(20000), saver.readAllStandardError().constData());
+    QVERIFY2(
+        movePointerUntil(e, inputX, [&saver] { return saver.state() == QProcess::NotRunning; }),
+        saver.readAllStandardError().constData());
     QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(saver.exitCode(), 0);
     QVERIFY(fullScreen().empty());
@@ -83,9 +74,7 @@ void TestEngineMonitors::waylandOutputs()
 {
     TestEnvironment env;
     TWaylandSession w;
-    const QString problem = w.startMutter(env, {QSize(1280, 720), QSize(1024, 768)});
-    if (!problem.isEmpty())
-        QSKIP(qPrintable(problem));
+    TLM_SKIP_UNLESS_STARTED(w.startMutter(env, {QSize(1280, 720), QSize(1024, 768)}));
     const QString scr = buildRedSaver(env);
     QProcessEnvironment e = w.environment(env);
     e.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));

@@ -83,17 +83,6 @@ int fullScreenWindows(const TXvfbSession& x, QSize size)
     return n;
 }
 
-void moveThePointer(const QProcessEnvironment& e)
-{
-    QCOMPARE(runTool(QStringLiteral("xdotool"),
-                     {QStringLiteral("mousemove"), QStringLiteral("50"), QStringLiteral("50")}, e),
-             0);
-    QCOMPARE(runTool(QStringLiteral("xdotool"),
-                     {QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("200")},
-                     e),
-             0);
-}
-
 // A watcher run, ended with the test.
 class TWatcher {
 public:
@@ -261,9 +250,7 @@ void TestIdleWatch::x11IdleShowsSaverUntilInput()
     if (!haveTool("xdotool"))
         QSKIP("xdotool is not installed (Debian package xdotool)");
     TXvfbSession x;
-    const QString problem = x.start(QSize(800, 600));
-    if (!problem.isEmpty())
-        QSKIP(qPrintable(problem));
+    TLM_SKIP_UNLESS_STARTED(x.start(QSize(800, 600)));
     TestEnvironment env;
     const QProcessEnvironment e = x.environment(env);
     TWatcher watcher;
@@ -274,8 +261,8 @@ void TestIdleWatch::x11IdleShowsSaverUntilInput()
         const QList<qint64> savers = childrenOf(watcher.process.processId());
         QCOMPARE(savers.size(), 1);
         // Input ends it; the watcher stays.
-        moveThePointer(e);
-        QTRY_COMPARE_WITH_TIMEOUT(fullScreenWindows(x, QSize(800, 600)), 0, 20000);
+        QVERIFY(
+            movePointerUntil(e, 200, [&x] { return fullScreenWindows(x, QSize(800, 600)) == 0; }));
         QTRY_VERIFY_WITH_TIMEOUT(childrenOf(watcher.process.processId()).isEmpty(), 20000);
         QVERIFY2(watcher.process.state() == QProcess::Running, watcher.log().constData());
     }
@@ -288,9 +275,7 @@ void TestIdleWatch::x11DisabledScreenSaverKeepsItAway()
     if (!haveTool("xset"))
         QSKIP("xset is not installed (Debian package x11-xserver-utils)");
     TXvfbSession x;
-    const QString problem = x.start(QSize(640, 480));
-    if (!problem.isEmpty())
-        QSKIP(qPrintable(problem));
+    TLM_SKIP_UNLESS_STARTED(x.start(QSize(640, 480)));
     TestEnvironment env;
     const QProcessEnvironment e = x.environment(env);
     QCOMPARE(runTool(QStringLiteral("xset"), {QStringLiteral("s"), QStringLiteral("off")}, e), 0);
@@ -309,9 +294,7 @@ void TestIdleWatch::x11DisabledScreenSaverKeepsItAway()
 void TestIdleWatch::xscreensaverTakesOver()
 {
     TXvfbSession x;
-    const QString problem = x.start(QSize(640, 480));
-    if (!problem.isEmpty())
-        QSKIP(qPrintable(problem));
+    TLM_SKIP_UNLESS_STARTED(x.start(QSize(640, 480)));
     xcb_connection_t* c = x.connection();
     const xcb_window_t marker = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, marker, x.root(), 0, 0, 1, 1, 0,
@@ -343,9 +326,7 @@ void TestIdleWatch::xscreensaverTakesOver()
 void TestIdleWatch::newestWatcherWins()
 {
     TXvfbSession x;
-    const QString problem = x.start(QSize(640, 480));
-    if (!problem.isEmpty())
-        QSKIP(qPrintable(problem));
+    TLM_SKIP_UNLESS_STARTED(x.start(QSize(640, 480)));
     TestEnvironment env;
     const QString scr = buildRedSaver(env);
     const QString runtime = env.file(QStringLiteral("runtime"));
@@ -365,9 +346,7 @@ void TestIdleWatch::newestWatcherWins()
 void TestIdleWatch::watcherHoldsNoWidgetsNorMedia()
 {
     TXvfbSession x;
-    const QString problem = x.start(QSize(640, 480));
-    if (!problem.isEmpty())
-        QSKIP(qPrintable(problem));
+    TLM_SKIP_UNLESS_STARTED(x.start(QSize(640, 480)));
     TestEnvironment env;
     TWatcher watcher;
     watcher.start(buildRedSaver(env), x.environment(env), 3600);
@@ -400,9 +379,7 @@ void TestIdleWatch::gnomeIdleMonitor()
 {
     TestEnvironment env;
     TWaylandSession w;
-    const QString problem = w.startMutter(env, {QSize(1280, 720), QSize(800, 600)});
-    if (!problem.isEmpty())
-        QSKIP(qPrintable(problem));
+    TLM_SKIP_UNLESS_STARTED(w.startMutter(env, {QSize(1280, 720), QSize(800, 600)}));
     QVERIFY2(waitForIdleMonitor(w, QStringLiteral("monitor")), w.log().constData());
     QProcessEnvironment e = w.environment(env);
     e.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
@@ -424,9 +401,7 @@ void TestIdleWatch::gnomeInhibitor()
 {
     TestEnvironment env;
     TWaylandSession w;
-    const QString problem = w.startMutter(env, {QSize(1024, 768)});
-    if (!problem.isEmpty())
-        QSKIP(qPrintable(problem));
+    TLM_SKIP_UNLESS_STARTED(w.startMutter(env, {QSize(1024, 768)}));
     QVERIFY2(waitForIdleMonitor(w, QStringLiteral("inhibitor")), w.log().constData());
     QDBusConnection bus(QStringLiteral("inhibitor"));
     qRegisterMetaType<QDBusObjectPath>();
@@ -459,9 +434,7 @@ void TestIdleWatch::extIdleNotify()
 {
     TestEnvironment env;
     TWaylandSession w;
-    const QString problem = w.startKwin(env, QSize(1280, 720));
-    if (!problem.isEmpty())
-        QSKIP(qPrintable(problem));
+    TLM_SKIP_UNLESS_STARTED(w.startKwin(env, QSize(1280, 720)));
     QProcessEnvironment e = w.environment(env);
     e.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
     TWatcher watcher;
