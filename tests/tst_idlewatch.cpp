@@ -289,36 +289,36 @@ void TestIdleWatch::x11DisabledScreenSaverKeepsItAway()
     QTRY_COMPARE_WITH_TIMEOUT(fullScreenWindows(x, QSize(640, 480)), 1, 30000);
 }
 
-// XScreenSaver announces itself with a window of its own: the watcher
+// XScreenSaver, when it runs, starts screensavers itself: the watcher
 // leaves the session to it.
 void TestIdleWatch::xscreensaverTakesOver()
 {
+    if (!haveTool("xscreensaver") || !haveTool("xscreensaver-command"))
+        QSKIP("XScreenSaver is not installed (Debian package xscreensaver)");
     TXvfbSession x;
     TLM_SKIP_UNLESS_STARTED(x.start(QSize(640, 480)));
-    xcb_connection_t* c = x.connection();
-    const xcb_window_t marker = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, marker, x.root(), 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    static const char kName[] = "_SCREENSAVER_VERSION";
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kName - 1, kName), nullptr),
-        &std::free);
-    QVERIFY(atom);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, marker, atom->atom, XCB_ATOM_STRING, 8, 4,
-                        "6.06");
-    xcb_flush(c);
-
     TestEnvironment env;
+    QProcessEnvironment e = x.environment(env);
+    e.insert(QStringLiteral("HOME"), env.path());
+    QProcess xscreensaver;
+    xscreensaver.setProcessEnvironment(e);
+    xscreensaver.start(QStringLiteral("xscreensaver"), {QStringLiteral("-no-splash")});
+    QVERIFY(xscreensaver.waitForStarted(10000));
+    const QStringList version{QStringLiteral("-version")};
+    QTRY_COMPARE_WITH_TIMEOUT(runTool(QStringLiteral("xscreensaver-command"), version, e), 0,
+                              20000);
+
+    const QString scr = buildRedSaver(env);
     const EngineResult r =
-        runEngineIn(buildRedSaver(env), {QStringLiteral("--on-idle"), QStringLiteral("1")},
-                    x.environment(env), 20000);
+        runEngineIn(scr, {QStringLiteral("--on-idle"), QStringLiteral("1")}, e, 20000);
     QVERIFY2(r.exitCode == 0 && !r.crashed && r.err.isEmpty(), runReport(r).constData());
 
     // Without it, the same session is watched.
-    xcb_destroy_window(c, marker);
-    xcb_flush(c);
+    endProcess(xscreensaver);
+    QTRY_VERIFY_WITH_TIMEOUT(runTool(QStringLiteral("xscreensaver-command"), version, e) != 0,
+                             20000);
     TWatcher watcher;
-    watcher.start(env.file(QStringLiteral("Saver.scr")), x.environment(env), 3600);
+    watcher.start(scr, e, 3600);
     QTRY_COMPARE_WITH_TIMEOUT(lockHolder(env.file(QStringLiteral("runtime"))),
                               pid_t(watcher.process.processId()), 20000);
 }
