@@ -114,6 +114,12 @@ bool TX11Idle::start(qint64 idleMs, QString* why)
 {
     m_idleMs = idleMs;
 #if defined(TESSALOOM_ENGINE_XCB) && defined(TESSALOOM_IDLE_XSS)
+    // Xwayland counts only the input of X clients: idle by its count, the
+    // user may be typing into a Wayland window.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        *why = QStringLiteral("the X server of a Wayland session does not see its input");
+        return false;
+    }
     auto x = std::make_unique<Connection>();
     x->c = openDisplay(&x->root);
     if (!x->c) {

@@ -121,6 +121,7 @@ private Q_SLOTS:
     void protocolTables();
     void cannotWatch_data();
     void cannotWatch();
+    void xwaylandIsNotWatched();
     void x11IdleShowsSaverUntilInput();
     void x11DisabledScreenSaverKeepsItAway();
     void xscreensaverTakesOver();
@@ -243,6 +244,22 @@ void TestIdleWatch::cannotWatch()
     for (const QString& s : said)
         QVERIFY2(r.err.contains(s.toUtf8()), r.err.constData());
     QCOMPARE(lockHolder(env.file(QStringLiteral("runtime"))), pid_t(0));
+}
+
+// In a Wayland session the X server (Xwayland) sees only X clients' input.
+void TestIdleWatch::xwaylandIsNotWatched()
+{
+    TXvfbSession x;
+    TLM_SKIP_UNLESS_STARTED(x.start(QSize(640, 480)));
+    TestEnvironment env;
+    QProcessEnvironment e = x.environment(env);
+    e.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("no-such-wayland-display"));
+    const EngineResult r = runEngineIn(
+        buildRedSaver(env), {QStringLiteral("--on-idle"), QStringLiteral("1")}, e, 20000);
+    QVERIFY2(r.exitCode == 1 && !r.crashed, runReport(r).constData());
+    QVERIFY2(r.err.contains("cannot connect to the Wayland display") &&
+                 r.err.contains("the X server of a Wayland session does not see its input"),
+             r.err.constData());
 }
 
 void TestIdleWatch::x11IdleShowsSaverUntilInput()
