@@ -12,7 +12,9 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusReply>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -391,7 +393,7 @@ static bool waitForIdleMonitor(const TWaylandSession& w, const QString& connecti
 }
 
 // GNOME: the idle watch starts the screensaver as a Wayland client, full
-// screen on each of the two monitors.
+// screen on each of the two monitors, until input.
 void TestIdleWatch::gnomeIdleMonitor()
 {
     TestEnvironment env;
@@ -404,13 +406,32 @@ void TestIdleWatch::gnomeIdleMonitor()
     watcher.start(buildRedSaver(env), e, 1);
     QTRY_VERIFY2_WITH_TIMEOUT(fullScreenOutputs(watcher.log()).size() == 2,
                               watcher.log().right(2000).constData(), 30000);
-    const QList<qint64> savers = childrenOf(watcher.process.processId());
-    QCOMPARE(savers.size(), 1);
-    // The screensaver ended (here by SIGTERM: a headless compositor has no
-    // input to give), the watcher goes on watching.
-    ::kill(pid_t(savers.front()), SIGTERM);
+    QCOMPARE(childrenOf(watcher.process.processId()).size(), 1);
+
+    // Pointer input, given through the compositor's remote desktop: the
+    // screensaver ends and the watcher goes on; the next idle shows it again.
+    QDBusConnection bus(QStringLiteral("monitor"));
+    const QDBusReply<QDBusObjectPath> session = bus.call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Mutter.RemoteDesktop"),
+        QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
+        QStringLiteral("org.gnome.Mutter.RemoteDesktop"), QStringLiteral("CreateSession")));
+    if (!session.isValid())
+        QSKIP("this mutter offers no remote desktop to give input through");
+    auto sessionCall = [&](const QString& method) {
+        return QDBusMessage::createMethodCall(
+            QStringLiteral("org.gnome.Mutter.RemoteDesktop"), session.value().path(),
+            QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"), method);
+    };
+    QCOMPARE(bus.call(sessionCall(QStringLiteral("Start"))).type(), QDBusMessage::ReplyMessage);
+    QDBusMessage move = sessionCall(QStringLiteral("NotifyPointerMotionRelative"));
+    move << 40.0 << 30.0;
+    QCOMPARE(bus.call(move).type(), QDBusMessage::ReplyMessage);
     QTRY_VERIFY_WITH_TIMEOUT(childrenOf(watcher.process.processId()).isEmpty(), 20000);
     QCOMPARE(watcher.process.state(), QProcess::Running);
+    const qsizetype shown = watcher.log().count("set_fullscreen(wl_output@");
+    QTRY_VERIFY2_WITH_TIMEOUT(watcher.log().count("set_fullscreen(wl_output@") >= shown + 2,
+                              watcher.log().right(2000).constData(), 30000);
+    QCOMPARE(childrenOf(watcher.process.processId()).size(), 1);
 }
 
 // An application inhibiting idle keeps the screensaver away until it stops.
