@@ -22,6 +22,8 @@ namespace {
 
 // About 24 days: a moment beyond it is no snapshot anyone waits for.
 constexpr qint64 kMaxSnapshotMs = 2147483647;
+// A day: longer than any session stays idle unattended.
+constexpr int kMaxIdleMinutes = 1440;
 
 bool parseSize(const QString& text, QSize* size)
 {
@@ -149,6 +151,15 @@ ParsedCommandLine parseCommandLine(const QStringList& args, const QString& xscre
             QString value;
             if (values == 1 && !next(&value))
                 return fail(QStringLiteral("%1 needs a value").arg(arg));
+        } else if (arg == QLatin1String("--on-idle")) {
+            QString minutes;
+            bool ok = false;
+            if (next(&minutes))
+                o.idleMinutes = minutes.toInt(&ok);
+            if (!ok || o.idleMinutes < 1 || o.idleMinutes > kMaxIdleMinutes)
+                return fail(QStringLiteral("--on-idle needs a number of minutes (1 to %1)")
+                                .arg(kMaxIdleMinutes));
+            o.mode = RunMode::OnIdle;
         } else if (arg == QLatin1String("--print-config")) {
             o.printConfig = true;
         } else if (arg == QLatin1String("--mute")) {
@@ -185,6 +196,8 @@ QString usageText(const QString& program)
                "  --step MS          with --snapshot: run the clock up in steps of MS\n"
                "  --print-config     with /c: print the configuration texts\n"
                "  --mute             no sound\n"
+               "  --on-idle MIN      stay in the background and show the screensaver full\n"
+               "                     screen whenever the session has been idle MIN minutes\n"
                "  -fps, -no-fps, -delay N, -install, -visual V\n"
                "                     given by XScreenSaver to every hack; ignored\n"
                "On SIGTERM or SIGINT it stops, cleans up and ends by that signal.\n")

@@ -12,6 +12,7 @@ enum class RunMode {
     Embedded,   // "/p ID", "--window-id ID", "--root" with XSCREENSAVER_WINDOW
     Window,     // "--window": an ordinary window to try the screensaver in
     Snapshot,   // "--snapshot MS OUT.png": one frame rendered offscreen
+    OnIdle,     // "--on-idle MIN": wait for the session to be idle, then "/s"
     Help,
     Version,
 };
@@ -32,6 +33,8 @@ struct EngineOptions {
     bool printConfig = false;
     // No sound (snapshots never play any).
     bool mute = false;
+    // OnIdle: minutes without input before the screensaver starts.
+    int idleMinutes = 0;
 };
 
 struct ParsedCommandLine {

@@ -4,6 +4,8 @@
 #include "engine/containerreader.h"
 #include "engine/enginedesign.h"
 #include "engine/enginerun.h"
+#include "engine/idlewatch.h"
+#include "engine/idlewatcherimage.h"
 #include "platform/scratchmark.h"
 
 #include <QApplication>
@@ -49,6 +51,26 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext& context, const QS
         g_qtMessages(type, context, message);
 }
 
+// "--on-idle": the file must play before anything waits to show it.
+int watchForIdle(int argc, char** argv, const EngineOptions& options, const QString& path)
+{
+    {
+        TContainer container;
+        if (!container.open(path))
+            return complain(container.errorMessage());
+    }
+    IdleWatchOptions watch;
+    watch.idleMs = idleMsFor(options.idleMinutes);
+    watch.program = ownExecutablePath(argv[0]);
+    if (!options.containerPath.isEmpty())
+        watch.arguments << QFileInfo(options.containerPath).absoluteFilePath();
+    watch.arguments << QStringLiteral("/s");
+    if (options.mute)
+        watch.arguments << QStringLiteral("--mute");
+    execIdleWatcher(watch);
+    return runIdleWatch(argc, argv, watch);
+}
+
 } // namespace
 
 int runEngine(int argc, char** argv)
@@ -82,6 +104,8 @@ int runEngine(int argc, char** argv)
     // way with or without a display.
     const QString path =
         options.containerPath.isEmpty() ? ownExecutablePath(argv[0]) : options.containerPath;
+    if (options.mode == RunMode::OnIdle)
+        return watchForIdle(argc, argv, options, path);
     TContainer container;
     if (!container.open(path)) {
         if (options.containerPath.isEmpty())

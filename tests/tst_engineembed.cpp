@@ -3,7 +3,7 @@
 // places its window inside the host, fills it, follows its size and ends
 // when the host window goes away.
 
-#include "tests/enginefixture.h"
+#include "tests/sessionfixture.h"
 
 #include <QStandardPaths>
 #include <QtTest>
@@ -162,16 +162,7 @@ void TestEngineEmbed::hostWindow()
         QSKIP(qPrintable(problem));
 
     TestEnvironment env;
-    TDesignModel m;
-    m.BgEnabled = true;
-    m.BgImgCount = 1;
-    m.Bg[0].BgFileName =
-        writeBmp(env.file(QStringLiteral("red.bmp")), 8, 8, 24, [](int, int) { return Qt::red; });
-    m.Bg[0].BgTiled = true;
-    m.Bg[0].BgImgSpeed = 1;
-    m.Bg[0].BgImgTrnTime = 1000;
-    const QString scr = env.file(QStringLiteral("Saver.scr"));
-    buildScr(env, m, scr);
+    const QString scr = buildRedSaver(env);
 
     const QRect hostRect(20, 30, 300, 200);
     const xcb_window_t host = x.createWindow(hostRect);
