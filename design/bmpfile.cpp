@@ -348,6 +348,8 @@ bool TBmpFile::parse(const QByteArray& b)
     m_dib.reserve(int(natural - h + pixelBytes));
     m_dib.append(b.constData() + h, int(natural - h));
     m_dib.append(b.constData() + pixelStart, int(pixelBytes));
+    m_fileIsEntry = pixelStart == natural &&
+                    b.left(kFileHeaderSize) == bmpFileHeader(m_dib.size(), m_pixelOffset);
     m_error = BmpError::None;
     m_errorMessage.clear();
     return true;

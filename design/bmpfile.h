@@ -51,6 +51,11 @@ public:
 
     // "BM", total size, two zero reserved words, pixel offset; then the DIB.
     QByteArray pictureEntry() const;
+    // Whether the file's first pictureEntry().size() bytes are that entry
+    // already (a well-formed file), so a copy of them stores it.
+    bool fileIsEntry() const { return m_fileIsEntry; }
+    qint64 entrySize() const { return kEntryHeaderSize + m_dib.size(); }
+    static constexpr qint64 kEntryHeaderSize = 14;
 
     // Decodes the pixels for display; a null image when invalid or too large
     // to decode (more than kMaxDecodePixels pixels).
@@ -77,6 +82,7 @@ private:
     int m_headerSize = 0;
     int m_colourCount = 0;
     int m_paletteEntrySize = 4;
+    bool m_fileIsEntry = false;
     quint32 m_masks[4] = {0, 0, 0, 0}; // red, green, blue, alpha
 };
 

@@ -71,8 +71,11 @@ void appendPhoto(TContainerSink& buffer, const QString& path, const QString& sto
     if (!budget.take(size.width(), size.height(), held))
         throw TError(
             budget.refusal(QStringLiteral("%1 %2").arg(what, path), size.width(), size.height()));
-    // The bytes checked are the bytes stored.
-    buffer.write(bytes);
+    // The bytes checked are copied in the kernel; a file that changed its
+    // length meanwhile is refused rather than stored other than checked.
+    if (!file.seek(0) || file.size() != bytes.size())
+        throwCannotOpen(stored);
+    buffer.writeFrom(file, bytes.size(), what);
 }
 
 void appendPicture(TContainerSink& buffer, TBmpFile& picture, const QString& path,
@@ -92,6 +95,14 @@ void appendPicture(TContainerSink& buffer, TBmpFile& picture, const QString& pat
     if (!budget.take(picture.width(), picture.height(), held))
         throw TError(budget.refusal(QStringLiteral("%1 %2").arg(what, path), picture.width(),
                                     picture.height()));
+    // A well-formed file is its own entry and is copied in the kernel; any
+    // other is stored repaired, from what was read.
+    QFile file;
+    if (picture.fileIsEntry() && openRegularFile(file, path) &&
+        file.size() >= picture.entrySize()) {
+        buffer.writeFrom(file, picture.entrySize(), what);
+        return;
+    }
     buffer.write(bmpFileHeader(picture.dib().size(), picture.pixelOffsetInDib()));
     buffer.write(picture.dib());
 }
