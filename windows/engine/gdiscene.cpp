@@ -1,6 +1,7 @@
 #include "windows/engine/gdiscene.h"
 
 #include "formats/picturebaseline.h"
+#include "scenecore/pacing.h"
 #include "scenecore/placement.h"
 #include "scenecore/scaling.h"
 #include "windows/common/console.h"
@@ -152,8 +153,10 @@ TGdiScene::TGdiScene(const scene::TSceneDesign& design, const TPictures& picture
     : m_design(design)
     , m_pictures(pictures)
 {
-    for (const scene::TSceneBackground& b : design.backgrounds)
+    for (const scene::TSceneBackground& b : design.backgrounds) {
         m_slots.push_back(scene::makeSlot(b.transType, b.speedMs, b.holdMs));
+        m_transTypes.push_back(b.transType);
+    }
     m_path.setMotion({design.effect, design.speedFg, design.hStepFg, design.vStepFg,
                       design.diaMeterX, design.diaMeterY, design.circleCenterEnabled,
                       design.circleCenterNo});
@@ -199,15 +202,16 @@ const TDib* TGdiScene::layout(int index)
     return m_layouts.back().dib.get();
 }
 
-void TGdiScene::drawBackground(long long ms)
+void TGdiScene::drawBackground(const scene::TBackgroundState& st, const RECT& area)
 {
-    const scene::TBackgroundState st = scene::backgroundState(m_slots, ms);
     const TDib* to = st.to >= 0 ? layout(st.to) : nullptr;
     const TDib* from = st.from >= 0 ? layout(st.from) : nullptr;
+    const int ax0 = int(area.left);
+    const int ax1 = int(area.right);
     GdiFlush();
     if (!to) {
-        for (int y = 0; y < m_h; ++y)
-            blackSpan(m_frame->row(y), 0, m_w);
+        for (int y = area.top; y < area.bottom; ++y)
+            blackSpan(m_frame->row(y), ax0, ax1);
         return;
     }
     const int type = m_design.backgrounds[size_t(st.to)].transType;
@@ -241,39 +245,55 @@ void TGdiScene::drawBackground(long long ms)
                 AlphaBlend(dc, 0, 0, m_w, m_h, to->dc(), 0, 0, m_w, m_h, blend);
             }
         }
-        BitBlt(m_frame->dc(), 0, 0, m_w, m_h, m_fade->dc(), 0, 0, SRCCOPY);
+        BitBlt(m_frame->dc(), ax0, area.top, ax1 - ax0, area.bottom - area.top, m_fade->dc(), ax0,
+               area.top, SRCCOPY);
         GdiFlush();
         return;
     }
-    for (int y = 0; y < m_h; ++y) {
+    for (int y = area.top; y < area.bottom; ++y) {
         uint32_t* out = m_frame->row(y);
         const scene::TSpan s = scene::wipeSpan(type, m_w, m_h, st.progress, y);
-        const int in0 = std::clamp(s.x0, 0, m_w);
-        const int in1 = std::clamp(s.x1, in0, m_w);
+        const int in0 = std::clamp(s.x0, ax0, ax1);
+        const int in1 = std::clamp(s.x1, in0, ax1);
         // Outside the span the previous picture (or black), inside it the new one.
         if (from) {
-            copySpan(out, from->row(y), 0, in0);
-            copySpan(out, from->row(y), in1, m_w);
+            copySpan(out, from->row(y), ax0, in0);
+            copySpan(out, from->row(y), in1, ax1);
         } else {
-            blackSpan(out, 0, in0);
-            blackSpan(out, in1, m_w);
+            blackSpan(out, ax0, in0);
+            blackSpan(out, in1, ax1);
         }
         copySpan(out, to->row(y), in0, in1);
     }
 }
 
-void TGdiScene::drawLogo(long long ms)
+RECT TGdiScene::logoRect(int x, int y) const
 {
     const TDib* logo = m_pictures.logo.get();
-    if (!m_design.imageScr || !logo)
+    if (!m_design.imageScr || !logo ||
+        !scene::logoOnScreen(x, y, logo->width(), logo->height(), m_w, m_h))
+        return {};
+    return {std::max(0, x), std::max(0, y), std::min(m_w, x + logo->width()),
+            std::min(m_h, y + logo->height())};
+}
+
+bool TGdiScene::logoMoves() const
+{
+    return m_design.imageScr && m_pictures.logo && m_design.speedFg > 0 &&
+           (m_design.effect == 1 || m_design.effect == 3);
+}
+
+void TGdiScene::drawLogo(const RECT& area)
+{
+    const TDib* logo = m_pictures.logo.get();
+    RECT drawn = logoRect(m_path.x(), m_path.y());
+    RECT overlap;
+    if (!IntersectRect(&overlap, &drawn, &area))
         return;
-    m_path.advanceTo(ms);
     const int w = logo->width();
     const int h = logo->height();
     const int x = m_path.x();
     const int y = m_path.y();
-    if (!scene::logoOnScreen(x, y, w, h, m_w, m_h))
-        return;
     if (m_pictures.mask) {
         BitBlt(m_frame->dc(), x, y, w, h, m_pictures.mask->dc(), 0, 0, SRCAND);
         BitBlt(m_frame->dc(), x, y, w, h, logo->dc(), 0, 0, SRCPAINT);
@@ -282,6 +302,37 @@ void TGdiScene::drawLogo(long long ms)
     } else {
         BitBlt(m_frame->dc(), x, y, w, h, logo->dc(), 0, 0, SRCCOPY);
     }
+}
+
+// The rows' parts whose side of a wipe's front differs between progress
+// `before` and now, as one rectangle.
+RECT TGdiScene::wipeChange(const scene::TBackgroundState& st, double before) const
+{
+    const int type = m_design.backgrounds[size_t(st.to)].transType;
+    RECT r = {m_w, m_h, 0, 0};
+    for (int y = 0; y < m_h; ++y) {
+        const scene::TSpan s = scene::wipeSpan(type, m_w, m_h, st.progress, y);
+        const scene::TSpan o = scene::wipeSpan(type, m_w, m_h, before, y);
+        if ((s.empty() && o.empty()) || (s.x0 == o.x0 && s.x1 == o.x1))
+            continue;
+        const int x0 = std::clamp(s.empty()   ? o.x0
+                                  : o.empty() ? s.x0
+                                              : std::min(s.x0, o.x0),
+                                  0, m_w);
+        const int x1 = std::clamp(s.empty()   ? o.x1
+                                  : o.empty() ? s.x1
+                                              : std::max(s.x1, o.x1),
+                                  0, m_w);
+        if (x1 <= x0)
+            continue;
+        r.left = std::min<LONG>(r.left, x0);
+        r.right = std::max<LONG>(r.right, x1);
+        r.top = std::min<LONG>(r.top, y);
+        r.bottom = y + 1;
+    }
+    if (r.right <= r.left)
+        return {};
+    return r;
 }
 
 bool TGdiScene::showsVideo() const
@@ -313,28 +364,75 @@ void TGdiScene::setVideoFrame(const BITMAPINFOHEADER* frame)
     ++m_videoFrames;
 }
 
+long long TGdiScene::nextChangeMs() const
+{
+    if (!m_haveShown)
+        return m_lastMs;
+    long long next = scene::nextBackgroundChangeMs(m_slots, m_transTypes, m_state, m_lastMs);
+    if (logoMoves())
+        next =
+            scene::earlierChange(next, scene::nextLogoStepMs(m_path.ticksDone(), m_design.speedFg));
+    return next;
+}
+
 bool TGdiScene::advanceTo(long long ms)
 {
+    m_changed = {};
     if (!m_frame || m_frame->isNull())
         return false;
     const scene::TBackgroundState st = scene::backgroundState(m_slots, ms);
     const bool fade = st.to >= 0 && m_design.backgrounds[size_t(st.to)].transType == scene::kFade;
     if (m_design.imageScr && m_pictures.logo)
         m_path.advanceTo(ms);
+    m_lastMs = ms;
+    m_state = st;
     const TShown shown{st.from,    st.to,      fade ? scene::fadeLevel(st.progress) : st.progress,
                        m_path.x(), m_path.y(), m_videoFrames};
     if (m_haveShown && shown == m_shown)
         return false;
+    const RECT all = {0, 0, m_w, m_h};
+    const scene::TPoint videoAt =
+        scene::videoPosition(m_design.pos, m_w, m_h, videoWidth(), videoHeight());
+    const RECT videoArea = showsVideo() && m_haveVideo
+                               ? RECT{std::max(0, videoAt.x), std::max(0, videoAt.y),
+                                      std::min(m_w, videoAt.x + videoWidth()),
+                                      std::min(m_h, videoAt.y + videoHeight())}
+                               : RECT{};
+    // What differs from the frame shown: the whole of it for a new picture
+    // or fade step, the strip a wipe's front crossed, where the logo was and
+    // is, a new video frame.
+    RECT dirty = {};
+    const bool sameBackground = m_haveShown && st.from == m_shown.from && st.to == m_shown.to;
+    if (!sameBackground || (fade && shown.progress != m_shown.progress) ||
+        (!fade && st.to >= 0 && st.progress < m_shown.progress)) {
+        dirty = all;
+    } else if (!fade && st.to >= 0 && shown.progress != m_shown.progress) {
+        dirty = wipeChange(st, m_shown.progress);
+    }
+    const RECT logoNow = logoRect(m_path.x(), m_path.y());
+    if (!m_haveShown || shown.logoX != m_shown.logoX || shown.logoY != m_shown.logoY) {
+        const RECT logoBefore = m_haveShown ? logoRect(m_shown.logoX, m_shown.logoY) : RECT{};
+        UnionRect(&dirty, &dirty, &logoBefore);
+        UnionRect(&dirty, &dirty, &logoNow);
+    }
+    if (shown.videoFrames != m_shown.videoFrames)
+        UnionRect(&dirty, &dirty, &videoArea);
+    // A logo partly under a redrawn part is drawn again whole (a logo drawn
+    // by its alpha cannot be drawn twice over itself).
+    RECT overlap;
+    if (IntersectRect(&overlap, &dirty, &logoNow))
+        UnionRect(&dirty, &dirty, &logoNow);
     m_shown = shown;
     m_haveShown = true;
-    drawBackground(ms);
-    drawLogo(ms);
-    if (showsVideo() && m_haveVideo) {
-        const scene::TPoint at =
-            scene::videoPosition(m_design.pos, m_w, m_h, videoWidth(), videoHeight());
-        BitBlt(m_frame->dc(), at.x, at.y, videoWidth(), videoHeight(), m_video.dc(), 0, 0, SRCCOPY);
-    }
+    if (IsRectEmpty(&dirty))
+        return false;
+    drawBackground(st, dirty);
+    drawLogo(dirty);
+    if (IntersectRect(&overlap, &dirty, &videoArea))
+        BitBlt(m_frame->dc(), videoAt.x, videoAt.y, videoWidth(), videoHeight(), m_video.dc(), 0, 0,
+               SRCCOPY);
     GdiFlush();
+    m_changed = dirty;
     return true;
 }
 
