@@ -246,6 +246,7 @@ void TSaverRun::frame()
     if (m_finished)
         return;
     const long long ms = static_cast<long long>(nowMs() - m_startMs);
+    m_lastRunMs = ms;
     if (m_args.mode == TRunMode::Preview && !IsWindow(HWND(UINT_PTR(m_args.parentWindow)))) {
         finish(L"window gone");
         return;
@@ -288,21 +289,21 @@ void TSaverRun::frame()
 
 long long TSaverRun::nextFrameMs() const
 {
-    const long long ms = static_cast<long long>(nowMs() - m_startMs);
     long long change = scene::kNoChange;
     for (const TScreen& s : m_screens)
         change = scene::earlierChange(change, s.scene->nextChangeMs());
     if (m_clip)
-        change = scene::earlierChange(change, m_clip->nextFrameMs(ms));
+        change = scene::earlierChange(change, m_clip->nextFrameMs(m_lastRunMs));
     long long due = scene::frameDue(m_lastFrameMs, change);
-    // What the clock alone does not show still needs looking after.
+    // What the clock alone does not show still needs looking after, counted
+    // from the last look, so that a stream of messages cannot put it off.
     if (m_sound)
-        due = scene::earlierChange(due, ms + kSoundCheckMs);
+        due = scene::earlierChange(due, m_lastRunMs + kSoundCheckMs);
     if (m_args.mode == TRunMode::Preview)
-        due = scene::earlierChange(due, ms + kWindowCheckMs);
+        due = scene::earlierChange(due, m_lastRunMs + kWindowCheckMs);
     if (m_args.exitAfterMs > 0)
         due = scene::earlierChange(due, m_args.exitAfterMs);
-    return due < 0 ? ms + kWindowCheckMs : due;
+    return due < 0 ? m_lastRunMs + kWindowCheckMs : due;
 }
 
 void TSaverRun::report()

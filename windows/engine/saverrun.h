@@ -58,7 +58,8 @@ private:
     long m_videoSample = -1;
     std::unique_ptr<TSoundtrack> m_sound;
     double m_startMs = 0;
-    long long m_lastFrameMs = 0;
+    long long m_lastFrameMs = 0; // the last frame that changed something
+    long long m_lastRunMs = 0;   // the last call of frame()
     bool m_finished = false;
     std::wstring m_endReason;
     bool m_haveMouse = false;
