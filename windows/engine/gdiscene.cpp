@@ -283,13 +283,9 @@ bool TGdiScene::logoMoves() const
            (m_design.effect == 1 || m_design.effect == 3);
 }
 
-void TGdiScene::drawLogo(const RECT& area)
+void TGdiScene::drawLogo()
 {
     const TDib* logo = m_pictures.logo.get();
-    RECT drawn = logoRect(m_path.x(), m_path.y());
-    RECT overlap;
-    if (!IntersectRect(&overlap, &drawn, &area))
-        return;
     const int w = logo->width();
     const int h = logo->height();
     const int x = m_path.x();
@@ -305,34 +301,29 @@ void TGdiScene::drawLogo(const RECT& area)
 }
 
 // The rows' parts whose side of a wipe's front differs between progress
-// `before` and now, as one rectangle.
-RECT TGdiScene::wipeChange(const scene::TBackgroundState& st, double before) const
+// `before` and now, a rectangle per band of rows (a diagonal front crosses
+// little of each band, though all of the screen's width in all).
+void TGdiScene::addWipeChange(const scene::TBackgroundState& st, double before,
+                              std::vector<RECT>* parts) const
 {
+    constexpr int kBandRows = 16;
     const int type = m_design.backgrounds[size_t(st.to)].transType;
-    RECT r = {m_w, m_h, 0, 0};
-    for (int y = 0; y < m_h; ++y) {
-        const scene::TSpan s = scene::wipeSpan(type, m_w, m_h, st.progress, y);
-        const scene::TSpan o = scene::wipeSpan(type, m_w, m_h, before, y);
-        if ((s.empty() && o.empty()) || (s.x0 == o.x0 && s.x1 == o.x1))
-            continue;
-        const int x0 = std::clamp(s.empty()   ? o.x0
-                                  : o.empty() ? s.x0
-                                              : std::min(s.x0, o.x0),
-                                  0, m_w);
-        const int x1 = std::clamp(s.empty()   ? o.x1
-                                  : o.empty() ? s.x1
-                                              : std::max(s.x1, o.x1),
-                                  0, m_w);
-        if (x1 <= x0)
-            continue;
-        r.left = std::min<LONG>(r.left, x0);
-        r.right = std::max<LONG>(r.right, x1);
-        r.top = std::min<LONG>(r.top, y);
-        r.bottom = y + 1;
+    for (int top = 0; top < m_h; top += kBandRows) {
+        const int bottom = std::min(m_h, top + kBandRows);
+        RECT band = {m_w, top, 0, bottom};
+        for (int y = top; y < bottom; ++y) {
+            const scene::TSpan s = scene::wipeSpan(type, m_w, m_h, st.progress, y);
+            const scene::TSpan o = scene::wipeSpan(type, m_w, m_h, before, y);
+            if ((s.empty() && o.empty()) || (s.x0 == o.x0 && s.x1 == o.x1))
+                continue;
+            const int x0 = s.empty() ? o.x0 : o.empty() ? s.x0 : std::min(s.x0, o.x0);
+            const int x1 = s.empty() ? o.x1 : o.empty() ? s.x1 : std::max(s.x1, o.x1);
+            band.left = std::min<LONG>(band.left, std::clamp(x0, 0, m_w));
+            band.right = std::max<LONG>(band.right, std::clamp(x1, 0, m_w));
+        }
+        if (band.right > band.left)
+            parts->push_back(band);
     }
-    if (r.right <= r.left)
-        return {};
-    return r;
 }
 
 bool TGdiScene::showsVideo() const
@@ -377,7 +368,7 @@ long long TGdiScene::nextChangeMs() const
 
 bool TGdiScene::advanceTo(long long ms)
 {
-    m_changed = {};
+    m_changed.clear();
     if (!m_frame || m_frame->isNull())
         return false;
     const scene::TBackgroundState st = scene::backgroundState(m_slots, ms);
@@ -399,40 +390,50 @@ bool TGdiScene::advanceTo(long long ms)
                                       std::min(m_h, videoAt.y + videoHeight())}
                                : RECT{};
     // What differs from the frame shown: the whole of it for a new picture
-    // or fade step, the strip a wipe's front crossed, where the logo was and
-    // is, a new video frame.
-    RECT dirty = {};
+    // or fade step, the strips a wipe's front crossed, where the logo was
+    // and is, a new video frame.
+    std::vector<RECT>& parts = m_changed;
     const bool sameBackground = m_haveShown && st.from == m_shown.from && st.to == m_shown.to;
     if (!sameBackground || (fade && shown.progress != m_shown.progress) ||
         (!fade && st.to >= 0 && st.progress < m_shown.progress)) {
-        dirty = all;
+        parts.push_back(all);
     } else if (!fade && st.to >= 0 && shown.progress != m_shown.progress) {
-        dirty = wipeChange(st, m_shown.progress);
+        addWipeChange(st, m_shown.progress, &parts);
     }
     const RECT logoNow = logoRect(m_path.x(), m_path.y());
+    const auto touches = [&parts](const RECT& r) {
+        RECT overlap;
+        for (const RECT& p : parts) {
+            if (IntersectRect(&overlap, &p, &r))
+                return true;
+        }
+        return false;
+    };
     if (!m_haveShown || shown.logoX != m_shown.logoX || shown.logoY != m_shown.logoY) {
         const RECT logoBefore = m_haveShown ? logoRect(m_shown.logoX, m_shown.logoY) : RECT{};
-        UnionRect(&dirty, &dirty, &logoBefore);
-        UnionRect(&dirty, &dirty, &logoNow);
+        RECT both;
+        UnionRect(&both, &logoBefore, &logoNow);
+        if (!IsRectEmpty(&both))
+            parts.push_back(both);
+    } else if (touches(logoNow)) {
+        // A logo partly under a redrawn part is drawn again whole (a logo
+        // drawn by its alpha cannot be drawn twice over itself).
+        parts.push_back(logoNow);
     }
-    if (shown.videoFrames != m_shown.videoFrames)
-        UnionRect(&dirty, &dirty, &videoArea);
-    // A logo partly under a redrawn part is drawn again whole (a logo drawn
-    // by its alpha cannot be drawn twice over itself).
-    RECT overlap;
-    if (IntersectRect(&overlap, &dirty, &logoNow))
-        UnionRect(&dirty, &dirty, &logoNow);
+    if (shown.videoFrames != m_shown.videoFrames && !IsRectEmpty(&videoArea))
+        parts.push_back(videoArea);
     m_shown = shown;
     m_haveShown = true;
-    if (IsRectEmpty(&dirty))
+    if (parts.empty())
         return false;
-    drawBackground(st, dirty);
-    drawLogo(dirty);
-    if (IntersectRect(&overlap, &dirty, &videoArea))
+    for (const RECT& p : parts)
+        drawBackground(st, p);
+    if (touches(logoNow))
+        drawLogo();
+    if (touches(videoArea))
         BitBlt(m_frame->dc(), videoAt.x, videoAt.y, videoWidth(), videoHeight(), m_video.dc(), 0, 0,
                SRCCOPY);
     GdiFlush();
-    m_changed = dirty;
     return true;
 }
 

@@ -44,8 +44,8 @@ public:
     // False when the frame is the one composed last (nothing moved). Only
     // the part that changed is composed again; changed() says which.
     bool advanceTo(long long ms);
-    // The part of the frame the last advance changed (empty when none).
-    const RECT& changed() const { return m_changed; }
+    // The parts of the frame the last advance changed (none: nothing).
+    const std::vector<RECT>& changed() const { return m_changed; }
     // The first moment after the last advance at which the clock alone
     // changes the frame, by the screen core's pacing rules; kNoChange
     // (-1) while nothing will until a new video frame.
@@ -65,10 +65,11 @@ private:
     const TDib* layout(int index);
     // Composes `area` of the frame: background, logo, video.
     void drawBackground(const scene::TBackgroundState& st, const RECT& area);
-    void drawLogo(const RECT& area);
+    void drawLogo();
     RECT logoRect(int x, int y) const;
     bool logoMoves() const;
-    RECT wipeChange(const scene::TBackgroundState& st, double before) const;
+    void addWipeChange(const scene::TBackgroundState& st, double before,
+                       std::vector<RECT>* parts) const;
 
     const scene::TSceneDesign& m_design;
     const TPictures& m_pictures;
@@ -76,7 +77,7 @@ private:
     std::vector<int> m_transTypes; // beside m_slots
     scene::TBackgroundState m_state;
     long long m_lastMs = 0;
-    RECT m_changed = {};
+    std::vector<RECT> m_changed;
     int m_w = 0;
     int m_h = 0;
     std::unique_ptr<TDib> m_frame;

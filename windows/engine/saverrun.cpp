@@ -266,12 +266,12 @@ void TSaverRun::frame()
     const double t1 = nowMs();
     // Only the part of each screen that changed goes to it.
     for (TScreen& s : m_screens) {
-        const RECT& r = s.scene->changed();
-        if (IsRectEmpty(&r))
+        if (s.scene->changed().empty())
             continue;
         const HDC dc = GetDC(s.window);
-        BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, s.scene->frame().dc(), r.left,
-               r.top, SRCCOPY);
+        for (const RECT& r : s.scene->changed())
+            BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, s.scene->frame().dc(),
+                   r.left, r.top, SRCCOPY);
         ReleaseDC(s.window, dc);
     }
     GdiFlush();
