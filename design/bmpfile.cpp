@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -161,9 +162,43 @@ bool TBmpFile::loadFromData(const QByteArray& bytes)
     return parse(bytes);
 }
 
-bool TBmpFile::parse(const QByteArray& b)
+bool TBmpFile::loadHeaders(const QString& path)
 {
-    const qint64 size = b.size();
+    *this = TBmpFile();
+    m_source = path;
+    QFile file;
+    QString why;
+    if (!openRegularFile(file, path, &why))
+        return fail(BmpError::CannotOpen, QStringLiteral("cannot open the file (%1)").arg(why));
+    if (file.size() > kMaxFileSize)
+        return fail(
+            BmpError::CannotOpen,
+            QStringLiteral("the file is %1 bytes, more than a picture can be").arg(file.size()));
+    // Every header, mask and colour table of an 8-bit picture fits in this.
+    constexpr qint64 kHeadBytes = 4096;
+    const qint64 size = file.size();
+    const QByteArray head = file.read(std::min(size, kHeadBytes));
+    if (file.error() != QFileDevice::NoError || head.size() != std::min(size, kHeadBytes))
+        return fail(BmpError::CannotOpen, QStringLiteral("cannot read the file"));
+    const bool ok = parse(head, size);
+    if (!m_needsWhole)
+        return ok;
+    // Run-length pixels are only checked by walking them; a table larger
+    // than the head is read too.
+    file.seek(0);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(BmpError::CannotOpen, QStringLiteral("cannot read the file"));
+    const QString source = m_source;
+    *this = TBmpFile();
+    m_source = source;
+    return parse(bytes);
+}
+
+bool TBmpFile::parse(const QByteArray& b, qint64 fileSize)
+{
+    const qint64 size = fileSize < 0 ? b.size() : fileSize;
+    const bool headersOnly = size > b.size();
     if (size == 0)
         return fail(BmpError::Empty, QStringLiteral("the file is empty"));
     if (b[0] != 'B' || (size >= 2 && b[1] != 'M'))
@@ -268,6 +303,10 @@ bool TBmpFile::parse(const QByteArray& b)
                     QStringLiteral("truncated inside the colour table (%1 of %2 bytes)")
                         .arg(size)
                         .arg(natural));
+    if (headersOnly && (natural > b.size() || compression == kRle4 || compression == kRle8)) {
+        m_needsWhole = true;
+        return false;
+    }
 
     // Pixel rows: at the offset the file header names when it is plausible,
     // otherwise directly after the colour table (a header that lies).
@@ -345,11 +384,15 @@ bool TBmpFile::parse(const QByteArray& b)
         m_masks[2] = 0x000000ff;
     }
     m_pixelOffset = int(natural - h);
-    m_dib.reserve(int(natural - h + pixelBytes));
-    m_dib.append(b.constData() + h, int(natural - h));
-    m_dib.append(b.constData() + pixelStart, int(pixelBytes));
-    m_fileIsEntry = pixelStart == natural &&
-                    b.left(kFileHeaderSize) == bmpFileHeader(m_dib.size(), m_pixelOffset);
+    const qint64 dibSize = natural - h + pixelBytes;
+    m_fileIsEntry =
+        pixelStart == natural && b.left(kFileHeaderSize) == bmpFileHeader(dibSize, m_pixelOffset);
+    m_headersOnly = headersOnly;
+    if (!headersOnly) {
+        m_dib.reserve(int(dibSize));
+        m_dib.append(b.constData() + h, int(natural - h));
+        m_dib.append(b.constData() + pixelStart, int(pixelBytes));
+    }
     m_error = BmpError::None;
     m_errorMessage.clear();
     return true;

@@ -27,6 +27,10 @@ public:
     // when it is not a usable BMP bitmap.
     bool load(const QString& path);
     bool loadFromData(const QByteArray& bytes);
+    // Checks the file as load() does, reading only its headers where they
+    // tell all (pixels stored plainly): then the size and form are known,
+    // with the same refusals, but dib() stays empty and nothing decodes.
+    bool loadHeaders(const QString& path);
 
     bool isValid() const { return m_error == BmpError::None && !m_dib.isEmpty(); }
     BmpError error() const { return m_error; }
@@ -67,7 +71,8 @@ public:
 
 private:
     bool fail(BmpError error, const QString& cause);
-    bool parse(const QByteArray& bytes);
+    // `fileSize` beyond the bytes given: those are the file's head only.
+    bool parse(const QByteArray& bytes, qint64 fileSize = -1);
 
     QString m_source; // file path for messages; empty for data
     BmpError m_error = BmpError::None;
@@ -83,6 +88,8 @@ private:
     int m_colourCount = 0;
     int m_paletteEntrySize = 4;
     bool m_fileIsEntry = false;
+    bool m_headersOnly = false;        // loadHeaders() checked it without its pixels
+    bool m_needsWhole = false;         // the head alone could not tell
     quint32 m_masks[4] = {0, 0, 0, 0}; // red, green, blue, alpha
 };
 

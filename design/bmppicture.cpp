@@ -28,7 +28,7 @@ QImage readBmpPicture(const QString& path)
 QSize readBmpPictureSize(const QString& path)
 {
     TBmpFile bmp;
-    if (!bmp.load(path))
+    if (!bmp.loadHeaders(path))
         throw TError(bmp.errorMessage());
     // A valid file decodes unless it has more pixels than toImage() takes.
     if (qint64(bmp.width()) * bmp.height() > TBmpFile::kMaxDecodePixels)

@@ -421,6 +421,15 @@ void TestBmpFile::sizeFromHeaders_data()
     QTest::addRow("RLE8") << assemble(infoHeader(40, 8, 1, 8, 1, 0, 4), palette(kFour),
                                       QByteArray("\x03\x01\x00\x01", 4));
     QTest::addRow("cut in pixels") << good.left(good.size() - 1);
+    // Larger than the part read for the headers.
+    QTest::addRow("large, cut in pixels") << makeBmp(300, 200, 24).left(50000);
+    QTest::addRow("large") << makeBmp(300, 200, 8);
+    QByteArray lyingOffset = makeBmp(300, 200, 24);
+    setLe32(lyingOffset, 10, 0x7fffffff);
+    QTest::addRow("large, offset past the end") << lyingOffset;
+    QTest::addRow("RLE8 cut in absolute run")
+        << assemble(infoHeader(40, 8, 1, 8, 1, 0, 4), palette(kFour),
+                    QByteArray("\x03\x01\x00\x05\x01\x02", 6) + QByteArray(5000, '\0'));
     QTest::addRow("text") << QByteArray("Hello, world");
     QTest::addRow("empty") << QByteArray();
     // Headers that read, but more pixels than a picture may decode into.
