@@ -388,6 +388,7 @@ bool TBmpFile::parse(const QByteArray& b, qint64 fileSize)
     m_fileIsEntry =
         pixelStart == natural && b.left(kFileHeaderSize) == bmpFileHeader(dibSize, m_pixelOffset);
     m_headersOnly = headersOnly;
+    m_dibSize = dibSize;
     if (!headersOnly) {
         m_dib.reserve(int(dibSize));
         m_dib.append(b.constData() + h, int(natural - h));

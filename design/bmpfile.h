@@ -58,7 +58,7 @@ public:
     // Whether the file's first pictureEntry().size() bytes are that entry
     // already (a well-formed file), so a copy of them stores it.
     bool fileIsEntry() const { return m_fileIsEntry; }
-    qint64 entrySize() const { return kEntryHeaderSize + m_dib.size(); }
+    qint64 entrySize() const { return kEntryHeaderSize + m_dibSize; }
     static constexpr qint64 kEntryHeaderSize = 14;
 
     // Decodes the pixels for display; a null image when invalid or too large
@@ -88,6 +88,7 @@ private:
     int m_colourCount = 0;
     int m_paletteEntrySize = 4;
     bool m_fileIsEntry = false;
+    qint64 m_dibSize = 0;
     bool m_headersOnly = false;        // loadHeaders() checked it without its pixels
     bool m_needsWhole = false;         // the head alone could not tell
     quint32 m_masks[4] = {0, 0, 0, 0}; // red, green, blue, alpha

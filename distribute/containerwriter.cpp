@@ -89,17 +89,19 @@ void appendPicture(TContainerSink& buffer, TBmpFile& picture, const QString& pat
     // What cannot be read, is empty or is a BMP goes to the BMP reader.
     if (openRegularFile(peek, stored) && peek.size() > 0 && peek.peek(2) != "BM")
         return appendPhoto(buffer, path, stored, what, budget, held, sources.pictureTarget);
-    if (!picture.load(path))
+    // A well-formed file is its own entry: checked from its headers and
+    // copied in the kernel. Any other is read whole and stored repaired.
+    const bool asStored = picture.loadHeaders(path) && picture.fileIsEntry();
+    if (!asStored && !picture.load(path))
         throw TError(QStringLiteral("%1: %2").arg(what, picture.errorMessage()));
     // Refuse what the engine could not hold while it shows the picture.
     if (!budget.take(picture.width(), picture.height(), held))
         throw TError(budget.refusal(QStringLiteral("%1 %2").arg(what, path), picture.width(),
                                     picture.height()));
-    // A well-formed file is its own entry and is copied in the kernel; any
-    // other is stored repaired, from what was read.
-    QFile file;
-    if (picture.fileIsEntry() && openRegularFile(file, path) &&
-        file.size() >= picture.entrySize()) {
+    if (asStored) {
+        QFile file;
+        if (!openRegularFile(file, path) || file.size() < picture.entrySize())
+            throw TError(QStringLiteral("%1: cannot read file %2").arg(what, path));
         buffer.writeFrom(file, picture.entrySize(), what);
         return;
     }

@@ -148,6 +148,16 @@ void TestBmpFile::generatedFiles()
     QCOMPARE(bmp.pictureEntry(), bytes);
     QVERIFY(bmp.fileIsEntry());
     QCOMPARE(bmp.entrySize(), bytes.size());
+    // Its headers alone tell the same, for a build that copies the file.
+    TestEnvironment env;
+    const QString path = env.file(QStringLiteral("picture.bmp"));
+    QVERIFY(writeFile(path, bytes + QByteArray(5000, '\x7')));
+    TBmpFile head;
+    QVERIFY2(head.loadHeaders(path), qPrintable(head.errorMessage()));
+    QCOMPARE(head.width(), width);
+    QCOMPARE(head.height(), height);
+    QVERIFY(head.fileIsEntry());
+    QCOMPARE(head.entrySize(), bytes.size());
 
     QBuffer buffer;
     buffer.setData(bytes);
