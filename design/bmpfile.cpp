@@ -136,12 +136,11 @@ bool TBmpFile::fail(BmpError error, const QString& cause)
     return false;
 }
 
-bool TBmpFile::load(const QString& path)
+bool TBmpFile::open(QFile& file, const QString& path)
 {
     *this = TBmpFile();
     m_source = path;
     // Only a plain file: a named pipe from a design would wait for a writer.
-    QFile file;
     QString why;
     if (!openRegularFile(file, path, &why))
         return fail(BmpError::CannotOpen, QStringLiteral("cannot open the file (%1)").arg(why));
@@ -150,10 +149,22 @@ bool TBmpFile::load(const QString& path)
         return fail(
             BmpError::CannotOpen,
             QStringLiteral("the file is %1 bytes, more than a picture can be").arg(file.size()));
+    return true;
+}
+
+bool TBmpFile::parseWhole(QFile& file)
+{
+    file.seek(0);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return fail(BmpError::CannotOpen, QStringLiteral("cannot read the file"));
     return parse(bytes);
+}
+
+bool TBmpFile::load(const QString& path)
+{
+    QFile file;
+    return open(file, path) && parseWhole(file);
 }
 
 bool TBmpFile::loadFromData(const QByteArray& bytes)
@@ -164,16 +175,9 @@ bool TBmpFile::loadFromData(const QByteArray& bytes)
 
 bool TBmpFile::loadHeaders(const QString& path)
 {
-    *this = TBmpFile();
-    m_source = path;
     QFile file;
-    QString why;
-    if (!openRegularFile(file, path, &why))
-        return fail(BmpError::CannotOpen, QStringLiteral("cannot open the file (%1)").arg(why));
-    if (file.size() > kMaxFileSize)
-        return fail(
-            BmpError::CannotOpen,
-            QStringLiteral("the file is %1 bytes, more than a picture can be").arg(file.size()));
+    if (!open(file, path))
+        return false;
     // Every header, mask and colour table of an 8-bit picture fits in this.
     constexpr qint64 kHeadBytes = 4096;
     const qint64 size = file.size();
@@ -185,14 +189,8 @@ bool TBmpFile::loadHeaders(const QString& path)
         return ok;
     // Run-length pixels are only checked by walking them; a table larger
     // than the head is read too.
-    file.seek(0);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(BmpError::CannotOpen, QStringLiteral("cannot read the file"));
-    const QString source = m_source;
-    *this = TBmpFile();
-    m_source = source;
-    return parse(bytes);
+    m_needsWhole = false;
+    return parseWhole(file);
 }
 
 bool TBmpFile::parse(const QByteArray& b, qint64 fileSize)

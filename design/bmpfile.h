@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QString>
 
@@ -71,6 +72,10 @@ public:
 
 private:
     bool fail(BmpError error, const QString& cause);
+    // Opens `path` for reading as load() and loadHeaders() do (forgetting
+    // the previous picture); false with the error set.
+    bool open(QFile& file, const QString& path);
+    bool parseWhole(QFile& file);
     // `fileSize` beyond the bytes given: those are the file's head only.
     bool parse(const QByteArray& bytes, qint64 fileSize = -1);
 
