@@ -321,7 +321,14 @@ void TGdiScene::addWipeChange(const scene::TBackgroundState& st, double before,
             band.left = std::min<LONG>(band.left, std::clamp(x0, 0, m_w));
             band.right = std::max<LONG>(band.right, std::clamp(x1, 0, m_w));
         }
-        if (band.right > band.left)
+        if (band.right <= band.left)
+            continue;
+        // A straight front crosses each band at the same columns: one part.
+        RECT* last = parts->empty() ? nullptr : &parts->back();
+        if (last && last->bottom == band.top && last->left == band.left &&
+            last->right == band.right)
+            last->bottom = band.bottom;
+        else
             parts->push_back(band);
     }
 }
