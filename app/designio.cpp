@@ -79,7 +79,10 @@ void TConfigForm::OnInitialize()
     readDesignList(m_designList, m);
     // What opening does to the design is settled first, by the rules the
     // command line follows too; the pages then show the result.
-    const OpeningOutcome opened = settleOpenedDesign(m, openingControls(), designFileChecks());
+    // The clip's check opens it for the preview as well.
+    DesignFileChecks checks = designFileChecks();
+    checks.video = [this](const QString& path) { m_videoPage->checkClip(path); };
+    const OpeningOutcome opened = settleOpenedDesign(m, openingControls(), checks);
     for (const OpeningProblem& problem : opened.problems)
         errorBox(problem.title, problem.detail);
 

@@ -196,6 +196,8 @@ void TVideoPage::VideoLoadBtnClick()
 
 void TVideoPage::OnVideoDisable()
 {
+    m_checkedClip.close();
+    m_checkedClipPath.clear();
     setVideoControlsEnabled(false);
     delete m_videoFloat;
     m_videoFloat = nullptr;
@@ -206,9 +208,21 @@ void TVideoPage::OnVideoDisable()
     m_model.VideoLoaded = false;
 }
 
+void TVideoPage::checkClip(const QString& path)
+{
+    m_checkedClip.close();
+    m_checkedClipPath = path;
+    m_checkedClip.open(path);
+}
+
 void TVideoPage::OnVideoEnable()
 {
     TDesignModel& m = m_model;
+    // A clip checked for another file, or never checked, is opened afresh.
+    TVideoDecoder checked = std::move(m_checkedClip);
+    if (m_checkedClipPath != m.VideoFile)
+        checked.close();
+    m_checkedClipPath.clear();
     if (m.VideoFile.isEmpty())
         return;
     // At most one preview: one left over from an earlier enable goes first.
@@ -219,7 +233,7 @@ void TVideoPage::OnVideoEnable()
     m_videoFloat->setBgColor(Qt::black);
     m_videoFloat->show();
     try {
-        m_videoFloat->setVideoFile(m.VideoFile);
+        m_videoFloat->setVideoFile(m.VideoFile, std::move(checked));
         VideoShowPanel->show();
         videoShown(m, VideoShowPanel->size());
         m_videoFloat->setVideoWidth(m.VideoPreviewWidth);

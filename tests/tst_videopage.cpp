@@ -20,6 +20,9 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace tlm;
 using namespace tlm::test;
 
@@ -98,6 +101,48 @@ void loadThroughButton(TConfigForm& form, ScopedScriptedDialogs& dialogs, const 
     form.videoPage()->VideoLoadBtn->click();
 }
 
+// Counts the times a file is opened, by whoever opens it, as the kernel
+// sees them.
+class OpenCounter {
+public:
+    explicit OpenCounter(const QString& path)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            // Closes are watched too: the kernel folds an event into the
+            // one before it when the two are alike and still unread.
+            m_watch =
+                inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE);
+    }
+    ~OpenCounter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isValid() const { return m_fd >= 0 && m_watch >= 0; }
+    // The opens since the last call; an open is queued as it happens.
+    int take()
+    {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return opens;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->mask & IN_OPEN)
+                    ++opens;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int m_fd = -1;
+    int m_watch = -1;
+};
+
 } // namespace
 
 class TestVideoPage : public QObject {
@@ -119,6 +164,7 @@ private Q_SLOTS:
     void typeRadioButtons();
     void readerRestoresTheVideo();
     void readerWithAMissingClip();
+    void openingADesignOpensItsClipOnce();
     void hiddenPreviewHoldsItsClip_data();
     void hiddenPreviewHoldsItsClip();
 };
@@ -563,6 +609,51 @@ void TestVideoPage::readerWithAMissingClip()
     QCOMPARE(form.videoPage()->videoPreview(), nullptr);
     QVERIFY(form.model().VideoFile.isEmpty());
     QVERIFY(allEnabled(form, false));
+}
+
+void TestVideoPage::openingADesignOpensItsClipOnce()
+{
+    TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    const QString clip = writeClip(env.file(QStringLiteral("clip.avi")));
+    const QString design = env.file(QStringLiteral("design.tlm"));
+    OpenCounter opens(clip);
+    QVERIFY(opens.isValid());
+    int previewOpens = 0;
+    {
+        TConfigForm form;
+        form.FormShow();
+        loadThroughButton(form, dialogs, clip);
+        // What one preview takes: the clip is not checked apart from it.
+        previewOpens = opens.take();
+        QVERIFY(previewOpens > 0);
+        dialogs->queueFile(design);
+        form.filePage()->SaveFileBtnClick();
+    }
+    opens.take();
+    TConfigForm form;
+    form.FormShow();
+    form.openDesignFile(design);
+    QVERIFY(dialogs->messages().isEmpty());
+    // The check's opening is the one the preview plays from.
+    QCOMPARE(opens.take(), previewOpens);
+    TVideoFloat* preview = form.videoPage()->videoPreview();
+    QVERIFY(preview);
+    QVERIFY(preview->Playing());
+    QCOMPARE(preview->VideoPlayer().fileName(), clip);
+    QCOMPARE(preview->VideoPlayer().videoSize(), QSize(160, 120));
+    // Its first frame is the clip's own: orange on the left, blue on the right.
+    const QImage frame = preview->VideoPlayer().currentFrame();
+    QVERIFY(!frame.isNull());
+    QVERIFY(test::colourNear(frame.pixel(2, frame.height() / 2), QColor(255, 102, 0), 10));
+    QVERIFY(test::colourNear(frame.pixel(frame.width() - 3, frame.height() / 2), QColor(51, 0, 255),
+                             10));
+
+    // A clip chosen afterwards is opened afresh, not from what was checked.
+    const QString other = writeClip(env.file(QStringLiteral("other.avi")));
+    loadThroughButton(form, dialogs, other);
+    QCOMPARE(form.videoPage()->videoPreview()->VideoPlayer().fileName(), other);
+    QCOMPARE(opens.take(), 0);
 }
 
 void TestVideoPage::hiddenPreviewHoldsItsClip_data()
