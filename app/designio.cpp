@@ -81,7 +81,13 @@ void TConfigForm::OnInitialize()
     // command line follows too; the pages then show the result.
     // The clip's check opens it for the preview as well.
     DesignFileChecks checks = designFileChecks();
-    checks.video = [this](const QString& path) { m_videoPage->checkClip(path); };
+    checks.video = [this](const QString& path) {
+        TVideoDecoder ahead;
+        if (m_clipOpenedAhead && m_clipOpenedAhead(path, ahead))
+            m_videoPage->keepCheckedClip(path, std::move(ahead));
+        else
+            m_videoPage->checkClip(path);
+    };
     const OpeningOutcome opened = settleOpenedDesign(m, openingControls(), checks);
     for (const OpeningProblem& problem : opened.problems)
         errorBox(problem.title, problem.detail);

@@ -215,6 +215,12 @@ void TVideoPage::checkClip(const QString& path)
     m_checkedClip.open(path);
 }
 
+void TVideoPage::keepCheckedClip(const QString& path, TVideoDecoder opened)
+{
+    m_checkedClipPath = path;
+    m_checkedClip = std::move(opened);
+}
+
 void TVideoPage::OnVideoEnable()
 {
     TDesignModel& m = m_model;

@@ -41,6 +41,8 @@ public:
     // preview would, and keeps what it opened for the next OnVideoEnable()
     // of the same file, so that the clip is opened once.
     void checkClip(const QString& path);
+    // The same for a clip already opened on `path` by whoever checked it.
+    void keepCheckedClip(const QString& path, TVideoDecoder opened);
     void OnVideoDisable();
     void CalcVideoPreview();
     void SetSizeMenu();

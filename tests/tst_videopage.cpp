@@ -7,6 +7,7 @@
 #include "editor/tupdown.h"
 #include "editor/videopage.h"
 #include "preview/videofloat.h"
+#include "tests/fileopencounter.h"
 #include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
@@ -19,9 +20,6 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QtTest>
-
-#include <sys/inotify.h>
-#include <unistd.h>
 
 using namespace tlm;
 using namespace tlm::test;
@@ -100,48 +98,6 @@ void loadThroughButton(TConfigForm& form, ScopedScriptedDialogs& dialogs, const 
     dialogs->queueFile(path);
     form.videoPage()->VideoLoadBtn->click();
 }
-
-// Counts the times a file is opened, by whoever opens it, as the kernel
-// sees them.
-class OpenCounter {
-public:
-    explicit OpenCounter(const QString& path)
-        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        if (m_fd >= 0)
-            // Closes are watched too: the kernel folds an event into the
-            // one before it when the two are alike and still unread.
-            m_watch =
-                inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE);
-    }
-    ~OpenCounter()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool isValid() const { return m_fd >= 0 && m_watch >= 0; }
-    // The opens since the last call; an open is queued as it happens.
-    int take()
-    {
-        int opens = 0;
-        alignas(inotify_event) char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
-            if (n <= 0)
-                return opens;
-            for (ssize_t at = 0; at < n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->mask & IN_OPEN)
-                    ++opens;
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-        }
-    }
-
-private:
-    int m_fd = -1;
-    int m_watch = -1;
-};
 
 } // namespace
 
@@ -617,7 +573,7 @@ void TestVideoPage::openingADesignOpensItsClipOnce()
     ScopedScriptedDialogs dialogs;
     const QString clip = writeClip(env.file(QStringLiteral("clip.avi")));
     const QString design = env.file(QStringLiteral("design.tlm"));
-    OpenCounter opens(clip);
+    FileOpenCounter opens(clip);
     QVERIFY(opens.isValid());
     int previewOpens = 0;
     {
