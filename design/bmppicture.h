@@ -11,4 +11,9 @@ namespace tlm {
 // with it.
 QImage readBmpPicture(const QString& path);
 
+// The size readBmpPicture() would give, checked by the same rules and with
+// the same messages, from the headers and the length of the pixel data
+// without decoding them.
+QSize readBmpPictureSize(const QString& path);
+
 } // namespace tlm
