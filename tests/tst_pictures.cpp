@@ -28,8 +28,8 @@
 #include <QPainter>
 #include <QStandardPaths>
 #include <QTest>
-
 #include <QtEndian>
+
 #include <functional>
 
 using namespace tlm;
