@@ -10,13 +10,13 @@
 #include "engine/soundtrack.h"
 #include "media/clipplayer.h"
 #include "platform/errors.h"
+#include "scenecore/inputrule.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
-#include <QLineF>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -46,8 +46,6 @@ extern "C" void onStopSignal(int signal)
     }
 }
 
-// Full screen ends on a mouse move of more than this many pixels.
-constexpr double kMouseSlack = 10.0;
 void warn(const QString& message)
 {
     std::fprintf(stderr, "tessaloom-engine: %s\n", qPrintable(message));
@@ -287,7 +285,8 @@ bool TEngineRun::eventFilter(QObject* watched, QEvent* event)
         if (!m_haveMousePos) {
             m_haveMousePos = true;
             m_mousePos = pos;
-        } else if (QLineF(m_mousePos, pos).length() > kMouseSlack) {
+        } else if (scene::pointerMoveEnds(qRound64(pos.x() - m_mousePos.x()),
+                                          qRound64(pos.y() - m_mousePos.y()))) {
             finish();
         }
         break;

@@ -9,4 +9,8 @@ set(TESSALOOM_SCENECORE_SOURCES
   scaling.cpp
   bitfields.cpp
   alpha.cpp
+  engineargs.cpp
+  inputrule.cpp
+  playlist.cpp
+  soundkind.cpp
 )

@@ -1148,7 +1148,7 @@ void TestWindowsEngine::previewNeedsItsWindow()
     QVERIFY2(r.err.contains("the preview window is gone"), r.err.constData());
     const EngineResult bad = m_wine.run(scr, {QStringLiteral("/p")});
     QCOMPARE(bad.exitCode, 2);
-    QVERIFY2(bad.err.contains("/p needs a window handle"), bad.err.constData());
+    QVERIFY2(bad.err.contains("/p needs a window ID"), bad.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestWindowsEngine)

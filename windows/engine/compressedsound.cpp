@@ -123,12 +123,6 @@ bool TMediaFoundation::start(std::string* error)
     return m_started;
 }
 
-bool isWave(const std::string& bytes)
-{
-    return bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 &&
-           bytes.compare(8, 4, "WAVE") == 0;
-}
-
 bool decodeToWave(const TMediaFoundation& mf, const std::string& bytes, std::string* wav,
                   std::string* error, bool* missingDecoder, const std::atomic<bool>* cancel)
 {

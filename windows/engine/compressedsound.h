@@ -5,9 +5,6 @@
 
 namespace tlm::win {
 
-// Whether bytes are a RIFF WAVE file, which the system plays as it is.
-bool isWave(const std::string& bytes);
-
 class TMediaFoundation;
 
 // Decodes a compressed sound file (MP3, AAC in MP4/M4A or ADTS) through

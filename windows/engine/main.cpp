@@ -103,11 +103,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     TArguments options;
     std::wstring error;
     if (!parseArguments(args, &options, &error)) {
-        tell(kProgram,
-             error + L"\nUsage: /s | /p HWND | /c[:HWND] | --window | --snapshot MS FILE.bmp "
-                     L"[--size WxH] [--step MS] [CONTAINER]",
+        tell(kProgram, error + L"\n" + fromDesignText(tlm::scene::engineUsage("tessaloom-engine")),
              true);
         return 2;
+    }
+    if (options.mode == TRunMode::Help) {
+        tell(kProgram, fromDesignText(tlm::scene::engineUsage("tessaloom-engine")), false);
+        return 0;
+    }
+    if (options.mode == TRunMode::Version) {
+        tell(kProgram, versionText(), false);
+        return 0;
     }
     const std::wstring path = options.containerPath.empty() ? ownFilePath() : options.containerPath;
     TContainerFile file;

@@ -3,6 +3,9 @@
 #include "windows/common/console.h"
 #include "windows/engine/containerfile.h"
 
+#include "scenecore/inputrule.h"
+#include "scenecore/soundkind.h"
+
 #include <windowsx.h>
 
 #include <algorithm>
@@ -16,7 +19,6 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"TessaloomScreensaver";
 constexpr UINT_PTR kFrameTimer = 1;
 constexpr UINT kFrameMs = 15;
-constexpr int kMouseSlack = 10;
 
 double nowMs()
 {
@@ -143,8 +145,7 @@ LRESULT TSaverRun::handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             if (!m_haveMouse) {
                 m_haveMouse = true;
                 m_mouse = p;
-            } else if (std::abs(p.x - m_mouse.x) > kMouseSlack ||
-                       std::abs(p.y - m_mouse.y) > kMouseSlack) {
+            } else if (scene::pointerMoveEnds(p.x - m_mouse.x, p.y - m_mouse.y)) {
                 finish(L"mouse move");
             }
             return 0;
@@ -180,7 +181,7 @@ bool TSaverRun::addWindow(const RECT& area, bool primary)
     int y = area.top;
     if (m_args.mode == TRunMode::FullScreen) {
         exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
-    } else if (m_args.mode == TRunMode::Preview) {
+    } else if (m_args.mode == TRunMode::Embedded) {
         style = WS_CHILD;
         parent = HWND(UINT_PTR(m_args.parentWindow));
     } else {
@@ -210,7 +211,7 @@ void TSaverRun::startMedia()
     const scene::TSceneDesign& d = m_file.design();
     const bool needFolder =
         (d.videoScr && d.video.present()) ||
-        (!m_args.mute && m_args.mode != TRunMode::Preview && !d.trackEntries.empty());
+        (!m_args.mute && m_args.mode != TRunMode::Embedded && !d.trackEntries.empty());
     if (needFolder && !m_scratch.create(L"tessaloom-")) {
         writeError(L"tessaloom-engine: no folder for the video and sound files; playing "
                    L"without them");
@@ -226,7 +227,7 @@ void TSaverRun::startMedia()
             m_clip.reset();
         }
     }
-    if (m_args.mute || m_args.mode == TRunMode::Preview || d.trackEntries.empty())
+    if (m_args.mute || m_args.mode == TRunMode::Embedded || d.trackEntries.empty())
         return;
     std::vector<TSoundtrack::TTrack> tracks;
     for (size_t j = 0; j < d.trackEntries.size(); ++j) {
@@ -234,9 +235,13 @@ void TSaverRun::startMedia()
         t.bytes = m_file.bytes(d.trackEntries[j]);
         t.silenceSeconds = d.timeBetweenTracks[j];
         t.number = j;
-        if (isMidi(t.bytes)) {
+        size_t midiAt = 0;
+        size_t midiLength = 0;
+        if (scene::midiFileSpan(t.bytes.data(), t.bytes.size(), &midiAt, &midiLength)) {
+            // The sequencer is handed the Standard MIDI File, also when the
+            // track wraps it in an RMID file.
             const std::wstring name = L"track" + std::to_wstring(j) + L".mid";
-            t.midiPath = m_scratch.write(name.c_str(), t.bytes.data(), t.bytes.size());
+            t.midiPath = m_scratch.write(name.c_str(), t.bytes.data() + midiAt, midiLength);
             t.bytes.clear();
             if (t.midiPath.empty())
                 continue;
@@ -252,7 +257,7 @@ void TSaverRun::frame()
     if (m_finished)
         return;
     const long long ms = static_cast<long long>(GetTickCount64() - m_start);
-    if (m_args.mode == TRunMode::Preview && !IsWindow(HWND(UINT_PTR(m_args.parentWindow)))) {
+    if (m_args.mode == TRunMode::Embedded && !IsWindow(HWND(UINT_PTR(m_args.parentWindow)))) {
         finish(L"window gone");
         return;
     }
@@ -362,7 +367,7 @@ int TSaverRun::run()
         }
         for (const MONITORINFO& m : monitors)
             ok = ok && addWindow(m.rcMonitor, (m.dwFlags & MONITORINFOF_PRIMARY) != 0);
-    } else if (m_args.mode == TRunMode::Preview) {
+    } else if (m_args.mode == TRunMode::Embedded) {
         const HWND parent = HWND(UINT_PTR(m_args.parentWindow));
         RECT r = {};
         if (!IsWindow(parent) || !GetClientRect(parent, &r)) {

@@ -2,6 +2,9 @@
 
 #include "windows/common/console.h"
 
+#include "scenecore/playlist.h"
+#include "scenecore/soundkind.h"
+
 #include <mmsystem.h>
 
 #include <cstdint>
@@ -19,11 +22,6 @@ uint32_t le32(const std::string& b, size_t at)
 constexpr const wchar_t* kAlias = L"tessaloom_midi";
 
 } // namespace
-
-bool isMidi(const std::string& bytes)
-{
-    return bytes.compare(0, 4, "MThd") == 0;
-}
 
 long long wavDurationMs(const std::string& bytes)
 {
@@ -112,7 +110,7 @@ void TSoundtrack::play()
 const std::string* TSoundtrack::playable()
 {
     const TTrack& t = m_tracks[m_current];
-    if (isWave(t.bytes))
+    if (scene::isWave(t.bytes.data(), t.bytes.size()))
         return &t.bytes;
     if (m_decodedTrack == m_current)
         return &m_decoded;
@@ -171,9 +169,7 @@ void TSoundtrack::ended()
     }
     m_playingWav = false;
     m_waiting = true;
-    m_until = GetTickCount() + DWORD(m_tracks[m_current].silenceSeconds > 0
-                                         ? m_tracks[m_current].silenceSeconds * 1000
-                                         : 0);
+    m_until = GetTickCount() + DWORD(scene::trackPauseMs(m_tracks[m_current].silenceSeconds));
 }
 
 void TSoundtrack::tick()
