@@ -118,9 +118,11 @@ TEngineRun::TEngineRun(const TContainer& container, const TEngineDesign& design,
 {
     if (g_stopPipe[0] >= 0) {
         auto* stop = new QSocketNotifier(g_stopPipe[0], QSocketNotifier::Read, this);
-        connect(stop, &QSocketNotifier::activated, this, &TEngineRun::finish);
+        connect(stop, &QSocketNotifier::activated, this, [this] { finishBy("signal"); });
     }
     connect(&m_hostTimer, &QTimer::timeout, this, &TEngineRun::watchHost);
+    m_exitTimer.setSingleShot(true);
+    connect(&m_exitTimer, &QTimer::timeout, this, [this] { finishBy("time"); });
 }
 
 TEngineRun::~TEngineRun()
@@ -207,6 +209,11 @@ bool TEngineRun::start(QString* error)
     // A stop signal that came before ends the run as soon as its loop runs.
     if (!stopRequested())
         m_pacer.start();
+    if (m_options.exitAfterMs > 0) {
+        m_exitTimer.start(int(m_options.exitAfterMs));
+        std::printf("running\n");
+        std::fflush(stdout);
+    }
     return true;
 }
 
@@ -236,7 +243,10 @@ void TEngineRun::startMedia()
             tracks.push_back({source.path, m.Audio[j].TimeBetweenTracks, source.offset,
                               source.length, source.bytes});
         }
+        m_trackStarts.assign(tracks.size(), 0);
         m_sound = std::make_unique<TSoundtrack>(std::move(tracks));
+        connect(m_sound.get(), &TSoundtrack::trackStarted, this,
+                [this](int index) { ++m_trackStarts[size_t(index)]; });
         m_sound->start();
     }
 }
@@ -245,7 +255,7 @@ void TEngineRun::watchHost()
 {
     const THostState state = queryHostWindow(m_options.windowId);
     if (!state.exists) {
-        finish();
+        finishBy("window gone");
         return;
     }
     if (state.size.isValid() && !state.size.isEmpty() && !m_windows.empty() &&
@@ -253,10 +263,22 @@ void TEngineRun::watchHost()
         m_windows.front()->setGeometry(QRect(QPoint(0, 0), state.size));
 }
 
+void TEngineRun::finishBy(const char* reason)
+{
+    if (!m_finished && m_options.exitAfterMs > 0) {
+        for (size_t j = 0; j < m_trackStarts.size(); ++j)
+            std::printf("track %zu started %d\n", j, m_trackStarts[j]);
+        std::printf("ended by %s\n", reason);
+        std::fflush(stdout);
+    }
+    finish();
+}
+
 void TEngineRun::finish()
 {
     if (m_finished)
         return;
+    m_exitTimer.stop();
     m_finished = true;
     m_pacer.stop();
     m_hostTimer.stop();
@@ -277,8 +299,10 @@ bool TEngineRun::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
+        finishBy("key");
+        return true;
     case QEvent::MouseButtonPress:
-        finish();
+        finishBy("click");
         return true;
     case QEvent::MouseMove: {
         const QPointF pos = static_cast<QMouseEvent*>(event)->globalPosition();
@@ -287,7 +311,7 @@ bool TEngineRun::eventFilter(QObject* watched, QEvent* event)
             m_mousePos = pos;
         } else if (scene::pointerMoveEnds(qRound64(pos.x() - m_mousePos.x()),
                                           qRound64(pos.y() - m_mousePos.y()))) {
-            finish();
+            finishBy("mouse move");
         }
         break;
     }

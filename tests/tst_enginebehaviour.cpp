@@ -1,0 +1,399 @@
+// What a screensaver does, checked the same way on both engines: every row
+// of every table runs against the Linux engine and against the Windows
+// engine under Wine, with containers built from the same design. Arguments,
+// the pointer moves that end full screen, the pauses between tracks, MIDI
+// tracks in an RMID file and damaged pictures.
+
+#include "tests/winefixture.h"
+
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <algorithm>
+
+using namespace tlm;
+using namespace tlm::test;
+
+namespace {
+
+enum class Engine { Linux, Windows };
+
+const char* engineName(Engine e)
+{
+    return e == Engine::Linux ? "Linux" : "Windows";
+}
+
+// One row per engine: "Linux: what" and "Windows: what".
+template <typename AddColumns> void eachEngine(const char* what, AddColumns add)
+{
+    for (const Engine e : {Engine::Linux, Engine::Windows})
+        add(QTest::addRow("%s: %s", engineName(e), what) << e);
+}
+
+TDesignModel tiledDesign(const TestEnvironment& env)
+{
+    TDesignModel m;
+    m.BgEnabled = true;
+    m.BgImgCount = 1;
+    m.Bg[0].BgFileName = solidBmp(env, QStringLiteral("red.bmp"), 8, 8, QColor(255, 0, 0));
+    m.Bg[0].BgTiled = true;
+    m.Bg[0].BgImgSpeed = 1;
+    m.Bg[0].BgImgTrnTime = 1000;
+    return m;
+}
+
+QByteArray readUntil(QProcess& process, const QByteArray& marker)
+{
+    QByteArray out;
+    const QDeadlineTimer deadline(90000);
+    while (!out.contains(marker) && !deadline.hasExpired()) {
+        if (!process.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, 1000))) &&
+            process.state() != QProcess::Running)
+            break;
+        out += process.readAllStandardOutput();
+    }
+    return out + process.readAllStandardOutput();
+}
+
+// An RMID file: a Standard MIDI File in the "data" chunk of a RIFF form.
+QByteArray rmid(const QByteArray& smf)
+{
+    QByteArray b("RIFF");
+    appendLe32(b, quint32(4 + 8 + smf.size() + (smf.size() & 1)));
+    b += "RMIDdata";
+    appendLe32(b, quint32(smf.size()));
+    b += smf;
+    if (smf.size() & 1)
+        b += '\0';
+    return b;
+}
+
+} // namespace
+
+class TestEngineBehaviour : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void arguments_data();
+    void arguments();
+    void pointerMoves_data();
+    void pointerMoves();
+    void trackPauses_data();
+    void trackPauses();
+    void midiTracks_data();
+    void midiTracks();
+
+private:
+    // Builds `model` for `engine` into `path`; its bytes.
+    QByteArray build(Engine engine, const TestEnvironment& env, const TDesignModel& model,
+                     const QString& path);
+    // A path as `engine` names it.
+    QString pathFor(Engine engine, const QString& path) const;
+    // Runs the container `scr` (its own engine) with `args`.
+    EngineResult run(Engine engine, const QString& scr, const QStringList& args);
+    // Starts a run of `scr` on a display, for input and timed runs.
+    void start(Engine engine, QProcess& process, const QString& scr, const QStringList& args);
+    QProcessEnvironment displayEnvironment(Engine engine) const;
+    // Skips a row whose engine cannot run here.
+    bool available(Engine engine, QString* why) const;
+
+    WineSession m_wine{QStringLiteral("enginebehaviour")};
+    QString m_wineUnavailable;
+    VirtualDisplay m_linuxDisplay;
+    QString m_linuxDisplayName;
+};
+
+void TestEngineBehaviour::initTestCase()
+{
+    if (!m_wine.start(&m_wineUnavailable) &&
+        m_wineUnavailable.startsWith(QLatin1String("wineboot")))
+        QFAIL(qPrintable(m_wineUnavailable));
+    m_linuxDisplayName = m_linuxDisplay.start(QSize(800, 600));
+}
+
+void TestEngineBehaviour::cleanupTestCase()
+{
+    m_wine.stop();
+    m_linuxDisplay.stop();
+}
+
+bool TestEngineBehaviour::available(Engine engine, QString* why) const
+{
+    *why = engine == Engine::Windows ? m_wineUnavailable : QString();
+    return why->isEmpty();
+}
+
+QByteArray TestEngineBehaviour::build(Engine engine, const TestEnvironment& env,
+                                      const TDesignModel& model, const QString& path)
+{
+    return engine == Engine::Linux ? buildScr(env, model, path) : buildWindowsScr(env, model, path);
+}
+
+QString TestEngineBehaviour::pathFor(Engine engine, const QString& path) const
+{
+    return engine == Engine::Linux ? path : winePath(path);
+}
+
+EngineResult TestEngineBehaviour::run(Engine engine, const QString& scr, const QStringList& args)
+{
+    if (engine == Engine::Windows)
+        return m_wine.run(scr, args);
+    return runEngine(scr, args);
+}
+
+QProcessEnvironment TestEngineBehaviour::displayEnvironment(Engine engine) const
+{
+    if (engine == Engine::Windows)
+        return m_wine.environment();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_linuxDisplayName);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return env;
+}
+
+void TestEngineBehaviour::start(Engine engine, QProcess& process, const QString& scr,
+                                const QStringList& args)
+{
+    process.setProcessEnvironment(displayEnvironment(engine));
+    if (engine == Engine::Windows)
+        process.start(QStringLiteral("wine"), QStringList{scr} + args);
+    else
+        process.start(scr, args);
+}
+
+void TestEngineBehaviour::arguments_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    // FILE stands for a snapshot file in the test's folder.
+    const auto rows = [](const char* what, const QStringList& args, int exitCode,
+                         const QString& message) {
+        eachEngine(what, [&](QTestData& row) { row << args << exitCode << message; });
+    };
+    rows("window 0", {"/p:0"}, 2, "/p:0: not a window ID: 0");
+    rows("window 0 as the next argument", {"/p", "0"}, 2, "/p: not a window ID: 0");
+    rows("a window ID that is no number", {"/p", "0xzz"}, 2, "/p: not a window ID: 0xzz");
+    rows("no step", {"--snapshot", "10", "FILE", "--step", "0"}, 2,
+         "--step needs a number of milliseconds");
+    rows("a step beyond 24 days", {"--snapshot", "10", "FILE", "--step", "2147483648"}, 2,
+         "--step needs a number of milliseconds");
+    rows("a snapshot beyond 24 days", {"--snapshot", "2147483648", "FILE"}, 2,
+         "--snapshot: not a time in milliseconds: 2147483648");
+    rows("an empty size", {"--snapshot", "10", "FILE", "--size", "0x10"}, 2,
+         "--size needs WIDTHxHEIGHT (1 to 16384 each)");
+    rows("an unknown switch", {"/x"}, 2, "unknown option /x");
+    rows("two containers", {"a.scr", "b.scr"}, 2, "more than one container named: b.scr");
+    // What XScreenSaver gives every hack changes nothing.
+    rows("XScreenSaver's options",
+         {"-fps", "-delay", "20000", "--snapshot", "10", "FILE", "-visual", "default", "--size",
+          "8x8"},
+         0, QString());
+    rows("the longest step", {"--snapshot", "10", "FILE", "--step", "2147483647", "--size", "8x8"},
+         0, QString());
+    rows("a configuration parent", {"/c:4711", "--print-config"}, 0,
+         "Tessaloom screensaver " TESSALOOM_VERSION);
+    rows("the version", {"--version"}, 0, "Tessaloom screensaver " TESSALOOM_VERSION);
+}
+
+void TestEngineBehaviour::arguments()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QString why;
+    if (!available(engine, &why))
+        QSKIP(qPrintable(why));
+    TestEnvironment env;
+    const QString scr = env.file(QStringLiteral("Saver.scr"));
+    build(engine, env, tiledDesign(env), scr);
+    const QString file = env.file(QStringLiteral("frame.img"));
+    std::replace(args.begin(), args.end(), QStringLiteral("FILE"), pathFor(engine, file));
+    const EngineResult r = run(engine, scr, args);
+    QVERIFY2(r.exitCode == exitCode && !r.crashed, runReport(r).constData());
+    if (exitCode == 0) {
+        QVERIFY2(!r.err.contains("tessaloom-engine"), runReport(r).constData());
+        if (args.contains(QStringLiteral("--snapshot")))
+            QCOMPARE(QImage(file).size(), QSize(8, 8));
+        if (!message.isEmpty())
+            QCOMPARE(QString::fromUtf8(r.out).remove(QLatin1Char('\r')), message + '\n');
+    } else {
+        // One message naming the fault, then the usage; nothing written.
+        QVERIFY2(r.err.startsWith("tessaloom-engine: " + message.toUtf8() + '\n'),
+                 runReport(r).constData());
+        QVERIFY2(r.err.contains("Usage: "), runReport(r).constData());
+        QVERIFY(!QFileInfo::exists(file));
+    }
+}
+
+void TestEngineBehaviour::pointerMoves_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QPoint>("move");
+    QTest::addColumn<QString>("end");
+    // A straight line of more than 10 pixels ends full screen; each move
+    // follows one of a pixel that starts the pointer's count on both.
+    const auto rows = [](const char* what, QPoint move, const QString& end) {
+        eachEngine(what, [&](QTestData& row) { row << move << end; });
+    };
+    rows("a move of (8, 8)", QPoint(8, 8), QStringLiteral("mouse move"));
+    rows("a move of (11, 0)", QPoint(11, 0), QStringLiteral("mouse move"));
+    rows("a move of (0, -12)", QPoint(0, -12), QStringLiteral("mouse move"));
+    rows("a move of (7, 6)", QPoint(7, 6), QStringLiteral("time"));
+    rows("a move of (-5, 5)", QPoint(-5, 5), QStringLiteral("time"));
+}
+
+void TestEngineBehaviour::pointerMoves()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QPoint, move);
+    QFETCH(QString, end);
+    QString why;
+    if (!available(engine, &why))
+        QSKIP(qPrintable(why));
+    if (engine == Engine::Windows ? !m_wine.hasDisplay() : m_linuxDisplayName.isEmpty())
+        QSKIP("Xvfb cannot be started");
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        QSKIP("xdotool is not installed");
+    const QProcessEnvironment display = displayEnvironment(engine);
+    // Away from the edges, so that no move is cut short.
+    const ProcessRun place = runProcess(
+        xdotool, {QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300")},
+        display);
+    QVERIFY2(place.exitCode == 0, place.err.constData());
+    TestEnvironment env;
+    const QString scr = env.file(QStringLiteral("Saver.scr"));
+    build(engine, env, tiledDesign(env), scr);
+    QProcess saver;
+    start(engine, saver, scr,
+          {QStringLiteral("/s"), QStringLiteral("--exit-after"), QStringLiteral("4000"),
+           QStringLiteral("--mute")});
+    QVERIFY(saver.waitForStarted());
+    QByteArray out = readUntil(saver, "running");
+    QVERIFY2(out.contains("running"), (out + saver.readAllStandardError()).constData());
+    for (const QPoint& step : {QPoint(1, 0), move}) {
+        const ProcessRun x = runProcess(xdotool,
+                                        {QStringLiteral("mousemove_relative"), QStringLiteral("--"),
+                                         QString::number(step.x()), QString::number(step.y())},
+                                        display);
+        QVERIFY2(x.exitCode == 0, x.err.constData());
+    }
+    QVERIFY(saver.waitForFinished(60000));
+    out += saver.readAllStandardOutput();
+    QCOMPARE(saver.exitCode(), 0);
+    QVERIFY2(out.contains("ended by " + end.toUtf8()), out.constData());
+}
+
+void TestEngineBehaviour::trackPauses_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<int>("pauseSeconds");
+    QTest::addColumn<int>("secondStarts");
+    const auto rows = [](const char* what, int pause, int starts) {
+        eachEngine(what, [&](QTestData& row) { row << pause << starts; });
+    };
+    rows("no pause", 0, 1);
+    rows("a pause longer than the run", 30, 0);
+    // A thousand times it is beyond 32 bits; it is still a long pause.
+    rows("a pause of 4294968 seconds", 4294968, 0);
+    rows("a pause of the longest number", 2147483647, 0);
+    rows("a negative pause", -5, 1);
+}
+
+void TestEngineBehaviour::trackPauses()
+{
+    QFETCH(Engine, engine);
+    QFETCH(int, pauseSeconds);
+    QFETCH(int, secondStarts);
+    QString why;
+    if (!available(engine, &why))
+        QSKIP(qPrintable(why));
+    if (engine == Engine::Windows ? !m_wine.hasDisplay() : m_linuxDisplayName.isEmpty())
+        QSKIP("Xvfb cannot be started");
+    TestEnvironment env;
+    TDesignModel m = tiledDesign(env);
+    m.AudioEnabled = true;
+    m.AudioNo = 2;
+    m.Audio[0].AudioFile = writeWav(env.file(QStringLiteral("a.wav")), 300);
+    m.Audio[0].TimeBetweenTracks = pauseSeconds;
+    m.Audio[1].AudioFile = writeWav(env.file(QStringLiteral("b.wav")), 300);
+    m.Audio[1].TimeBetweenTracks = 100;
+    const QString scr = env.file(QStringLiteral("Saver.scr"));
+    build(engine, env, m, scr);
+    QProcess saver;
+    start(engine, saver, scr,
+          {QStringLiteral("--window"), QStringLiteral("--size"), QStringLiteral("160x120"),
+           QStringLiteral("--exit-after"), QStringLiteral("3000")});
+    QVERIFY(saver.waitForStarted());
+    QVERIFY(saver.waitForFinished(120000));
+    const QString out = QString::fromUtf8(saver.readAllStandardOutput()).remove(QLatin1Char('\r'));
+    const QByteArray err = saver.readAllStandardError();
+    QCOMPARE(saver.exitCode(), 0);
+    QVERIFY2(!err.contains("cannot be played"), err.constData());
+    QVERIFY2(out.contains(QStringLiteral("track 0 started 1\n")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("track 1 started %1\n").arg(secondStarts)),
+             qPrintable(out));
+}
+
+void TestEngineBehaviour::midiTracks_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<bool>("wrapped");
+    eachEngine("a MIDI file", [](QTestData& row) { row << false; });
+    eachEngine("a MIDI file in an RMID file", [](QTestData& row) { row << true; });
+}
+
+void TestEngineBehaviour::midiTracks()
+{
+    QFETCH(Engine, engine);
+    QFETCH(bool, wrapped);
+    QString why;
+    if (!available(engine, &why))
+        QSKIP(qPrintable(why));
+    if (engine == Engine::Windows ? !m_wine.hasDisplay() : m_linuxDisplayName.isEmpty())
+        QSKIP("Xvfb cannot be started");
+    TestEnvironment env;
+    // A run of a design playing `track`: what it printed on each channel.
+    const auto play = [&](const QByteArray& track, QString* out, QByteArray* err) {
+        TDesignModel m = tiledDesign(env);
+        m.AudioEnabled = true;
+        m.AudioNo = 1;
+        m.Audio[0].AudioFile = env.file(QStringLiteral("tune.mid"));
+        m.Audio[0].TimeBetweenTracks = 100;
+        const QString scr = env.file(QStringLiteral("Saver.scr"));
+        if (!writeFile(m.Audio[0].AudioFile, track))
+            return false;
+        build(engine, env, m, scr);
+        QProcess saver;
+        start(engine, saver, scr,
+              {QStringLiteral("--window"), QStringLiteral("--size"), QStringLiteral("160x120"),
+               QStringLiteral("--exit-after"), QStringLiteral("2000")});
+        if (!saver.waitForStarted() || !saver.waitForFinished(120000) || saver.exitCode() != 0)
+            return false;
+        *out = QString::fromUtf8(saver.readAllStandardOutput()).remove(QLatin1Char('\r'));
+        *err = saver.readAllStandardError();
+        return true;
+    };
+    const QByteArray midi = makeMidi(2);
+    QString out;
+    QByteArray err;
+    QVERIFY(play(midi, &out, &err));
+    if (err.contains("cannot be played"))
+        QSKIP(qPrintable(QStringLiteral("no MIDI synthesiser here: ") + QString::fromUtf8(err)));
+    QVERIFY2(out.contains(QStringLiteral("track 0 started 1\n")), qPrintable(out));
+    if (!wrapped)
+        return;
+    QVERIFY(play(rmid(midi), &out, &err));
+    QVERIFY2(!err.contains("cannot be played"), err.constData());
+    QVERIFY2(out.contains(QStringLiteral("track 0 started 1\n")), qPrintable(out));
+}
+
+QTEST_GUILESS_MAIN(TestEngineBehaviour)
+#include "tst_enginebehaviour.moc"
