@@ -13,4 +13,5 @@ set(TESSALOOM_SCENECORE_SOURCES
   inputrule.cpp
   playlist.cpp
   soundkind.cpp
+  bmplayout.cpp
 )

@@ -85,6 +85,8 @@ private Q_SLOTS:
     void trackPauses();
     void midiTracks_data();
     void midiTracks();
+    void damagedPictures_data();
+    void damagedPictures();
 
 private:
     // Builds `model` for `engine` into `path`; its bytes.
@@ -393,6 +395,63 @@ void TestEngineBehaviour::midiTracks()
     QVERIFY(play(rmid(midi), &out, &err));
     QVERIFY2(!err.contains("cannot be played"), err.constData());
     QVERIFY2(out.contains(QStringLiteral("track 0 started 1\n")), qPrintable(out));
+}
+
+void TestEngineBehaviour::damagedPictures_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<quint32>("value");
+    QTest::addColumn<bool>("shown");
+    // A field of the stored 8 x 8 24-bit BMP (its offset in the file) set
+    // to a value it cannot hold; the entry keeps its length.
+    const auto rows = [](const char* what, int field, quint32 value, bool shown) {
+        eachEngine(what, [&](QTestData& row) { row << field << value << shown; });
+    };
+    rows("as built", 22, 8, true);
+    rows("more rows than the file holds", 22, 16, false);
+    rows("wider than the file holds", 18, 9, false);
+    rows("a colour table beyond the file", 46, 1u << 20, false);
+    rows("a colour table beyond what 24-bit pixels use", 46, (1u << 24) + 1, false);
+    rows("RLE8 compression of 24-bit pixels", 30, 1, false);
+    rows("an unknown info header size", 14, 44, false);
+    // The rows fit after the headers: a file header that lies is mended.
+    rows("a pixel offset beyond the file", 10, 100000, true);
+}
+
+void TestEngineBehaviour::damagedPictures()
+{
+    QFETCH(Engine, engine);
+    QFETCH(int, field);
+    QFETCH(quint32, value);
+    QFETCH(bool, shown);
+    QString why;
+    if (!available(engine, &why))
+        QSKIP(qPrintable(why));
+    TestEnvironment env;
+    const QString scr = env.file(QStringLiteral("Saver.scr"));
+    QByteArray bytes = build(engine, env, tiledDesign(env), scr);
+    const qsizetype at = qsizetype(container::kPayloadOffset);
+    QCOMPARE(bytes.mid(at, 2), QByteArray("BM"));
+    setLe32(bytes, at + field, value);
+    QVERIFY(writeFile(scr, bytes));
+    const QString frame = env.file(QStringLiteral("frame.img"));
+    const EngineResult r =
+        run(engine, scr,
+            {QStringLiteral("--snapshot"), QStringLiteral("10"), pathFor(engine, frame),
+             QStringLiteral("--size"), QStringLiteral("16x16")});
+    if (shown) {
+        QVERIFY2(r.exitCode == 0, runReport(r).constData());
+        QCOMPARE(QImage(frame).convertToFormat(QImage::Format_RGB32).pixel(5, 5), qRgb(255, 0, 0));
+        return;
+    }
+    // One line: the picture named, nothing written.
+    QVERIFY2(r.exitCode == 1, runReport(r).constData());
+    QVERIFY2(r.err.contains("damaged screensaver container: background picture 0 at 550000 is not "
+                            "a readable BMP picture ("),
+             runReport(r).constData());
+    QCOMPARE(r.err.count('\n'), 1);
+    QVERIFY(!QFileInfo::exists(frame));
 }
 
 QTEST_GUILESS_MAIN(TestEngineBehaviour)
