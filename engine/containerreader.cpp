@@ -1,6 +1,7 @@
 #include "engine/containerreader.h"
 
 #include "design/designlistreader.h"
+#include "formats/containerkeys.h"
 #include "formats/picturebaseline.h"
 #include "platform/errors.h"
 #include "platform/regularfile.h"
@@ -209,40 +210,41 @@ bool TContainer::parse()
         return damaged(QStringLiteral("the design block holds a bad value: %1").arg(e.message()));
     }
 
-    m_wizard = d.value(QStringLiteral("Wizard")) == QLatin1String("true");
+    m_wizard = d.value(QLatin1String(container::kPersonalisedKey)) == QLatin1String("true");
     m_texts.clear();
     for (int k = 1; k <= 5; ++k)
-        m_texts.append(d.value(QStringLiteral("Text%1").arg(k)));
+        m_texts.append(d.value(QLatin1String(container::kTextStem) + QString::number(k)));
 
-    if (m_wizard && !readPicture(QStringLiteral("ConfigBitmap"),
+    if (m_wizard && !readPicture(QLatin1String(container::kConfigBitmapKey),
                                  QStringLiteral("the Config bitmap"), &m_config))
         return false;
     if (m.ImageScr) {
-        if (!readPicture(QStringLiteral("ImagePointer"), QStringLiteral("the logo"), &m_logo))
+        if (!readPicture(QLatin1String(container::kLogoKey), QStringLiteral("the logo"), &m_logo))
             return false;
         if (m.MaskLoaded &&
-            !readPicture(QStringLiteral("MaskPointer"), QStringLiteral("the mask"), &m_mask))
+            !readPicture(QLatin1String(container::kMaskKey), QStringLiteral("the mask"), &m_mask))
             return false;
     }
     m_backgrounds.clear();
     if (m.BgEnabled) {
         for (int i = 0; i < m.BgImgCount; ++i) {
             TEntry e;
-            if (!readPicture(QStringLiteral("BgPointer%1").arg(i),
+            if (!readPicture(QLatin1String(container::kBackgroundStem) + QString::number(i),
                              QStringLiteral("background picture %1").arg(i), &e))
                 return false;
             m_backgrounds.push_back(e);
         }
     }
-    if (m.VideoScr && !readStream(QStringLiteral("VideoCount"), QStringLiteral("VideoPointer"),
-                                  QStringLiteral("the video"), &m_video))
+    if (m.VideoScr &&
+        !readStream(QLatin1String(container::kVideoLengthKey), QLatin1String(container::kVideoKey),
+                    QStringLiteral("the video"), &m_video))
         return false;
     m_tracks.clear();
     if (m.AudioEnabled) {
         for (int j = 0; j < m.AudioNo; ++j) {
             TEntry e;
-            if (!readStream(QStringLiteral("AudioCount%1").arg(j),
-                            QStringLiteral("AudioPointer%1").arg(j),
+            if (!readStream(QLatin1String(container::kTrackLengthStem) + QString::number(j),
+                            QLatin1String(container::kTrackStem) + QString::number(j),
                             QStringLiteral("sound file %1").arg(j), &e))
                 return false;
             m_tracks.push_back(e);

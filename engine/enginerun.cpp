@@ -123,6 +123,14 @@ TEngineRun::TEngineRun(const TContainer& container, const TEngineDesign& design,
     connect(&m_hostTimer, &QTimer::timeout, this, &TEngineRun::watchHost);
     m_exitTimer.setSingleShot(true);
     connect(&m_exitTimer, &QTimer::timeout, this, [this] { finishBy("time"); });
+    connect(&m_shownTimer, &QTimer::timeout, this, [this] {
+        for (const auto& w : m_windows)
+            if (!w->windowHandle() || !w->windowHandle()->isExposed())
+                return;
+        m_shownTimer.stop();
+        std::printf("running\n");
+        std::fflush(stdout);
+    });
 }
 
 TEngineRun::~TEngineRun()
@@ -211,8 +219,7 @@ bool TEngineRun::start(QString* error)
         m_pacer.start();
     if (m_options.exitAfterMs > 0) {
         m_exitTimer.start(int(m_options.exitAfterMs));
-        std::printf("running\n");
-        std::fflush(stdout);
+        m_shownTimer.start(10);
     }
     return true;
 }
@@ -279,6 +286,7 @@ void TEngineRun::finish()
     if (m_finished)
         return;
     m_exitTimer.stop();
+    m_shownTimer.stop();
     m_finished = true;
     m_pacer.stop();
     m_hostTimer.stop();

@@ -66,6 +66,9 @@ private:
     TFramePacer m_pacer;
     QTimer m_hostTimer;
     QTimer m_exitTimer;
+    // Says "running" once every window is on screen, so that input sent
+    // after it reaches them.
+    QTimer m_shownTimer;
     // How often each track started, for the report of a timed run.
     std::vector<int> m_trackStarts;
     bool m_finished = false;
