@@ -281,8 +281,8 @@ void TBackgroundLayer::TransitionTick()
 {
     if (m_NeedsInit)
         return;
-    if (transitionStep(m_ActiveEffect, width(), height(), m_WipeX, m_WipeY, m_BackgroundSurface,
-                       m_NextSurface)) {
+    if (transitionStep(wipeKindOfEffect(m_ActiveEffect), width(), height(), m_WipeX, m_WipeY,
+                       m_BackgroundSurface, m_NextSurface)) {
         m_TransitionTimer.setEnabled(false);
         m_BgEnabled = false;
         DoBgTransEnd();
