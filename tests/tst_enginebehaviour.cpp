@@ -87,6 +87,8 @@ private Q_SLOTS:
     void midiTracks();
     void damagedPictures_data();
     void damagedPictures();
+    void videoFrames_data();
+    void videoFrames();
 
 private:
     // Builds `model` for `engine` into `path`; its bytes.
@@ -452,6 +454,69 @@ void TestEngineBehaviour::damagedPictures()
              runReport(r).constData());
     QCOMPARE(r.err.count('\n'), 1);
     QVERIFY(!QFileInfo::exists(frame));
+}
+
+Q_DECLARE_METATYPE(AviCodec)
+
+void TestEngineBehaviour::videoFrames_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<AviCodec>("codec");
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<int>("frame");
+    // Ten frames at 25 per second: frame f from 40 f ms on, looping at 400.
+    const auto rows = [](const char* what, AviCodec codec, qint64 ms, int frame) {
+        eachEngine(what, [&](QTestData& row) { row << codec << ms << frame; });
+    };
+    rows("24-bit, at the start", AviCodec::Rgb24, 10, 0);
+    rows("24-bit, fourth frame", AviCodec::Rgb24, 130, 3);
+    rows("24-bit, second round", AviCodec::Rgb24, 400 + 250, 6);
+    rows("8-bit, fourth frame", AviCodec::Pal8, 130, 3);
+    rows("8-bit, ninth frame", AviCodec::Pal8, 330, 8);
+    rows("24-bit top-down, fourth frame", AviCodec::Rgb24, 130, 3);
+}
+
+void TestEngineBehaviour::videoFrames()
+{
+    QFETCH(Engine, engine);
+    QFETCH(AviCodec, codec);
+    QFETCH(qint64, ms);
+    QFETCH(int, frame);
+    QString why;
+    if (!available(engine, &why))
+        QSKIP(qPrintable(why));
+    // Each frame one colour of the 8-bit clips' colour cube.
+    const auto colour = [](int f) {
+        return QColor((f % 6) * 51, (f / 6) * 51 + 51, ((f + 3) % 6) * 51);
+    };
+    TestEnvironment env;
+    TDesignModel m = tiledDesign(env);
+    m.NoneScr = false;
+    m.VideoScr = true;
+    QByteArray clip = makeAvi(32, 24, 10, 25, codec, [&](int f, int, int) { return colour(f); });
+    if (QString::fromLatin1(QTest::currentDataTag()).contains(QLatin1String("top-down"))) {
+        // Rows stored from the top, as FFmpeg writes raw RGB: a negative
+        // height (the frames are of one colour, so their rows read alike).
+        const qsizetype strf = clip.indexOf("strf");
+        QVERIFY(strf > 0);
+        setLe32(clip, strf + 8 + 8, quint32(-24));
+    }
+    m.VideoFile = env.file(QStringLiteral("clip.avi"));
+    QVERIFY(writeFile(m.VideoFile, clip));
+    m.HSize = 32;
+    m.VSize = 24;
+    m.Pos = VideoPosition::BottomRight;
+    const QString scr = env.file(QStringLiteral("Saver.scr"));
+    build(engine, env, m, scr);
+    const QString file = env.file(QStringLiteral("frame.img"));
+    const EngineResult r =
+        run(engine, scr,
+            {QStringLiteral("--snapshot"), QString::number(ms), pathFor(engine, file),
+             QStringLiteral("--size"), QStringLiteral("160x120"), QStringLiteral("--mute")});
+    QVERIFY2(r.exitCode == 0 && !r.err.contains("tessaloom-engine"), runReport(r).constData());
+    const QImage image = QImage(file).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(image.size(), QSize(160, 120));
+    QCOMPARE(QColor(image.pixel(160 - 16, 120 - 12)), colour(frame));
 }
 
 QTEST_GUILESS_MAIN(TestEngineBehaviour)
