@@ -89,6 +89,8 @@ private Q_SLOTS:
     void damagedPictures();
     void videoFrames_data();
     void videoFrames();
+    void logoMemory_data();
+    void logoMemory();
 
 private:
     // Builds `model` for `engine` into `path`; its bytes.
@@ -517,6 +519,57 @@ void TestEngineBehaviour::videoFrames()
     const QImage image = QImage(file).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(image.size(), QSize(160, 120));
     QCOMPARE(QColor(image.pixel(160 - 16, 120 - 12)), colour(frame));
+}
+
+void TestEngineBehaviour::logoMemory_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<bool>("shown");
+    // An 8 x 8 logo and mask drawn at side x side pixels: held at that size,
+    // inside the pictures' budget of 2^26 pixels.
+    const auto rows = [](const char* what, int side, bool shown) {
+        eachEngine(what, [&](QTestData& row) { row << side << shown; });
+    };
+    rows("drawn at 4096 x 4096", 4096, true);
+    rows("drawn at 8192 x 8192", 8192, false);
+}
+
+void TestEngineBehaviour::logoMemory()
+{
+    QFETCH(Engine, engine);
+    QFETCH(int, side);
+    QFETCH(bool, shown);
+    QString why;
+    if (!available(engine, &why))
+        QSKIP(qPrintable(why));
+    TestEnvironment env;
+    TDesignModel m = tiledDesign(env);
+    m.NoneScr = false;
+    m.ImageScr = true;
+    m.ImageFile = solidBmp(env, QStringLiteral("logo.bmp"), 8, 8, QColor(0, 0, 255));
+    m.MaskLoaded = true;
+    m.MaskFile = solidBmp(env, QStringLiteral("mask.bmp"), 8, 8, QColor(0, 0, 0));
+    m.ImageWidth = side;
+    m.ImageHeight = side;
+    const QString scr = env.file(QStringLiteral("Saver.scr"));
+    const QByteArray bytes = build(engine, env, m, scr);
+    QVERIFY(bytes.size() < 1000000);
+    const QString frame = env.file(QStringLiteral("frame.img"));
+    const EngineResult r =
+        run(engine, scr,
+            {QStringLiteral("--snapshot"), QStringLiteral("10"), pathFor(engine, frame),
+             QStringLiteral("--size"), QStringLiteral("64x48")});
+    if (shown) {
+        QVERIFY2(r.exitCode == 0, runReport(r).constData());
+        QVERIFY(QFileInfo::exists(frame));
+        return;
+    }
+    // One line naming the picture that does not fit; nothing written.
+    QVERIFY2(r.exitCode == 1, runReport(r).constData());
+    QVERIFY2(r.err.contains("the mask at "), runReport(r).constData());
+    QCOMPARE(r.err.count('\n'), 1);
+    QVERIFY(!QFileInfo::exists(frame));
 }
 
 QTEST_GUILESS_MAIN(TestEngineBehaviour)

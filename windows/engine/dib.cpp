@@ -175,9 +175,11 @@ bool decodeBmp(const std::string& bytes, std::unique_ptr<TDib>* out, std::string
     }
     const long long outW = w > 0 && h > 0 ? w : width;
     const long long outH = w > 0 && h > 0 ? h : rows;
-    if (width * rows > *budget || outW * outH > kMaxPicturePixels)
+    // Held at the larger of its decoded and its drawn size.
+    const long long held = width * rows > outW * outH ? width * rows : outW * outH;
+    if (held > *budget || outW * outH > kMaxPicturePixels)
         return fail("more than the screensaver can hold in memory");
-    *budget -= width * rows;
+    *budget -= held;
 
     // The header and colour table as stored (with room for GDI to read a
     // full one); the pixels as stored, with a little slack for RLE's end.
