@@ -13,6 +13,7 @@
 #include "scenecore/inputrule.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -169,6 +170,10 @@ bool TEngineRun::start(QString* error)
             *error = QStringLiteral("no screen to show the screensaver on");
             return false;
         }
+        // A move counts from where the pointer was when full screen began,
+        // so that moves merged into one event still end it.
+        m_mousePos = QCursor::pos();
+        m_haveMousePos = true;
         qApp->installEventFilter(this);
         break;
     }
