@@ -162,7 +162,8 @@ bool TBmpFile::loadFromData(const QByteArray& bytes)
     return parse(bytes);
 }
 
-bool TBmpFile::parse(const QByteArray& b)
+// The file and info headers: the picture's size, depth and compression.
+bool TBmpFile::parseHeader(const QByteArray& b, THeader* hd)
 {
     const qint64 size = b.size();
     if (size == 0)
@@ -243,7 +244,25 @@ bool TBmpFile::parse(const QByteArray& b)
             QStringLiteral("invalid size %1 x %2").arg(width).arg(topDown ? -height : height));
     if (topDown && (compression == kRle4 || compression == kRle8))
         return fail(BmpError::NotBmp, QStringLiteral("a compressed bitmap cannot be top-down"));
+    hd->fileOffset = fileOffset;
+    hd->headerSize = headerSize;
+    hd->core = core;
+    hd->width = width;
+    hd->height = height;
+    hd->topDown = topDown;
+    hd->bitCount = bitCount;
+    hd->compression = compression;
+    hd->sizeImage = sizeImage;
+    hd->colorsUsed = colorsUsed;
+    return true;
+}
 
+// The number of colour table entries the header asks for.
+bool TBmpFile::parsePalette(const THeader& hd, qint64* count)
+{
+    const int bitCount = hd.bitCount;
+    const bool core = hd.core;
+    const quint32 colorsUsed = hd.colorsUsed;
     qint64 colours = 0;
     if (bitCount <= 8) {
         colours = qint64(1) << bitCount;
@@ -261,16 +280,22 @@ bool TBmpFile::parse(const QByteArray& b)
                         QStringLiteral("a colour table of %1 entries").arg(colorsUsed));
         colours = colorsUsed; // an optional optimisation table
     }
-    const int entrySize = core ? 3 : 4;
-    const qint64 natural = scene::bmpTableEnd(headerSize, compression, colours);
-    if (natural > size)
-        return fail(BmpError::Truncated,
-                    QStringLiteral("truncated inside the colour table (%1 of %2 bytes)")
-                        .arg(size)
-                        .arg(natural));
+    *count = colours;
+    return true;
+}
 
-    // Pixel rows: at the offset the file header names when it is plausible,
-    // otherwise directly after the colour table (a header that lies).
+// Where the pixels lie and how many bytes they take, checked against the
+// file's length (and, compressed, walked to their end).
+bool TBmpFile::locatePixels(const QByteArray& b, const THeader& hd, qint64 natural, qint64* start,
+                            qint64* bytes)
+{
+    const qint64 size = b.size();
+    const quint32 fileOffset = hd.fileOffset;
+    const qint64 width = hd.width;
+    const qint64 height = hd.height;
+    const int bitCount = hd.bitCount;
+    const quint32 compression = hd.compression;
+    const quint32 sizeImage = hd.sizeImage;
     qint64 pixelStart = natural;
     qint64 pixelBytes = 0;
     const bool rle = compression == kRle4 || compression == kRle8;
@@ -318,33 +343,62 @@ bool TBmpFile::parse(const QByteArray& b)
                         QStringLiteral("truncated inside the compressed pixels"));
         pixelBytes = sizeFits ? qint64(sizeImage) : scan.consumed;
     }
-    if (natural - h + pixelBytes > std::numeric_limits<int>::max() - kFileHeaderSize)
-        return fail(BmpError::Unsupported, QStringLiteral("bitmap too large"));
+    *start = pixelStart;
+    *bytes = pixelBytes;
+    return true;
+}
 
-    m_headerSize = int(headerSize);
-    m_width = int(width);
-    m_height = int(height);
-    m_topDown = topDown;
-    m_bitCount = bitCount;
-    m_compression = int(compression);
-    m_colourCount = int(colours);
-    m_paletteEntrySize = entrySize;
-    if (compression == kBitFields) {
+// The bit masks of 16- and 32-bit pixels: stored ones, or the defaults.
+void TBmpFile::readMasks(const QByteArray& b, const THeader& hd)
+{
+    if (hd.compression == kBitFields) {
         const scene::TBitMasks masks = scene::storedBitMasks(
-            reinterpret_cast<const unsigned char*>(b.constData()) + h, headerSize);
+            reinterpret_cast<const unsigned char*>(b.constData()) + kFileHeaderSize, hd.headerSize);
         m_masks[0] = masks.red;
         m_masks[1] = masks.green;
         m_masks[2] = masks.blue;
         m_masks[3] = masks.alpha;
-    } else if (bitCount == 16) {
+    } else if (hd.bitCount == 16) {
         m_masks[0] = 0x7c00;
         m_masks[1] = 0x03e0;
         m_masks[2] = 0x001f;
-    } else if (bitCount == 32) {
+    } else if (hd.bitCount == 32) {
         m_masks[0] = 0x00ff0000;
         m_masks[1] = 0x0000ff00;
         m_masks[2] = 0x000000ff;
     }
+}
+
+bool TBmpFile::parse(const QByteArray& b)
+{
+    THeader hd;
+    qint64 colours = 0;
+    if (!parseHeader(b, &hd) || !parsePalette(hd, &colours))
+        return false;
+    const qint64 size = b.size();
+    const qint64 h = kFileHeaderSize;
+    const qint64 natural = scene::bmpTableEnd(hd.headerSize, hd.compression, colours);
+    if (natural > size)
+        return fail(BmpError::Truncated,
+                    QStringLiteral("truncated inside the colour table (%1 of %2 bytes)")
+                        .arg(size)
+                        .arg(natural));
+    qint64 pixelStart = natural;
+    qint64 pixelBytes = 0;
+    if (!locatePixels(b, hd, natural, &pixelStart, &pixelBytes))
+        return false;
+    if (natural - h + pixelBytes > std::numeric_limits<int>::max() - kFileHeaderSize)
+        return fail(BmpError::Unsupported, QStringLiteral("bitmap too large"));
+
+    m_headerSize = int(hd.headerSize);
+    m_width = int(hd.width);
+    m_height = int(hd.height);
+    m_topDown = hd.topDown;
+    m_bitCount = hd.bitCount;
+    m_compression = int(hd.compression);
+    m_colourCount = int(colours);
+    m_paletteEntrySize = hd.core ? 3 : 4;
+    readMasks(b, hd);
     m_pixelOffset = int(natural - h);
     m_dib.reserve(int(natural - h + pixelBytes));
     m_dib.append(b.constData() + h, int(natural - h));

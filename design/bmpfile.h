@@ -63,6 +63,24 @@ public:
 private:
     bool fail(BmpError error, const QString& cause);
     bool parse(const QByteArray& bytes);
+    // What the headers say, as parse() reads them part by part.
+    struct THeader {
+        quint32 fileOffset = 0;
+        quint32 headerSize = 0;
+        bool core = false;
+        qint64 width = 0;
+        qint64 height = 0; // rows, positive; topDown says which way
+        bool topDown = false;
+        int bitCount = 0;
+        quint32 compression = 0;
+        quint32 sizeImage = 0;
+        quint32 colorsUsed = 0;
+    };
+    bool parseHeader(const QByteArray& bytes, THeader* header);
+    bool parsePalette(const THeader& header, qint64* colours);
+    bool locatePixels(const QByteArray& bytes, const THeader& header, qint64 tableEnd,
+                      qint64* start, qint64* length);
+    void readMasks(const QByteArray& bytes, const THeader& header);
 
     QString m_source; // file path for messages; empty for data
     BmpError m_error = BmpError::None;
