@@ -43,19 +43,6 @@ TDesignModel tiledDesign(const TestEnvironment& env)
     return m;
 }
 
-QByteArray readUntil(QProcess& process, const QByteArray& marker)
-{
-    QByteArray out;
-    const QDeadlineTimer deadline(90000);
-    while (!out.contains(marker) && !deadline.hasExpired()) {
-        if (!process.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, 1000))) &&
-            process.state() != QProcess::Running)
-            break;
-        out += process.readAllStandardOutput();
-    }
-    return out + process.readAllStandardOutput();
-}
-
 // An RMID file: a Standard MIDI File in the "data" chunk of a RIFF form.
 QByteArray rmid(const QByteArray& smf)
 {
@@ -103,8 +90,12 @@ private:
     // Starts a run of `scr` on a display, for input and timed runs.
     void start(Engine engine, QProcess& process, const QString& scr, const QStringList& args);
     QProcessEnvironment displayEnvironment(Engine engine) const;
-    // Skips a row whose engine cannot run here.
+    // Whether `engine` can run here, and show windows; `why` when not.
     bool available(Engine engine, QString* why) const;
+    bool canShow(Engine engine, QString* why) const;
+    // A run of `scr` in a small window ended after `ms`: what it printed
+    // (carriage returns removed); false when it did not end by itself.
+    bool timedRun(Engine engine, const QString& scr, int ms, QString* out, QByteArray* err);
 
     WineSession m_wine{QStringLiteral("enginebehaviour")};
     QString m_wineUnavailable;
@@ -130,6 +121,29 @@ bool TestEngineBehaviour::available(Engine engine, QString* why) const
 {
     *why = engine == Engine::Windows ? m_wineUnavailable : QString();
     return why->isEmpty();
+}
+
+bool TestEngineBehaviour::canShow(Engine engine, QString* why) const
+{
+    if (!available(engine, why))
+        return false;
+    if (engine == Engine::Windows ? !m_wine.hasDisplay() : m_linuxDisplayName.isEmpty())
+        *why = QStringLiteral("Xvfb cannot be started");
+    return why->isEmpty();
+}
+
+bool TestEngineBehaviour::timedRun(Engine engine, const QString& scr, int ms, QString* out,
+                                   QByteArray* err)
+{
+    QProcess saver;
+    start(engine, saver, scr,
+          {QStringLiteral("--window"), QStringLiteral("--size"), QStringLiteral("160x120"),
+           QStringLiteral("--exit-after"), QString::number(ms)});
+    if (!saver.waitForStarted() || !saver.waitForFinished(120000))
+        return false;
+    *out = QString::fromUtf8(saver.readAllStandardOutput()).remove(QLatin1Char('\r'));
+    *err = saver.readAllStandardError();
+    return saver.exitStatus() == QProcess::NormalExit && saver.exitCode() == 0;
 }
 
 QByteArray TestEngineBehaviour::build(Engine engine, const TestEnvironment& env,
@@ -261,10 +275,8 @@ void TestEngineBehaviour::pointerMoves()
     QFETCH(QPoint, move);
     QFETCH(QString, end);
     QString why;
-    if (!available(engine, &why))
+    if (!canShow(engine, &why))
         QSKIP(qPrintable(why));
-    if (engine == Engine::Windows ? !m_wine.hasDisplay() : m_linuxDisplayName.isEmpty())
-        QSKIP("Xvfb cannot be started");
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (xdotool.isEmpty())
         QSKIP("xdotool is not installed");
@@ -319,10 +331,8 @@ void TestEngineBehaviour::trackPauses()
     QFETCH(int, pauseSeconds);
     QFETCH(int, secondStarts);
     QString why;
-    if (!available(engine, &why))
+    if (!canShow(engine, &why))
         QSKIP(qPrintable(why));
-    if (engine == Engine::Windows ? !m_wine.hasDisplay() : m_linuxDisplayName.isEmpty())
-        QSKIP("Xvfb cannot be started");
     TestEnvironment env;
     TDesignModel m = tiledDesign(env);
     m.AudioEnabled = true;
@@ -333,15 +343,9 @@ void TestEngineBehaviour::trackPauses()
     m.Audio[1].TimeBetweenTracks = 100;
     const QString scr = env.file(QStringLiteral("Saver.scr"));
     build(engine, env, m, scr);
-    QProcess saver;
-    start(engine, saver, scr,
-          {QStringLiteral("--window"), QStringLiteral("--size"), QStringLiteral("160x120"),
-           QStringLiteral("--exit-after"), QStringLiteral("3000")});
-    QVERIFY(saver.waitForStarted());
-    QVERIFY(saver.waitForFinished(120000));
-    const QString out = QString::fromUtf8(saver.readAllStandardOutput()).remove(QLatin1Char('\r'));
-    const QByteArray err = saver.readAllStandardError();
-    QCOMPARE(saver.exitCode(), 0);
+    QString out;
+    QByteArray err;
+    QVERIFY2(timedRun(engine, scr, 3000, &out, &err), err.constData());
     QVERIFY2(!err.contains("cannot be played"), err.constData());
     QVERIFY2(out.contains(QStringLiteral("track 0 started 1\n")), qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("track 1 started %1\n").arg(secondStarts)),
@@ -361,10 +365,8 @@ void TestEngineBehaviour::midiTracks()
     QFETCH(Engine, engine);
     QFETCH(bool, wrapped);
     QString why;
-    if (!available(engine, &why))
+    if (!canShow(engine, &why))
         QSKIP(qPrintable(why));
-    if (engine == Engine::Windows ? !m_wine.hasDisplay() : m_linuxDisplayName.isEmpty())
-        QSKIP("Xvfb cannot be started");
     TestEnvironment env;
     // A run of a design playing `track`: what it printed on each channel.
     const auto play = [&](const QByteArray& track, QString* out, QByteArray* err) {
@@ -377,15 +379,7 @@ void TestEngineBehaviour::midiTracks()
         if (!writeFile(m.Audio[0].AudioFile, track))
             return false;
         build(engine, env, m, scr);
-        QProcess saver;
-        start(engine, saver, scr,
-              {QStringLiteral("--window"), QStringLiteral("--size"), QStringLiteral("160x120"),
-               QStringLiteral("--exit-after"), QStringLiteral("2000")});
-        if (!saver.waitForStarted() || !saver.waitForFinished(120000) || saver.exitCode() != 0)
-            return false;
-        *out = QString::fromUtf8(saver.readAllStandardOutput()).remove(QLatin1Char('\r'));
-        *err = saver.readAllStandardError();
-        return true;
+        return timedRun(engine, scr, 2000, out, err);
     };
     const QByteArray midi = makeMidi(2);
     QString out;

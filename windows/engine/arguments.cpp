@@ -15,19 +15,11 @@ bool parseArguments(const std::vector<std::wstring>& args, TArguments* out, std:
         *error = fromDesignText(parsed.error);
         return false;
     }
-    const scene::TEngineArguments& a = parsed.arguments;
     TArguments& o = *out;
-    o.mode = a.mode;
-    o.parentWindow = a.mode == TRunMode::Embedded ? a.windowId : a.configParent;
-    o.containerPath = fromDesignText(a.containerPath);
-    o.snapshotMs = a.snapshotMs;
-    o.snapshotFile = fromDesignText(a.snapshotFile);
-    o.width = a.width;
-    o.height = a.height;
-    o.stepMs = a.stepMs;
-    o.printConfig = a.printConfig;
-    o.mute = a.mute;
-    o.exitAfterMs = a.exitAfterMs;
+    static_cast<scene::TEngineArguments&>(o) = parsed.arguments;
+    o.parentWindow = o.mode == TRunMode::Embedded ? o.windowId : o.configParent;
+    o.containerFile = fromDesignText(o.containerPath);
+    o.snapshotPath = fromDesignText(o.snapshotFile);
     return true;
 }
 

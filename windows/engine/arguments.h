@@ -9,21 +9,12 @@ namespace tlm::win {
 
 using TRunMode = scene::TEngineMode;
 
-struct TArguments {
-    TRunMode mode = TRunMode::Config;
+// The screen core's arguments, with the window handle and the paths as
+// this program uses them.
+struct TArguments : scene::TEngineArguments {
     unsigned long long parentWindow = 0; // /p HWND, /c:HWND
-    std::wstring containerPath;          // empty: this program's own file
-    long long snapshotMs = 0;
-    std::wstring snapshotFile;
-    int width = 1920;
-    int height = 1080;
-    long long stepMs = 0;
-    // Configuration: print the dialog's texts instead of waiting for OK.
-    bool printConfig = false;
-    bool mute = false;
-    // A run ends after this many milliseconds and writes what its windows
-    // are (for tests); 0: until the user ends it.
-    long long exitAfterMs = 0;
+    std::wstring containerFile;          // empty: this program's own file
+    std::wstring snapshotPath;
 };
 
 // The engine's arguments as the screen core reads them for both engines

@@ -66,8 +66,8 @@ int runSnapshot(const TContainerFile& file, const TPictures& pictures, const TAr
     if (scene.outOfMemory())
         return complain(L"not enough memory to draw a frame of " + std::to_wstring(args.width) +
                         L" x " + std::to_wstring(args.height));
-    if (!writeBmpFile(scene.frame(), args.snapshotFile))
-        return complain(L"cannot write " + args.snapshotFile);
+    if (!writeBmpFile(scene.frame(), args.snapshotPath))
+        return complain(L"cannot write " + args.snapshotPath);
     return 0;
 }
 
@@ -115,7 +115,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         tell(kProgram, versionText(), false);
         return 0;
     }
-    const std::wstring path = options.containerPath.empty() ? ownFilePath() : options.containerPath;
+    const std::wstring path = options.containerFile.empty() ? ownFilePath() : options.containerFile;
     TContainerFile file;
     if (!file.open(path, &error))
         return complain(error);
