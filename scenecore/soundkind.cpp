@@ -66,4 +66,26 @@ bool midiFileSpan(const char* bytes, size_t size, size_t* offset, size_t* length
     return false;
 }
 
+long long wavDurationMs(const char* bytes, size_t size)
+{
+    if (!isWave(bytes, size))
+        return -1;
+    uint32_t byteRate = 0;
+    size_t at = 12;
+    while (at + 8 <= size) {
+        const uint32_t chunk = le32(bytes + at + 4);
+        if (std::memcmp(bytes + at, "fmt ", 4) == 0 && chunk >= 16 && at + 8 + 12 <= size)
+            byteRate = le32(bytes + at + 8 + 8);
+        if (std::memcmp(bytes + at, "data", 4) == 0) {
+            const uint64_t available = size - (at + 8);
+            const uint64_t data = chunk < available ? chunk : available;
+            return byteRate ? static_cast<long long>(data * 1000 / byteRate) : -1;
+        }
+        if (chunk > size - at - 8)
+            return -1;
+        at += 8 + size_t(chunk) + (chunk & 1);
+    }
+    return -1;
+}
+
 } // namespace tlm::scene

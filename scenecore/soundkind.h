@@ -16,4 +16,8 @@ bool isMidi(const char* bytes, size_t size);
 // False when `bytes` holds no such file.
 bool midiFileSpan(const char* bytes, size_t size, size_t* offset, size_t* length);
 
+// Milliseconds of sound in a WAV file, from its "fmt " byte rate and its
+// "data" chunk (what of it the file holds); -1 when the header cannot say.
+long long wavDurationMs(const char* bytes, size_t size);
+
 } // namespace tlm::scene

@@ -30,6 +30,8 @@ private Q_SLOTS:
     void trackPause();
     void midiSpan_data();
     void midiSpan();
+    void wavDuration_data();
+    void wavDuration();
     void transitionTicks_data();
     void transitionTicks();
     void schedule_data();
@@ -241,6 +243,31 @@ void TestEngineUnits::midiSpan()
     }
     QCOMPARE(tlm::scene::isWave(bytes.constData(), size_t(bytes.size())),
              bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WAVE");
+}
+
+void TestEngineUnits::wavDuration_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("ms");
+    // 16-bit mono at 22050 Hz: 44100 bytes a second after a 44-byte header.
+    const QByteArray second = tlm::test::makeWav(1000);
+    QTest::addRow("a second") << second << qint64(1000);
+    QTest::addRow("a fifth of a second") << tlm::test::makeWav(200) << qint64(200);
+    // Whole milliseconds, rounded down: 5512 samples are 249.97 ms.
+    QTest::addRow("a quarter second, rounded down") << tlm::test::makeWav(250) << qint64(249);
+    QTest::addRow("cut after half its sound") << second.left(44 + 22050) << qint64(500);
+    QTest::addRow("cut inside its header") << second.left(30) << qint64(-1);
+    QByteArray noFormat = second;
+    noFormat.replace(12, 4, "junk");
+    QTest::addRow("no format chunk") << noFormat << qint64(-1);
+    QTest::addRow("a MIDI file") << tlm::test::makeMidi(1) << qint64(-1);
+}
+
+void TestEngineUnits::wavDuration()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, ms);
+    QCOMPARE(tlm::scene::wavDurationMs(bytes.constData(), size_t(bytes.size())), ms);
 }
 
 void TestEngineUnits::transitionTicks_data()

@@ -69,7 +69,4 @@ private:
     bool m_playingWav = false;
 };
 
-// Milliseconds of sound in a RIFF WAVE file; -1 when the header cannot say.
-long long wavDurationMs(const std::string& bytes);
-
 } // namespace tlm::win
