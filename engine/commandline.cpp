@@ -25,6 +25,7 @@ ParsedCommandLine parseCommandLine(const QStringList& args, const QString& xscre
     o.printConfig = a.printConfig;
     o.mute = a.mute;
     o.exitAfterMs = a.exitAfterMs;
+    o.idleMinutes = a.idleMinutes;
     return r;
 }
 

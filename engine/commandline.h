@@ -29,6 +29,8 @@ struct EngineOptions {
     // When positive, a run ends after this many milliseconds and prints how
     // it ended (for tests).
     qint64 exitAfterMs = 0;
+    // OnIdle: minutes without input before the screensaver starts.
+    int idleMinutes = 0;
 };
 
 struct ParsedCommandLine {

@@ -187,6 +187,14 @@ TParsedArguments parseEngineArguments(const std::vector<std::string>& args,
             std::string value;
             if (values == 1 && !next(&value))
                 return fail(arg + " needs a value");
+        } else if (arg == "--on-idle") {
+            std::string minutes;
+            unsigned long long v = 0;
+            if (!next(&minutes) || !parseNumber(minutes, 10, kMaxIdleMinutes, &v) || v < 1)
+                return fail("--on-idle needs a number of minutes (1 to " +
+                            std::to_string(kMaxIdleMinutes) + ")");
+            o.idleMinutes = int(v);
+            o.mode = TEngineMode::OnIdle;
         } else if (arg == "--print-config") {
             o.printConfig = true;
         } else if (arg == "--mute") {
@@ -223,6 +231,8 @@ std::string engineUsage(const std::string& program)
            "  --exit-after MS    end a run after MS milliseconds, saying how it ended\n"
            "  --print-config     with /c: print the configuration texts\n"
            "  --mute             no sound\n"
+           "  --on-idle MIN      stay in the background and show the screensaver full\n"
+           "                     screen whenever the session has been idle MIN minutes\n"
            "  -fps, -no-fps, -delay N, -install, -visual V\n"
            "                     given by XScreenSaver to every hack; ignored\n"
            "On SIGTERM or SIGINT it stops, cleans up and ends by that signal.\n";

@@ -16,12 +16,15 @@ enum class TEngineMode {
     Embedded,   // "/p ID", "--window-id ID", "--root" with XSCREENSAVER_WINDOW
     Window,     // "--window": an ordinary window to try the screensaver in
     Snapshot,   // "--snapshot MS FILE": one frame rendered offscreen
+    OnIdle,     // "--on-idle MIN": wait for the session to be idle, then "/s" (Linux)
     Help,
     Version,
 };
 
 // The longest time the arguments take (about 24 days), in milliseconds.
 inline constexpr long long kMaxArgumentMs = 2147483647;
+// The longest idle time "--on-idle" waits for: a day, in minutes.
+inline constexpr int kMaxIdleMinutes = 1440;
 // The largest snapshot side.
 inline constexpr int kMaxSnapshotSide = 16384;
 
@@ -46,6 +49,8 @@ struct TEngineArguments {
     // When positive, a run ends after this many milliseconds and says how
     // it ended (for tests).
     long long exitAfterMs = 0;
+    // OnIdle: minutes without input before the screensaver starts.
+    int idleMinutes = 0;
 };
 
 struct TParsedArguments {

@@ -102,6 +102,8 @@ void TestEngineUnits::commandLine_data()
         << QStringList{"--fps",    "--no-fps", "--delay", "0",       "--install",
                        "--visual", "0x21",     "s.scr",   "--window"}
         << QString() << RunMode::Window << quint64(0) << QString("s.scr");
+    QTest::addRow("--on-idle") << QStringList{"--on-idle", "1440", "s.scr"} << QString()
+                               << RunMode::OnIdle << quint64(0) << QString("s.scr");
     QTest::addRow("visual after the container")
         << QStringList{"/srv/s.scr", "--root", "-visual", "best"} << QString("0x42")
         << RunMode::Embedded << quint64(0x42) << QString("/srv/s.scr");
@@ -141,6 +143,10 @@ void TestEngineUnits::commandLineErrors_data()
     QTest::addRow("-delay without value") << QStringList{"--root", "-delay"};
     QTest::addRow("--visual without value") << QStringList{"--visual"};
     QTest::addRow("-fps with a value is a second container") << QStringList{"a.scr", "-fps", "b"};
+    QTest::addRow("--on-idle without minutes") << QStringList{"--on-idle"};
+    QTest::addRow("--on-idle 0") << QStringList{"--on-idle", "0"};
+    QTest::addRow("--on-idle beyond a day") << QStringList{"--on-idle", "1441"};
+    QTest::addRow("--step beyond 24 days") << QStringList{"--step", "2147483648"};
 }
 
 void TestEngineUnits::commandLineErrors()

@@ -15,6 +15,11 @@ bool parseArguments(const std::vector<std::wstring>& args, TArguments* out, std:
         *error = fromDesignText(parsed.error);
         return false;
     }
+    // Windows starts a screensaver itself when the session is idle.
+    if (parsed.arguments.mode == TRunMode::OnIdle) {
+        *error = L"unknown option --on-idle";
+        return false;
+    }
     TArguments& o = *out;
     static_cast<scene::TEngineArguments&>(o) = parsed.arguments;
     o.parentWindow = o.mode == TRunMode::Embedded ? o.windowId : o.configParent;
