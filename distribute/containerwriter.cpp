@@ -6,6 +6,7 @@
 #include "design/bmpfile.h"
 #include "design/picturebudget.h"
 #include "design/storedpicture.h"
+#include "formats/containerkeys.h"
 #include "platform/errors.h"
 #include "platform/regularfile.h"
 #include "platform/textline.h"
@@ -28,6 +29,13 @@ namespace {
 QString number(qint64 n)
 {
     return QString::number(n);
+}
+
+// "KEY=", or "STEMn=" for a numbered key.
+QString keyAssignment(const char* key, int number = -1)
+{
+    return QLatin1String(key) + (number < 0 ? QString() : QString::number(number)) +
+           QLatin1Char('=');
 }
 
 // Copies a media file into the container straight from where it is; a
@@ -277,27 +285,27 @@ ContainerImage layContainer(const TDesignModel& model, const ContainerSources& s
     buffer.seek(kPayloadOffset);
 
     if (sources.personalised) {
-        design << QStringLiteral("Wizard=true");
-        index << QStringLiteral("ConfigBitmap=") + number(buffer.position());
+        design << QLatin1String(container::kPersonalisedKey) + QStringLiteral("=true");
+        index << keyAssignment(container::kConfigBitmapKey) + number(buffer.position());
         appendPicture(buffer, picture, sources.configBitmapFile,
                       QStringLiteral("\"Config\" menu bitmap"), budget,
                       TPictureBudget::Held::WholeRun, sources);
         for (int t = 0; t < 5; ++t)
-            design << QStringLiteral("Text%1=").arg(t + 1) + sources.texts[size_t(t)];
+            design << keyAssignment(container::kTextStem, t + 1) + sources.texts[size_t(t)];
     }
     if (model.ImageScr) {
-        index << QStringLiteral("ImagePointer=") + number(buffer.position());
+        index << keyAssignment(container::kLogoKey) + number(buffer.position());
         appendPicture(buffer, picture, model.ImageFile, QStringLiteral("Logo picture"), budget,
                       TPictureBudget::Held::WholeRun, sources);
         if (model.MaskLoaded) {
-            index << QStringLiteral("MaskPointer=") + number(buffer.position());
+            index << keyAssignment(container::kMaskKey) + number(buffer.position());
             appendPicture(buffer, picture, model.MaskFile, QStringLiteral("Mask picture"), budget,
                           TPictureBudget::Held::WholeRun, sources);
         }
     }
     if (model.BgEnabled) {
         for (int i = 0; i < bgCount; ++i) {
-            index << QStringLiteral("BgPointer%1=").arg(i) + number(buffer.position());
+            index << keyAssignment(container::kBackgroundStem, i) + number(buffer.position());
             appendPicture(buffer, picture, model.Bg[size_t(i)].BgFileName,
                           QStringLiteral("Background picture %1").arg(i), budget,
                           TPictureBudget::Held::Background, sources);
@@ -309,8 +317,8 @@ ContainerImage layContainer(const TDesignModel& model, const ContainerSources& s
         const qint64 length =
             appendMedium(buffer, model.VideoFile, scratch.filePath(QStringLiteral("temp.avi")),
                          QStringLiteral("Video"));
-        index << QStringLiteral("VideoCount=") + number(length);
-        index << QStringLiteral("VideoPointer=") + number(start);
+        index << keyAssignment(container::kVideoLengthKey) + number(length);
+        index << keyAssignment(container::kVideoKey) + number(start);
     }
     if (model.AudioEnabled) {
         for (int j = 0; j < audioCount; ++j) {
@@ -318,8 +326,8 @@ ContainerImage layContainer(const TDesignModel& model, const ContainerSources& s
             const qint64 length = appendMedium(buffer, model.Audio[size_t(j)].AudioFile,
                                                scratch.filePath(QStringLiteral("temp.wav")),
                                                QStringLiteral("Sound file %1").arg(j));
-            index << QStringLiteral("AudioCount%1=").arg(j) + number(length);
-            index << QStringLiteral("AudioPointer%1=").arg(j) + number(start);
+            index << keyAssignment(container::kTrackLengthStem, j) + number(length);
+            index << keyAssignment(container::kTrackStem, j) + number(start);
         }
     }
     image.payloadEnd = buffer.position();
