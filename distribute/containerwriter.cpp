@@ -61,7 +61,7 @@ qint64 appendMedium(TContainerSink& sink, const QString& source, const QString& 
 // once its headers and end are checked.
 void appendPhoto(TContainerSink& buffer, const QString& path, const QString& stored,
                  const QString& what, TPictureBudget& budget, TPictureBudget::Held held,
-                 pictures::PictureTarget target)
+                 pictures::PictureTarget target, QSize drawn)
 {
     QFile file;
     if (!openRegularFile(file, stored))
@@ -76,7 +76,7 @@ void appendPhoto(TContainerSink& buffer, const QString& path, const QString& sto
         throw TError(QStringLiteral("%1: %2: a picture of this kind must be converted before it "
                                     "is stored")
                          .arg(what, path));
-    const QSize size = picture.heldSize();
+    const QSize size = TPictureBudget::heldAtDrawn(picture.heldSize(), drawn);
     if (!budget.take(size.width(), size.height(), held))
         throw TError(
             budget.refusal(QStringLiteral("%1 %2").arg(what, path), size.width(), size.height()));
@@ -89,7 +89,7 @@ void appendPhoto(TContainerSink& buffer, const QString& path, const QString& sto
 
 void appendPicture(TContainerSink& buffer, TBmpFile& picture, const QString& path,
                    const QString& what, TPictureBudget& budget, TPictureBudget::Held held,
-                   const ContainerSources& sources)
+                   const ContainerSources& sources, QSize drawn = {})
 {
     if (path.isEmpty())
         throw TError(QStringLiteral("%1: no picture chosen").arg(what));
@@ -97,16 +97,17 @@ void appendPicture(TContainerSink& buffer, TBmpFile& picture, const QString& pat
     QFile peek;
     // What cannot be read, is empty or is a BMP goes to the BMP reader.
     if (openRegularFile(peek, stored) && peek.size() > 0 && peek.peek(2) != "BM")
-        return appendPhoto(buffer, path, stored, what, budget, held, sources.pictureTarget);
+        return appendPhoto(buffer, path, stored, what, budget, held, sources.pictureTarget, drawn);
     // A well-formed file is its own entry: checked from its headers and
     // copied in the kernel. Any other is read whole and stored repaired.
     const bool asStored = picture.loadHeaders(path) && picture.fileIsEntry();
     if (!asStored && !picture.load(path))
         throw TError(QStringLiteral("%1: %2").arg(what, picture.errorMessage()));
     // Refuse what the engine could not hold while it shows the picture.
-    if (!budget.take(picture.width(), picture.height(), held))
-        throw TError(budget.refusal(QStringLiteral("%1 %2").arg(what, path), picture.width(),
-                                    picture.height()));
+    const QSize size = TPictureBudget::heldAtDrawn(QSize(picture.width(), picture.height()), drawn);
+    if (!budget.take(size.width(), size.height(), held))
+        throw TError(
+            budget.refusal(QStringLiteral("%1 %2").arg(what, path), size.width(), size.height()));
     if (asStored) {
         QFile file;
         if (!openRegularFile(file, path) || file.size() < picture.entrySize())
@@ -294,13 +295,17 @@ ContainerImage layContainer(const TDesignModel& model, const ContainerSources& s
             design << keyAssignment(container::kTextStem, t + 1) + sources.texts[size_t(t)];
     }
     if (model.ImageScr) {
+        // The engine holds the logo and its mask stretched to the chosen size.
+        const QSize drawn = model.ImageWidth > 0 && model.ImageHeight > 0
+                                ? QSize(model.ImageWidth, model.ImageHeight)
+                                : QSize();
         index << keyAssignment(container::kLogoKey) + number(buffer.position());
         appendPicture(buffer, picture, model.ImageFile, QStringLiteral("Logo picture"), budget,
-                      TPictureBudget::Held::WholeRun, sources);
+                      TPictureBudget::Held::WholeRun, sources, drawn);
         if (model.MaskLoaded) {
             index << keyAssignment(container::kMaskKey) + number(buffer.position());
             appendPicture(buffer, picture, model.MaskFile, QStringLiteral("Mask picture"), budget,
-                          TPictureBudget::Held::WholeRun, sources);
+                          TPictureBudget::Held::WholeRun, sources, drawn);
         }
     }
     if (model.BgEnabled) {

@@ -30,9 +30,7 @@ bool decode(const TContainer& container, const TEntry& entry, const QString& wha
     TStoredPicture picture;
     if (!readPicture(container, entry, what, &picture, error))
         return false;
-    QSize held = picture.heldSize();
-    if (qint64(drawn.width()) * drawn.height() > qint64(held.width()) * held.height())
-        held = drawn;
+    const QSize held = TPictureBudget::heldAtDrawn(picture.heldSize(), drawn);
     return withinBudget(entry, what, held.width(), held.height(), Held::WholeRun, error, budget) &&
            decodePicture(picture, entry, what, image, error, {}, keepAlpha);
 }
