@@ -550,11 +550,25 @@ void TestEngineBehaviour::logoMemory()
     m.ImageFile = solidBmp(env, QStringLiteral("logo.bmp"), 8, 8, QColor(0, 0, 255));
     m.MaskLoaded = true;
     m.MaskFile = solidBmp(env, QStringLiteral("mask.bmp"), 8, 8, QColor(0, 0, 0));
-    m.ImageWidth = side;
-    m.ImageHeight = side;
+    // A build refuses more than the budget, so the larger size is written
+    // into the container's design block by hand (as many digits: no offset
+    // moves).
+    m.ImageWidth = 4096;
+    m.ImageHeight = 4096;
     const QString scr = env.file(QStringLiteral("Saver.scr"));
-    const QByteArray bytes = build(engine, env, m, scr);
+    QByteArray bytes = build(engine, env, m, scr);
     QVERIFY(bytes.size() < 1000000);
+    if (side != 4096) {
+        const QByteArray size = QByteArray::number(side);
+        QCOMPARE(size.size(), 4);
+        for (const char* name : {"ImageWidth=", "ImageHeight="}) {
+            const QByteArray key(name);
+            const qsizetype at = bytes.indexOf(key + "4096");
+            QVERIFY2(at >= 0, name);
+            bytes.replace(at + key.size(), 4, size);
+        }
+        QVERIFY(writeFile(scr, bytes));
+    }
     const QString frame = env.file(QStringLiteral("frame.img"));
     const EngineResult r =
         run(engine, scr,
