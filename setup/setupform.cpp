@@ -1,9 +1,9 @@
 #include "setup/setupform.h"
 
-#include "platform/consoledialogs.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/qtdialogs.h"
 #include "platform/systemdir.h"
 #include "setup/idlestart.h"
 #include "setup/ownlibrary.h"
@@ -330,8 +330,8 @@ int runSetup(int argc, char** argv, const QString& packagePath)
     // The designer's name, so the system folder is the designer's.
     QCoreApplication::setApplicationName(QStringLiteral("tessaloom"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TESSALOOM_VERSION));
-    if (quiet)
-        setDialogs(std::make_unique<ConsoleDialogs>());
+    if (!quiet)
+        setDialogs(std::make_unique<QtDialogs>());
 
     try {
         if (!uninstallName.isEmpty()) {
