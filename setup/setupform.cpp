@@ -335,7 +335,7 @@ int runSetup(int argc, char** argv, const QString& packagePath)
 
     try {
         if (!uninstallName.isEmpty()) {
-            const QStringList removed = uninstallScreensaver(systemDirectory(), uninstallName);
+            const QStringList removed = uninstallScreensaver(systemDirectoryPath(), uninstallName);
             std::printf("%s\n", uninstalledText(screensaverTitle(uninstallName), removed)
                                     .toLocal8Bit()
                                     .constData());
@@ -352,7 +352,7 @@ int runSetup(int argc, char** argv, const QString& packagePath)
                                                            : ownUnzipLibrary(packagePath));
         // Everything is checked before the system folder is even created.
         TInstallPlan plan = planInstall(library, setupPackage.archive());
-        plan.setFolder(systemDirectory());
+        plan.setFolder(systemDirectoryPath());
         if (quiet) {
             runInstall(library, setupPackage.archive(), plan, true);
             const bool listed = xscreensaver && addToXScreenSaver(plan);
