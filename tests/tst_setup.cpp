@@ -20,6 +20,7 @@
 #include "tests/zipfixture.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -30,11 +31,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QSpinBox>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTextDocument>
+#include <QThread>
 #include <QtEndian>
 #include <QtTest>
 
@@ -42,6 +44,7 @@
 
 #include <sys/file.h>
 
+#include <csignal>
 #include <grp.h>
 #include <pwd.h>
 #include <stdlib.h>
@@ -347,15 +350,35 @@ private:
     // Runs a package file as the program it is, with the system directory
     // and home folder of this test.
     Run runPackage(const QByteArray& package, const QStringList& args,
-                   const QString& systemDir = {})
+                   const QString& systemDir = {},
+                   const QProcessEnvironment& base = QProcessEnvironment::systemEnvironment())
+    {
+        QProcess process;
+        if (!startPackage(process, package, args, systemDir, base))
+            return {};
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        Run run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        run.err = QString::fromLocal8Bit(process.readAllStandardError());
+        return run;
+    }
+
+    // Starts the package as runPackage() runs it; false when it can't be
+    // written.
+    bool startPackage(QProcess& process, const QByteArray& package, const QStringList& args,
+                      const QString& systemDir = {},
+                      const QProcessEnvironment& base = QProcessEnvironment::systemEnvironment())
     {
         const QString path = m_env->file(QStringLiteral("Setup.exe"));
         QFile::remove(path);
         if (!writeFile(path, package))
-            return {};
+            return false;
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = base;
         environment.insert(QStringLiteral("TESSALOOM_SYSTEM_DIR"),
                            systemDir.isEmpty() ? m_env->systemDir() : systemDir);
         if (systemDir == QLatin1String("-")) // the per-user rule, under this test's home
@@ -369,15 +392,7 @@ private:
         else
             process.start(bundledDataDirectory() + QStringLiteral("/setup.exe"),
                           args + QStringList{QStringLiteral("--package"), path});
-        if (!process.waitForFinished(120000)) {
-            process.kill();
-            process.waitForFinished();
-        }
-        Run run;
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-        run.err = QString::fromLocal8Bit(process.readAllStandardError());
-        return run;
+        return process.waitForStarted(30000);
     }
 
 private Q_SLOTS:
@@ -789,7 +804,8 @@ private Q_SLOTS:
                                                  "(noexec)")),
                  qPrintable(run.err));
         QVERIFY(run.err.contains(system));
-        QCOMPARE(entriesOf(system), QStringList());
+        // Refused before anything is made: not even the folders on the way.
+        QCOMPARE(entriesOf(mountPoint), QStringList());
         // The same package installs where programs may run.
         const Run elsewhere = runPackage(makePackage(makeZip({{"Saver.scr", makeScreensaver(17)}})),
                                          {QStringLiteral("/q")});
@@ -1064,6 +1080,45 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(QStringLiteral("damaged")), qPrintable(run.err));
         QVERIFY(entriesOf(m_env->systemDir()).isEmpty());
+    }
+
+    void stoppedInstallLeavesNoPart_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addRow("SIGTERM") << int(SIGTERM);
+        QTest::addRow("SIGINT") << int(SIGINT);
+    }
+
+    void stoppedInstallLeavesNoPart()
+    {
+        QFETCH(int, signal);
+        // A screensaver large enough to be stopped while it is written.
+        QByteArray screensaver = makeScreensaver(27);
+        screensaver.append(QByteArray(300 * 1024 * 1024, '\0'));
+        const QByteArray package = makePackage(makeZip({{"Saver.scr", screensaver}}));
+        screensaver.clear();
+        QProcess process;
+        // As a terminal starts it, whatever this test's parent ignores.
+        process.setChildProcessModifier([] {
+            ::signal(SIGINT, SIG_DFL);
+            ::signal(SIGTERM, SIG_DFL);
+        });
+        QVERIFY(startPackage(process, package, {QStringLiteral("/q")}));
+        const QString folder = m_env->systemDir();
+        const auto writing = [&folder] {
+            const QStringList names = entriesOf(folder);
+            return names.size() == 1 && names.first().endsWith(QStringLiteral(".part"));
+        };
+        QDeadlineTimer patience(120000);
+        while (!writing() && !process.waitForFinished(0) && !patience.hasExpired())
+            QThread::usleep(200);
+        QVERIFY2(writing(), "the install ended before it could be stopped");
+        QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+        QVERIFY(process.waitForFinished(60000));
+        // Ended by the signal, as its parent expects, with nothing left.
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(process.exitCode(), signal);
+        QCOMPARE(entriesOf(folder), QStringList());
     }
 
     void quietInstallReplaces()
