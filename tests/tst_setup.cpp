@@ -7,6 +7,7 @@
 #include "platform/bundledfiles.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/idlewatcherlock.h"
 #include "platform/installdir.h"
 #include "platform/setupname.h"
 #include "setup/idlestart.h"
@@ -16,6 +17,7 @@
 #include "setup/xscreensaverlist.h"
 #include "tests/containerfixture.h"
 #include "tests/scripteddialogs.h"
+#include "tests/sessionfixture.h"
 #include "tests/testsupport.h"
 #include "tests/zipfixture.h"
 
@@ -125,6 +127,18 @@ QStringList entriesOf(const QString& folder)
                                                QDir::NoDotAndDotDot);
     names.sort(Qt::CaseSensitive);
     return names;
+}
+
+// Whether process `pid` runs (a process that ended and was not yet reaped
+// does not).
+bool running(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype state = line.lastIndexOf(')') + 2;
+    return state < line.size() && line.at(state) != 'Z' && line.at(state) != 'X';
 }
 
 struct Run {
@@ -385,7 +399,8 @@ private:
             environment.remove(QStringLiteral("TESSALOOM_SYSTEM_DIR"));
         environment.remove(QStringLiteral("XDG_DATA_HOME"));
         environment.insert(QStringLiteral("HOME"), m_home);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!base.contains(QStringLiteral("QT_QPA_PLATFORM")))
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(environment);
         if (setupProgramFits())
             process.start(path, args);
@@ -943,6 +958,53 @@ private Q_SLOTS:
         const Run again = runPackage(package, install);
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
         QVERIFY(state() == installed);
+    }
+
+    void uninstallEndsTheIdleWatcherOfTheSaver()
+    {
+        TXvfbSession x;
+        TLM_SKIP_UNLESS_STARTED(x.start(QSize(640, 480)));
+        // A real watcher, started by the install as it is for a user; its
+        // minutes so long that nothing shows meanwhile.
+        QProcessEnvironment session = x.environment(*m_env);
+        session.insert(QStringLiteral("TESSALOOM_IDLE_SECONDS"), QStringLiteral("3600"));
+        session.insert(QStringLiteral("XDG_CONFIG_HOME"), m_env->file(QStringLiteral("xdg")));
+        session.remove(QStringLiteral("TESSALOOM_SETUP_NO_IDLE_START"));
+        const QByteArray runtime = session.value(QStringLiteral("XDG_RUNTIME_DIR")).toLocal8Bit();
+        const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        qint64 watcher = 0;
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_RUNTIME_DIR", ownRuntime);
+            if (watcher && running(watcher))
+                ::kill(pid_t(watcher), SIGKILL);
+        });
+        const QString saver = buildRedSaver(*m_env);
+        const QString nightSky = m_env->systemDir() + QStringLiteral("/Night Sky.scr");
+        const Run installed = runPackage(
+            makePackage(makeZip({{"Night Sky.scr", readFile(saver)}})),
+            {QStringLiteral("/q"), QStringLiteral("--idle"), QStringLiteral("1")}, {}, session);
+        QVERIFY2(installed.exitCode == 0, qPrintable(installed.err));
+        QTRY_VERIFY_WITH_TIMEOUT((watcher = idleWatcherLockHolder()) != 0, 30000);
+        QVERIFY(processNamesProgram(watcher, nightSky));
+
+        // Removing another saver leaves the watcher alone.
+        const QByteArray aurora = makePackage(makeZip({{"Aurora.scr", makeScreensaver(28)}}));
+        QCOMPARE(runPackage(aurora, {QStringLiteral("/q")}, {}, session).exitCode, 0);
+        const Run other = runPackage(
+            aurora, {QStringLiteral("--uninstall"), QStringLiteral("Aurora")}, {}, session);
+        QVERIFY2(other.exitCode == 0, qPrintable(other.err));
+        QVERIFY(running(watcher));
+        QCOMPARE(idleWatcherLockHolder(), watcher);
+
+        const Run removed = runPackage(
+            aurora, {QStringLiteral("--uninstall"), QStringLiteral("Night Sky")}, {}, session);
+        QVERIFY2(removed.exitCode == 0, qPrintable(removed.err));
+        QVERIFY2(removed.out.contains(QStringLiteral("idle watcher (process %1)").arg(watcher)),
+                 qPrintable(removed.out));
+        QTRY_VERIFY_WITH_TIMEOUT(!running(watcher), 20000);
+        QCOMPARE(idleWatcherLockHolder(), qint64(0));
+        QCOMPARE(entriesOf(m_env->systemDir()), QStringList());
     }
 
     void uninstallRefusesWhatIsNotInstalled_data()
