@@ -18,10 +18,10 @@ QString idleWatcherLockPath()
     return QDir::temp().filePath(QStringLiteral("tessaloom-on-idle-%1.lock").arg(::getuid()));
 }
 
-qint64 idleWatcherLockHolder()
+qint64 idleWatcherLockHolder(const QString& lockPath)
 {
-    const int fd = ::open(QFile::encodeName(idleWatcherLockPath()).constData(),
-                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd =
+        ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return 0;
     struct flock lock;

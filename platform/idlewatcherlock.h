@@ -8,8 +8,9 @@ namespace tlm {
 // $XDG_RUNTIME_DIR, else in the temporary folder with the user's ID.
 QString idleWatcherLockPath();
 
-// The process holding that lock, or 0 when none does.
-qint64 idleWatcherLockHolder();
+// The process holding that lock (or the one at `lockPath`), or 0 when none
+// does.
+qint64 idleWatcherLockHolder(const QString& lockPath = idleWatcherLockPath());
 
 // Whether process `pid` runs, or watches for, the program at `path`: its
 // executable is that file, or one of its arguments names it (the watcher

@@ -970,12 +970,10 @@ private Q_SLOTS:
         session.insert(QStringLiteral("TESSALOOM_IDLE_SECONDS"), QStringLiteral("3600"));
         session.insert(QStringLiteral("XDG_CONFIG_HOME"), m_env->file(QStringLiteral("xdg")));
         session.remove(QStringLiteral("TESSALOOM_SETUP_NO_IDLE_START"));
-        const QByteArray runtime = session.value(QStringLiteral("XDG_RUNTIME_DIR")).toLocal8Bit();
-        const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", runtime);
+        const QString lock = session.value(QStringLiteral("XDG_RUNTIME_DIR")) +
+                             QStringLiteral("/tessaloom-on-idle.lock");
         qint64 watcher = 0;
-        const auto restore = qScopeGuard([&] {
-            qputenv("XDG_RUNTIME_DIR", ownRuntime);
+        const auto endWatcher = qScopeGuard([&watcher] {
             if (watcher && running(watcher))
                 ::kill(pid_t(watcher), SIGKILL);
         });
@@ -985,7 +983,7 @@ private Q_SLOTS:
             makePackage(makeZip({{"Night Sky.scr", readFile(saver)}})),
             {QStringLiteral("/q"), QStringLiteral("--idle"), QStringLiteral("1")}, {}, session);
         QVERIFY2(installed.exitCode == 0, qPrintable(installed.err));
-        QTRY_VERIFY_WITH_TIMEOUT((watcher = idleWatcherLockHolder()) != 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((watcher = idleWatcherLockHolder(lock)) != 0, 30000);
         QVERIFY(processNamesProgram(watcher, nightSky));
 
         // Removing another saver leaves the watcher alone.
@@ -995,7 +993,7 @@ private Q_SLOTS:
             aurora, {QStringLiteral("--uninstall"), QStringLiteral("Aurora")}, {}, session);
         QVERIFY2(other.exitCode == 0, qPrintable(other.err));
         QVERIFY(running(watcher));
-        QCOMPARE(idleWatcherLockHolder(), watcher);
+        QCOMPARE(idleWatcherLockHolder(lock), watcher);
 
         const Run removed = runPackage(
             aurora, {QStringLiteral("--uninstall"), QStringLiteral("Night Sky")}, {}, session);
@@ -1003,7 +1001,7 @@ private Q_SLOTS:
         QVERIFY2(removed.out.contains(QStringLiteral("idle watcher (process %1)").arg(watcher)),
                  qPrintable(removed.out));
         QTRY_VERIFY_WITH_TIMEOUT(!running(watcher), 20000);
-        QCOMPARE(idleWatcherLockHolder(), qint64(0));
+        QCOMPARE(idleWatcherLockHolder(lock), qint64(0));
         QCOMPARE(entriesOf(m_env->systemDir()), QStringList());
     }
 
