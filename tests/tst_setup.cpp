@@ -15,6 +15,7 @@
 #include "setup/setuppackage.h"
 #include "setup/uninstall.h"
 #include "setup/xscreensaverlist.h"
+#include "setupcore/containercheck.h"
 #include "tests/containerfixture.h"
 #include "tests/scripteddialogs.h"
 #include "tests/sessionfixture.h"
@@ -978,6 +979,10 @@ private Q_SLOTS:
                 ::kill(pid_t(watcher), SIGKILL);
         });
         const QString saver = buildRedSaver(*m_env);
+        if (!setupcore::containerProblem(readFile(saver).toStdString(),
+                                         setupcore::SetupSystem::Linux)
+                 .empty())
+            QSKIP("sanitizer builds make the engine too large for a container the setup installs");
         const QString nightSky = m_env->systemDir() + QStringLiteral("/Night Sky.scr");
         const Run installed = runPackage(
             makePackage(makeZip({{"Night Sky.scr", readFile(saver)}})),
