@@ -58,6 +58,8 @@ double buildMs(const tlm::test::TestEnvironment& env, const TDesignModel& model,
                TargetSystem system, const QString& target)
 {
     QFile::remove(target);
+    // No dirty pages of an earlier step pending, as for the anchor.
+    ::sync();
     QElapsedTimer t;
     t.start();
     const tlm::test::ServiceBuild b = tlm::test::buildFor(env, model, system, target);
@@ -196,6 +198,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < runs; ++i) {
             cached.push_back(buildMs(env, model, system, container));
             QFile::remove(copy);
+            ::sync();
             copied.push_back(
                 runMs(QStringLiteral("sh"),
                       {"-c", QStringLiteral("cat '%1' > '%2' && sync '%2'").arg(container, copy)}));
