@@ -170,6 +170,18 @@ TDesignModel clipDesign(const QString& clip, int shownWidth = 320, int shownHeig
     return m;
 }
 
+// A design file showing `clip`, and a stand-in engine for the program to
+// build it with.
+QString designFile(const QString& clip, const QString& name)
+{
+    TDesignList list;
+    writeDesignList(clipDesign(clip), list);
+    const QString design = QDir(QFileInfo(clip).path()).filePath(name);
+    list.saveToFile(design);
+    writeFile(systemFilePath(QStringLiteral("entlm.dll")), QByteArray(1000, 'e'));
+    return design;
+}
+
 QStringList cacheEntries()
 {
     return QDir(clipCacheFolder()).entryList(QDir::Files | QDir::Hidden);
@@ -671,11 +683,7 @@ void TestClipConversion::commandLineSaysWhatItConverts()
 {
     const QString source = clip(ClipKind::H264Mp4, "cli.mp4", 192, 108);
     QVERIFY(!source.isEmpty());
-    TDesignList list;
-    writeDesignList(clipDesign(source), list);
-    const QString design = m_env.file(QStringLiteral("clip.tlm"));
-    list.saveToFile(design);
-    QVERIFY(writeFile(systemFilePath(QStringLiteral("entlm.dll")), QByteArray(1000, 'e')));
+    const QString design = designFile(source, QStringLiteral("clip.tlm"));
     const QString out = m_env.file(QStringLiteral("cli.scr"));
     for (int run = 0; run < 2; ++run) {
         QFile::remove(out);
@@ -695,11 +703,7 @@ void TestClipConversion::cachedClipOpensNoMediaLibrary()
 {
     const QString source = clip(ClipKind::H264Mp4, "opened.mp4", 160, 90, 12);
     QVERIFY(!source.isEmpty());
-    TDesignList list;
-    writeDesignList(clipDesign(source), list);
-    const QString design = m_env.file(QStringLiteral("opened.tlm"));
-    list.saveToFile(design);
-    QVERIFY(writeFile(systemFilePath(QStringLiteral("entlm.dll")), QByteArray(1000, 'e')));
+    const QString design = designFile(source, QStringLiteral("opened.tlm"));
     const QString out = m_env.file(QStringLiteral("opened.scr"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // The dynamic loader names every library it loads on standard error.
