@@ -5,13 +5,15 @@
 // cache, against cat and fsync of the container it writes, in the build
 // service and as the whole `tessaloom build` process; then the engine
 // playing the converted clip full screen on an Xvfb of 1920 x 1080 against
-// gst-launch-1.0 playbin of the same file, CPU from /proc.
+// gst-launch-1.0 playbin of the same file, CPU from /proc. Beside the
+// cached build, what its copy costs in the kernel and through a buffer.
 //
 //   bench_clips [SECONDS] [RUNS]
 #include "bench/benchxserver.h"
 #include "design/designlistwriter.h"
 #include "distribute/clipconversion.h"
 #include "formats/clipbaseline.h"
+#include "formats/containerlayout.h"
 #include "media/clipconverter.h"
 #include "media/clipprobe.h"
 #include "tests/buildfixture.h"
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace tlm;
@@ -96,6 +99,50 @@ double wholeBuildMs(const QString& folder, const TDesignModel& model, TargetSyst
                   {"-c", QStringLiteral("cat '%1' > '%2' && sync '%2'").arg(target, copy)}));
     }
     return median(built);
+}
+
+// Milliseconds to copy `source` into a new file at the offset the first
+// stored file of a container has, and make it durable: in the kernel
+// (copy_file_range) or through a buffer of 1 MiB, as the container writer
+// can.
+double copyAtPayloadMs(const QString& source, const QString& target, bool kernel)
+{
+    ::sync();
+    QElapsedTimer t;
+    t.start();
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(QFile::encodeName(target).constData(),
+                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const qint64 length = QFileInfo(source).size();
+    std::vector<char> buffer(kernel ? 0 : size_t(1) << 20);
+    qint64 done = 0;
+    while (in >= 0 && out >= 0 && done < length) {
+        ssize_t n = 0;
+        if (kernel) {
+            loff_t from = done;
+            loff_t to = container::kPayloadOffset + done;
+            n = ::copy_file_range(in, &from, out, &to, size_t(length - done), 0);
+        } else {
+            n = ::pread(in, buffer.data(), buffer.size(), off_t(done));
+            if (n > 0 && ::pwrite(out, buffer.data(), size_t(n),
+                                  off_t(container::kPayloadOffset + done)) != n)
+                n = -1;
+        }
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (out >= 0)
+        ::fdatasync(out);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (in >= 0)
+        ::close(in);
+    if (out >= 0)
+        ::close(out);
+    QFile::remove(target);
+    if (done != length)
+        std::fprintf(stderr, "copy of %s failed\n", qPrintable(source));
+    return ms;
 }
 
 // The engine showing `scr` full screen beside gst-launch-1.0 playing `clip`
@@ -232,6 +279,16 @@ int main(int argc, char** argv)
                         "is; ratio to cat + fsync %.3f)\n",
                         forLinux ? "linux" : "windows", median(plain),
                         median(plain) / median(copied));
+            std::vector<double> kernel;
+            std::vector<double> buffered;
+            const QString scratch = dir.filePath(QStringLiteral("copied.bin"));
+            for (int i = 0; i < runs; ++i) {
+                kernel.push_back(copyAtPayloadMs(direct.VideoFile, scratch, true));
+                buffered.push_back(copyAtPayloadMs(direct.VideoFile, scratch, false));
+            }
+            std::printf("%-7s the clip at the payload offset + fdatasync: copy_file_range %.1f ms, "
+                        "1 MiB pread/pwrite %.1f ms (medians of %d)\n",
+                        forLinux ? "linux" : "windows", median(kernel), median(buffered), runs);
             if (forLinux)
                 playingFigures(dir.filePath(QStringLiteral("whole-linux.scr")), direct.VideoFile,
                                seconds, runs);
