@@ -307,22 +307,29 @@ void TEngineScene::holdPictures(int from, int to)
         }
         return kept;
     };
+    // A picture laid out is drawn from its layout: its decoded pixels are
+    // let go (a resize decodes it again).
+    auto unlaid = [this](int index) {
+        const bool laid = std::any_of(m_layouts.begin(), m_layouts.end(),
+                                      [index](const TLayout& l) { return l.index == index; });
+        return laid ? -1 : index;
+    };
     if (to == m_heldFor) {
         // The frame after a change lets go of the picture gone out and starts
         // the work ahead, leaving the change's own frame to draw; a
         // snapshot's one frame starts none.
         if (m_aheadDue) {
             m_aheadDue = false;
-            cache.keep(this, held({to, next}));
+            cache.keep(this, held({unlaid(to), next}));
             layOutAhead(next);
         }
         return;
     }
     m_heldFor = to;
-    cache.keep(this, held({from, to, next}));
     // The layout made ahead for `to` is taken before the next one starts.
     if (to >= 0)
         layout(to);
+    cache.keep(this, held({unlaid(from), unlaid(to), next}));
     m_aheadDue = true;
 }
 
