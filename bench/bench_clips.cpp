@@ -175,7 +175,7 @@ void playingFigures(const QString& scr, const QString& clip, int seconds, int ru
     std::printf("engine /s on Xvfb %dx%d   %6.2f %% + Xvfb %6.2f %%   gst-launch-1.0 playbin "
                 "ximagesink %6.2f %% + Xvfb %6.2f %%   ratio %.3f process, %.3f with the server "
                 "(target <= 1.2; medians of %d, %d s each)\n",
-                bench::kScreenW, bench::kScreenH, median(cpu[0][0]), median(cpu[0][1]),
+                bench::screenWidth, bench::screenHeight, median(cpu[0][0]), median(cpu[0][1]),
                 median(cpu[1][0]), median(cpu[1][1]), median(cpu[0][0]) / median(cpu[1][0]),
                 engineAll / gstAll, runs, measured);
 }

@@ -1,14 +1,18 @@
-// Whole screensaver processes on an X server of 1920 x 1080: for each design,
+// Whole screensaver processes on an X server of 1920 x 1080 (or --screen WxH,
+// 3840x2160 for 4K): for each design,
 // the engine runs full screen ("/s") on a fresh Xvfb of its own, and the CPU
 // time of the engine and of the X server (from /proc/PID/stat) is taken over
 // the measuring time after a warm-up, with the engine's resident memory at
 // the end. Two engines side by side, runs alternated: another build's (the
-// "before") and this build's. Then the start-up of the configuration dialog
+// "before") and this build's; for a design with a clip, a third beside them,
+// `gst-launch-1.0 ... decodebin ! videoconvert ! ximagesink` playing the same
+// clip, the floor the engine's CPU (its own and the X server's) is held to. Then the start-up of
+// the configuration dialog
 // ("/c") beside a bare Qt Widgets window, both timed from the start of the
 // process until the X server maps its window.
 //
 //   bench_saver [--before DIR] [--seconds N] [--warmup N] [--runs N] [--only NAME]
-//               [--keep DIR]
+//               [--keep DIR] [--screen WxH]
 //
 // --before names the folder of the other build's tessaloom-engine (default
 // /work/baseline-bin); --only picks the cases whose name contains NAME;
@@ -47,16 +51,13 @@ namespace {
 
 using bench::cpuSeconds;
 using bench::displayEnvironment;
-using bench::kScreenH;
-using bench::kScreenW;
-using bench::statusMiB;
+using bench::Sample;
 using bench::XServer;
 
-using bench::Sample;
-
-std::optional<Sample> measure(const QString& engine, const QString& scr, int warmup, int seconds)
+std::optional<Sample> measure(const QString& engine, const QStringList& args, int warmup,
+                              int seconds)
 {
-    return bench::measureOnXServer(engine, {scr, QStringLiteral("/s")}, warmup, seconds);
+    return bench::measureOnXServer(engine, args, warmup, seconds);
 }
 
 // Milliseconds from starting `program` until the X server maps a window of
@@ -152,17 +153,24 @@ QString picture(const TestEnvironment& env, int i)
 {
     const QString path = env.file(QStringLiteral("bg%1.bmp").arg(i));
     if (!QFileInfo::exists(path))
-        writeBmp(path, kScreenW, kScreenH, 24, [i](int x, int y) { return gradient(x, y, i); });
+        writeBmp(path, bench::screenWidth, bench::screenHeight, 24,
+                 [i](int x, int y) { return gradient(x, y, i); });
     return path;
+}
+
+// A 640 x 480 Motion JPEG clip of `frames` at 25 fps, as a camera writes it.
+QString writeClip(const QString& file, int frames)
+{
+    return writeAvi(file, 640, 480, frames, 25, AviCodec::Mjpeg, [](int f, int x, int y) {
+        return QColor((x + 5 * f) % 256, (y + 3 * f) % 256, 128);
+    });
 }
 
 void addVideo(TDesignModel& m, const TestEnvironment& env)
 {
     m.VideoScr = true;
-    // Two seconds that loop, Motion JPEG as a camera writes it.
-    m.VideoFile = writeAvi(
-        env.file(QStringLiteral("clip.avi")), 640, 480, 50, 25, AviCodec::Mjpeg,
-        [](int f, int x, int y) { return QColor((x + 5 * f) % 256, (y + 3 * f) % 256, 128); });
+    // Two seconds that loop.
+    m.VideoFile = writeClip(env.file(QStringLiteral("clip.avi")), 50);
     m.HSize = 640;
     m.VSize = 480;
     m.Pos = VideoPosition::Center;
@@ -194,6 +202,13 @@ int main(int argc, char** argv)
             only = args[++i];
         else if (args[i] == QLatin1String("--keep"))
             keep = args[++i];
+        else if (args[i] == QLatin1String("--screen")) {
+            const QStringList wh = args[++i].split(QLatin1Char('x'));
+            if (wh.size() == 2 && wh[0].toInt() > 0 && wh[1].toInt() > 0) {
+                bench::screenWidth = wh[0].toInt();
+                bench::screenHeight = wh[1].toInt();
+            }
+        }
     }
     const QString before = beforeDir + QStringLiteral("/tessaloom-engine");
     const QString after = QStringLiteral(TESSALOOM_ENGINE_EXECUTABLE);
@@ -248,7 +263,7 @@ int main(int argc, char** argv)
 
     std::printf("whole engine processes full screen on Xvfb %d x %d; %d s warm-up, %d s measured, "
                 "median of %d run(s), before and after alternated\n",
-                kScreenW, kScreenH, warmup, seconds, runs);
+                bench::screenWidth, bench::screenHeight, warmup, seconds, runs);
     std::printf("before: %s\nafter:  %s\n", qPrintable(before), qPrintable(after));
     std::printf("%-36s %-7s %11s %11s %9s %9s\n", "design", "engine", "engine CPU%", "Xvfb CPU%",
                 "RSS MiB", "peak MiB");
@@ -267,24 +282,51 @@ int main(int argc, char** argv)
             QFile::remove(kept);
             QFile::copy(scr, kept);
         }
-        std::vector<Sample> results[2];
+        // The clip's floor: gst-launch plays the same frames, long enough
+        // not to end while it is measured.
+        QStringList anchor;
+        if (m.VideoScr) {
+            const QString clip = env.file(QStringLiteral("anchor.avi"));
+            writeClip(clip, 25 * (warmup + seconds + 5));
+            anchor = {QStringLiteral("filesrc"), QStringLiteral("location=") + clip,
+                      QStringLiteral("!"),       QStringLiteral("decodebin"),
+                      QStringLiteral("!"),       QStringLiteral("videoconvert"),
+                      QStringLiteral("!"),       QStringLiteral("ximagesink")};
+        }
+        const int kinds = anchor.isEmpty() ? 2 : 3;
+        const QString programs[3] = {before, after, QStringLiteral("gst-launch-1.0")};
+        const QStringList saver = {scr, QStringLiteral("/s")};
+        std::vector<Sample> results[3];
         for (int r = 0; r < runs; ++r) {
-            for (int which = 0; which < 2; ++which) {
-                const auto s = measure(which == 0 ? before : after, scr, warmup, seconds);
+            for (int which = 0; which < kinds; ++which) {
+                const auto s =
+                    measure(programs[which], which == 2 ? anchor : saver, warmup, seconds);
                 if (s)
                     results[which].push_back(*s);
             }
         }
-        for (int which = 0; which < 2; ++which) {
-            auto pick = [&](double Sample::*field) {
-                std::vector<double> v;
-                for (const Sample& s : results[which])
-                    v.push_back(s.*field);
-                return median(v);
-            };
+        auto pick = [&](int which, double Sample::*field) {
+            std::vector<double> v;
+            for (const Sample& s : results[which])
+                v.push_back(s.*field);
+            return median(v);
+        };
+        const char* labels[3] = {"before", "after", "gst"};
+        for (int which = 0; which < kinds; ++which) {
             std::printf("%-36s %-7s %11.2f %11.2f %9.1f %9.1f\n", which == 0 ? c.name : "",
-                        which == 0 ? "before" : "after", pick(&Sample::engineCpu),
-                        pick(&Sample::serverCpu), pick(&Sample::rssMiB), pick(&Sample::peakMiB));
+                        labels[which], pick(which, &Sample::engineCpu),
+                        pick(which, &Sample::serverCpu), pick(which, &Sample::rssMiB),
+                        pick(which, &Sample::peakMiB));
+        }
+        if (kinds == 3) {
+            // Engine and X server together against gst-launch and the X server.
+            const double floor = pick(2, &Sample::engineCpu) + pick(2, &Sample::serverCpu);
+            for (int which = 0; which < 2; ++which) {
+                const double cpu =
+                    pick(which, &Sample::engineCpu) + pick(which, &Sample::serverCpu);
+                std::printf("%-36s %-7s %10.2fx the gst-launch floor (target <= 1.1x)\n", "",
+                            labels[which], floor > 0 ? cpu / floor : -1.0);
+            }
         }
         std::fflush(stdout);
     }
@@ -314,6 +356,8 @@ int main(int argc, char** argv)
                     median(times[2]) / base);
     }
     std::printf("targets: still picture <= 1 %%, floating logo <= 3 %%, wipe + masked logo <= 8 "
-                "%%, background + video <= 10 %% of a core; /c <= 1.5x a bare window\n");
+                "%%, background + video <= 10 %% of a core and <= 1.1x gst-launch; RSS of 25 "
+                "pictures + fade + video <= 90 MiB at 1920 x 1080, every RSS <= 200 MiB at 3840 x "
+                "2160; /c <= 1.5x a bare window\n");
     return 0;
 }

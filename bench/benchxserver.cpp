@@ -26,7 +26,7 @@ XServer::XServer()
         ::close(fds[0]);
         const QByteArray fd = QByteArray::number(fds[1]);
         const QByteArray screen =
-            QByteArray::number(kScreenW) + 'x' + QByteArray::number(kScreenH) + "x24";
+            QByteArray::number(screenWidth) + 'x' + QByteArray::number(screenHeight) + "x24";
         ::execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", screen.constData(),
                  "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         ::_exit(127);

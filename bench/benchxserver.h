@@ -10,11 +10,13 @@
 
 namespace tlm::bench {
 
-constexpr int kScreenW = 1920;
-constexpr int kScreenH = 1080;
+// The size of the X servers a bench starts: 1920 x 1080 unless it is asked
+// for another (bench_saver --screen 3840x2160).
+inline int screenWidth = 1920;
+inline int screenHeight = 1080;
 
-// An Xvfb of 1920 x 1080 of its own for each run, so that its CPU time is
-// this run's alone.
+// An Xvfb of screenWidth x screenHeight of its own for each run, so that its
+// CPU time is this run's alone.
 class XServer {
 public:
     XServer();

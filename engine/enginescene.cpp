@@ -215,7 +215,11 @@ void TEngineScene::resize(QSize size)
     m_size = wanted;
     if (m_design.backgrounds)
         m_design.backgrounds->setScreen(this, m_size);
-    m_frame.setSize(m_size.width(), m_size.height());
+    // A target of another size is no longer the window's: until the window
+    // gives its new one, the frame is the scene's own.
+    if (!m_frame.wraps() || m_frame.width() != m_size.width() ||
+        m_frame.height() != m_size.height())
+        m_frame.setSize(m_size.width(), m_size.height());
     m_layouts.clear();
     // The next picture is laid out again at the new size.
     abandonAhead();
@@ -224,6 +228,30 @@ void TEngineScene::resize(QSize size)
     m_full = true;
     m_haveState = false;
     m_path.reset();
+}
+
+bool TEngineScene::setTarget(QImage& image)
+{
+    const bool same = m_frame.wraps() && m_frame.image().constBits() == image.constBits();
+    // The image's own size, not the scene's, is what may be drawn into.
+    if (image.size() != m_size)
+        resize(image.size());
+    if (image.size() != m_size || image.depth() != 32) {
+        dropTarget();
+        return false;
+    }
+    m_frame.wrap(image.bits(), image.width(), image.height(), image.bytesPerLine());
+    if (!same)
+        m_full = true;
+    return true;
+}
+
+void TEngineScene::dropTarget()
+{
+    if (!m_frame.wraps())
+        return;
+    m_frame.setSize(m_size.width(), m_size.height());
+    m_full = true;
 }
 
 quint32* TEngineScene::frameRow(int y)
@@ -279,23 +307,40 @@ void TEngineScene::holdPictures(int from, int to)
         }
         return kept;
     };
+    // A picture laid out is drawn from its layout: its decoded pixels are
+    // let go (a resize decodes it again).
+    auto unlaid = [this](int index) {
+        const bool laid = std::any_of(m_layouts.begin(), m_layouts.end(),
+                                      [index](const TLayout& l) { return l.index == index; });
+        return laid ? -1 : index;
+    };
     if (to == m_heldFor) {
         // The frame after a change lets go of the picture gone out and starts
         // the work ahead, leaving the change's own frame to draw; a
         // snapshot's one frame starts none.
         if (m_aheadDue) {
             m_aheadDue = false;
-            cache.keep(this, held({to, next}));
+            cache.keep(this, held({unlaid(to), next}));
             layOutAhead(next);
         }
         return;
     }
     m_heldFor = to;
-    cache.keep(this, held({from, to, next}));
     // The layout made ahead for `to` is taken before the next one starts.
     if (to >= 0)
         layout(to);
+    cache.keep(this, held({unlaid(from), unlaid(to), next}));
     m_aheadDue = true;
+}
+
+void TEngineScene::dropUnusedLayouts()
+{
+    const int from = m_state.progress < 1 ? m_state.from : -1;
+    const int to = m_state.to;
+    m_layouts.erase(
+        std::remove_if(m_layouts.begin(), m_layouts.end(),
+                       [from, to](const TLayout& l) { return l.index != from && l.index != to; }),
+        m_layouts.end());
 }
 
 void TEngineScene::layOutAhead(int index)
@@ -357,7 +402,8 @@ void TEngineScene::drawBackground(const QRect& area)
     const int w = m_size.width();
     const int h = m_size.height();
     const int type = m_design.model.Bg[size_t(st.to)].BgTranstype;
-    const QImage from = st.from >= 0 ? layout(st.from) : QImage();
+    // A transition that is over shows none of the picture it took away.
+    const QImage from = st.from >= 0 && st.progress < 1 ? layout(st.from) : QImage();
     if (type == kFade) {
         // The first picture fades in over black.
         const quint32 a = m_fadeAlpha;
@@ -396,6 +442,7 @@ QRegion TEngineScene::updateBackground(qint64 ms)
     m_state = st;
     m_haveState = true;
     holdPictures(st.from, st.to);
+    dropUnusedLayouts();
     if (st.to < 0 || (same && st.progress == last.progress)) {
         if (!m_full)
             return {};
@@ -556,6 +603,25 @@ qint64 TEngineScene::nextChangeMs() const
             next, scene::nextLogoStepMs(m_path.ticksDone(), m_design.model.SpeedFg));
     }
     return next;
+}
+
+QRegion TEngineScene::redraw(const QRegion& region)
+{
+    if (m_full || !m_haveState)
+        return advanceTo(m_lastMs);
+    const QRegion area = region & QRect(QPoint(0, 0), m_size);
+    for (const QRect& r : area)
+        drawBackground(r);
+    if (area.intersects(m_drawnLogo)) {
+        drawBackground(m_drawnLogo);
+        overlayLogo(m_drawnLogo);
+    }
+    if (showsVideo() && !m_video.isNull()) {
+        const QRect video = videoRect();
+        for (const QRect& r : area& video)
+            m_frame.copyRect(r, m_video, r.topLeft() - video.topLeft(), TCopyMode::SrcCopy);
+    }
+    return area;
 }
 
 QRegion TEngineScene::advanceTo(qint64 ms)

@@ -51,7 +51,23 @@ public:
     // may jump (a snapshot goes straight to its moment); it may not run back
     // without a full redraw.
     QRegion advanceTo(qint64 ms);
+    // Redraws `region` of the last advance's moment into the frame, as it
+    // was composed (a window's uncovered part); a frame that waits for a
+    // full redraw is composed whole instead.
+    // Returns what was drawn.
+    QRegion redraw(const QRegion& region);
     const QImage& frame() const { return m_frame.image(); }
+
+    // Composes into `image` (a window's backing store of the scene's size)
+    // rather than into a frame of its own, so that each change is drawn once,
+    // where it is shown; the image must stay valid until the next call, a
+    // resize or dropTarget(). A new target is drawn whole at the next
+    // advance; the same one again keeps what was drawn into it. False (and
+    // the scene's own frame kept) for an image it cannot draw into.
+    bool setTarget(QImage& image);
+    // Composes into a frame of its own again, drawn whole at the next advance.
+    void dropTarget();
+    bool hasTarget() const { return m_frame.wraps(); }
 
     // The first moment after the last advance at which the clock alone can
     // change the frame: the next logo step, the next visible step of a
@@ -91,6 +107,9 @@ private:
     // Draws the background of the current moment into `area` of the frame.
     void drawBackground(const QRect& area);
     QRegion updateBackground(qint64 ms);
+    // Lets go of layouts the current moment no longer draws from (the
+    // picture a transition took away, once it is over).
+    void dropUnusedLayouts();
     void stepLogo(qint64 ms);
     void overlayLogo(const QRect& logo);
     bool logoMoves() const;

@@ -1,5 +1,6 @@
 #include "engine/enginewindow.h"
 
+#include <QBackingStore>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -21,8 +22,43 @@ TEngineWindow::TEngineWindow(const TEngineDesign& design, QWidget* parent)
     m_scene.setVideoFrameListener([this] { Q_EMIT frameWanted(); });
 }
 
+QImage* TEngineWindow::storeImage() const
+{
+    QBackingStore* store = isWindow() && isVisible() ? backingStore() : nullptr;
+    QPaintDevice* device = store && store->size() == size() ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    const bool plain = format == QImage::Format_RGB32 ||
+                       format == QImage::Format_ARGB32_Premultiplied ||
+                       format == QImage::Format_ARGB32;
+    if (!plain || image->size() != size() || image->devicePixelRatio() != 1.0)
+        return nullptr;
+    return image;
+}
+
 QRegion TEngineWindow::advanceTo(qint64 ms)
 {
+    // A store not yet sized to the window (before its first paint, after a
+    // resize) has no pixels to draw into.
+    QBackingStore* store = isWindow() && isVisible() ? backingStore() : nullptr;
+    if (store && store->size() == size() && store->handle()) {
+        // Opened on all of it, as what changes is known only once drawn.
+        store->beginPaint(QRegion(rect()));
+        QImage* image = storeImage();
+        if (image && m_scene.setTarget(*image)) {
+            const QRegion dirty = m_scene.advanceTo(ms);
+            store->endPaint();
+            if (!dirty.isEmpty()) {
+                store->flush(dirty);
+                Q_EMIT flushed(dirty);
+            }
+            return dirty;
+        }
+        store->endPaint();
+    }
+    m_scene.dropTarget();
     const QRegion dirty = m_scene.advanceTo(ms);
     if (!dirty.isEmpty())
         repaint(dirty);
@@ -31,6 +67,24 @@ QRegion TEngineWindow::advanceTo(qint64 ms)
 
 void TEngineWindow::paintEvent(QPaintEvent* event)
 {
+    // The window system wants a part back (uncovered, newly shown): redrawn
+    // from the scene into the store being painted, or copied from the
+    // scene's own frame.
+    QImage* image = storeImage();
+    if (image && m_scene.setTarget(*image)) {
+        // A new store is drawn whole; what lies beyond this paint is flushed
+        // by the next.
+        const QRegion drawn = m_scene.redraw(event->region());
+        if (!(drawn - event->region()).isEmpty())
+            update(drawn - event->region());
+        return;
+    }
+    // The frame is composed whole only when it waits for that; the rest of
+    // it is as the last advance left it.
+    m_scene.dropTarget();
+    const QRegion composed = m_scene.redraw(QRegion());
+    if (!(composed - event->region()).isEmpty())
+        update(composed - event->region());
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     const QImage& frame = m_scene.frame();

@@ -12,10 +12,11 @@ void TSurface::setSize(int width, int height)
 {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    if (!m_image.isNull() && m_image.width() == width && m_image.height() == height)
+    if (!m_wrapped && !m_image.isNull() && m_image.width() == width && m_image.height() == height)
         return;
     if (m_painter.isActive())
         m_painter.end();
+    m_wrapped = false;
     if (width == 0 || height == 0) {
         m_image = QImage();
         return;
@@ -23,6 +24,19 @@ void TSurface::setSize(int width, int height)
     m_image = QImage(width, height, QImage::Format_RGB32);
     m_image.fill(0xff000000u);
     m_painter.begin(&m_image);
+}
+
+void TSurface::wrap(uchar* bits, int width, int height, qsizetype bytesPerLine)
+{
+    if (m_wrapped && m_image.constBits() == bits && m_image.width() == width &&
+        m_image.height() == height && m_image.bytesPerLine() == bytesPerLine)
+        return;
+    if (m_painter.isActive())
+        m_painter.end();
+    m_image = QImage(bits, width, height, bytesPerLine, QImage::Format_RGB32);
+    m_wrapped = true;
+    if (!m_image.isNull())
+        m_painter.begin(&m_image);
 }
 
 void TSurface::copyRect(const QRect& target, const QImage& source, QPoint sourcePos, TCopyMode mode)

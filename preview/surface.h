@@ -46,6 +46,11 @@ public:
     // Reallocates only when the size changes; a new surface is black.
     // Sizes below 0 count as 0.
     void setSize(int width, int height);
+    // Draws into `width` x `height` RGB32 pixels that belong to someone else
+    // (a window's backing store) instead of an image of its own; they must
+    // outlive the surface's use of them. setSize() makes it own one again.
+    void wrap(uchar* bits, int width, int height, qsizetype bytesPerLine);
+    bool wraps() const { return m_wrapped; }
     int width() const { return m_image.width(); }
     int height() const { return m_image.height(); }
     const QImage& image() const { return m_image; }
@@ -65,6 +70,7 @@ public:
 private:
     QImage m_image;
     QPainter m_painter;
+    bool m_wrapped = false;
 };
 
 // The placed-picture drawing of a background surface: the colour stretch,

@@ -427,6 +427,10 @@ void TestEngineContainer::backgroundsHeldWhileShown()
                 last = st.to;
             }
             QVERIFY2(cache.heldCount() <= 2, qPrintable(QString::number(ms)));
+            // Once a picture is in, only the next one is held decoded: the
+            // one shown is drawn from its layout.
+            if (st.to >= 0 && st.progress >= 1)
+                QVERIFY2(cache.heldCount() <= 1, qPrintable(QString::number(ms)));
             if (st.to >= 0 && st.progress >= 1)
                 QCOMPARE(scene.frame().pixel(10, 10), colours[st.to]);
         }

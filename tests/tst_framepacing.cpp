@@ -11,6 +11,7 @@
 #include "engine/schedule.h"
 #include "tests/enginefixture.h"
 
+#include <QBackingStore>
 #include <QPaintEvent>
 #include <QSignalSpy>
 #include <QtTest>
@@ -132,11 +133,22 @@ QString describe(const QRegion& r)
     return rects.join(QStringLiteral(", "));
 }
 
-// Collects what a window repaints.
+// Collects what a window repaints, and what it puts on the screen without
+// a repaint.
 class PaintRecorder : public QObject {
 public:
+    explicit PaintRecorder(TEngineWindow* window)
+    {
+        window->installEventFilter(this);
+        connect(window, &TEngineWindow::flushed, this, [this](const QRegion& part) {
+            flushed += part;
+            ++flushes;
+        });
+    }
     QRegion painted;
     int paints = 0;
+    QRegion flushed;
+    int flushes = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -170,6 +182,8 @@ private Q_SLOTS:
     void frameDue_data();
     void frameDue();
     void windowRepaintsOnlyTheChange();
+    void shownWindowDrawsIntoItsStore_data();
+    void shownWindowDrawsIntoItsStore();
     void runSleepsUntilTheNextChange();
     void videoFrameWakesTheRun();
     void stopSignalEndsASleepingRun();
@@ -458,18 +472,68 @@ void TestFramePacing::windowRepaintsOnlyTheChange()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.advanceTo(0);
     w.advanceTo(100);
-    PaintRecorder paints;
-    w.installEventFilter(&paints);
-    // A step of the logo over the still picture: its two places.
+    PaintRecorder paints(&w);
+    // A step of the logo over the still picture: its two places, drawn
+    // once, into the backing store, and flushed without a repaint.
     const QRegion places = QRegion(3, 2, 10, 10) + QRegion(6, 4, 10, 10);
     QVERIFY(sameArea(w.advanceTo(200), places));
-    QVERIFY2(sameArea(paints.painted, places), qPrintable(describe(paints.painted)));
-    // Between steps nothing is repainted.
-    paints.painted = QRegion();
-    paints.paints = 0;
+    QVERIFY2(sameArea(paints.flushed, places), qPrintable(describe(paints.flushed)));
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.paints, 0);
+    // Between steps nothing is drawn.
+    paints.flushed = QRegion();
+    paints.flushes = 0;
     QCOMPARE(w.advanceTo(250), QRegion());
     QCoreApplication::processEvents();
     QCOMPARE(paints.paints, 0);
+    QCOMPARE(paints.flushes, 0);
+}
+
+void TestFramePacing::shownWindowDrawsIntoItsStore_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("logo");
+    QTest::addRow("fade under a floating logo") << Kind::Fade << true;
+    QTest::addRow("wipe under a floating logo") << Kind::Wipe << true;
+    QTest::addRow("cuts, round after round") << Kind::Cuts << false;
+    QTest::addRow("circling logo") << Kind::Circle << false;
+}
+
+void TestFramePacing::shownWindowDrawsIntoItsStore()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, logo);
+    TEngineDesign d = makeDesign(kind);
+    if (logo)
+        addLogo(d, LogoEffect::Floating, 100);
+    TEngineWindow w(d);
+    w.resize(kScreen);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The same moments composed into a frame of a scene's own.
+    TEngineScene own(d, kScreen);
+    QImage* store = nullptr;
+    for (qint64 ms : {0, 40, 300, 700, 1100, 1500, 2100, 2600}) {
+        w.advanceTo(ms);
+        own.advanceTo(ms);
+        QVERIFY(w.backingStore()->paintDevice()->devType() == QInternal::Image);
+        store = static_cast<QImage*>(w.backingStore()->paintDevice());
+        // Drawn into the store itself, with no frame of the scene's own.
+        QVERIFY(w.scene().hasTarget());
+        QCOMPARE(w.scene().frame().constBits(), store->constBits());
+        QCOMPARE(store->convertToFormat(QImage::Format_RGB32), own.frame());
+    }
+    // Scribbled over (as an uncovered window's store may be), the store is
+    // drawn back from the scene by a repaint.
+    store->fill(Qt::green);
+    w.repaint();
+    QCOMPARE(store->convertToFormat(QImage::Format_RGB32), own.frame());
+    // Hidden, the scene composes into a frame of its own again.
+    w.hide();
+    w.advanceTo(3000);
+    own.advanceTo(3000);
+    QVERIFY(!w.scene().hasTarget());
+    QCOMPARE(w.scene().frame(), own.frame());
 }
 
 void TestFramePacing::runSleepsUntilTheNextChange()
@@ -521,13 +585,13 @@ void TestFramePacing::videoFrameWakesTheRun()
     pacer.start();
     QTRY_COMPARE(frames.count(), 2);
     QVERIFY(pacer.nextFrameMs() > 1000000);
-    PaintRecorder paints;
-    w.installEventFilter(&paints);
+    PaintRecorder paints(&w);
     // As the player would hand it over.
     w.scene().setVideoFrame(solid(QSize(16, 12), Qt::magenta));
     QTRY_COMPARE(frames.count(), 3);
     QCOMPARE(w.scene().frame().pixel(3, 3), QColor(Qt::magenta).rgb());
-    QVERIFY2(sameArea(paints.painted, QRegion(0, 0, 16, 12)), qPrintable(describe(paints.painted)));
+    QVERIFY2(sameArea(paints.flushed, QRegion(0, 0, 16, 12)), qPrintable(describe(paints.flushed)));
+    QCOMPARE(paints.paints, 0);
     QVERIFY(pacer.nextFrameMs() > 1000000);
     pacer.stop();
 }
