@@ -461,7 +461,7 @@ void TDistributePage::SaveSetupBtnClick()
         return;
     if (!NameForm->ShowModal())
         return;
-    const QString name = NameForm->ScreenSaverName->text();
+    const QString name = NameForm->name();
     if (const BuildResult checked = TBuildService::checkSetupName(name, buildTarget());
         !checked.ok()) {
         showErrorReport(checked.message);

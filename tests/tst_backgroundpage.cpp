@@ -441,8 +441,9 @@ void TestBackgroundPage::deleting()
         QCOMPARE(m.Bg[i].BgFileName, paths[i]);
     QCOMPARE(form.backgroundPage()->BgListBox->currentRow(), nowSelected);
     // The File page lists the design as it now is.
-    QVERIFY(form.filePage()->Memo->toPlainText().contains(
-        QStringLiteral("BgImgCount=%1").arg(paths.size())));
+    QVERIFY(test::child<QPlainTextEdit>(form.filePage(), "Memo")
+                ->toPlainText()
+                .contains(QStringLiteral("BgImgCount=%1").arg(paths.size())));
     if (nowSelected >= 0) {
         QCOMPARE(m.BgCurrent, nowSelected);
         QVERIFY(m.BgEnabled);

@@ -134,7 +134,7 @@ void buildInDesigner(const QString& design, const QString& bitmap, const QString
     TConfigForm form;
     form.show();
     dialogs->queueFile(design);
-    form.filePage()->LoadFileBtn->click();
+    test::child<QPushButton>(form.filePage(), "LoadFileBtn")->click();
     if (!bitmap.isEmpty()) {
         dialogs->queueFile(bitmap);
         form.distributePage()->ConfigBitmapLoad->click();
@@ -436,9 +436,9 @@ void TestCli::listIsTheDesignersSave()
         TConfigForm form;
         form.show();
         dialogs->queueFile(path);
-        form.filePage()->LoadFileBtn->click();
+        test::child<QPushButton>(form.filePage(), "LoadFileBtn")->click();
         dialogs->queueFile(saved);
-        form.filePage()->SaveFileBtn->click();
+        test::child<QPushButton>(form.filePage(), "SaveFileBtn")->click();
         for (const MessageRequest& m : dialogs->messages())
             expectedBoxes << (m.title + QStringLiteral(": ") + m.text).toLocal8Bit();
     }
@@ -595,8 +595,9 @@ void TestCli::setupIsTheDesignersBuild()
     QFile::remove(theirs);
     buildInDesigner(design, bitmap, {"Under"}, mine, [](TConfigForm& form) {
         form.distributePage()->NameForm->setRunner([](TNameForm& dialog) {
-            dialog.ScreenSaverName->setText(QStringLiteral("Night Sky"));
-            dialog.OKBtn->click();
+            test::child<QLineEdit>(&dialog, "ScreenSaverName")
+                ->setText(QStringLiteral("Night Sky"));
+            test::child<QPushButton>(&dialog, "OKBtn")->click();
         });
         form.distributePage()->SaveSetupBtn->click();
     });

@@ -317,7 +317,7 @@ void TestDesignerDesktop::saveAddsTheExtension()
     TConfigForm form;
     QVERIFY(QDir().mkpath(m_env->file("my.folder")));
     dialogs->queueFile(m_env->file(typed));
-    form.filePage()->SaveFileBtn->click();
+    test::child<QPushButton>(form.filePage(), "SaveFileBtn")->click();
     QVERIFY(dialogs->messages().isEmpty());
     form.CreateFileList();
     QCOMPARE(readFile(m_env->file(written)), form.designList().toBytes());
@@ -342,7 +342,7 @@ void TestDesignerDesktop::saveOverExistingDesignAsks()
     QVERIFY(writeFile(target, "earlier design\r\n"));
     dialogs->queueFile(m_env->file("old"));
     dialogs->queueAnswer(answer);
-    form.filePage()->SaveFileBtn->click();
+    test::child<QPushButton>(form.filePage(), "SaveFileBtn")->click();
     QCOMPARE(dialogs->messageTexts(), QStringList{target + " already exists. Replace it?"});
     QCOMPARE(dialogs->messages().first().buttons, int(MsgButton::Yes | MsgButton::No));
     form.CreateFileList();
@@ -361,7 +361,7 @@ void TestDesignerDesktop::recentDesignsListOpenedAndSaved()
         writeStartDesign(form, opened);
         form.openDesignFile(opened);
         dialogs->queueFile(saved);
-        form.filePage()->SaveFileBtn->click();
+        test::child<QPushButton>(form.filePage(), "SaveFileBtn")->click();
         QCOMPARE(recentEntries(form), (QStringList{"&1 " + saved, "&2 " + opened}));
         // Opening one again moves it to the top, once.
         form.openDesignFile(opened);
@@ -402,7 +402,7 @@ void TestDesignerDesktop::recentDesignOpens()
     // "&Load" asks the window to open what its dialog chose.
     QSignalSpy loads(form.filePage(), &TFilePage::openRequested);
     dialogs->queueFile(design);
-    form.filePage()->LoadFileBtn->click();
+    test::child<QPushButton>(form.filePage(), "LoadFileBtn")->click();
     QCOMPARE(loads.count(), 1);
     QCOMPARE(loads.first().first().toString(), design);
     form.model().Effect = LogoEffect::None;
@@ -424,14 +424,14 @@ void TestDesignerDesktop::fileDialogsStartInTheFolderOfTheirKind()
         dialogs->queueFile(writeBmp(pictures + "/bg.bmp", 4, 4));
         form.backgroundPage()->BtnSelectBgImg->click();
         dialogs->queueFile(designs + "/mine.tlm");
-        form.filePage()->SaveFileBtn->click();
+        test::child<QPushButton>(form.filePage(), "SaveFileBtn")->click();
     }
     TConfigForm form;
     dialogs->clear();
     dialogs->queueCancel();
     form.backgroundPage()->BtnSelectBgImg->click();
     dialogs->queueCancel();
-    form.filePage()->LoadFileBtn->click();
+    test::child<QPushButton>(form.filePage(), "LoadFileBtn")->click();
     dialogs->queueCancel();
     form.audioPage()->BtnChooseAudio->click();
     QCOMPARE(dialogs->fileDialogs().size(), 3);

@@ -205,7 +205,8 @@ void TestDistributePage::buildLeavingOutALoadedLogoAsksOnce()
     b.dialogs->queueFile(target);
     QPushButton* const buttons[] = {b.page().SaveScrBtn, b.page().SaveZipBtn,
                                     b.page().SaveSetupBtn};
-    b.page().NameForm->setRunner([](TNameForm& f) { f.BtnCancel->click(); });
+    b.page().NameForm->setRunner(
+        [](TNameForm& f) { test::child<QPushButton>(&f, "BtnCancel")->click(); });
     buttons[button]->click();
     QCOMPARE(b.dialogs->messages().size(), 1);
     const MessageRequest& asked = b.dialogs->messages().first();
@@ -345,8 +346,8 @@ void TestDistributePage::setupNameFollowsTheTarget()
     b.loadConfigBitmap();
     b.page().setBuildTarget(TargetSystem(target));
     b.page().NameForm->setRunner([](TNameForm& f) {
-        f.ScreenSaverName->setText(QStringLiteral("Night Sky"));
-        f.OKBtn->click();
+        test::child<QLineEdit>(&f, "ScreenSaverName")->setText(QStringLiteral("Night Sky"));
+        test::child<QPushButton>(&f, "OKBtn")->click();
     });
     b.dialogs->clear();
     b.dialogs->queueCancel();

@@ -119,8 +119,8 @@ struct Bench {
     void answerName(const QString& name)
     {
         form.distributePage()->NameForm->setRunner([name](TNameForm& f) {
-            f.ScreenSaverName->setText(name);
-            f.OKBtn->click();
+            test::child<QLineEdit>(&f, "ScreenSaverName")->setText(name);
+            test::child<QPushButton>(&f, "OKBtn")->click();
         });
     }
 };
@@ -620,12 +620,13 @@ void TestPackages::nameDialogControls()
     QCOMPARE(f->windowTitle(), QStringLiteral("Dialog"));
     QCOMPARE(f->size(), QSize(313, 148));
     QCOMPARE(f->minimumSize(), f->maximumSize());
-    QCOMPARE(f->Label1->text(), QStringLiteral("Choose a name for your screensaver"));
-    QVERIFY(f->Label1->font().bold());
-    QCOMPARE(f->ScreenSaverName->text(), QString());
-    QCOMPARE(f->OKBtn->text(), QStringLiteral("OK"));
-    QVERIFY(f->OKBtn->isDefault());
-    QCOMPARE(f->BtnCancel->text(), QStringLiteral("&Cancel"));
+    QCOMPARE(test::child<QLabel>(f, "Label1")->text(),
+             QStringLiteral("Choose a name for your screensaver"));
+    QVERIFY(test::child<QLabel>(f, "Label1")->font().bold());
+    QCOMPARE(test::child<QLineEdit>(f, "ScreenSaverName")->text(), QString());
+    QCOMPARE(test::child<QPushButton>(f, "OKBtn")->text(), QStringLiteral("OK"));
+    QVERIFY(test::child<QPushButton>(f, "OKBtn")->isDefault());
+    QCOMPARE(test::child<QPushButton>(f, "BtnCancel")->text(), QStringLiteral("&Cancel"));
 }
 
 void TestPackages::nameDialogOkWithEmptyStaysOpen()
@@ -637,10 +638,10 @@ void TestPackages::nameDialogOkWithEmptyStaysOpen()
     bool enterAccepts = false;
     // The real modal dialog: OK on an empty edit, then Cancel.
     QTimer::singleShot(0, f, [&] {
-        f->ScreenSaverName->clear();
-        f->OKBtn->click();
+        test::child<QLineEdit>(f, "ScreenSaverName")->clear();
+        test::child<QPushButton>(f, "OKBtn")->click();
         stayedOpen = f->isVisible();
-        f->BtnCancel->click();
+        test::child<QPushButton>(f, "BtnCancel")->click();
     });
     b.dialogs->queueFile(b.out("Setup.exe"));
     b.form.distributePage()->SaveSetupBtn->click();
@@ -652,8 +653,8 @@ void TestPackages::nameDialogOkWithEmptyStaysOpen()
 
     // Enter in the edit is OK; closing the window is Cancel.
     QTimer::singleShot(0, f, [&] {
-        f->ScreenSaverName->setText(QStringLiteral("typed"));
-        QTest::keyClick(f->ScreenSaverName, Qt::Key_Return);
+        test::child<QLineEdit>(f, "ScreenSaverName")->setText(QStringLiteral("typed"));
+        QTest::keyClick(test::child<QLineEdit>(f, "ScreenSaverName"), Qt::Key_Return);
         enterAccepts = !f->isVisible();
     });
     QVERIFY(f->ShowModal());
@@ -671,8 +672,8 @@ void TestPackages::nameDialogKeepsNameForTheRun()
     b.form.distributePage()->SaveSetupBtn->click();
     QString offered;
     b.form.distributePage()->NameForm->setRunner([&offered](TNameForm& f) {
-        offered = f.ScreenSaverName->text();
-        f.BtnCancel->click();
+        offered = test::child<QLineEdit>(&f, "ScreenSaverName")->text();
+        test::child<QPushButton>(&f, "BtnCancel")->click();
     });
     b.form.distributePage()->SaveSetupBtn->click();
     QCOMPARE(offered, QStringLiteral("Night Sky"));

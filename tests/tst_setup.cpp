@@ -30,9 +30,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QSpinBox>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QtEndian>
@@ -459,7 +459,7 @@ private Q_SLOTS:
         const QByteArray container = readFile(built);
         QVERIFY(container.size() > 550000);
         form.distributePage()->NameForm->setRunner([](TNameForm& name) {
-            name.ScreenSaverName->setText(QStringLiteral("Night Sky"));
+            test::child<QLineEdit>(&name, "ScreenSaverName")->setText(QStringLiteral("Night Sky"));
             name.OKBtnClick();
         });
         const QString package = m_env->file(QStringLiteral("Setup.exe"));
