@@ -10,6 +10,7 @@
 #include "platform/installdir.h"
 #include "platform/mediamodule/mediamodule.h"
 #include "platform/systemdir.h"
+#include "platform/video/clipopenedahead.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -120,14 +121,27 @@ int runTessaloom(int argc, char** argv)
         // a thread of their own meanwhile. Qt's image plugins are loaded
         // first (the menu bar's icons are read through them), so that the
         // window does not wait for the loader.
+        // The clip the first opening checks is opened on that thread too.
+        const OpeningMedia workingCopy = openingMedia(systemFilePath(QStringLiteral("tlm2.ini")));
+        const OpeningMedia argument = design.isEmpty() ? OpeningMedia() : openingMedia(design);
+        const QString firstClip = workingCopy.clip.isEmpty() ? argument.clip : workingCopy.clip;
+        TClipOpenedAhead clipAhead;
         std::optional<TMediaModulePreload> preload;
-        if (openingNeedsMediaModule(systemFilePath(QStringLiteral("tlm2.ini"))) ||
-            (!design.isEmpty() && openingNeedsMediaModule(design))) {
+        if (workingCopy.needsModule || argument.needsModule) {
             QImageReader::supportedImageFormats();
-            preload.emplace();
+            preload.emplace([&clipAhead, firstClip] {
+                if (!firstClip.isEmpty())
+                    clipAhead.open(firstClip);
+            });
         }
 
         TConfigForm form;
+        if (preload)
+            form.setClipOpenedAhead(
+                [&preload, &clipAhead](const QString& path, TVideoDecoder& into) {
+                    preload->wait();
+                    return clipAhead.take(path, into);
+                });
         TAboutBox about(&form);
         form.show();
         // A fresh install has no engine template or unzip library in the

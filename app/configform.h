@@ -4,8 +4,11 @@
 #include "design/designmodel.h"
 #include "design/designopening.h"
 #include "platform/filedialog.h"
+#include "platform/video/videodecoder.h"
 
 #include <QMainWindow>
+
+#include <functional>
 
 class QMenu;
 class QProgressBar;
@@ -78,6 +81,13 @@ public:
     void openDesignFromDesktop(const QString& path);
     // Where the pages' controls stand, which opening a design starts from.
     OpeningControls openingControls() const;
+    // Where opening a design looks first for its clip, opened ahead of the
+    // check: `take` hands over the decoder (true), raises the failure the
+    // clip opened with, or returns false for a clip it does not hold.
+    void setClipOpenedAhead(std::function<bool(const QString&, TVideoDecoder&)> take)
+    {
+        m_clipOpenedAhead = std::move(take);
+    }
 
     // Controls, public so tests drive the real window.
     QTabWidget* PageControl = nullptr;
@@ -127,6 +137,7 @@ private:
     QString m_helpFile;
     bool m_formShown = false;
     bool m_quitRequested = false;
+    std::function<bool(const QString&, TVideoDecoder&)> m_clipOpenedAhead;
 
     TVideoPage* m_videoPage = nullptr;
     TAudioPage* m_audioPage = nullptr;

@@ -81,7 +81,16 @@ void TConfigForm::OnInitialize()
     readDesignList(m_designList, m);
     // What opening does to the design is settled first, by the rules the
     // command line follows too; the pages then show the result.
-    const OpeningOutcome opened = settleOpenedDesign(m, openingControls(), designFileChecks());
+    // The clip's check opens it for the preview as well.
+    DesignFileChecks checks = designFileChecks();
+    checks.video = [this](const QString& path) {
+        TVideoDecoder ahead;
+        if (m_clipOpenedAhead && m_clipOpenedAhead(path, ahead))
+            m_videoPage->keepCheckedClip(path, std::move(ahead));
+        else
+            m_videoPage->checkClip(path);
+    };
+    const OpeningOutcome opened = settleOpenedDesign(m, openingControls(), checks);
     for (const OpeningProblem& problem : opened.problems)
         errorBox(problem.title, problem.detail);
 

@@ -8,8 +8,8 @@
 // (say, the one before a change). The runs alternate between the programs,
 // so a drifting machine moves all of them alike.
 //
-//   bench_startup [RUNS] [OTHER_BUILD_DIR]   (QT_QPA_PLATFORM: offscreen
-//                                             unless set, so xvfb-run works)
+//   bench_startup [RUNS] [OTHER_BUILD_DIR]   (at least 5 runs; QT_QPA_PLATFORM:
+//                                             offscreen unless set, so xvfb-run works)
 //   bench_startup --designs DIR              writes the designs into DIR and
 //                                             leaves, for a profiler's runs
 #include "benchdesigns.h"
@@ -108,7 +108,8 @@ int main(int argc, char** argv)
         std::printf("%s\n%s\n", qPrintable(d.start), qPrintable(d.pictures));
         return 0;
     }
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 11;
+    // Fewer than five runs make a median that one slow start moves.
+    const int runs = argc > 1 ? std::max(5, atoi(argv[1])) : 11;
     std::vector<Program> programs{
         {QStringLiteral("this build"), QStringLiteral(TESSALOOM_EXECUTABLE)}};
     if (argc > 2)

@@ -104,19 +104,26 @@ int main(int argc, char** argv)
                        {QStringLiteral("--platform-from-env"), QStringLiteral("--kind"),
                         QString::number(kind.type)},
                        linuxEnv);
-        // bench_engine's row: transition, frames, fps, median, compose, paint, p95, max, CPU.
+        // bench_engine's row: the case's name, then frames, fps, median, p95,
+        // max, its CPU and the X server's.
         const QStringList lines = QString::fromLatin1(l.out).split(QLatin1Char('\n'));
         const QStringList row = lines.size() > 2
                                     ? lines[2].mid(24).split(QLatin1Char(' '), Qt::SkipEmptyParts)
                                     : QStringList();
-        if (l.exitCode != 0 || row.size() != 8) {
-            std::fprintf(stderr, "bench_windows: bench_engine failed (%d): %s\n", l.exitCode,
-                         l.err.constData());
+        if (l.exitCode != 0 || row.size() != 7) {
+            std::fprintf(stderr, "bench_windows: bench_engine failed (%d): %s%s\n", l.exitCode,
+                         l.out.constData(), l.err.constData());
             return 1;
         }
         std::printf("%-24s %-8s %7s %6s %10s %8s %8s %8s %6s\n", "", "Linux", qPrintable(row[0]),
-                    qPrintable(row[1]), qPrintable(row[2]), qPrintable(row[3]), qPrintable(row[4]),
-                    qPrintable(row[5]), qPrintable(row[7]));
+                    qPrintable(row[1]), qPrintable(row[2]), "-", "-", qPrintable(row[3]),
+                    qPrintable(row[5]));
+        // The target beside its anchor: the Linux engine on the same design.
+        const double windowsCpu = f.captured(7).toDouble();
+        const double linuxCpu = row[5].toDouble();
+        if (linuxCpu > 0)
+            std::printf("%-24s %-8s %.2fx the Linux engine's CPU (target <= 1.5x)\n", "", "ratio",
+                        windowsCpu / linuxCpu);
     }
     std::printf("CPU %% is of one core, for the engine's process (Wine's server not included)\n");
     return 0;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -135,12 +136,11 @@ bool TBmpFile::fail(BmpError error, const QString& cause)
     return false;
 }
 
-bool TBmpFile::load(const QString& path)
+bool TBmpFile::open(QFile& file, const QString& path)
 {
     *this = TBmpFile();
     m_source = path;
     // Only a plain file: a named pipe from a design would wait for a writer.
-    QFile file;
     QString why;
     if (!openRegularFile(file, path, &why))
         return fail(BmpError::CannotOpen, QStringLiteral("cannot open the file (%1)").arg(why));
@@ -149,10 +149,22 @@ bool TBmpFile::load(const QString& path)
         return fail(
             BmpError::CannotOpen,
             QStringLiteral("the file is %1 bytes, more than a picture can be").arg(file.size()));
+    return true;
+}
+
+bool TBmpFile::parseWhole(QFile& file)
+{
+    file.seek(0);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return fail(BmpError::CannotOpen, QStringLiteral("cannot read the file"));
     return parse(bytes);
+}
+
+bool TBmpFile::load(const QString& path)
+{
+    QFile file;
+    return open(file, path) && parseWhole(file);
 }
 
 bool TBmpFile::loadFromData(const QByteArray& bytes)
@@ -161,9 +173,30 @@ bool TBmpFile::loadFromData(const QByteArray& bytes)
     return parse(bytes);
 }
 
-bool TBmpFile::parse(const QByteArray& b)
+bool TBmpFile::loadHeaders(const QString& path)
 {
-    const qint64 size = b.size();
+    QFile file;
+    if (!open(file, path))
+        return false;
+    // Every header, mask and colour table of an 8-bit picture fits in this.
+    constexpr qint64 kHeadBytes = 4096;
+    const qint64 size = file.size();
+    const QByteArray head = file.read(std::min(size, kHeadBytes));
+    if (file.error() != QFileDevice::NoError || head.size() != std::min(size, kHeadBytes))
+        return fail(BmpError::CannotOpen, QStringLiteral("cannot read the file"));
+    const bool ok = parse(head, size);
+    if (!m_needsWhole)
+        return ok;
+    // Run-length pixels are only checked by walking them; a table larger
+    // than the head is read too.
+    m_needsWhole = false;
+    return parseWhole(file);
+}
+
+bool TBmpFile::parse(const QByteArray& b, qint64 fileSize)
+{
+    const qint64 size = fileSize < 0 ? b.size() : fileSize;
+    const bool headersOnly = size > b.size();
     if (size == 0)
         return fail(BmpError::Empty, QStringLiteral("the file is empty"));
     if (b[0] != 'B' || (size >= 2 && b[1] != 'M'))
@@ -268,6 +301,10 @@ bool TBmpFile::parse(const QByteArray& b)
                     QStringLiteral("truncated inside the colour table (%1 of %2 bytes)")
                         .arg(size)
                         .arg(natural));
+    if (headersOnly && (natural > b.size() || compression == kRle4 || compression == kRle8)) {
+        m_needsWhole = true;
+        return false;
+    }
 
     // Pixel rows: at the offset the file header names when it is plausible,
     // otherwise directly after the colour table (a header that lies).
@@ -345,9 +382,16 @@ bool TBmpFile::parse(const QByteArray& b)
         m_masks[2] = 0x000000ff;
     }
     m_pixelOffset = int(natural - h);
-    m_dib.reserve(int(natural - h + pixelBytes));
-    m_dib.append(b.constData() + h, int(natural - h));
-    m_dib.append(b.constData() + pixelStart, int(pixelBytes));
+    const qint64 dibSize = natural - h + pixelBytes;
+    m_fileIsEntry =
+        pixelStart == natural && b.left(kFileHeaderSize) == bmpFileHeader(dibSize, m_pixelOffset);
+    m_headersOnly = headersOnly;
+    m_dibSize = dibSize;
+    if (!headersOnly) {
+        m_dib.reserve(int(dibSize));
+        m_dib.append(b.constData() + h, int(natural - h));
+        m_dib.append(b.constData() + pixelStart, int(pixelBytes));
+    }
     m_error = BmpError::None;
     m_errorMessage.clear();
     return true;

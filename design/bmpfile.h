@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QString>
 
@@ -27,6 +28,10 @@ public:
     // when it is not a usable BMP bitmap.
     bool load(const QString& path);
     bool loadFromData(const QByteArray& bytes);
+    // Checks the file as load() does, reading only its headers where they
+    // tell all (pixels stored plainly): then the size and form are known,
+    // with the same refusals, but dib() stays empty and nothing decodes.
+    bool loadHeaders(const QString& path);
 
     bool isValid() const { return m_error == BmpError::None && !m_dib.isEmpty(); }
     BmpError error() const { return m_error; }
@@ -51,6 +56,11 @@ public:
 
     // "BM", total size, two zero reserved words, pixel offset; then the DIB.
     QByteArray pictureEntry() const;
+    // Whether the file's first pictureEntry().size() bytes are that entry
+    // already (a well-formed file), so a copy of them stores it.
+    bool fileIsEntry() const { return m_fileIsEntry; }
+    qint64 entrySize() const { return kEntryHeaderSize + m_dibSize; }
+    static constexpr qint64 kEntryHeaderSize = 14;
 
     // Decodes the pixels for display; a null image when invalid or too large
     // to decode (more than kMaxDecodePixels pixels).
@@ -62,7 +72,12 @@ public:
 
 private:
     bool fail(BmpError error, const QString& cause);
-    bool parse(const QByteArray& bytes);
+    // Opens `path` for reading as load() and loadHeaders() do (forgetting
+    // the previous picture); false with the error set.
+    bool open(QFile& file, const QString& path);
+    bool parseWhole(QFile& file);
+    // `fileSize` beyond the bytes given: those are the file's head only.
+    bool parse(const QByteArray& bytes, qint64 fileSize = -1);
 
     QString m_source; // file path for messages; empty for data
     BmpError m_error = BmpError::None;
@@ -77,6 +92,10 @@ private:
     int m_headerSize = 0;
     int m_colourCount = 0;
     int m_paletteEntrySize = 4;
+    bool m_fileIsEntry = false;
+    qint64 m_dibSize = 0;
+    bool m_headersOnly = false;        // loadHeaders() checked it without its pixels
+    bool m_needsWhole = false;         // the head alone could not tell
     quint32 m_masks[4] = {0, 0, 0, 0}; // red, green, blue, alpha
 };
 

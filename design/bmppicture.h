@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace tlm {
@@ -10,5 +11,8 @@ namespace tlm {
 // The pages show what it returns, and opening a design checks its pictures
 // with it.
 QImage readBmpPicture(const QString& path);
+// The size readBmpPicture() would give, with the same checks and messages,
+// from the headers: no pixel is decoded.
+QSize readBmpPictureSize(const QString& path);
 
 } // namespace tlm

@@ -22,11 +22,17 @@ DesignFileChecks designFileChecks()
 
 bool openingNeedsMediaModule(const QString& path)
 {
+    return openingMedia(path).needsModule;
+}
+
+OpeningMedia openingMedia(const QString& path)
+{
+    OpeningMedia media;
     TDesignList list;
     try {
         list.loadFromFile(path);
     } catch (const TError&) {
-        return false;
+        return media;
     }
     TDesignModel model;
     try {
@@ -36,13 +42,15 @@ bool openingNeedsMediaModule(const QString& path)
     }
     // The opening rules themselves tell, run on a copy with checks that only
     // note what would be opened.
-    bool needed = false;
     DesignFileChecks noting;
-    noting.sound = [&needed](const QString&) { needed = true; };
-    noting.video = [&needed](const QString&) { needed = true; };
+    noting.sound = [&media](const QString&) { media.needsModule = true; };
+    noting.video = [&media](const QString& clip) {
+        media.needsModule = true;
+        media.clip = clip;
+    };
     noting.picture = [](const QString&) { return QSize(); };
     settleOpenedDesign(model, OpeningControls{}, noting);
-    return needed;
+    return media;
 }
 
 } // namespace tlm

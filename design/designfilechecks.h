@@ -14,4 +14,13 @@ DesignFileChecks designFileChecks();
 // nothing.
 bool openingNeedsMediaModule(const QString& path);
 
+// What opening the design list at `path` would open through the media
+// module: whether anything (a sound or a clip), and the clip it checks
+// (empty when none).
+struct OpeningMedia {
+    bool needsModule = false;
+    QString clip;
+};
+OpeningMedia openingMedia(const QString& path);
+
 } // namespace tlm

@@ -35,7 +35,7 @@ QSize readPictureSize(const QString& path)
     QFile file;
     if (!openRegularFile(file, path) || file.size() == 0 || file.size() > TBmpFile::kMaxFileSize ||
         file.peek(2) == "BM")
-        return readBmpPicture(path).size();
+        return readBmpPictureSize(path);
     const QByteArray bytes = readAllBytes(file);
     if (bytes.isEmpty())
         throw TError(QStringLiteral("%1: cannot read the file").arg(path));

@@ -16,7 +16,8 @@ QImage readPictureFile(const QString& path);
 
 // The size readPictureFile() would give, checked with the same messages but
 // without decoding every pixel: a JPEG or PNG by its headers and its end
-// (a cut file is refused), other kinds decoded small.
+// (a cut file is refused), a BMP by its headers and the length of its
+// pixels, other kinds decoded small.
 QSize readPictureSize(const QString& path);
 
 // The file dialogs' filter for pictures, "Pictures (*.jpg *.jpeg ... *.bmp)"

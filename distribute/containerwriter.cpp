@@ -72,8 +72,11 @@ void appendPhoto(TContainerSink& buffer, const QString& path, const QString& sto
     if (!budget.take(size.width(), size.height(), held))
         throw TError(
             budget.refusal(QStringLiteral("%1 %2").arg(what, path), size.width(), size.height()));
-    // The bytes checked are the bytes stored.
-    buffer.write(bytes);
+    // The bytes checked are copied in the kernel; a file that changed its
+    // length meanwhile is refused rather than stored other than checked.
+    if (!file.seek(0) || file.size() != bytes.size())
+        throwCannotOpen(stored);
+    buffer.writeFrom(file, bytes.size(), what);
 }
 
 void appendPicture(TContainerSink& buffer, TBmpFile& picture, const QString& path,
@@ -87,12 +90,22 @@ void appendPicture(TContainerSink& buffer, TBmpFile& picture, const QString& pat
     // What cannot be read, is empty or is a BMP goes to the BMP reader.
     if (openRegularFile(peek, stored) && peek.size() > 0 && peek.peek(2) != "BM")
         return appendPhoto(buffer, path, stored, what, budget, held, sources.pictureTarget);
-    if (!picture.load(path))
+    // A well-formed file is its own entry: checked from its headers and
+    // copied in the kernel. Any other is read whole and stored repaired.
+    const bool asStored = picture.loadHeaders(path) && picture.fileIsEntry();
+    if (!asStored && !picture.load(path))
         throw TError(QStringLiteral("%1: %2").arg(what, picture.errorMessage()));
     // Refuse what the engine could not hold while it shows the picture.
     if (!budget.take(picture.width(), picture.height(), held))
         throw TError(budget.refusal(QStringLiteral("%1 %2").arg(what, path), picture.width(),
                                     picture.height()));
+    if (asStored) {
+        QFile file;
+        if (!openRegularFile(file, path) || file.size() < picture.entrySize())
+            throw TError(QStringLiteral("%1: cannot read file %2").arg(what, path));
+        buffer.writeFrom(file, picture.entrySize(), what);
+        return;
+    }
     buffer.write(bmpFileHeader(picture.dib().size(), picture.pixelOffsetInDib()));
     buffer.write(picture.dib());
 }

@@ -220,6 +220,8 @@ void TVideoPage::VideoLoadBtnClick()
 
 void TVideoPage::OnVideoDisable()
 {
+    m_checkedClip.close();
+    m_checkedClipPath.clear();
     setVideoControlsEnabled(false);
     delete m_videoFloat;
     m_videoFloat = nullptr;
@@ -230,9 +232,27 @@ void TVideoPage::OnVideoDisable()
     m_model.VideoLoaded = false;
 }
 
+void TVideoPage::checkClip(const QString& path)
+{
+    m_checkedClip.close();
+    m_checkedClipPath = path;
+    m_checkedClip.open(path);
+}
+
+void TVideoPage::keepCheckedClip(const QString& path, TVideoDecoder opened)
+{
+    m_checkedClipPath = path;
+    m_checkedClip = std::move(opened);
+}
+
 void TVideoPage::OnVideoEnable()
 {
     TDesignModel& m = m_model;
+    // A clip checked for another file, or never checked, is opened afresh.
+    TVideoDecoder checked = std::move(m_checkedClip);
+    if (m_checkedClipPath != m.VideoFile)
+        checked.close();
+    m_checkedClipPath.clear();
     if (m.VideoFile.isEmpty())
         return;
     // At most one preview: one left over from an earlier enable goes first.
@@ -243,7 +263,7 @@ void TVideoPage::OnVideoEnable()
     m_videoFloat->setBgColor(Qt::black);
     m_videoFloat->show();
     try {
-        m_videoFloat->setVideoFile(m.VideoFile);
+        m_videoFloat->setVideoFile(m.VideoFile, std::move(checked));
         VideoShowPanel->show();
         videoShown(m, VideoShowPanel->size());
         m_videoFloat->setVideoWidth(m.VideoPreviewWidth);

@@ -2,6 +2,7 @@
 
 #include "design/designmodel.h"
 #include "platform/filedialog.h"
+#include "platform/video/videodecoder.h"
 
 #include <QWidget>
 
@@ -36,6 +37,12 @@ public:
 
     void VideoLoadBtnClick();
     void OnVideoEnable();
+    // Opening a design's check of its clip: raises TError as opening the
+    // preview would, and keeps what it opened for the next OnVideoEnable()
+    // of the same file, so that the clip is opened once.
+    void checkClip(const QString& path);
+    // The same for a clip already opened on `path` by whoever checked it.
+    void keepCheckedClip(const QString& path, TVideoDecoder opened);
     void OnVideoDisable();
     void CalcVideoPreview();
     void SetSizeMenu();
@@ -92,6 +99,8 @@ private:
     TFileDialog& m_openDialog;
     QMenu* m_menu;
     TVideoFloat* m_videoFloat = nullptr;
+    QString m_checkedClipPath;
+    TVideoDecoder m_checkedClip;
 };
 
 } // namespace tlm

@@ -3,6 +3,7 @@
 #include "design/designmodel.h"
 #include "engine/enginedesign.h"
 #include "engine/picturecache.h"
+#include "scenecore/pacing.h"
 #include "scenecore/scaling.h"
 
 #include <QPainter>
@@ -41,26 +42,6 @@ inline void fillSpan(quint32* to, int x0, int x1)
 inline const quint32* row(const QImage& image, int y)
 {
     return reinterpret_cast<const quint32*>(image.constScanLine(y));
-}
-
-// The first millisecond after `elapsed` of a `length` ms fade whose step
-// differs from the one at `elapsed`, by the same arithmetic as the drawing;
-// -1 once the last step is shown (the rest of the fade looks the same).
-qint64 nextFadeStepMs(qint64 elapsed, qint64 length)
-{
-    auto levelAt = [length](qint64 t) {
-        return t >= length ? kFadeSteps : fadeLevel(double(t) / double(length));
-    };
-    const int level = levelAt(elapsed);
-    if (level >= kFadeSteps)
-        return -1;
-    qint64 t = std::max<qint64>(
-        elapsed + 1, qint64(std::ceil((level + 0.5) / double(kFadeSteps) * double(length))));
-    while (t > elapsed + 1 && levelAt(t - 1) > level)
-        --t;
-    while (t < length && levelAt(t) <= level)
-        ++t;
-    return std::min(t, length);
 }
 
 // Columns [x0, x1) of out = under + (in - under) x a / 256 channel by
@@ -206,6 +187,7 @@ TEngineScene::TEngineScene(const TEngineDesign& design, QSize size)
     for (size_t i = 0; i < size_t(backgroundCount(design)); ++i) {
         const BgPicture& b = m.Bg[i];
         m_slots.push_back(makeSlot(b.BgTranstype, b.BgImgSpeed, b.BgImgTrnTime));
+        m_transTypes.push_back(b.BgTranstype);
     }
     resize(size);
     // The first picture comes in at the start: its decode begins while the
@@ -559,41 +541,9 @@ bool TEngineScene::logoMoves() const
 
 qint64 TEngineScene::nextBackgroundChangeMs() const
 {
-    const TBackgroundState& st = m_state;
-    if (!m_haveState || st.to < 0)
+    if (!m_haveState)
         return kNoChange;
-    const TSlot& slot = m_slots[size_t(st.to)];
-    const qint64 begun = m_lastMs - st.elapsedMs;
-    const int type = m_design.model.Bg[size_t(st.to)].BgTranstype;
-    const qint64 fadeStep =
-        type == kFade && st.progress < 1.0 ? nextFadeStepMs(st.elapsedMs, slot.transitionMs) : -1;
-    if (st.progress >= 1.0 || (type == kFade && fadeStep < 0)) {
-        // A single picture stays once its first round is over; otherwise
-        // the next picture's transition begins after this one's display time.
-        qint64 period = 0;
-        for (const TSlot& s : m_slots)
-            period += s.transitionMs + s.holdMs;
-        if (m_slots.size() == 1 && m_lastMs >= period)
-            return kNoChange;
-        return begun + slot.transitionMs + slot.holdMs;
-    }
-    switch (type) {
-    case kFade:
-        return begun + fadeStep;
-    case kLeftToRight:
-    case kRightToLeft:
-    case kTopToBottom:
-    case kBottomToTop:
-    case kLeftTopToRightBottom:
-    case kRightBottomToLeftTop:
-    case kLeftBottomToRightTop:
-    case kRightTopToLeftBottom:
-        // A wipe's front moves smoothly: every frame may show more of it.
-        return m_lastMs + 1;
-    default:
-        // A cut shows the picture all at once when its one tick is over.
-        return begun + slot.transitionMs;
-    }
+    return scene::nextBackgroundChangeMs(m_slots, m_transTypes, m_state, m_lastMs);
 }
 
 qint64 TEngineScene::nextChangeMs() const
@@ -602,8 +552,8 @@ qint64 TEngineScene::nextChangeMs() const
         return m_lastMs;
     qint64 next = nextBackgroundChangeMs();
     if (logoMoves()) {
-        const qint64 step = (qint64(m_path.ticksDone()) + 1) * m_design.model.SpeedFg;
-        next = next == kNoChange ? step : std::min(next, step);
+        next = scene::earlierChange(
+            next, scene::nextLogoStepMs(m_path.ticksDone(), m_design.model.SpeedFg));
     }
     return next;
 }

@@ -99,6 +99,7 @@ private:
     const TEngineDesign& m_design;
     QSize m_size;
     std::vector<TSlot> m_slots;
+    std::vector<int> m_transTypes; // beside m_slots
     bool m_full = true;
     bool m_outOfMemory = false;
     qint64 m_lastMs = 0;

@@ -40,9 +40,7 @@ void TFramePacer::stop()
 
 qint64 TFramePacer::frameDue(qint64 lastFrameMs, qint64 changeMs)
 {
-    if (changeMs < 0)
-        return -1;
-    return std::max(changeMs, lastFrameMs + kFrameMs);
+    return scene::frameDue(lastFrameMs, changeMs);
 }
 
 void TFramePacer::frame()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scenecore/pacing.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -19,7 +21,7 @@ class TFramePacer : public QObject {
     Q_OBJECT
 public:
     // The shortest time between two frames: at most 60 per second.
-    static constexpr qint64 kFrameMs = 17;
+    static constexpr qint64 kFrameMs = scene::kFrameMs;
 
     explicit TFramePacer(QObject* parent = nullptr);
 

@@ -47,6 +47,11 @@ TVideoFloat::~TVideoFloat()
 
 void TVideoFloat::setVideoFile(const QString& value)
 {
+    setVideoFile(value, TVideoDecoder());
+}
+
+void TVideoFloat::setVideoFile(const QString& value, TVideoDecoder opened)
+{
     m_playerFileName.clear();
     m_VideoFile = value;
     if (m_Playing) {
@@ -62,7 +67,7 @@ void TVideoFloat::setVideoFile(const QString& value)
     m_VideoPanel->resize(m_VideoWidth, m_VideoHeight);
     m_playerFileName = m_VideoFile;
     m_playerEnabled = true;
-    m_VideoPlayer.open(m_playerFileName);
+    m_VideoPlayer.open(m_playerFileName, std::move(opened));
     m_VideoPlayer.setDisplay(m_VideoPanel);
     m_VideoPlayer.setDisplayRect(QRect(0, 0, m_VideoWidth, m_VideoHeight));
     m_VideoPlayer.play();

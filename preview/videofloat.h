@@ -38,6 +38,9 @@ public:
     // nothing plays.
     QString VideoFile() const { return m_VideoFile; }
     void setVideoFile(const QString& value);
+    // The same, playing from a decoder already opened on `value` (a clip
+    // just checked) rather than opening the file again.
+    void setVideoFile(const QString& value, TVideoDecoder opened);
     // Makes the video window move (the motion timer at VideoSpeed).
     bool VideoEnable() const { return m_VideoEnable; }
     void setVideoEnable(bool value);

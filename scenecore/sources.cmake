@@ -9,4 +9,5 @@ set(TESSALOOM_SCENECORE_SOURCES
   scaling.cpp
   bitfields.cpp
   alpha.cpp
+  pacing.cpp
 )

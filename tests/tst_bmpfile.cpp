@@ -1,6 +1,8 @@
 // The BMP reader: header forms, colour tables, RLE, repaired headers, the
 // picture entry it builds and the failures it reports.
 #include "design/bmpfile.h"
+#include "design/bmppicture.h"
+#include "platform/errors.h"
 #include "tests/testsupport.h"
 
 #include <QBuffer>
@@ -111,6 +113,8 @@ private Q_SLOTS:
     void missingFileCannotOpen();
     void loadFromFileNamesThePath();
     void headerFunction();
+    void sizeFromHeaders_data();
+    void sizeFromHeaders();
 };
 
 void TestBmpFile::generatedFiles_data()
@@ -142,6 +146,18 @@ void TestBmpFile::generatedFiles()
     QCOMPARE(bmp.colourCount(), bpp <= 8 ? 1 << bpp : 0);
     QCOMPARE(bmp.dib(), bytes.mid(14));
     QCOMPARE(bmp.pictureEntry(), bytes);
+    QVERIFY(bmp.fileIsEntry());
+    QCOMPARE(bmp.entrySize(), bytes.size());
+    // Its headers alone tell the same, for a build that copies the file.
+    TestEnvironment env;
+    const QString path = env.file(QStringLiteral("picture.bmp"));
+    QVERIFY(writeFile(path, bytes + QByteArray(5000, '\x7')));
+    TBmpFile head;
+    QVERIFY2(head.loadHeaders(path), qPrintable(head.errorMessage()));
+    QCOMPARE(head.width(), width);
+    QCOMPARE(head.height(), height);
+    QVERIFY(head.fileIsEntry());
+    QCOMPARE(head.entrySize(), bytes.size());
 
     QBuffer buffer;
     buffer.setData(bytes);
@@ -278,6 +294,9 @@ void TestBmpFile::repairedHeaders()
     TBmpFile bmp;
     QVERIFY2(bmp.loadFromData(file), qPrintable(bmp.errorMessage()));
     QCOMPARE(bmp.pictureEntry(), entry);
+    // Only a file that starts with its entry may be copied as it is.
+    QCOMPARE(bmp.fileIsEntry(), file.left(entry.size()) == entry);
+    QCOMPARE(bmp.entrySize(), entry.size());
     TBmpFile clean;
     QVERIFY(clean.loadFromData(entry));
     QCOMPARE(bmp.toImage(), clean.toImage());
@@ -398,6 +417,60 @@ void TestBmpFile::headerFunction()
     QCOMPARE(qFromLittleEndian<quint32>(h.constData() + 2), 1014u);
     QCOMPARE(qFromLittleEndian<quint32>(h.constData() + 6), 0u);
     QCOMPARE(qFromLittleEndian<quint32>(h.constData() + 10), 14u + 40u + 1024u);
+}
+
+void TestBmpFile::sizeFromHeaders_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    const QByteArray good = makeBmp(9, 5, 24);
+    QTest::addRow("24-bit") << good;
+    QTest::addRow("1-bit") << makeBmp(17, 3, 1);
+    QByteArray wrongSize = good;
+    setLe32(wrongSize, 2, 12345);
+    QTest::addRow("repaired header") << wrongSize;
+    QTest::addRow("RLE8") << assemble(infoHeader(40, 8, 1, 8, 1, 0, 4), palette(kFour),
+                                      QByteArray("\x03\x01\x00\x01", 4));
+    QTest::addRow("cut in pixels") << good.left(good.size() - 1);
+    // Larger than the part read for the headers.
+    QTest::addRow("large, cut in pixels") << makeBmp(300, 200, 24).left(50000);
+    QTest::addRow("large") << makeBmp(300, 200, 8);
+    QByteArray lyingOffset = makeBmp(300, 200, 24);
+    setLe32(lyingOffset, 10, 0x7fffffff);
+    QTest::addRow("large, offset past the end") << lyingOffset;
+    QTest::addRow("RLE8 cut in absolute run")
+        << assemble(infoHeader(40, 8, 1, 8, 1, 0, 4), palette(kFour),
+                    QByteArray("\x03\x01\x00\x05\x01\x02", 6) + QByteArray(5000, '\0'));
+    QTest::addRow("text") << QByteArray("Hello, world");
+    QTest::addRow("empty") << QByteArray();
+    // Headers that read, but more pixels than a picture may decode into.
+    QTest::addRow("too many pixels to draw") << assemble(infoHeader(40, 8200, 8200, 8, 1, 0, 4),
+                                                         palette(kFour), QByteArray("\x00\x01", 2));
+}
+
+// Opening a design checks a BMP from its headers: the size, or the refusal,
+// that decoding it would give.
+void TestBmpFile::sizeFromHeaders()
+{
+    QFETCH(QByteArray, file);
+    TestEnvironment env;
+    const QString path = env.file(QStringLiteral("picture.bmp"));
+    QVERIFY(writeFile(path, file));
+    QString decodedProblem;
+    QSize decodedSize;
+    try {
+        decodedSize = readBmpPicture(path).size();
+    } catch (const TError& e) {
+        decodedProblem = e.message();
+    }
+    QString headerProblem;
+    QSize headerSize;
+    try {
+        headerSize = readBmpPictureSize(path);
+    } catch (const TError& e) {
+        headerProblem = e.message();
+    }
+    QCOMPARE(headerProblem, decodedProblem);
+    QCOMPARE(headerSize, decodedSize);
 }
 
 QTEST_MAIN(TestBmpFile)

@@ -28,35 +28,40 @@ void TestDesignerOpening::mediaNeededAhead_data()
 {
     QTest::addColumn<QByteArray>("design");
     QTest::addColumn<bool>("needed");
+    QTest::addColumn<QString>("clip"); // opened ahead of its check
     auto with = [](const char* from, const char* to) {
         QByteArray d = test::kStartDesign;
         d.replace(from, to);
         return d;
     };
-    QTest::addRow("start design") << test::kStartDesign << false;
-    QTest::addRow("a clip") << with("VideoFile=\r\n", "VideoFile=clip.avi\r\n") << true;
+    QTest::addRow("start design") << test::kStartDesign << false << QString();
+    QTest::addRow("a clip") << with("VideoFile=\r\n", "VideoFile=clip.avi\r\n") << true
+                            << "clip.avi";
     QTest::addRow("sounds") << with("AudioEnabled=false\r\nAudioNo=0\r\n",
                                     "AudioEnabled=true\r\nAudioNo=1\r\nAudioFile0=a.wav\r\n")
-                            << true;
+                            << true << QString();
     // Tracks of a disabled playlist are neither read nor measured.
     QTest::addRow("sounds disabled")
         << with("AudioEnabled=false\r\nAudioNo=0\r\n",
                 "AudioEnabled=false\r\nAudioNo=1\r\nAudioFile0=a.wav\r\n")
-        << false;
+        << false << QString();
     // The clip comes before the value that stops the reader.
     QTest::addRow("a clip, then a bad number")
         << with("VideoFile=\r\n", "VideoFile=clip.avi\r\n").replace("SpeedFg=100", "SpeedFg=fast")
-        << true;
-    QTest::addRow("not a design") << QByteArray("\x00\x01 binary") << false;
+        << true << "clip.avi";
+    QTest::addRow("not a design") << QByteArray("\x00\x01 binary") << false << QString();
 }
 
 void TestDesignerOpening::mediaNeededAhead()
 {
     QFETCH(QByteArray, design);
     QFETCH(bool, needed);
+    QFETCH(QString, clip);
     const QString path = m_env.file(QStringLiteral("ahead.tlm"));
     QVERIFY(test::writeFile(path, design));
     QCOMPARE(openingNeedsMediaModule(path), needed);
+    QCOMPARE(openingMedia(path).needsModule, needed);
+    QCOMPARE(openingMedia(path).clip, clip);
     QVERIFY(!openingNeedsMediaModule(m_env.file(QStringLiteral("missing.tlm"))));
 }
 

@@ -1,6 +1,7 @@
 // `cmake --install` into a staging folder: the launcher, the icon, the design
 // file type and the bundled data are where they say, and the installed
 // program finds its data and opens a design named on its command line.
+#include "tests/fileopencounter.h"
 #include "tests/testsupport.h"
 
 #include <QDir>
@@ -93,6 +94,8 @@ private Q_SLOTS:
     void installedProgramReportsUnreadableDesign();
     void mediaLibrariesLoadOnlyForMedia_data();
     void mediaLibrariesLoadOnlyForMedia();
+    void designerOpensTheClipOnce_data();
+    void designerOpensTheClipOnce();
     void missingMediaModuleIsReported();
     void installedProgramWritesArchives();
     void designerCopiesBundledFilesAfterStart();
@@ -518,4 +521,62 @@ void TestInstall::designerCopiesBundledFilesAfterStart()
 }
 
 QTEST_GUILESS_MAIN(TestInstall)
+void TestInstall::designerOpensTheClipOnce_data()
+{
+    QTest::addColumn<bool>("playable");
+    QTest::addColumn<bool>("inWorkingCopy");
+    QTest::addRow("a clip, named on the command line") << true << false;
+    QTest::addRow("a clip, in the working copy") << true << true;
+    QTest::addRow("a damaged clip after a missing sound") << false << false;
+}
+
+void TestInstall::designerOpensTheClipOnce()
+{
+    QFETCH(bool, playable);
+    QFETCH(bool, inWorkingCopy);
+    const QString workingCopy = m_env.systemDir() + QStringLiteral("/tlm2.ini");
+    QFile::remove(workingCopy);
+    const QString clip = m_env.file(QStringLiteral("once.avi"));
+    if (playable)
+        QVERIFY(!tlm::test::writeAvi(clip, 32, 24).isEmpty());
+    else
+        QVERIFY(tlm::test::writeFile(clip, QByteArray("RIFF\x10\0\0\0AVI LIST not a clip")));
+    QByteArray design = kStartDesign;
+    design.replace("VideoFile=\r\n", "VideoFile=" + clip.toLocal8Bit() + "\r\n");
+    if (!playable)
+        design.replace("AudioEnabled=false\r\nAudioNo=0\r\n",
+                       "AudioEnabled=true\r\nAudioNo=1\r\nAudioFile0=" +
+                           m_env.file(QStringLiteral("gone.wav")).toLocal8Bit() +
+                           "\r\nTimeBetweenTracks0=2\r\n");
+    const QString path = m_env.file(QStringLiteral("once.tlm"));
+    QVERIFY(tlm::test::writeFile(inWorkingCopy ? workingCopy : path, design));
+
+    tlm::test::FileOpenCounter opens(clip);
+    QVERIFY(opens.isValid());
+    QProcessEnvironment env = programEnvironment();
+    env.insert(QStringLiteral("TESSALOOM_EXIT_AFTER_START"), QStringLiteral("1"));
+    const Run r = run(installedProgram(), inWorkingCopy ? QStringList() : QStringList{path}, env);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    // Checked and previewed from one opening.
+    QCOMPARE(opens.take(), 1);
+    if (playable) {
+        QVERIFY2(!r.err.contains("Tessaloom "), r.err.constData());
+        QVERIFY2(!r.err.contains("Video file"), r.err.constData());
+        // "&Exit" wrote the design with its clip.
+        QVERIFY(tlm::test::readFile(workingCopy).contains("VideoFile=" + clip.toLocal8Bit()));
+    } else {
+        // The boxes the command line prints, in its order, come from the
+        // designer too.
+        const Run list = run(installedProgram(), {QStringLiteral("list"), path}, env);
+        QCOMPARE(list.exitCode, 1);
+        const qsizetype sound = list.err.indexOf(": Audio file is missing or off wrong type\n  ");
+        const qsizetype video = list.err.indexOf(": Video file is missing or off wrong type\n  ");
+        QVERIFY2(sound >= 0 && video > sound, list.err.constData());
+        QVERIFY2(r.err.contains(list.err.mid(sound)), r.err.constData());
+        // The clip's own cause, not just the title.
+        QVERIFY2(list.err.mid(video).contains(clip.toLocal8Bit()), list.err.constData());
+    }
+    QFile::remove(workingCopy);
+}
+
 #include "tst_install.moc"

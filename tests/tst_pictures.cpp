@@ -20,6 +20,7 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
@@ -27,6 +28,8 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QtEndian>
+
+#include <functional>
 
 using namespace tlm;
 using namespace tlm::test;
@@ -175,6 +178,24 @@ QByteArray pngClaiming(quint32 width, quint32 height)
     return png;
 }
 
+// An 8-bit run-length coded BMP whose few bytes claim a large picture.
+QByteArray rleBmpClaiming(qint32 width, qint32 height)
+{
+    const QByteArray pixels("\x00\x01", 2); // the end of the bitmap at once
+    const quint32 offset = 14 + 40 + 256 * 4;
+    QByteArray b;
+    QDataStream out(&b, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("BM", 2);
+    out << quint32(offset + pixels.size()) << quint32(0) << offset;
+    out << quint32(40) << width << height << quint16(1) << quint16(8) << quint32(1)
+        << quint32(pixels.size()) << qint32(2835) << qint32(2835) << quint32(256) << quint32(0);
+    for (int i = 0; i < 256; ++i)
+        out << quint32(i * 0x010101);
+    out.writeRawData(pixels.constData(), int(pixels.size()));
+    return b;
+}
+
 QByteArray indexOf(const QByteArray& scr)
 {
     const QByteArray block = scr.mid(container::kIndexOffset, container::kIndexRoom);
@@ -210,6 +231,8 @@ private Q_SLOTS:
     void readsPhotos();
     void refusesBadPictures_data();
     void refusesBadPictures();
+    void bmpCheckedFromItsHeaders_data();
+    void bmpCheckedFromItsHeaders();
     void filterListsEveryKind();
     void baselinePerSystem();
     void fitsIntoTheLimit_data();
@@ -390,6 +413,41 @@ void TestPictures::refusesBadPictures()
     QCOMPARE(result.error, BuildError::Failed);
     QVERIFY2(result.message.contains(cause), qPrintable(result.message));
     QVERIFY(!QFileInfo::exists(request.target));
+}
+
+void TestPictures::bmpCheckedFromItsHeaders_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size"); // empty: refused
+    QTest::addRow("24-bit") << makeBmp(40, 30) << QSize(40, 30);
+    QTest::addRow("8-bit") << makeBmp(7, 5, 8) << QSize(7, 5);
+    QTest::addRow("cut in its pixels") << makeBmp(40, 30).left(14 + 40 + 1000) << QSize();
+    QTest::addRow("cut in its headers") << makeBmp(40, 30).left(30) << QSize();
+    QTest::addRow("more pixels than are drawn") << rleBmpClaiming(9000, 9000) << QSize();
+}
+
+void TestPictures::bmpCheckedFromItsHeaders()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    TestEnvironment env;
+    const QString path = env.file(QStringLiteral("picture.bmp"));
+    QVERIFY(writeFile(path, bytes));
+    auto outcome = [](const std::function<QSize()>& read) {
+        try {
+            const QSize s = read();
+            return QStringLiteral("size %1 x %2").arg(s.width()).arg(s.height());
+        } catch (const TError& e) {
+            return e.message();
+        }
+    };
+    const QString decoded = outcome([&path] { return readPictureFile(path).size(); });
+    // The check without decoding ends as decoding does, message and all.
+    QCOMPARE(outcome([&path] { return readPictureSize(path); }), decoded);
+    if (size.isValid())
+        QCOMPARE(decoded, QStringLiteral("size %1 x %2").arg(size.width()).arg(size.height()));
+    else
+        QVERIFY2(decoded.startsWith(path + QStringLiteral(": ")), qPrintable(decoded));
 }
 
 void TestPictures::filterListsEveryKind()

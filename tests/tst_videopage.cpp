@@ -7,6 +7,7 @@
 #include "editor/tupdown.h"
 #include "editor/videopage.h"
 #include "preview/videofloat.h"
+#include "tests/fileopencounter.h"
 #include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
@@ -119,6 +120,7 @@ private Q_SLOTS:
     void typeRadioButtons();
     void readerRestoresTheVideo();
     void readerWithAMissingClip();
+    void openingADesignOpensItsClipOnce();
     void hiddenPreviewHoldsItsClip_data();
     void hiddenPreviewHoldsItsClip();
 };
@@ -563,6 +565,51 @@ void TestVideoPage::readerWithAMissingClip()
     QCOMPARE(form.videoPage()->videoPreview(), nullptr);
     QVERIFY(form.model().VideoFile.isEmpty());
     QVERIFY(allEnabled(form, false));
+}
+
+void TestVideoPage::openingADesignOpensItsClipOnce()
+{
+    TestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    const QString clip = writeClip(env.file(QStringLiteral("clip.avi")));
+    const QString design = env.file(QStringLiteral("design.tlm"));
+    FileOpenCounter opens(clip);
+    QVERIFY(opens.isValid());
+    int previewOpens = 0;
+    {
+        TConfigForm form;
+        form.FormShow();
+        loadThroughButton(form, dialogs, clip);
+        // What one preview takes: the clip is not checked apart from it.
+        previewOpens = opens.take();
+        QVERIFY(previewOpens > 0);
+        dialogs->queueFile(design);
+        form.filePage()->SaveFileBtnClick();
+    }
+    opens.take();
+    TConfigForm form;
+    form.FormShow();
+    form.openDesignFile(design);
+    QVERIFY(dialogs->messages().isEmpty());
+    // The check's opening is the one the preview plays from.
+    QCOMPARE(opens.take(), previewOpens);
+    TVideoFloat* preview = form.videoPage()->videoPreview();
+    QVERIFY(preview);
+    QVERIFY(preview->Playing());
+    QCOMPARE(preview->VideoPlayer().fileName(), clip);
+    QCOMPARE(preview->VideoPlayer().videoSize(), QSize(160, 120));
+    // Its first frame is the clip's own: orange on the left, blue on the right.
+    const QImage frame = preview->VideoPlayer().currentFrame();
+    QVERIFY(!frame.isNull());
+    QVERIFY(test::colourNear(frame.pixel(2, frame.height() / 2), QColor(255, 102, 0), 10));
+    QVERIFY(test::colourNear(frame.pixel(frame.width() - 3, frame.height() / 2), QColor(51, 0, 255),
+                             10));
+
+    // A clip chosen afterwards is opened afresh, not from what was checked.
+    const QString other = writeClip(env.file(QStringLiteral("other.avi")));
+    loadThroughButton(form, dialogs, other);
+    QCOMPARE(form.videoPage()->videoPreview()->VideoPlayer().fileName(), other);
+    QCOMPARE(opens.take(), 0);
 }
 
 void TestVideoPage::hiddenPreviewHoldsItsClip_data()

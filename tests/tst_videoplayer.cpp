@@ -1,6 +1,7 @@
 // The video player: opening, errors, frames in the display window, the clock
 // and the completion notice.
 #include "platform/errors.h"
+#include "platform/video/clipopenedahead.h"
 #include "platform/video/videoplayer.h"
 #include "tests/testsupport.h"
 
@@ -10,6 +11,8 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+
+#include <thread>
 
 using namespace tlm;
 using namespace tlm::test;
@@ -80,6 +83,9 @@ private Q_SLOTS:
     void codecs_data();
     void opensAndShowsTheFirstFrame_data() { codecs_data(); }
     void opensAndShowsTheFirstFrame();
+    void playsAClipOpenedAhead_data() { codecs_data(); }
+    void playsAClipOpenedAhead();
+    void clipOpenedAheadIsGivenOnce();
     void paintsIntoTheDisplayRectangle_data() { codecs_data(); }
     void paintsIntoTheDisplayRectangle();
     void badFilesAreRefusedWithTheirCause_data();
@@ -127,6 +133,70 @@ void TestVideoPlayer::opensAndShowsTheFirstFrame()
     const QImage frame = player.currentFrame();
     QCOMPARE(frame.size(), QSize(64, 48));
     checkQuarters(frame, frame.rect(), 0, tolerance(codec));
+}
+
+void TestVideoPlayer::playsAClipOpenedAhead()
+{
+    QFETCH(AviCodec, codec);
+    TestEnvironment env;
+    const QString clip = writeClip(env.file(QStringLiteral("clip.avi")), codec);
+    TClipOpenedAhead ahead;
+    std::thread opener([&ahead, &clip] { ahead.open(clip); });
+    opener.join();
+    TVideoDecoder decoder;
+    QVERIFY(ahead.take(clip, decoder));
+    QVERIFY(decoder.isOpen());
+    TVideoPlayer player;
+    player.setManualClock(true);
+    player.open(clip, std::move(decoder));
+    QVERIFY(player.isOpen());
+    QCOMPARE(player.fileName(), clip);
+    QCOMPARE(player.videoSize(), QSize(64, 48));
+    QCOMPARE(player.length(), qint64(200));
+    // The first frame is the clip's first, as if the player had opened it.
+    checkQuarters(player.currentFrame(), QRect(0, 0, 64, 48), 0, tolerance(codec));
+    player.play();
+    player.advance(40);
+    checkQuarters(player.currentFrame(), QRect(0, 0, 64, 48), 1, tolerance(codec));
+}
+
+void TestVideoPlayer::clipOpenedAheadIsGivenOnce()
+{
+    TestEnvironment env;
+    const QString clip = writeClip(env.file(QStringLiteral("clip.avi")), AviCodec::Rgb24);
+    TClipOpenedAhead ahead;
+    TVideoDecoder decoder;
+    // Nothing opened yet, or another file: the check opens its own.
+    QVERIFY(!ahead.take(clip, decoder));
+    ahead.open(clip);
+    QVERIFY(!ahead.take(env.file(QStringLiteral("other.avi")), decoder));
+    QVERIFY(!decoder.isOpen());
+    QVERIFY(ahead.take(clip, decoder));
+    QVERIFY(decoder.isOpen());
+    QVERIFY(!ahead.take(clip, decoder));
+
+    // A clip that does not open is refused with the cause the check gives.
+    const QString missing = env.file(QStringLiteral("missing.avi"));
+    QString cause;
+    try {
+        TVideoDecoder().open(missing);
+    } catch (const TError& e) {
+        cause = e.message();
+    }
+    QVERIFY(!cause.isEmpty());
+    ahead.open(missing);
+    TVideoDecoder none;
+    QVERIFY_THROWS_EXCEPTION(TError, ahead.take(missing, none));
+    ahead.open(missing);
+    try {
+        ahead.take(missing, none);
+        QFAIL("the failure was not raised");
+    } catch (const TError& e) {
+        QCOMPARE(e.message(), cause);
+    }
+    QVERIFY(!none.isOpen());
+    // Raised once: afterwards the check is its own.
+    QVERIFY(!ahead.take(missing, none));
 }
 
 void TestVideoPlayer::paintsIntoTheDisplayRectangle()

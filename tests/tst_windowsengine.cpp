@@ -466,6 +466,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void sameFramesAsLinux_data();
     void sameFramesAsLinux();
+    void steppedClockMatchesJump_data();
     void steppedClockMatchesJump();
     void otherPictureFormats_data();
     void otherPictureFormats();
@@ -586,24 +587,53 @@ void TestWindowsEngine::sameFramesAsLinux()
     QVERIFY2(!temp.hasNext(), qPrintable(temp.hasNext() ? temp.next() : QString()));
 }
 
+void TestWindowsEngine::steppedClockMatchesJump_data()
+{
+    QTest::addColumn<Design>("design");
+    QTest::addColumn<int>("effect");
+    QTest::addColumn<bool>("mask");
+    QTest::addColumn<int>("ms");
+    // How far the Linux engine's picture of the moment may be (its fade
+    // rounds apart by a few steps).
+    QTest::addColumn<int>("tolerance");
+    QTest::addRow("fade, masked floating logo") << Design::Fade << 1 << true << 3217 << 3;
+    // Mid-wipe: each frame composes only the strip the front crossed and
+    // where the logo was and is.
+    QTest::addRow("diagonal wipe, masked floating logo")
+        << Design::WipeLeftTopToRightBottom << 1 << true << 1700 << 0;
+    QTest::addRow("bottom to top wipe, circling logo")
+        << Design::WipeBottomToTop << 3 << false << 1650 << 0;
+}
+
 void TestWindowsEngine::steppedClockMatchesJump()
 {
     // A clock run up frame by frame, as a window's is, ends where a jump
-    // straight to the moment ends: the fade blended per step, the logo
-    // moved tick by tick.
+    // straight to the moment ends: the fade blended per step, a wipe and
+    // the logo redrawn only where they changed, the logo moved tick by tick.
+    QFETCH(Design, design);
+    QFETCH(int, effect);
+    QFETCH(bool, mask);
+    QFETCH(int, ms);
+    QFETCH(int, tolerance);
     TestEnvironment env;
-    TDesignModel m = makeDesign(env, Design::Fade);
-    addLogo(env, m, 1, true);
+    TDesignModel m = makeDesign(env, design);
+    addLogo(env, m, effect, mask);
     const QString scr = env.file(QStringLiteral("Windows.scr"));
     buildWindowsScr(env, m, scr);
-    const QImage jumped = windowsSnapshot(m_wine, env, scr, 3217, kScreen);
-    const QImage stepped = windowsSnapshot(m_wine, env, scr, 3217, kScreen,
+    const QImage jumped = windowsSnapshot(m_wine, env, scr, ms, kScreen);
+    const QImage stepped = windowsSnapshot(m_wine, env, scr, ms, kScreen,
                                            {QStringLiteral("--step"), QStringLiteral("17")});
     QVERIFY(!jumped.isNull());
     QVERIFY(!stepped.isNull());
     QString first;
     const int n = differences(jumped, stepped, 0, &first);
     QVERIFY2(n == 0, qPrintable(QStringLiteral("%1 pixels differ, first at %2").arg(n).arg(first)));
+    // The same moment as the Linux engine shows it.
+    const QString linuxScr = env.file(QStringLiteral("Linux.scr"));
+    buildScr(env, m, linuxScr);
+    const QImage expected = snapshot(env, linuxScr, ms, kScreen);
+    QVERIFY(!expected.isNull());
+    QCOMPARE(differences(expected, stepped, tolerance, &first), 0);
 }
 
 void TestWindowsEngine::otherPictureFormats_data()

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -65,8 +66,12 @@ const TMediaModule& mediaModule();
 // library at a time, so the maker's own loads wait meanwhile.
 class TMediaModulePreload {
 public:
-    TMediaModulePreload();
+    // `then` runs on the same thread once the module is ready (not when it
+    // failed to load): the first work that needs it, done ahead as well.
+    explicit TMediaModulePreload(std::function<void()> then = {});
     ~TMediaModulePreload();
+    // Until the load, and `then`, have ended.
+    void wait();
     TMediaModulePreload(const TMediaModulePreload&) = delete;
     TMediaModulePreload& operator=(const TMediaModulePreload&) = delete;
 

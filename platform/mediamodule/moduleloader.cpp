@@ -100,20 +100,29 @@ const TMediaModule& mediaModule()
                                       kMediaModuleInterface, "media");
 }
 
-TMediaModulePreload::TMediaModulePreload()
-    : m_thread([] {
+TMediaModulePreload::TMediaModulePreload(std::function<void()> then)
+    : m_thread([then = std::move(then)] {
         try {
             mediaModule().prepare();
         } catch (const TError&) {
             // Raised again, with its reason, by the first use.
+            return;
         }
+        if (then)
+            then();
     })
 {
 }
 
 TMediaModulePreload::~TMediaModulePreload()
 {
-    m_thread.join();
+    wait();
+}
+
+void TMediaModulePreload::wait()
+{
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 const TSoundModule& soundModule()

@@ -16,6 +16,20 @@ TVideoDecoder::TVideoDecoder()
 
 TVideoDecoder::~TVideoDecoder() = default;
 
+// The moved-from decoder is left closed and usable, as a new one.
+TVideoDecoder::TVideoDecoder(TVideoDecoder&& other) noexcept
+    : d(std::make_unique<Private>())
+{
+    d->backend = std::move(other.d->backend);
+}
+
+TVideoDecoder& TVideoDecoder::operator=(TVideoDecoder&& other) noexcept
+{
+    if (this != &other)
+        d->backend = std::move(other.d->backend);
+    return *this;
+}
+
 void TVideoDecoder::open(const QString& path)
 {
     close();

@@ -23,6 +23,10 @@ public:
     ~TVideoDecoder();
     TVideoDecoder(const TVideoDecoder&) = delete;
     TVideoDecoder& operator=(const TVideoDecoder&) = delete;
+    // An open decoder can change hands, so that a clip checked once is
+    // played from where the check left it instead of being opened again.
+    TVideoDecoder(TVideoDecoder&& other) noexcept;
+    TVideoDecoder& operator=(TVideoDecoder&& other) noexcept;
 
     // Opens the file and decodes its first frame (turned upright as its
     // rotation tag says). Raises TError carrying the decoding library's message when the file is

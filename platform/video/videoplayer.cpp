@@ -45,6 +45,23 @@ void TVideoPlayer::open(const QString& path)
     close();
     m_fileName = path;
     m_decoder.open(path);
+    showFirstFrame();
+}
+
+void TVideoPlayer::open(const QString& path, TVideoDecoder opened)
+{
+    if (!opened.isOpen()) {
+        open(path);
+        return;
+    }
+    close();
+    m_fileName = path;
+    m_decoder = std::move(opened);
+    showFirstFrame();
+}
+
+void TVideoPlayer::showFirstFrame()
+{
     m_open = true;
     m_atEnd = false;
     m_base = 0;

@@ -42,6 +42,9 @@ public:
     // decoding library's message when the file cannot be played. An open
     // clip is closed first.
     void open(const QString& path);
+    // The same with a decoder already opened on `path` and not yet read,
+    // which the player takes over instead of opening the file again.
+    void open(const QString& path, TVideoDecoder opened);
     void close();
     bool isOpen() const { return m_open; }
     QString fileName() const { return m_fileName; }
@@ -101,6 +104,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showFirstFrame();
     void startWorker();
     void stopWorker();
     void workerLoop();

@@ -66,6 +66,20 @@ bool TAviClip::open(const std::wstring& path, std::wstring* error)
     return true;
 }
 
+long long TAviClip::nextFrameMs(long long ms) const
+{
+    const long sample = sampleAt(ms);
+    if (sample < 0 || m_lengthMs <= 0)
+        return -1;
+    const long long at = scene::clipPosition(ms, m_lengthMs);
+    long long end = sample + 1 >= m_first + m_samples
+                        ? m_lengthMs
+                        : static_cast<long long>(AVIStreamSampleToTime(m_stream, sample + 1));
+    if (end <= at)
+        end = at + 1;
+    return ms + (end - at);
+}
+
 long TAviClip::sampleAt(long long ms) const
 {
     if (!m_frames || m_samples <= 0)

@@ -27,6 +27,9 @@ public:
     const BITMAPINFOHEADER* frameAt(long long ms) override;
     // The clip's frame number due `ms` after the start; -1 without frames.
     long sampleAt(long long ms) const override;
+    // When the frame after the one due `ms` after the start is due; -1
+    // without frames.
+    long long nextFrameMs(long long ms) const override;
 
 private:
     void close();

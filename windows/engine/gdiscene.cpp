@@ -1,6 +1,7 @@
 #include "windows/engine/gdiscene.h"
 
 #include "formats/picturebaseline.h"
+#include "scenecore/pacing.h"
 #include "scenecore/placement.h"
 #include "scenecore/scaling.h"
 #include "windows/common/console.h"
@@ -152,8 +153,10 @@ TGdiScene::TGdiScene(const scene::TSceneDesign& design, const TPictures& picture
     : m_design(design)
     , m_pictures(pictures)
 {
-    for (const scene::TSceneBackground& b : design.backgrounds)
+    for (const scene::TSceneBackground& b : design.backgrounds) {
         m_slots.push_back(scene::makeSlot(b.transType, b.speedMs, b.holdMs));
+        m_transTypes.push_back(b.transType);
+    }
     m_path.setMotion({design.effect, design.speedFg, design.hStepFg, design.vStepFg,
                       design.diaMeterX, design.diaMeterY, design.circleCenterEnabled,
                       design.circleCenterNo});
@@ -199,15 +202,16 @@ const TDib* TGdiScene::layout(int index)
     return m_layouts.back().dib.get();
 }
 
-void TGdiScene::drawBackground(long long ms)
+void TGdiScene::drawBackground(const scene::TBackgroundState& st, const RECT& area)
 {
-    const scene::TBackgroundState st = scene::backgroundState(m_slots, ms);
     const TDib* to = st.to >= 0 ? layout(st.to) : nullptr;
     const TDib* from = st.from >= 0 ? layout(st.from) : nullptr;
+    const int ax0 = int(area.left);
+    const int ax1 = int(area.right);
     GdiFlush();
     if (!to) {
-        for (int y = 0; y < m_h; ++y)
-            blackSpan(m_frame->row(y), 0, m_w);
+        for (int y = area.top; y < area.bottom; ++y)
+            blackSpan(m_frame->row(y), ax0, ax1);
         return;
     }
     const int type = m_design.backgrounds[size_t(st.to)].transType;
@@ -241,39 +245,51 @@ void TGdiScene::drawBackground(long long ms)
                 AlphaBlend(dc, 0, 0, m_w, m_h, to->dc(), 0, 0, m_w, m_h, blend);
             }
         }
-        BitBlt(m_frame->dc(), 0, 0, m_w, m_h, m_fade->dc(), 0, 0, SRCCOPY);
+        BitBlt(m_frame->dc(), ax0, area.top, ax1 - ax0, area.bottom - area.top, m_fade->dc(), ax0,
+               area.top, SRCCOPY);
         GdiFlush();
         return;
     }
-    for (int y = 0; y < m_h; ++y) {
+    for (int y = area.top; y < area.bottom; ++y) {
         uint32_t* out = m_frame->row(y);
         const scene::TSpan s = scene::wipeSpan(type, m_w, m_h, st.progress, y);
-        const int in0 = std::clamp(s.x0, 0, m_w);
-        const int in1 = std::clamp(s.x1, in0, m_w);
+        const int in0 = std::clamp(s.x0, ax0, ax1);
+        const int in1 = std::clamp(s.x1, in0, ax1);
         // Outside the span the previous picture (or black), inside it the new one.
         if (from) {
-            copySpan(out, from->row(y), 0, in0);
-            copySpan(out, from->row(y), in1, m_w);
+            copySpan(out, from->row(y), ax0, in0);
+            copySpan(out, from->row(y), in1, ax1);
         } else {
-            blackSpan(out, 0, in0);
-            blackSpan(out, in1, m_w);
+            blackSpan(out, ax0, in0);
+            blackSpan(out, in1, ax1);
         }
         copySpan(out, to->row(y), in0, in1);
     }
 }
 
-void TGdiScene::drawLogo(long long ms)
+RECT TGdiScene::logoRect(int x, int y) const
 {
     const TDib* logo = m_pictures.logo.get();
-    if (!m_design.imageScr || !logo)
-        return;
-    m_path.advanceTo(ms);
+    if (!m_design.imageScr || !logo ||
+        !scene::logoOnScreen(x, y, logo->width(), logo->height(), m_w, m_h))
+        return {};
+    return {std::max(0, x), std::max(0, y), std::min(m_w, x + logo->width()),
+            std::min(m_h, y + logo->height())};
+}
+
+bool TGdiScene::logoMoves() const
+{
+    return m_design.imageScr && m_pictures.logo && m_design.speedFg > 0 &&
+           (m_design.effect == 1 || m_design.effect == 3);
+}
+
+void TGdiScene::drawLogo()
+{
+    const TDib* logo = m_pictures.logo.get();
     const int w = logo->width();
     const int h = logo->height();
     const int x = m_path.x();
     const int y = m_path.y();
-    if (!scene::logoOnScreen(x, y, w, h, m_w, m_h))
-        return;
     if (m_pictures.mask) {
         BitBlt(m_frame->dc(), x, y, w, h, m_pictures.mask->dc(), 0, 0, SRCAND);
         BitBlt(m_frame->dc(), x, y, w, h, logo->dc(), 0, 0, SRCPAINT);
@@ -281,6 +297,39 @@ void TGdiScene::drawLogo(long long ms)
         blendLogo(*m_frame, *logo, x, y);
     } else {
         BitBlt(m_frame->dc(), x, y, w, h, logo->dc(), 0, 0, SRCCOPY);
+    }
+}
+
+// The rows' parts whose side of a wipe's front differs between progress
+// `before` and now, a rectangle per band of rows (a diagonal front crosses
+// little of each band, though all of the screen's width in all).
+void TGdiScene::addWipeChange(const scene::TBackgroundState& st, double before,
+                              std::vector<RECT>* parts) const
+{
+    constexpr int kBandRows = 16;
+    const int type = m_design.backgrounds[size_t(st.to)].transType;
+    for (int top = 0; top < m_h; top += kBandRows) {
+        const int bottom = std::min(m_h, top + kBandRows);
+        RECT band = {m_w, top, 0, bottom};
+        for (int y = top; y < bottom; ++y) {
+            const scene::TSpan s = scene::wipeSpan(type, m_w, m_h, st.progress, y);
+            const scene::TSpan o = scene::wipeSpan(type, m_w, m_h, before, y);
+            if ((s.empty() && o.empty()) || (s.x0 == o.x0 && s.x1 == o.x1))
+                continue;
+            const int x0 = s.empty() ? o.x0 : o.empty() ? s.x0 : std::min(s.x0, o.x0);
+            const int x1 = s.empty() ? o.x1 : o.empty() ? s.x1 : std::max(s.x1, o.x1);
+            band.left = std::min<LONG>(band.left, std::clamp(x0, 0, m_w));
+            band.right = std::max<LONG>(band.right, std::clamp(x1, 0, m_w));
+        }
+        if (band.right <= band.left)
+            continue;
+        // A straight front crosses each band at the same columns: one part.
+        RECT* last = parts->empty() ? nullptr : &parts->back();
+        if (last && last->bottom == band.top && last->left == band.left &&
+            last->right == band.right)
+            last->bottom = band.bottom;
+        else
+            parts->push_back(band);
     }
 }
 
@@ -313,27 +362,84 @@ void TGdiScene::setVideoFrame(const BITMAPINFOHEADER* frame)
     ++m_videoFrames;
 }
 
+long long TGdiScene::nextChangeMs() const
+{
+    if (!m_haveShown)
+        return m_lastMs;
+    long long next = scene::nextBackgroundChangeMs(m_slots, m_transTypes, m_state, m_lastMs);
+    if (logoMoves())
+        next =
+            scene::earlierChange(next, scene::nextLogoStepMs(m_path.ticksDone(), m_design.speedFg));
+    return next;
+}
+
 bool TGdiScene::advanceTo(long long ms)
 {
+    m_changed.clear();
     if (!m_frame || m_frame->isNull())
         return false;
     const scene::TBackgroundState st = scene::backgroundState(m_slots, ms);
     const bool fade = st.to >= 0 && m_design.backgrounds[size_t(st.to)].transType == scene::kFade;
     if (m_design.imageScr && m_pictures.logo)
         m_path.advanceTo(ms);
+    m_lastMs = ms;
+    m_state = st;
     const TShown shown{st.from,    st.to,      fade ? scene::fadeLevel(st.progress) : st.progress,
                        m_path.x(), m_path.y(), m_videoFrames};
     if (m_haveShown && shown == m_shown)
         return false;
+    const RECT all = {0, 0, m_w, m_h};
+    const scene::TPoint videoAt =
+        scene::videoPosition(m_design.pos, m_w, m_h, videoWidth(), videoHeight());
+    const RECT videoArea = showsVideo() && m_haveVideo
+                               ? RECT{std::max(0, videoAt.x), std::max(0, videoAt.y),
+                                      std::min(m_w, videoAt.x + videoWidth()),
+                                      std::min(m_h, videoAt.y + videoHeight())}
+                               : RECT{};
+    // What differs from the frame shown: the whole of it for a new picture
+    // or fade step, the strips a wipe's front crossed, where the logo was
+    // and is, a new video frame.
+    std::vector<RECT>& parts = m_changed;
+    const bool sameBackground = m_haveShown && st.from == m_shown.from && st.to == m_shown.to;
+    if (!sameBackground || (fade && shown.progress != m_shown.progress) ||
+        (!fade && st.to >= 0 && st.progress < m_shown.progress)) {
+        parts.push_back(all);
+    } else if (!fade && st.to >= 0 && shown.progress != m_shown.progress) {
+        addWipeChange(st, m_shown.progress, &parts);
+    }
+    const RECT logoNow = logoRect(m_path.x(), m_path.y());
+    const auto touches = [&parts](const RECT& r) {
+        RECT overlap;
+        for (const RECT& p : parts) {
+            if (IntersectRect(&overlap, &p, &r))
+                return true;
+        }
+        return false;
+    };
+    if (!m_haveShown || shown.logoX != m_shown.logoX || shown.logoY != m_shown.logoY) {
+        const RECT logoBefore = m_haveShown ? logoRect(m_shown.logoX, m_shown.logoY) : RECT{};
+        RECT both;
+        UnionRect(&both, &logoBefore, &logoNow);
+        if (!IsRectEmpty(&both))
+            parts.push_back(both);
+    } else if (touches(logoNow)) {
+        // A logo partly under a redrawn part is drawn again whole (a logo
+        // drawn by its alpha cannot be drawn twice over itself).
+        parts.push_back(logoNow);
+    }
+    if (shown.videoFrames != m_shown.videoFrames && !IsRectEmpty(&videoArea))
+        parts.push_back(videoArea);
     m_shown = shown;
     m_haveShown = true;
-    drawBackground(ms);
-    drawLogo(ms);
-    if (showsVideo() && m_haveVideo) {
-        const scene::TPoint at =
-            scene::videoPosition(m_design.pos, m_w, m_h, videoWidth(), videoHeight());
-        BitBlt(m_frame->dc(), at.x, at.y, videoWidth(), videoHeight(), m_video.dc(), 0, 0, SRCCOPY);
-    }
+    if (parts.empty())
+        return false;
+    for (const RECT& p : parts)
+        drawBackground(st, p);
+    if (touches(logoNow))
+        drawLogo();
+    if (touches(videoArea))
+        BitBlt(m_frame->dc(), videoAt.x, videoAt.y, videoWidth(), videoHeight(), m_video.dc(), 0, 0,
+               SRCCOPY);
     GdiFlush();
     return true;
 }

@@ -41,8 +41,15 @@ public:
     int height() const { return m_h; }
     // Moves the clock to `ms` after the start and composes that frame; the
     // clock may jump forward, and going back starts the logo's path again.
-    // False when the frame is the one composed last (nothing moved).
+    // False when the frame is the one composed last (nothing moved). Only
+    // the part that changed is composed again; changed() says which.
     bool advanceTo(long long ms);
+    // The parts of the frame the last advance changed (none: nothing).
+    const std::vector<RECT>& changed() const { return m_changed; }
+    // The first moment after the last advance at which the clock alone
+    // changes the frame, by the screen core's pacing rules; kNoChange
+    // (-1) while nothing will until a new video frame.
+    long long nextChangeMs() const;
     const TDib& frame() const { return *m_frame; }
 
     bool showsVideo() const;
@@ -56,12 +63,21 @@ public:
 
 private:
     const TDib* layout(int index);
-    void drawBackground(long long ms);
-    void drawLogo(long long ms);
+    // Composes `area` of the frame: background, logo, video.
+    void drawBackground(const scene::TBackgroundState& st, const RECT& area);
+    void drawLogo();
+    RECT logoRect(int x, int y) const;
+    bool logoMoves() const;
+    void addWipeChange(const scene::TBackgroundState& st, double before,
+                       std::vector<RECT>* parts) const;
 
     const scene::TSceneDesign& m_design;
     const TPictures& m_pictures;
     std::vector<scene::TSlot> m_slots;
+    std::vector<int> m_transTypes; // beside m_slots
+    scene::TBackgroundState m_state;
+    long long m_lastMs = 0;
+    std::vector<RECT> m_changed;
     int m_w = 0;
     int m_h = 0;
     std::unique_ptr<TDib> m_frame;

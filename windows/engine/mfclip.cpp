@@ -130,6 +130,20 @@ long TMfClip::sampleAt(long long ms) const
     return long(at * m_rateNum / (1000LL * m_rateDen));
 }
 
+long long TMfClip::nextFrameMs(long long ms) const
+{
+    const long sample = sampleAt(ms);
+    if (sample < 0 || m_lengthMs <= 0 || m_rateNum <= 0)
+        return -1;
+    const long long at = scene::clipPosition(ms, m_lengthMs);
+    long long end = (sample + 1) * 1000LL * m_rateDen / m_rateNum;
+    if (end > m_lengthMs)
+        end = m_lengthMs;
+    if (end <= at)
+        end = at + 1;
+    return ms + (end - at);
+}
+
 bool TMfClip::readFrame()
 {
     for (;;) {

@@ -27,6 +27,7 @@ public:
     long long lengthMs() const override { return m_lengthMs; }
     const BITMAPINFOHEADER* frameAt(long long ms) override;
     long sampleAt(long long ms) const override;
+    long long nextFrameMs(long long ms) const override;
 
 private:
     // Reads the next frame into the picture; false at the end or on a failure.

@@ -2,6 +2,9 @@
 
 #include "windows/common/console.h"
 #include "windows/engine/containerfile.h"
+#include "windows/engine/frametimer.h"
+
+#include "scenecore/pacing.h"
 
 #include <mmsystem.h>
 #include <windowsx.h>
@@ -15,20 +18,15 @@ namespace tlm::win {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"TessaloomScreensaver";
-constexpr UINT_PTR kFrameTimer = 1;
-constexpr UINT kFrameMs = 15;
+// How long the run may sleep while a soundtrack plays or a preview's
+// window may go: they are looked after between frames.
+constexpr long long kSoundCheckMs = 50;
+constexpr long long kWindowCheckMs = 250;
 constexpr int kMouseSlack = 10;
 
 double nowMs()
 {
-    static const LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) * 1000.0 / double(frequency.QuadPart);
+    return TFrameTimer::nowMs();
 }
 
 double percentile(std::vector<double> v, int percent)
@@ -95,10 +93,6 @@ LRESULT TSaverRun::handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     const bool fullScreen = m_args.mode == TRunMode::FullScreen;
     switch (msg) {
-    case WM_TIMER:
-        if (wp == kFrameTimer)
-            frame();
-        return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         const HDC dc = BeginPaint(hwnd, &ps);
@@ -248,7 +242,8 @@ void TSaverRun::frame()
 {
     if (m_finished)
         return;
-    const long long ms = static_cast<long long>(GetTickCount64() - m_start);
+    const long long ms = static_cast<long long>(nowMs() - m_startMs);
+    m_lastRunMs = ms;
     if (m_args.mode == TRunMode::Preview && !IsWindow(HWND(UINT_PTR(m_args.parentWindow)))) {
         finish(L"window gone");
         return;
@@ -262,20 +257,24 @@ void TSaverRun::frame()
             m_screens[m_videoScreen].scene->setVideoFrame(m_clip->frameAt(ms));
         }
     }
-    std::vector<bool> changed;
+    bool any = false;
     for (TScreen& s : m_screens)
-        changed.push_back(s.scene->advanceTo(ms));
+        any = s.scene->advanceTo(ms) || any;
     const double t1 = nowMs();
-    for (size_t i = 0; i < m_screens.size(); ++i) {
-        TScreen& s = m_screens[i];
-        if (!changed[i])
+    // Only the part of each screen that changed goes to it.
+    for (TScreen& s : m_screens) {
+        if (s.scene->changed().empty())
             continue;
         const HDC dc = GetDC(s.window);
-        BitBlt(dc, 0, 0, s.scene->width(), s.scene->height(), s.scene->frame().dc(), 0, 0, SRCCOPY);
+        for (const RECT& r : s.scene->changed())
+            BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, s.scene->frame().dc(),
+                   r.left, r.top, SRCCOPY);
         ReleaseDC(s.window, dc);
     }
     GdiFlush();
-    if (m_args.exitAfterMs > 0) {
+    if (any)
+        m_lastFrameMs = ms;
+    if (any && m_args.exitAfterMs > 0) {
         m_composeMs.push_back(t1 - t0);
         m_presentMs.push_back(nowMs() - t1);
     }
@@ -285,13 +284,32 @@ void TSaverRun::frame()
         finish(L"time");
 }
 
+long long TSaverRun::nextFrameMs() const
+{
+    long long change = scene::kNoChange;
+    for (const TScreen& s : m_screens)
+        change = scene::earlierChange(change, s.scene->nextChangeMs());
+    if (m_clip)
+        change = scene::earlierChange(change, m_clip->nextFrameMs(m_lastRunMs));
+    long long due = scene::frameDue(m_lastFrameMs, change);
+    // What the clock alone does not show still needs looking after, counted
+    // from the last look, so that a stream of messages cannot put it off.
+    if (m_sound)
+        due = scene::earlierChange(due, m_lastRunMs + kSoundCheckMs);
+    if (m_args.mode == TRunMode::Preview)
+        due = scene::earlierChange(due, m_lastRunMs + kWindowCheckMs);
+    if (m_args.exitAfterMs > 0)
+        due = scene::earlierChange(due, m_args.exitAfterMs);
+    return due < 0 ? m_lastRunMs + kWindowCheckMs : due;
+}
+
 void TSaverRun::report()
 {
     // The run's frame times and CPU share, for the benchmark.
     std::vector<double> total(m_composeMs.size());
     for (size_t i = 0; i < total.size(); ++i)
         total[i] = m_composeMs[i] + m_presentMs[i];
-    const double wall = double(GetTickCount64() - m_start) / 1000.0;
+    const double wall = (nowMs() - m_startMs) / 1000.0;
     char line[256];
     std::snprintf(line, sizeof line,
                   "frames %d fps %.1f median %.3f compose %.3f present %.3f p95 %.3f cpu %.1f",
@@ -390,13 +408,28 @@ int TSaverRun::run()
             writeOut(L"handle " + std::to_wstring(static_cast<unsigned long long>(
                                       reinterpret_cast<UINT_PTR>(m_screens.front().window))));
     }
-    m_start = GetTickCount64();
+    m_startMs = nowMs();
     frame();
-    SetTimer(m_screens.front().window, kFrameTimer, kFrameMs, nullptr);
+    // Messages first; then a frame when one is due, else sleep until it is.
+    TFrameTimer timer;
     MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+    bool quit = false;
+    while (!quit) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                quit = true;
+                break;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (quit)
+            break;
+        const double due = m_startMs + double(nextFrameMs());
+        if (nowMs() >= due)
+            frame();
+        else
+            timer.waitUntil(due);
     }
     if (m_args.exitAfterMs > 0)
         report();

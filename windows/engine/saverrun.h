@@ -41,6 +41,9 @@ private:
     bool addWindow(const RECT& area, bool primary);
     void startMedia();
     void frame();
+    // The run's moment of the next frame: the earliest change of a scene or
+    // the clip, kept apart by the pacing rules.
+    long long nextFrameMs() const;
     // Ends the run; `reason` is what a timed run reports.
     void finish(const wchar_t* reason);
     void report();
@@ -54,7 +57,9 @@ private:
     std::unique_ptr<TVideoClip> m_clip;
     long m_videoSample = -1;
     std::unique_ptr<TSoundtrack> m_sound;
-    ULONGLONG m_start = 0;
+    double m_startMs = 0;
+    long long m_lastFrameMs = 0; // the last frame that changed something
+    long long m_lastRunMs = 0;   // the last call of frame()
     bool m_finished = false;
     std::wstring m_endReason;
     bool m_haveMouse = false;

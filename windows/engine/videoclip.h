@@ -20,6 +20,9 @@ public:
     virtual const BITMAPINFOHEADER* frameAt(long long ms) = 0;
     // The clip's frame number due `ms` after the start; -1 without frames.
     virtual long sampleAt(long long ms) const = 0;
+    // When the frame after the one due `ms` after the start is due; -1
+    // without frames.
+    virtual long long nextFrameMs(long long ms) const = 0;
 };
 
 // The clip in `bytes`: an MP4 (H.264) through Media Foundation, anything
