@@ -998,21 +998,23 @@ private Q_SLOTS:
         TInstallPlan plan = planInstall(library, archive);
         plan.setFolder(m_env->systemDir());
         TSetupForm form(library, archive, plan);
-        QCOMPARE(form.ChkIdleStart->text(),
+        QCOMPARE(child<QCheckBox>(&form, "ChkIdleStart")->text(),
                  QStringLiteral("Start this screensaver when the computer is idle for"));
-        QVERIFY(!form.ChkIdleStart->isChecked());
-        QVERIFY(!form.IdleMinutes->isEnabled());
-        form.ChkIdleStart->setChecked(true);
-        QVERIFY(form.IdleMinutes->isEnabled());
-        form.IdleMinutes->setValue(4);
-        QCOMPARE(form.IdleMinutes->text(), QStringLiteral("4 minutes"));
-        QTest::mouseClick(form.InstallBtn, Qt::LeftButton);
+        QVERIFY(!child<QCheckBox>(&form, "ChkIdleStart")->isChecked());
+        QVERIFY(!child<QSpinBox>(&form, "IdleMinutes")->isEnabled());
+        child<QCheckBox>(&form, "ChkIdleStart")->setChecked(true);
+        QVERIFY(child<QSpinBox>(&form, "IdleMinutes")->isEnabled());
+        child<QSpinBox>(&form, "IdleMinutes")->setValue(4);
+        QCOMPARE(child<QSpinBox>(&form, "IdleMinutes")->text(), QStringLiteral("4 minutes"));
+        QTest::mouseClick(child<QPushButton>(&form, "InstallBtn"), Qt::LeftButton);
         QCOMPARE(form.exitCode(), 0);
         const QByteArray entry =
             readFile(config + QStringLiteral("/autostart/tessaloom-on-idle.desktop"));
         QVERIFY2(entry.contains("\nExec=\"" + QFile::encodeName(plan.target) + "\" --on-idle 4\n"),
                  entry.constData());
-        QVERIFY(form.ResultText->toPlainText().contains(QStringLiteral("idle for 4 minutes")));
+        QVERIFY(child<QPlainTextEdit>(&form, "ResultText")
+                    ->toPlainText()
+                    .contains(QStringLiteral("idle for 4 minutes")));
         QVERIFY(!QFileInfo::exists(m_home + QStringLiteral("/started")));
     }
 
@@ -1024,7 +1026,8 @@ private Q_SLOTS:
         plan.setFolder(m_env->systemDir());
         {
             TSetupForm fresh(library, archive, plan);
-            QVERIFY(fresh.UninstallBtn->isHidden()); // nothing to remove yet
+            QVERIFY(
+                child<QPushButton>(&fresh, "UninstallBtn")->isHidden()); // nothing to remove yet
         }
         QVERIFY(runInstall(library, archive, plan, true));
         QVERIFY(writeFile(m_env->systemDir() + QStringLiteral("/notes.txt"), "mine"));
@@ -1033,15 +1036,17 @@ private Q_SLOTS:
         dialogs->queueAnswer(MsgButton::No);
         dialogs->queueAnswer(MsgButton::Yes);
         TSetupForm form(library, archive, plan);
-        QVERIFY(!form.UninstallBtn->isHidden());
-        QTest::mouseClick(form.UninstallBtn, Qt::LeftButton); // "No"
+        QVERIFY(!child<QPushButton>(&form, "UninstallBtn")->isHidden());
+        QTest::mouseClick(child<QPushButton>(&form, "UninstallBtn"), Qt::LeftButton); // "No"
         QVERIFY(QFileInfo::exists(plan.target));
-        QTest::mouseClick(form.UninstallBtn, Qt::LeftButton); // "Yes"
+        QTest::mouseClick(child<QPushButton>(&form, "UninstallBtn"), Qt::LeftButton); // "Yes"
         QCOMPARE(dialogs->messages().size(), 2);
         QVERIFY(dialogs->messages().at(1).text.contains(QStringLiteral("Remove the installed")));
         QCOMPARE(entriesOf(m_env->systemDir()), QStringList{QStringLiteral("notes.txt")});
-        QVERIFY(form.ResultText->toPlainText().contains(QStringLiteral("is uninstalled")));
-        QVERIFY(form.UninstallBtn->isHidden());
+        QVERIFY(child<QPlainTextEdit>(&form, "ResultText")
+                    ->toPlainText()
+                    .contains(QStringLiteral("is uninstalled")));
+        QVERIFY(child<QPushButton>(&form, "UninstallBtn")->isHidden());
     }
 
     void damagedEntryLeavesNoPartialFile()
@@ -1145,10 +1150,11 @@ private Q_SLOTS:
         if (answer)
             dialogs->queueAnswer(answer);
         TSetupForm form(library, archive, plan);
-        QVERIFY(form.NameLabel->text().contains(QStringLiteral("Night Sky")));
-        QVERIFY(form.TargetLabel->text().contains(target));
-        QVERIFY(!form.ChkXScreenSaver->isEnabled()); // no ~/.xscreensaver here
-        QTest::mouseClick(form.InstallBtn, Qt::LeftButton);
+        QVERIFY(child<QLabel>(&form, "NameLabel")->text().contains(QStringLiteral("Night Sky")));
+        QVERIFY(child<QLabel>(&form, "TargetLabel")->text().contains(target));
+        QVERIFY(
+            !child<QCheckBox>(&form, "ChkXScreenSaver")->isEnabled()); // no ~/.xscreensaver here
+        QTest::mouseClick(child<QPushButton>(&form, "InstallBtn"), Qt::LeftButton);
 
         QCOMPARE(dialogs->messages().size(), existing ? 1 : 0);
         if (existing) {
@@ -1157,10 +1163,10 @@ private Q_SLOTS:
         }
         QVERIFY(readFile(target) == (replaced ? screensaver : QByteArray("the user's own")));
         QCOMPARE(form.exitCode(), exitCode);
-        QCOMPARE(form.InstallBtn->isEnabled(), !replaced);
+        QCOMPARE(child<QPushButton>(&form, "InstallBtn")->isEnabled(), !replaced);
         if (replaced) {
-            QVERIFY(form.ResultText->toPlainText().contains(target));
-            QCOMPARE(form.CancelBtn->text(), QStringLiteral("&Close"));
+            QVERIFY(child<QPlainTextEdit>(&form, "ResultText")->toPlainText().contains(target));
+            QCOMPARE(child<QPushButton>(&form, "CancelBtn")->text(), QStringLiteral("&Close"));
         }
         QCOMPARE(entriesOf(m_env->systemDir()), QStringList{QStringLiteral("Night Sky.scr")});
     }
@@ -1172,9 +1178,10 @@ private Q_SLOTS:
         TInstallPlan plan = planInstall(library, archive);
         plan.setFolder(m_env->systemDir());
         TSetupForm form(library, archive, plan);
-        QCOMPARE(form.NameLabel->textFormat(), Qt::PlainText);
-        QCOMPARE(form.TargetLabel->textFormat(), Qt::PlainText);
-        QCOMPARE(form.NameLabel->text(), QStringLiteral("Screensaver: <b>Night<br>Sky"));
+        QCOMPARE(child<QLabel>(&form, "NameLabel")->textFormat(), Qt::PlainText);
+        QCOMPARE(child<QLabel>(&form, "TargetLabel")->textFormat(), Qt::PlainText);
+        QCOMPARE(child<QLabel>(&form, "NameLabel")->text(),
+                 QStringLiteral("Screensaver: <b>Night<br>Sky"));
     }
 
     void windowShowsALongResultWhole()
@@ -1191,16 +1198,18 @@ private Q_SLOTS:
         TSetupForm form(library, archive, plan);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTest::mouseClick(form.InstallBtn, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&form, "InstallBtn"), Qt::LeftButton);
         QCOMPARE(form.exitCode(), 0);
-        const QString result = form.ResultText->toPlainText();
+        const QString result = child<QPlainTextEdit>(&form, "ResultText")->toPlainText();
         QVERIFY2(result.contains(plan.target), qPrintable(result));
         QVERIFY(result.contains(QStringLiteral("Try it full screen with: ")));
         // Wrapped into the box: no line runs out of it, none is below it.
-        QTRY_COMPARE(form.ResultText->verticalScrollBar()->maximum(), 0);
-        QCOMPARE(form.ResultText->horizontalScrollBar()->maximum(), 0);
-        QVERIFY(form.ResultText->document()->lineCount() > result.count(QLatin1Char('\n')) + 1);
-        QVERIFY(form.ResultText->geometry().right() <= form.rect().right());
+        QTRY_COMPARE(child<QPlainTextEdit>(&form, "ResultText")->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(child<QPlainTextEdit>(&form, "ResultText")->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(child<QPlainTextEdit>(&form, "ResultText")->document()->lineCount() >
+                result.count(QLatin1Char('\n')) + 1);
+        QVERIFY(child<QPlainTextEdit>(&form, "ResultText")->geometry().right() <=
+                form.rect().right());
     }
 
     void windowAddsToXScreenSaver()
@@ -1213,8 +1222,8 @@ private Q_SLOTS:
         plan.setFolder(m_env->systemDir());
         ScopedScriptedDialogs dialogs;
         TSetupForm form(library, archive, plan);
-        QVERIFY(form.ChkXScreenSaver->isEnabled());
-        QVERIFY(form.ChkXScreenSaver->isChecked());
+        QVERIFY(child<QCheckBox>(&form, "ChkXScreenSaver")->isEnabled());
+        QVERIFY(child<QCheckBox>(&form, "ChkXScreenSaver")->isChecked());
         form.InstallBtnClick();
         QCOMPARE(form.exitCode(), 0);
         QVERIFY(dialogs->messages().isEmpty());
@@ -1245,8 +1254,8 @@ private Q_SLOTS:
         plan.setFolder(m_env->systemDir());
         ScopedScriptedDialogs dialogs;
         TSetupForm form(library, archive, plan);
-        QVERIFY(form.ChkXScreenSaver->isEnabled());
-        QVERIFY(form.ChkXScreenSaver->isChecked());
+        QVERIFY(child<QCheckBox>(&form, "ChkXScreenSaver")->isEnabled());
+        QVERIFY(child<QCheckBox>(&form, "ChkXScreenSaver")->isChecked());
         form.InstallBtnClick();
         QCOMPARE(form.exitCode(), 0);
         QVERIFY(dialogs->messages().isEmpty());
