@@ -33,14 +33,7 @@ OpeningControls currentControls(const TVideoPage& video, const TAudioPage& audio
 {
     OpeningControls c;
     c.timeBetweenTracks = audio.AudioTime->value();
-    c.floatSpeed = effects.FloatSpeedBar->value();
-    c.floatStepX = effects.FloatStepXBar->value();
-    c.floatStepY = effects.FloatStepYBar->value();
-    c.circleSpeed = effects.CircleSpeedBar->value();
-    c.circleDiameterX = effects.CircleDiameterXBar->value();
-    c.circleDiameterY = effects.CircleDiameterYBar->value();
-    c.circleNo = effects.CircleNoBar->value();
-    c.ellipse = effects.ChkElipse->isChecked();
+    effects.readControls(c);
     c.bgSpeed = background.BgSpeedBar->value();
     c.bgDisplayTime = background.BgTransTimeBar->value();
     c.bgPosX = background.PosXBgBar->value();

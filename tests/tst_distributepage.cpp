@@ -169,7 +169,7 @@ void TestDistributePage::summaryFollowsThePages()
     b.loadLogo();
     b.form->imagePage()->ImageScrBtn->click();
     b.form->PageControl->setCurrentWidget(b.form->EffectTab);
-    b.form->effectsPage()->FloatingLogoBtn->click();
+    test::child<QRadioButton>(b.form->effectsPage(), "FloatingLogoBtn")->click();
     b.form->PageControl->setCurrentWidget(b.form->AudioTab);
     for (const char* name : {"a.wav", "b.wav"}) {
         b.dialogs->queueFile(writeWav(b.env->file(QLatin1String(name)), 500));
