@@ -538,6 +538,7 @@ void TestEffectsPage::unseenPreviewsDoNotTick()
     const long long floatFrames = floating->frameCount();
     const long long circleFrames = circling->frameCount();
     const int x = floating->LogoX();
+    // Nothing may move over a span of many ticks.
     QTest::qWait(300);
     QCOMPARE(floating->frameCount(), floatFrames);
     QCOMPARE(circling->frameCount(), circleFrames);

@@ -300,18 +300,21 @@ public:
         // "running in process"): it is started again, a few times at most.
         ProcessRun r;
         int starts = 1;
-        for (int i = 0; i < 300; ++i) {
-            r = command(args);
-            if (r.exitCode == 0)
-                break;
-            if (m_saver.state() == QProcess::NotRunning && starts < 4) {
-                m_saver.waitForFinished();
-                ++starts;
-                if (!startSaver().isEmpty())
-                    break;
-            }
-            QTest::qWait(100);
-        }
+        // The outcome is in `r`, which is told below when it failed.
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                r = command(args);
+                if (r.exitCode == 0)
+                    return true;
+                if (m_saver.state() == QProcess::NotRunning && starts < 4) {
+                    m_saver.waitForFinished();
+                    ++starts;
+                    if (!startSaver().isEmpty())
+                        return true;
+                }
+                return false;
+            },
+            30000));
         if (r.exitCode != 0) {
             r.err += "\n" + readFile(base + QStringLiteral("/xscreensaver.log"));
             r.err +=

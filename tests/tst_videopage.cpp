@@ -668,6 +668,7 @@ void TestVideoPage::hiddenPreviewHoldsItsClip()
     const int shown = player.framesShown();
     const qint64 position = player.position();
     const int restarts = preview->restartCount();
+    // Nothing may advance over a span of many frames.
     QTest::qWait(300);
     QCOMPARE(player.framesShown(), shown);
     QCOMPARE(player.position(), position);
