@@ -7,18 +7,12 @@
 
 class QAction;
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
 class QMenu;
-class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
 class QTabWidget;
-class QPlainTextEdit;
 
 namespace tlm {
 
