@@ -48,6 +48,20 @@ constexpr int kConfigImageWidth = 279;
 constexpr int kConfigImageHeight = 63;
 const char* const kConfigBitmapKey = "Distribute/ConfigBitmap";
 
+// A combo box with its caption at its left, whose access key focuses it.
+QComboBox* labelledComboBox(QWidget* parent, const QString& caption, const QRect& captionAt,
+                            const char* name, const QString& hint, const QRect& boxAt)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setGeometry(captionAt);
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setToolTip(hint);
+    box->setGeometry(boxAt);
+    label->setBuddy(box);
+    return box;
+}
+
 // The picture's hint shows over its place while the picture is hidden and
 // the panel behind it is what the pointer rests on.
 class PictureHintOverPanel : public QObject {
@@ -204,28 +218,21 @@ void TDistributePage::buildPage()
         *b.button = button;
     }
     onButtonClick(PreviewBtn, this, [this] { PreviewBtnClick(); });
-    auto* targetLabel = new QLabel(QStringLiteral("&Build for:"), CreateFilesGroup);
-    targetLabel->setGeometry(16, 59, 60, 22);
-    TargetSystemBox = new QComboBox(CreateFilesGroup);
-    TargetSystemBox->setObjectName(QStringLiteral("TargetSystemBox"));
-    TargetSystemBox->setToolTip(QStringLiteral("The system the screensaver, zip or setup "
-                                               "package is built for"));
-    TargetSystemBox->setGeometry(80, 59, 120, 22);
-    targetLabel->setBuddy(TargetSystemBox);
+    TargetSystemBox = labelledComboBox(
+        CreateFilesGroup, QStringLiteral("&Build for:"), QRect(16, 59, 60, 22), "TargetSystemBox",
+        QStringLiteral("The system the screensaver, zip or setup package is built for"),
+        QRect(80, 59, 120, 22));
     for (const TargetSystem t : {TargetSystem::Linux, TargetSystem::Windows})
         TargetSystemBox->addItem(targetSystemCaption(t), targetSystemKey(t));
     setBuildTarget(rememberedTargetSystem());
     // Only the user's own choice is remembered.
     connect(TargetSystemBox, &QComboBox::activated, this,
             [this] { rememberTargetSystem(buildTarget()); });
-    auto* pictureLabel = new QLabel(QStringLiteral("&Pictures:"), CreateFilesGroup);
-    pictureLabel->setGeometry(208, 59, 50, 22);
-    MaxPictureBox = new QComboBox(CreateFilesGroup);
-    MaxPictureBox->setObjectName(QStringLiteral("MaxPictureBox"));
-    MaxPictureBox->setToolTip(QStringLiteral("The largest picture stored; larger ones, and kinds "
-                                             "the system does not show, are converted"));
-    MaxPictureBox->setGeometry(258, 59, 80, 22);
-    pictureLabel->setBuddy(MaxPictureBox);
+    MaxPictureBox = labelledComboBox(
+        CreateFilesGroup, QStringLiteral("&Pictures:"), QRect(208, 59, 50, 22), "MaxPictureBox",
+        QStringLiteral("The largest picture stored; larger ones, and "
+                       "kinds the system does not show, are converted"),
+        QRect(258, 59, 80, 22));
     MaxPictureBox->addItem(QStringLiteral("3840 x 2160"), QStringLiteral("3840x2160"));
     MaxPictureBox->addItem(QStringLiteral("1920 x 1080"), QStringLiteral("1920x1080"));
     MaxPictureBox->addItem(QStringLiteral("Original"), QStringLiteral("original"));
