@@ -32,7 +32,7 @@ OpeningControls currentControls(const TVideoPage& video, const TAudioPage& audio
                                 const TEffectsPage& effects)
 {
     OpeningControls c;
-    c.timeBetweenTracks = audio.AudioTime->value();
+    c.timeBetweenTracks = audio.timeBetweenTracks();
     effects.readControls(c);
     c.bgSpeed = background.BgSpeedBar->value();
     c.bgDisplayTime = background.BgTransTimeBar->value();
@@ -96,11 +96,10 @@ void TConfigForm::OnInitialize()
     // A playlist keeps the time bar where the last design left it: the
     // first track's pause is shown against that position.
     if (m.AudioEnabled && m.AudioNo > 0) {
-        m_audioPage->AudioBox->clear();
+        QStringList tracks;
         for (int j = 0; j < m.AudioNo; ++j)
-            m_audioPage->AudioBox->addItem(m.Audio[size_t(j)].AudioFile);
-        m_audioPage->AudioBox->setCurrentRow(0);
-        m_audioPage->showSelectedTrack(opened.firstTrackPlayable);
+            tracks << m.Audio[size_t(j)].AudioFile;
+        m_audioPage->showPlaylist(tracks, opened.firstTrackPlayable);
     } else {
         m_audioPage->showEmptyPlaylist();
     }

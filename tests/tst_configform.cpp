@@ -242,7 +242,7 @@ void TestConfigForm::readerEdgeCases()
     QCOMPARE(m.BgImgCount, 3);
     QCOMPARE(form.backgroundPage()->BgListBox->count(), 0);
     QCOMPARE(m.AudioNo, 2);
-    QCOMPARE(form.audioPage()->AudioBox->count(), 0);
+    QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->count(), 0);
     // After the reader the list holds the normalised design: unknown lines are gone.
     QVERIFY(!form.designList().hasKey(QStringLiteral("Wizard")));
     QVERIFY(!form.designList().hasKey(QStringLiteral("Text1")));

@@ -64,8 +64,8 @@ QStringList listed(const QListWidget* list)
 QStringList playlist(const TConfigForm& form)
 {
     QStringList out;
-    for (int i = 0; i < form.audioPage()->AudioBox->count(); ++i)
-        out << form.audioPage()->AudioBox->itemText(i);
+    for (int i = 0; i < test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->count(); ++i)
+        out << test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->itemText(i);
     return out;
 }
 
@@ -268,7 +268,7 @@ void TestDesignerDesktop::addFolderTakesFilesInNameOrder()
 
     dialogs->queueFile(folder);
     if (sounds)
-        form.audioPage()->AddAudioFolderBtn->click();
+        test::child<QPushButton>(form.audioPage(), "AddAudioFolderBtn")->click();
     else
         form.BackgroundMenu->actions().at(1)->trigger();
     QCOMPARE(dialogs->fileDialogs().size(), 1);
@@ -433,7 +433,7 @@ void TestDesignerDesktop::fileDialogsStartInTheFolderOfTheirKind()
     dialogs->queueCancel();
     test::child<QPushButton>(form.filePage(), "LoadFileBtn")->click();
     dialogs->queueCancel();
-    form.audioPage()->BtnChooseAudio->click();
+    test::child<QPushButton>(form.audioPage(), "BtnChooseAudio")->click();
     QCOMPARE(dialogs->fileDialogs().size(), 3);
     QCOMPARE(dialogs->fileDialogs()[0].initialDir, pictures);
     QCOMPARE(dialogs->fileDialogs()[1].initialDir, designs);

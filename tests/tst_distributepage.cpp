@@ -173,7 +173,7 @@ void TestDistributePage::summaryFollowsThePages()
     b.form->PageControl->setCurrentWidget(b.form->AudioTab);
     for (const char* name : {"a.wav", "b.wav"}) {
         b.dialogs->queueFile(writeWav(b.env->file(QLatin1String(name)), 500));
-        b.form->audioPage()->BtnChooseAudio->click();
+        test::child<QPushButton>(b.form->audioPage(), "BtnChooseAudio")->click();
     }
     QVERIFY(b.dialogs->messages().isEmpty());
     QCOMPARE(summaryShown(*b.form),

@@ -98,11 +98,11 @@ void TestHints::audioPlayerHasOneHint()
     TAudioPage* page = form.audioPage();
     if (open) {
         dialogs->queueFile(test::writeWav(env.file("a.wav"), 1000));
-        page->BtnChooseAudio->click();
+        test::child<QPushButton>(page, "BtnChooseAudio")->click();
         QVERIFY(dialogs->messages().isEmpty());
     }
-    QCOMPARE(page->AudioPlayer->isEnabled(), open);
-    QToolButton* face = page->AudioPlayer->button(TMPBtnType(button));
+    QCOMPARE(test::child<TMediaPlayer>(page, "AudioPlayer")->isEnabled(), open);
+    QToolButton* face = test::child<TMediaPlayer>(page, "AudioPlayer")->button(TMPBtnType(button));
     QCOMPARE(hintOver(&form, face), QStringLiteral("Preview Control"));
     // The buttons still say what they do to assistive technology.
     QVERIFY(!face->accessibleName().isEmpty());
