@@ -41,7 +41,7 @@ OpeningControls currentControls(const TVideoPage& video, const TAudioPage& audio
     c.checkedType = image.ImageScrBtn->isChecked()   ? ScreensaverType::Image
                     : image.VideoScrBtn->isChecked() ? ScreensaverType::Video
                                                      : ScreensaverType::None;
-    c.videoPanel = video.VideoShowPanel->size();
+    c.videoPanel = video.showPanelSize();
     return c;
 }
 } // namespace

@@ -323,7 +323,7 @@ void loadVideo(Bench& b)
 {
     const QString clip = writeAvi(b.env.file(QStringLiteral("clip.avi")), 160, 120);
     b.dialogs->queueFile(clip);
-    b.form.videoPage()->VideoLoadBtn->click();
+    test::child<QPushButton>(b.form.videoPage(), "VideoLoadBtn")->click();
     b.dialogs->clear();
 }
 } // namespace
