@@ -38,9 +38,7 @@ OpeningControls currentControls(const TVideoPage& video, const TAudioPage& audio
     c.bgDisplayTime = background.BgTransTimeBar->value();
     c.bgPosX = background.PosXBgBar->value();
     c.bgPosY = background.PosYBgBar->value();
-    c.checkedType = image.ImageScrBtn->isChecked()   ? ScreensaverType::Image
-                    : image.VideoScrBtn->isChecked() ? ScreensaverType::Video
-                                                     : ScreensaverType::None;
+    c.checkedType = image.checkedType();
     c.videoPanel = video.showPanelSize();
     return c;
 }
@@ -133,11 +131,11 @@ void TConfigForm::OnInitialize()
     // Each button's handler sets the flags the next test reads, so a design
     // with more than one flag set ends on the last one.
     if (m.NoneScr)
-        m_imagePage->NoneScrBtn->setChecked(true);
+        m_imagePage->checkType(ScreensaverType::None);
     if (m.ImageScr)
-        m_imagePage->ImageScrBtn->setChecked(true);
+        m_imagePage->checkType(ScreensaverType::Image);
     if (m.VideoScr)
-        m_imagePage->VideoScrBtn->setChecked(true);
+        m_imagePage->checkType(ScreensaverType::Video);
 }
 
 } // namespace tlm

@@ -280,7 +280,7 @@ void TestConfigForm::readerStopsAtBadInteger()
     QCOMPARE(m.HSize, 320);
     QCOMPARE(m.VSize, 240);
     QCOMPARE(m.Effect, LogoEffect::None);
-    QVERIFY(form.imagePage()->NoneScrBtn->isChecked());
+    QVERIFY(test::child<QRadioButton>(form.imagePage(), "NoneScrBtn")->isChecked());
 }
 
 void TestConfigForm::openingMissingFileReportsAndKeepsDesign()
@@ -323,19 +323,19 @@ void TestConfigForm::typeFlagsFollowRadioOrder()
     form.FormShow();
     const QString path = env.file("types.tlm");
     // None and Image both true while Image is selected: None's handler clears Image first.
-    form.imagePage()->ImageScrBtn->setChecked(true);
+    test::child<QRadioButton>(form.imagePage(), "ImageScrBtn")->setChecked(true);
     QVERIFY(test::writeFile(path, designWith({"NoneScr=true", "ImageScr=true"})));
     form.openDesignFile(path);
     QVERIFY(form.model().NoneScr);
     QVERIFY(!form.model().ImageScr);
-    QVERIFY(form.imagePage()->NoneScrBtn->isChecked());
+    QVERIFY(test::child<QRadioButton>(form.imagePage(), "NoneScrBtn")->isChecked());
 
     // All three false: flags stay false, the buttons as they were.
     QVERIFY(test::writeFile(path, designWith({"NoneScr=false"})));
     form.openDesignFile(path);
     const TDesignModel& m = form.model();
     QVERIFY(!m.NoneScr && !m.ImageScr && !m.VideoScr);
-    QVERIFY(form.imagePage()->NoneScrBtn->isChecked());
+    QVERIFY(test::child<QRadioButton>(form.imagePage(), "NoneScrBtn")->isChecked());
 }
 
 void TestConfigForm::exitWritesWorkingCopyThatNextStartRestores()

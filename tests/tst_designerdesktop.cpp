@@ -170,7 +170,8 @@ void TestDesignerDesktop::pictureDroppedOnImagePageBecomesTheLogo()
     TConfigForm form;
     form.PageControl->setCurrentWidget(form.ImageTab);
     // Even with the mask tab in front, a drop is the logo.
-    form.imagePage()->ImageControl->setCurrentWidget(form.imagePage()->Mask);
+    test::child<QTabWidget>(form.imagePage(), "ImageControl")
+        ->setCurrentWidget(test::child<QWidget>(form.imagePage(), "Mask"));
     const QString logo = writeBmp(m_env->file("logo.bmp"), 40, 20);
     QVERIFY(dropFiles(form.imagePage(), {logo, writeBmp(m_env->file("other.bmp"), 8, 8)}));
     QVERIFY(form.model().LogoLoaded);
@@ -178,7 +179,8 @@ void TestDesignerDesktop::pictureDroppedOnImagePageBecomesTheLogo()
     QCOMPARE(form.model().ImageWidth, 40);
     QCOMPARE(form.model().ImageHeight, 20);
     QCOMPARE(form.model().MaskFile, QString());
-    QCOMPARE(form.imagePage()->ImageControl->currentWidget(), form.imagePage()->Logo);
+    QCOMPARE(test::child<QTabWidget>(form.imagePage(), "ImageControl")->currentWidget(),
+             test::child<QWidget>(form.imagePage(), "Logo"));
     QVERIFY(dialogs->messages().isEmpty());
 }
 

@@ -63,7 +63,7 @@ struct Bench {
     void loadLogo()
     {
         dialogs->queueFile(writeBmp(env->file(QStringLiteral("logo.bmp")), 40, 30));
-        form->imagePage()->ImageLoadBtn->click();
+        test::child<QPushButton>(form->imagePage(), "ImageLoadBtn")->click();
     }
     void addBackground(const QString& name, int transition)
     {
@@ -167,7 +167,7 @@ void TestDistributePage::summaryFollowsThePages()
     b.addBackground(QStringLiteral("two.bmp"), 9);
     b.form->PageControl->setCurrentWidget(b.form->ImageTab);
     b.loadLogo();
-    b.form->imagePage()->ImageScrBtn->click();
+    test::child<QRadioButton>(b.form->imagePage(), "ImageScrBtn")->click();
     b.form->PageControl->setCurrentWidget(b.form->EffectTab);
     test::child<QRadioButton>(b.form->effectsPage(), "FloatingLogoBtn")->click();
     b.form->PageControl->setCurrentWidget(b.form->AudioTab);
@@ -198,7 +198,7 @@ void TestDistributePage::buildLeavingOutALoadedLogoAsksOnce()
     b.loadConfigBitmap();
     b.loadLogo();
     // The type stays "None": the logo would not be shown.
-    QVERIFY(b.form->imagePage()->NoneScrBtn->isChecked());
+    QVERIFY(test::child<QRadioButton>(b.form->imagePage(), "NoneScrBtn")->isChecked());
     b.dialogs->clear();
     b.dialogs->queueAnswer(answer);
     const QString target = b.env->file(QStringLiteral("saver.scr"));
@@ -227,7 +227,7 @@ void TestDistributePage::buildShowingAllItHoldsAsksNothing()
     Bench b;
     b.loadConfigBitmap();
     b.loadLogo();
-    b.form->imagePage()->ImageScrBtn->click();
+    test::child<QRadioButton>(b.form->imagePage(), "ImageScrBtn")->click();
     b.dialogs->clear();
     const QString target = b.env->file(QStringLiteral("saver.scr"));
     b.dialogs->queueFile(target);

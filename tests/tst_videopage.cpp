@@ -525,10 +525,12 @@ void TestVideoPage::typeRadioButtons()
     QFETCH(int, second);
     TestEnvironment env;
     TConfigForm form;
-    QRadioButton* buttons[] = {form.imagePage()->NoneScrBtn, form.imagePage()->VideoScrBtn,
-                               form.imagePage()->ImageScrBtn};
-    QCOMPARE(form.imagePage()->NoneScrBtn->text(), QStringLiteral("None"));
-    QCOMPARE(form.imagePage()->VideoScrBtn->toolTip(),
+    QRadioButton* buttons[] = {test::child<QRadioButton>(form.imagePage(), "NoneScrBtn"),
+                               test::child<QRadioButton>(form.imagePage(), "VideoScrBtn"),
+                               test::child<QRadioButton>(form.imagePage(), "ImageScrBtn")};
+    QCOMPARE(test::child<QRadioButton>(form.imagePage(), "NoneScrBtn")->text(),
+             QStringLiteral("None"));
+    QCOMPARE(test::child<QRadioButton>(form.imagePage(), "VideoScrBtn")->toolTip(),
              QStringLiteral("Video and background visible"));
     buttons[first]->click();
     buttons[second]->click();
@@ -557,7 +559,7 @@ void TestVideoPage::readerRestoresTheVideo()
         loadThroughButton(form, dialogs, clip);
         test::child<QPushButton>(form.videoPage(), "Btn640")->click();
         test::child<QPushButton>(form.videoPage(), "BtnBotRight")->click();
-        form.imagePage()->VideoScrBtn->click();
+        test::child<QRadioButton>(form.imagePage(), "VideoScrBtn")->click();
         dialogs->queueFile(design);
         form.filePage()->SaveFileBtnClick();
     }
@@ -573,7 +575,7 @@ void TestVideoPage::readerRestoresTheVideo()
     QCOMPARE(m.Pos, VideoPosition::BottomRight);
     QVERIFY(m.VideoScr);
     QVERIFY(!m.NoneScr);
-    QVERIFY(form.imagePage()->VideoScrBtn->isChecked());
+    QVERIFY(test::child<QRadioButton>(form.imagePage(), "VideoScrBtn")->isChecked());
     QVERIFY(form.videoPage()->videoPreview());
     QCOMPARE(form.videoPage()->videoPreview()->VideoPanel()->geometry(), QRect(81, 49, 160, 120));
     QCOMPARE(checkedIndex(sizeMenus(form)), 4);
