@@ -34,10 +34,7 @@ OpeningControls currentControls(const TVideoPage& video, const TAudioPage& audio
     OpeningControls c;
     c.timeBetweenTracks = audio.timeBetweenTracks();
     effects.readControls(c);
-    c.bgSpeed = background.BgSpeedBar->value();
-    c.bgDisplayTime = background.BgTransTimeBar->value();
-    c.bgPosX = background.PosXBgBar->value();
-    c.bgPosY = background.PosYBgBar->value();
+    background.readControls(c);
     c.checkedType = image.checkedType();
     c.videoPanel = video.showPanelSize();
     return c;
@@ -86,11 +83,12 @@ void TConfigForm::OnInitialize()
         errorBox(problem.title, problem.detail);
 
     m_videoPage->SetSizeMenu();
-    m_backgroundPage->BgListBox->clear();
+    QStringList pictures;
     if (m.BgEnabled) {
         for (int i = 0; i < m.BgImgCount; ++i)
-            m_backgroundPage->BgListBox->addItem(m.Bg[size_t(i)].BgFileName);
+            pictures << m.Bg[size_t(i)].BgFileName;
     }
+    m_backgroundPage->showPictures(pictures);
     // A playlist keeps the time bar where the last design left it: the
     // first track's pause is shown against that position.
     if (m.AudioEnabled && m.AudioNo > 0) {
@@ -122,8 +120,7 @@ void TConfigForm::OnInitialize()
     if (m.BgEnabled) {
         m_backgroundPage->BgEnable();
         m.BgCurrent = 0;
-        m_backgroundPage->BgListBox->setCurrentRow(0);
-        m_backgroundPage->BgListBoxClick();
+        m_backgroundPage->selectPicture(0);
     } else {
         m_backgroundPage->showNoPictures();
     }

@@ -240,7 +240,7 @@ void TestConfigForm::readerEdgeCases()
     QCOMPARE(m.Pos, VideoPosition::TopLeft); // first line counts
     QCOMPARE(m.ImageFile, QStringLiteral("/no/such/a=b/logo.bmp"));
     QCOMPARE(m.BgImgCount, 3);
-    QCOMPARE(form.backgroundPage()->BgListBox->count(), 0);
+    QCOMPARE(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->count(), 0);
     QCOMPARE(m.AudioNo, 2);
     QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->count(), 0);
     // After the reader the list holds the normalised design: unknown lines are gone.

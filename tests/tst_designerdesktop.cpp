@@ -132,10 +132,10 @@ void TestDesignerDesktop::picturesDroppedOnBackgroundAreAddedInOrder()
     QVERIFY(dropFiles(form.backgroundPage(), pictures));
     QCOMPARE(form.model().BgImgCount, 3);
     QVERIFY(form.model().BgEnabled);
-    QCOMPARE(listed(form.backgroundPage()->BgListBox), pictures);
+    QCOMPARE(listed(test::child<QListWidget>(form.backgroundPage(), "BgListBox")), pictures);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(form.model().Bg[i].BgFileName, pictures[i]);
-    QCOMPARE(form.backgroundPage()->BgListBox->currentRow(), 2);
+    QCOMPARE(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->currentRow(), 2);
     QVERIFY(dialogs->messages().isEmpty());
     QVERIFY(dialogs->fileDialogs().isEmpty());
 
@@ -145,7 +145,8 @@ void TestDesignerDesktop::picturesDroppedOnBackgroundAreAddedInOrder()
     const QString last = writeBmp(m_env->file("d.bmp"), 8, 8);
     QVERIFY(dropFiles(form.backgroundPage(), {text, last}));
     QCOMPARE(dialogs->messages().size(), 1);
-    QCOMPARE(listed(form.backgroundPage()->BgListBox), pictures + QStringList{last});
+    QCOMPARE(listed(test::child<QListWidget>(form.backgroundPage(), "BgListBox")),
+             pictures + QStringList{last});
 }
 
 void TestDesignerDesktop::droppingMoreThanTheDesignHoldsSaysSo()
@@ -158,7 +159,7 @@ void TestDesignerDesktop::droppingMoreThanTheDesignHoldsSaysSo()
     QVERIFY(dialogs->messages().isEmpty());
     QVERIFY(dropFiles(form.backgroundPage(), QStringList(5, picture)));
     QCOMPARE(form.model().BgImgCount, 25);
-    QCOMPARE(form.backgroundPage()->BgListBox->count(), 25);
+    QCOMPARE(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->count(), 25);
     QCOMPARE(dialogs->messageTexts(),
              QStringList{"A design holds at most 25 background pictures: 3 files were not added"});
     QCOMPARE(dialogs->messages().first().title, QStringLiteral("Tessaloom Warning !!"));
@@ -276,7 +277,9 @@ void TestDesignerDesktop::addFolderTakesFilesInNameOrder()
     QCOMPARE(dialogs->fileDialogs().size(), 1);
     QCOMPARE(dialogs->fileDialogs().first().kind, FileDialogKind::Folder);
     const QStringList expected = {p1, p2, p10};
-    QCOMPARE(sounds ? playlist(form) : listed(form.backgroundPage()->BgListBox), expected);
+    QCOMPARE(sounds ? playlist(form)
+                    : listed(test::child<QListWidget>(form.backgroundPage(), "BgListBox")),
+             expected);
     QVERIFY(dialogs->messages().isEmpty());
 }
 
@@ -424,14 +427,14 @@ void TestDesignerDesktop::fileDialogsStartInTheFolderOfTheirKind()
     {
         TConfigForm form;
         dialogs->queueFile(writeBmp(pictures + "/bg.bmp", 4, 4));
-        form.backgroundPage()->BtnSelectBgImg->click();
+        test::child<QPushButton>(form.backgroundPage(), "BtnSelectBgImg")->click();
         dialogs->queueFile(designs + "/mine.tlm");
         test::child<QPushButton>(form.filePage(), "SaveFileBtn")->click();
     }
     TConfigForm form;
     dialogs->clear();
     dialogs->queueCancel();
-    form.backgroundPage()->BtnSelectBgImg->click();
+    test::child<QPushButton>(form.backgroundPage(), "BtnSelectBgImg")->click();
     dialogs->queueCancel();
     test::child<QPushButton>(form.filePage(), "LoadFileBtn")->click();
     dialogs->queueCancel();

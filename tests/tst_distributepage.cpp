@@ -68,9 +68,9 @@ struct Bench {
     void addBackground(const QString& name, int transition)
     {
         dialogs->queueFile(writeBmp(env->file(name), 16, 12));
-        form->backgroundPage()->BtnSelectBgImg->click();
+        test::child<QPushButton>(form->backgroundPage(), "BtnSelectBgImg")->click();
         // Chosen as a user chooses it, so that the page's handler runs.
-        QComboBox* box = form->backgroundPage()->TransitionBox;
+        QComboBox* box = test::child<QComboBox>(form->backgroundPage(), "TransitionBox");
         box->setCurrentIndex(transition);
         Q_EMIT box->activated(transition);
     }
@@ -391,7 +391,7 @@ void TestDistributePage::previewPlaysInAScreenSizedWindowUntilAKey()
     form.show();
     form.prepareDesignList();
     dialogs->queueFile(writeBmp(env.file(QStringLiteral("bg.bmp")), 16, 12));
-    form.backgroundPage()->BtnSelectBgImg->click();
+    test::child<QPushButton>(form.backgroundPage(), "BtnSelectBgImg")->click();
     form.PageControl->setCurrentWidget(form.DistributeTab);
     QPushButton* button = form.distributePage()->PreviewBtn;
     QCOMPARE(button->text(), QStringLiteral("Pre&view"));
