@@ -574,7 +574,7 @@ void TestCompressedSounds::distributePageShowsAndCancels()
     dialogs->queueFile(m4a);
     test::child<QPushButton>(form.audioPage(), "BtnChooseAudio")->click();
     dialogs->queueFile(writeBmp(m_env.file(QStringLiteral("config.bmp")), 279, 63, 24));
-    form.distributePage()->ConfigBitmapLoad->click();
+    test::child<QPushButton>(form.distributePage(), "ConfigBitmapLoad")->click();
     QCOMPARE(dialogs->messageTexts(), QStringList());
 
     // The progress window is watched while the build runs in its handler.
@@ -599,7 +599,7 @@ void TestCompressedSounds::distributePageShowsAndCancels()
         dialogs->clear();
         dialogs->queueFile(target);
         watch.start();
-        form.distributePage()->SaveScrBtn->click();
+        test::child<QPushButton>(form.distributePage(), "SaveScrBtn")->click();
         watch.stop();
         QCOMPARE(labels, QStringList{QStringLiteral("Converting 1500song.m4a")});
         QVERIFY(!form.findChild<QProgressDialog*>(QStringLiteral("ConversionProgress")));

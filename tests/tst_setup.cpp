@@ -453,21 +453,21 @@ private Q_SLOTS:
         picture.BgPosX = 10;
         picture.BgPosY = 5;
         dialogs->queueFile(writeBmp(m_env->file(QStringLiteral("config.bmp")), 279, 63));
-        form.distributePage()->ConfigBitmapLoad->click();
+        test::child<QPushButton>(form.distributePage(), "ConfigBitmapLoad")->click();
 
         // The container the writer builds, and the setup package around it.
         const QString built = m_env->file(QStringLiteral("Night Sky.scr"));
         dialogs->queueFile(built);
-        form.distributePage()->SaveScrBtn->click();
+        test::child<QPushButton>(form.distributePage(), "SaveScrBtn")->click();
         const QByteArray container = readFile(built);
         QVERIFY(container.size() > 550000);
-        form.distributePage()->NameForm->setRunner([](TNameForm& name) {
+        test::child<TNameForm>(form.distributePage(), "NameForm")->setRunner([](TNameForm& name) {
             test::child<QLineEdit>(&name, "ScreenSaverName")->setText(QStringLiteral("Night Sky"));
             name.OKBtnClick();
         });
         const QString package = m_env->file(QStringLiteral("Setup.exe"));
         dialogs->queueFile(package);
-        form.distributePage()->SaveSetupBtn->click();
+        test::child<QPushButton>(form.distributePage(), "SaveSetupBtn")->click();
         QCOMPARE(dialogs->messageTexts(), QStringList());
         QVERIFY(QFileInfo(package).isExecutable());
 
