@@ -4,11 +4,11 @@
 #include "app/configform.h"
 #include "design/designfilechecks.h"
 #include "platform/bundledfiles.h"
-#include "platform/consoledialogs.h"
 #include "platform/errorreport.h"
 #include "platform/fileicon.h"
 #include "platform/installdir.h"
 #include "platform/mediamodule/mediamodule.h"
+#include "platform/qtdialogs.h"
 #include "platform/systemdir.h"
 #include "platform/video/clipopenedahead.h"
 
@@ -105,16 +105,16 @@ int runTessaloom(int argc, char** argv)
         return 1;
     try {
         QApplication app(argc, argv);
+        // The desktop's boxes; for checks of an installation they go to
+        // standard error, and the designer leaves through "&Exit" as soon as
+        // it has started.
+        const bool exitAfterStart = qEnvironmentVariableIsSet("TESSALOOM_EXIT_AFTER_START");
+        if (!exitAfterStart)
+            setDialogs(std::make_unique<QtDialogs>());
         QString design;
         if (!designerArguments(design))
             return 2;
         setApplicationIdentity();
-
-        // For checks of an installation: boxes go to standard error, and the
-        // designer leaves through "&Exit" as soon as it has started.
-        const bool exitAfterStart = qEnvironmentVariableIsSet("TESSALOOM_EXIT_AFTER_START");
-        if (exitAfterStart)
-            setDialogs(std::make_unique<ConsoleDialogs>());
 
         // A design with a clip or sounds loads the media libraries as it
         // opens, which takes longer than building the window: they load on

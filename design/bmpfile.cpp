@@ -2,6 +2,7 @@
 
 #include "platform/regularfile.h"
 #include "scenecore/bitfields.h"
+#include "scenecore/bmplayout.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -293,9 +294,7 @@ bool TBmpFile::parse(const QByteArray& b, qint64 fileSize)
                         QStringLiteral("a colour table of %1 entries").arg(colorsUsed));
         colours = colorsUsed; // an optional optimisation table
     }
-    const int entrySize = core ? 3 : 4;
-    const qint64 maskBytes = (headerSize == 40 && compression == kBitFields) ? 12 : 0;
-    const qint64 natural = h + headerSize + maskBytes + colours * entrySize;
+    const qint64 natural = scene::bmpTableEnd(headerSize, compression, colours);
     if (natural > size)
         return fail(BmpError::Truncated,
                     QStringLiteral("truncated inside the colour table (%1 of %2 bytes)")
@@ -320,10 +319,11 @@ bool TBmpFile::parse(const QByteArray& b, qint64 fileSize)
                             .arg(width)
                             .arg(height)
                             .arg(bitCount));
+        const scene::TBmpPixels pixels =
+            scene::uncompressedPixels(size, natural, fileOffset, width, height, bitCount);
+        pixelStart = pixels.start;
         pixelBytes = stride * height;
-        if (fileOffset >= natural && qint64(fileOffset) + pixelBytes <= size)
-            pixelStart = fileOffset;
-        else if (natural + pixelBytes > size)
+        if (!pixels.ok)
             return fail(BmpError::Truncated,
                         QStringLiteral("truncated: %1 x %2 at %3 bits needs %4 bytes of pixels, "
                                        "the file holds %5")
@@ -364,7 +364,7 @@ bool TBmpFile::parse(const QByteArray& b, qint64 fileSize)
     m_bitCount = bitCount;
     m_compression = int(compression);
     m_colourCount = int(colours);
-    m_paletteEntrySize = entrySize;
+    m_paletteEntrySize = core ? 3 : 4;
     if (compression == kBitFields) {
         const scene::TBitMasks masks = scene::storedBitMasks(
             reinterpret_cast<const unsigned char*>(b.constData()) + h, headerSize);

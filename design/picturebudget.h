@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -27,6 +28,15 @@ public:
         WholeRun,   // the "Config" bitmap, the logo, the mask
         Background, // held only while shown, coming in or decoded ahead
     };
+
+    // The size a logo or mask is held at: stretched to `drawn` (the Image
+    // page's chosen size; empty for none) when that is larger than `held`,
+    // the size it is decoded at.
+    static QSize heldAtDrawn(QSize held, QSize drawn)
+    {
+        return qint64(drawn.width()) * drawn.height() > qint64(held.width()) * held.height() ? drawn
+                                                                                             : held;
+    }
 
     // Takes a picture's pixels; false, taking nothing, when they do not fit
     // in what is left for a picture of its kind.

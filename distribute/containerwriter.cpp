@@ -6,6 +6,7 @@
 #include "design/bmpfile.h"
 #include "design/picturebudget.h"
 #include "design/storedpicture.h"
+#include "formats/containerkeys.h"
 #include "platform/errors.h"
 #include "platform/regularfile.h"
 #include "platform/textline.h"
@@ -28,6 +29,13 @@ namespace {
 QString number(qint64 n)
 {
     return QString::number(n);
+}
+
+// "KEY=", or "STEMn=" for a numbered key.
+QString keyAssignment(const char* key, int number = -1)
+{
+    return QLatin1String(key) + (number < 0 ? QString() : QString::number(number)) +
+           QLatin1Char('=');
 }
 
 // Copies a media file into the container straight from where it is; a
@@ -53,7 +61,7 @@ qint64 appendMedium(TContainerSink& sink, const QString& source, const QString& 
 // once its headers and end are checked.
 void appendPhoto(TContainerSink& buffer, const QString& path, const QString& stored,
                  const QString& what, TPictureBudget& budget, TPictureBudget::Held held,
-                 pictures::PictureTarget target)
+                 pictures::PictureTarget target, QSize drawn)
 {
     QFile file;
     if (!openRegularFile(file, stored))
@@ -68,7 +76,7 @@ void appendPhoto(TContainerSink& buffer, const QString& path, const QString& sto
         throw TError(QStringLiteral("%1: %2: a picture of this kind must be converted before it "
                                     "is stored")
                          .arg(what, path));
-    const QSize size = picture.heldSize();
+    const QSize size = TPictureBudget::heldAtDrawn(picture.heldSize(), drawn);
     if (!budget.take(size.width(), size.height(), held))
         throw TError(
             budget.refusal(QStringLiteral("%1 %2").arg(what, path), size.width(), size.height()));
@@ -81,7 +89,7 @@ void appendPhoto(TContainerSink& buffer, const QString& path, const QString& sto
 
 void appendPicture(TContainerSink& buffer, TBmpFile& picture, const QString& path,
                    const QString& what, TPictureBudget& budget, TPictureBudget::Held held,
-                   const ContainerSources& sources)
+                   const ContainerSources& sources, QSize drawn = {})
 {
     if (path.isEmpty())
         throw TError(QStringLiteral("%1: no picture chosen").arg(what));
@@ -89,16 +97,17 @@ void appendPicture(TContainerSink& buffer, TBmpFile& picture, const QString& pat
     QFile peek;
     // What cannot be read, is empty or is a BMP goes to the BMP reader.
     if (openRegularFile(peek, stored) && peek.size() > 0 && peek.peek(2) != "BM")
-        return appendPhoto(buffer, path, stored, what, budget, held, sources.pictureTarget);
+        return appendPhoto(buffer, path, stored, what, budget, held, sources.pictureTarget, drawn);
     // A well-formed file is its own entry: checked from its headers and
     // copied in the kernel. Any other is read whole and stored repaired.
     const bool asStored = picture.loadHeaders(path) && picture.fileIsEntry();
     if (!asStored && !picture.load(path))
         throw TError(QStringLiteral("%1: %2").arg(what, picture.errorMessage()));
     // Refuse what the engine could not hold while it shows the picture.
-    if (!budget.take(picture.width(), picture.height(), held))
-        throw TError(budget.refusal(QStringLiteral("%1 %2").arg(what, path), picture.width(),
-                                    picture.height()));
+    const QSize size = TPictureBudget::heldAtDrawn(QSize(picture.width(), picture.height()), drawn);
+    if (!budget.take(size.width(), size.height(), held))
+        throw TError(
+            budget.refusal(QStringLiteral("%1 %2").arg(what, path), size.width(), size.height()));
     if (asStored) {
         QFile file;
         if (!openRegularFile(file, path) || file.size() < picture.entrySize())
@@ -277,27 +286,31 @@ ContainerImage layContainer(const TDesignModel& model, const ContainerSources& s
     buffer.seek(kPayloadOffset);
 
     if (sources.personalised) {
-        design << QStringLiteral("Wizard=true");
-        index << QStringLiteral("ConfigBitmap=") + number(buffer.position());
+        design << QLatin1String(container::kPersonalisedKey) + QStringLiteral("=true");
+        index << keyAssignment(container::kConfigBitmapKey) + number(buffer.position());
         appendPicture(buffer, picture, sources.configBitmapFile,
                       QStringLiteral("\"Config\" menu bitmap"), budget,
                       TPictureBudget::Held::WholeRun, sources);
         for (int t = 0; t < 5; ++t)
-            design << QStringLiteral("Text%1=").arg(t + 1) + sources.texts[size_t(t)];
+            design << keyAssignment(container::kTextStem, t + 1) + sources.texts[size_t(t)];
     }
     if (model.ImageScr) {
-        index << QStringLiteral("ImagePointer=") + number(buffer.position());
+        // The engine holds the logo and its mask stretched to the chosen size.
+        const QSize drawn = model.ImageWidth > 0 && model.ImageHeight > 0
+                                ? QSize(model.ImageWidth, model.ImageHeight)
+                                : QSize();
+        index << keyAssignment(container::kLogoKey) + number(buffer.position());
         appendPicture(buffer, picture, model.ImageFile, QStringLiteral("Logo picture"), budget,
-                      TPictureBudget::Held::WholeRun, sources);
+                      TPictureBudget::Held::WholeRun, sources, drawn);
         if (model.MaskLoaded) {
-            index << QStringLiteral("MaskPointer=") + number(buffer.position());
+            index << keyAssignment(container::kMaskKey) + number(buffer.position());
             appendPicture(buffer, picture, model.MaskFile, QStringLiteral("Mask picture"), budget,
-                          TPictureBudget::Held::WholeRun, sources);
+                          TPictureBudget::Held::WholeRun, sources, drawn);
         }
     }
     if (model.BgEnabled) {
         for (int i = 0; i < bgCount; ++i) {
-            index << QStringLiteral("BgPointer%1=").arg(i) + number(buffer.position());
+            index << keyAssignment(container::kBackgroundStem, i) + number(buffer.position());
             appendPicture(buffer, picture, model.Bg[size_t(i)].BgFileName,
                           QStringLiteral("Background picture %1").arg(i), budget,
                           TPictureBudget::Held::Background, sources);
@@ -309,8 +322,8 @@ ContainerImage layContainer(const TDesignModel& model, const ContainerSources& s
         const qint64 length =
             appendMedium(buffer, model.VideoFile, scratch.filePath(QStringLiteral("temp.avi")),
                          QStringLiteral("Video"));
-        index << QStringLiteral("VideoCount=") + number(length);
-        index << QStringLiteral("VideoPointer=") + number(start);
+        index << keyAssignment(container::kVideoLengthKey) + number(length);
+        index << keyAssignment(container::kVideoKey) + number(start);
     }
     if (model.AudioEnabled) {
         for (int j = 0; j < audioCount; ++j) {
@@ -318,8 +331,8 @@ ContainerImage layContainer(const TDesignModel& model, const ContainerSources& s
             const qint64 length = appendMedium(buffer, model.Audio[size_t(j)].AudioFile,
                                                scratch.filePath(QStringLiteral("temp.wav")),
                                                QStringLiteral("Sound file %1").arg(j));
-            index << QStringLiteral("AudioCount%1=").arg(j) + number(length);
-            index << QStringLiteral("AudioPointer%1=").arg(j) + number(start);
+            index << keyAssignment(container::kTrackLengthStem, j) + number(length);
+            index << keyAssignment(container::kTrackStem, j) + number(start);
         }
     }
     image.payloadEnd = buffer.position();

@@ -1,21 +1,14 @@
 #pragma once
 
+#include "scenecore/engineargs.h"
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 namespace tlm::engine {
 
-enum class RunMode {
-    Config,     // "/c", or no argument at all
-    FullScreen, // "/s", "--root" without XSCREENSAVER_WINDOW
-    Embedded,   // "/p ID", "--window-id ID", "--root" with XSCREENSAVER_WINDOW
-    Window,     // "--window": an ordinary window to try the screensaver in
-    Snapshot,   // "--snapshot MS OUT.png": one frame rendered offscreen
-    OnIdle,     // "--on-idle MIN": wait for the session to be idle, then "/s"
-    Help,
-    Version,
-};
+using RunMode = scene::TEngineMode;
 
 struct EngineOptions {
     RunMode mode = RunMode::Config;
@@ -33,6 +26,9 @@ struct EngineOptions {
     bool printConfig = false;
     // No sound (snapshots never play any).
     bool mute = false;
+    // When positive, a run ends after this many milliseconds and prints how
+    // it ended (for tests).
+    qint64 exitAfterMs = 0;
     // OnIdle: minutes without input before the screensaver starts.
     int idleMinutes = 0;
 };
@@ -43,15 +39,11 @@ struct ParsedCommandLine {
     EngineOptions options;
 };
 
-// Both conventions: the Windows screensaver arguments ("/s", "/c", "/p ID";
-// any case, "-" for "/", an ID after ":" or as the next argument) and
-// XScreenSaver's ("--root", "--window-id ID", "--window"). `args` excludes
-// the program name; `xscreensaverWindow` is the value of XSCREENSAVER_WINDOW.
+// The engine's arguments as the screen core reads them for both engines
+// (scenecore/engineargs.h). `args` excludes the program name;
+// `xscreensaverWindow` is the value of XSCREENSAVER_WINDOW.
 ParsedCommandLine parseCommandLine(const QStringList& args,
                                    const QString& xscreensaverWindow = QString());
-
-// A window ID in decimal or with a "0x" prefix in hexadecimal.
-bool parseWindowId(const QString& text, quint64* id);
 
 QString usageText(const QString& program);
 

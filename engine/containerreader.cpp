@@ -1,21 +1,19 @@
 #include "engine/containerreader.h"
 
 #include "design/designlistreader.h"
-#include "formats/picturebaseline.h"
+#include "formats/containerkeys.h"
 #include "platform/errors.h"
 #include "platform/regularfile.h"
+#include "scenecore/containerindex.h"
 
 #include <QFileInfo>
-#include <QtEndian>
 
 #include <algorithm>
+#include <functional>
 
 namespace tlm::engine {
 
 namespace {
-
-// Smallest picture entry: the 14-byte file header and the 12-byte core header.
-constexpr qint64 kMinPictureSize = 14 + 12;
 
 // Index and design text: bytes up to the first zero within the room.
 QByteArray textBlock(const QByteArray& bytes, qint64 offset, qint64 room)
@@ -101,80 +99,37 @@ QByteArray TContainer::bytes(const TEntry& entry) const
     return entry.present() ? read(entry.offset, entry.length) : QByteArray();
 }
 
-bool TContainer::readIndexNumber(const QString& key, qint64* value)
-{
-    if (!m_index.hasKey(key))
-        return damaged(QStringLiteral("the pointer index has no %1 line").arg(key));
-    const QString text = m_index.value(key);
-    // Plain decimal digits; 18 of them cannot overflow a 64-bit sum below.
-    bool digits = !text.isEmpty() && text.size() <= 18;
-    for (const QChar c : text)
-        digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    if (!digits)
-        return damaged(QStringLiteral("%1=%2 is not a byte position").arg(key, text));
-    *value = text.toLongLong();
-    return true;
-}
+namespace {
 
-bool TContainer::readPicture(const QString& key, const QString& what, TEntry* entry)
-{
-    qint64 offset = 0;
-    if (!readIndexNumber(key, &offset))
-        return false;
-    const QByteArray head = offset < kPayloadOffset ? QByteArray() : read(offset, kMinPictureSize);
-    if (head.size() != kMinPictureSize)
-        return damaged(m_size <= kPayloadOffset
-                           ? QStringLiteral("%1 at %2 lies outside the payload (the file ends "
-                                            "at %3, before the payload at %4)")
-                                 .arg(what)
-                                 .arg(offset)
-                                 .arg(m_size)
-                                 .arg(kPayloadOffset)
-                           : QStringLiteral("%1 at %2 lies outside the payload (%3 to %4)")
-                                 .arg(what)
-                                 .arg(offset)
-                                 .arg(kPayloadOffset)
-                                 .arg(m_size));
-    const pictures::PictureKind kind = pictures::sniffPictureKind(
-        reinterpret_cast<const unsigned char*>(head.constData()), size_t(head.size()));
-    if (kind == pictures::PictureKind::Jpeg || kind == pictures::PictureKind::Png) {
-        // These carry no size up front: the entry reaches to the next one
-        // (or the file's end), settled once every entry is known.
-        entry->offset = offset;
-        entry->length = -1;
+// The container's bytes as the screen core's reader reads them.
+class TContainerBytes : public scene::TByteSource {
+public:
+    TContainerBytes(qint64 size, std::function<QByteArray(qint64, qint64)> read)
+        : m_size(size)
+        , m_read(std::move(read))
+    {
+    }
+    long long size() const override { return m_size; }
+    bool read(long long offset, long long length, std::string* out) const override
+    {
+        const QByteArray b = m_read(offset, length);
+        if (b.size() != length)
+            return false;
+        out->assign(b.constData(), size_t(b.size()));
         return true;
     }
-    if (!head.startsWith("BM"))
-        return damaged(QStringLiteral("%1 at %2 is not a BMP picture").arg(what).arg(offset));
-    const qint64 size = qFromLittleEndian<quint32>(head.constData() + 2);
-    if (size < kMinPictureSize || size > m_size - offset)
-        return damaged(QStringLiteral("%1 at %2 claims %3 bytes, but the file ends at %4")
-                           .arg(what)
-                           .arg(offset)
-                           .arg(size)
-                           .arg(m_size));
-    entry->offset = offset;
-    entry->length = size;
-    return true;
+
+private:
+    qint64 m_size;
+    std::function<QByteArray(qint64, qint64)> m_read;
+};
+
+TEntry entryOf(const scene::TEntryPos& e)
+{
+    return TEntry{e.offset, e.length};
 }
 
-bool TContainer::readStream(const QString& countKey, const QString& pointerKey, const QString& what,
-                            TEntry* entry)
-{
-    qint64 length = 0;
-    qint64 offset = 0;
-    if (!readIndexNumber(countKey, &length) || !readIndexNumber(pointerKey, &offset))
-        return false;
-    if (offset < kPayloadOffset || offset > m_size || length > m_size - offset)
-        return damaged(QStringLiteral("%1 of %2 bytes at %3 does not fit in the file (%4 bytes)")
-                           .arg(what)
-                           .arg(length)
-                           .arg(offset)
-                           .arg(m_size));
-    entry->offset = offset;
-    entry->length = length;
-    return true;
-}
+} // namespace
 
 bool TContainer::parse()
 {
@@ -209,66 +164,29 @@ bool TContainer::parse()
         return damaged(QStringLiteral("the design block holds a bad value: %1").arg(e.message()));
     }
 
-    m_wizard = d.value(QStringLiteral("Wizard")) == QLatin1String("true");
+    m_wizard = d.value(QLatin1String(container::kPersonalisedKey)) == QLatin1String("true");
     m_texts.clear();
     for (int k = 1; k <= 5; ++k)
-        m_texts.append(d.value(QStringLiteral("Text%1").arg(k)));
+        m_texts.append(d.value(QLatin1String(container::kTextStem) + QString::number(k)));
 
-    if (m_wizard && !readPicture(QStringLiteral("ConfigBitmap"),
-                                 QStringLiteral("the Config bitmap"), &m_config))
-        return false;
-    if (m.ImageScr) {
-        if (!readPicture(QStringLiteral("ImagePointer"), QStringLiteral("the logo"), &m_logo))
-            return false;
-        if (m.MaskLoaded &&
-            !readPicture(QStringLiteral("MaskPointer"), QStringLiteral("the mask"), &m_mask))
-            return false;
-    }
+    // Where every entry lies: the screen core's reader, which the Windows
+    // engine and the setup programs use too.
+    const TContainerBytes file(m_size, [this](qint64 at, qint64 n) { return read(at, n); });
+    scene::TSceneDesign scene;
+    std::string error;
+    if (!scene::readContainer(file, &scene, &error))
+        return fail(QString::fromStdString(error));
+    m_config = entryOf(scene.configBitmap);
+    m_logo = entryOf(scene.logo);
+    m_mask = entryOf(scene.mask);
     m_backgrounds.clear();
-    if (m.BgEnabled) {
-        for (int i = 0; i < m.BgImgCount; ++i) {
-            TEntry e;
-            if (!readPicture(QStringLiteral("BgPointer%1").arg(i),
-                             QStringLiteral("background picture %1").arg(i), &e))
-                return false;
-            m_backgrounds.push_back(e);
-        }
-    }
-    if (m.VideoScr && !readStream(QStringLiteral("VideoCount"), QStringLiteral("VideoPointer"),
-                                  QStringLiteral("the video"), &m_video))
-        return false;
+    for (const scene::TEntryPos& e : scene.backgroundEntries)
+        m_backgrounds.push_back(entryOf(e));
+    m_video = entryOf(scene.video);
     m_tracks.clear();
-    if (m.AudioEnabled) {
-        for (int j = 0; j < m.AudioNo; ++j) {
-            TEntry e;
-            if (!readStream(QStringLiteral("AudioCount%1").arg(j),
-                            QStringLiteral("AudioPointer%1").arg(j),
-                            QStringLiteral("sound file %1").arg(j), &e))
-                return false;
-            m_tracks.push_back(e);
-        }
-    }
-    settlePictureLengths();
+    for (const scene::TEntryPos& e : scene.trackEntries)
+        m_tracks.push_back(entryOf(e));
     return true;
-}
-
-void TContainer::settlePictureLengths()
-{
-    std::vector<TEntry*> entries = {&m_config, &m_logo, &m_mask, &m_video};
-    for (TEntry& e : m_backgrounds)
-        entries.push_back(&e);
-    for (TEntry& e : m_tracks)
-        entries.push_back(&e);
-    for (TEntry* e : entries) {
-        if (!e->present() || e->length >= 0)
-            continue;
-        qint64 end = m_size;
-        for (const TEntry* other : entries) {
-            if (other->present() && other->offset > e->offset)
-                end = std::min(end, other->offset);
-        }
-        e->length = end - e->offset;
-    }
 }
 
 } // namespace tlm::engine

@@ -74,16 +74,10 @@ public:
 
 private:
     QByteArray read(qint64 offset, qint64 length) const;
-    // A JPEG or PNG picture entry reaches to the next entry's start.
-    void settlePictureLengths();
     bool start();
     bool parse();
     bool fail(const QString& cause);
     bool damaged(const QString& cause);
-    bool readIndexNumber(const QString& key, qint64* value);
-    bool readPicture(const QString& key, const QString& what, TEntry* entry);
-    bool readStream(const QString& countKey, const QString& pointerKey, const QString& what,
-                    TEntry* entry);
 
     QString m_path;
     // Read at positions rather than mapped: a file cut short while it is

@@ -22,13 +22,15 @@ bool withinBudget(const TEntry& entry, const QString& what, qint64 width, qint64
     return false;
 }
 
+// A picture held for the whole run counts at the larger of its decoded
+// size and `drawn`, the size it is stretched to and then held at.
 bool decode(const TContainer& container, const TEntry& entry, const QString& what, QImage* image,
-            QString* error, TPictureBudget* budget, bool keepAlpha = false)
+            QString* error, TPictureBudget* budget, bool keepAlpha = false, QSize drawn = {})
 {
     TStoredPicture picture;
     if (!readPicture(container, entry, what, &picture, error))
         return false;
-    const QSize held = picture.heldSize();
+    const QSize held = TPictureBudget::heldAtDrawn(picture.heldSize(), drawn);
     return withinBudget(entry, what, held.width(), held.height(), Held::WholeRun, error, budget) &&
            decodePicture(picture, entry, what, image, error, {}, keepAlpha);
 }
@@ -70,28 +72,28 @@ bool loadEngineDesign(const TContainer& container, TEngineDesign* design, QStrin
                 &design->configBitmap, error, &budget))
         return false;
     if (container.logo().present()) {
+        // The Image page stretches the logo (and the mask with it) to the
+        // chosen size; the engine draws what the page showed.
+        const QSize chosen =
+            m.ImageWidth > 0 && m.ImageHeight > 0 ? QSize(m.ImageWidth, m.ImageHeight) : QSize();
+        if (qint64(chosen.width()) * chosen.height() > TBmpFile::kMaxDecodePixels) {
+            *error = QStringLiteral("damaged screensaver container: the logo size %1 x %2 is "
+                                    "too large")
+                         .arg(chosen.width())
+                         .arg(chosen.height());
+            return false;
+        }
         QImage logo;
         // A logo's alpha shows unless a mask is chosen, which then decides.
         if (!decode(container, container.logo(), QStringLiteral("the logo"), &logo, error, &budget,
-                    !container.mask().present()))
+                    !container.mask().present(), chosen))
             return false;
-        // The Image page stretches the logo (and the mask with it) to the
-        // chosen size; the engine draws what the page showed.
-        const QSize size = m.ImageWidth > 0 && m.ImageHeight > 0
-                               ? QSize(m.ImageWidth, m.ImageHeight)
-                               : logo.size();
-        if (qint64(size.width()) * size.height() > TBmpFile::kMaxDecodePixels) {
-            *error = QStringLiteral("damaged screensaver container: the logo size %1 x %2 is "
-                                    "too large")
-                         .arg(size.width())
-                         .arg(size.height());
-            return false;
-        }
+        const QSize size = chosen.isEmpty() ? logo.size() : chosen;
         design->logo = TPicture(logo.size() == size ? logo : stretched(logo, size));
         if (container.mask().present()) {
             QImage mask;
             if (!decode(container, container.mask(), QStringLiteral("the mask"), &mask, error,
-                        &budget))
+                        &budget, false, size))
                 return false;
             design->mask = TPicture(mask.size() == size ? mask : stretched(mask, size));
             design->hasMask = true;

@@ -10,14 +10,15 @@
 #include "engine/soundtrack.h"
 #include "media/clipplayer.h"
 #include "platform/errors.h"
+#include "scenecore/inputrule.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineF>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -47,8 +48,6 @@ extern "C" void onStopSignal(int signal)
     }
 }
 
-// Full screen ends on a mouse move of more than this many pixels.
-constexpr double kMouseSlack = 10.0;
 void warn(const QString& message)
 {
     std::fprintf(stderr, "tessaloom-engine: %s\n", qPrintable(message));
@@ -98,9 +97,19 @@ TEngineRun::TEngineRun(const TContainer& container, const TEngineDesign& design,
 {
     if (g_stopPipe[0] >= 0) {
         auto* stop = new QSocketNotifier(g_stopPipe[0], QSocketNotifier::Read, this);
-        connect(stop, &QSocketNotifier::activated, this, &TEngineRun::finish);
+        connect(stop, &QSocketNotifier::activated, this, [this] { finishBy("signal"); });
     }
     connect(&m_hostTimer, &QTimer::timeout, this, &TEngineRun::watchHost);
+    m_exitTimer.setSingleShot(true);
+    connect(&m_exitTimer, &QTimer::timeout, this, [this] { finishBy("time"); });
+    connect(&m_shownTimer, &QTimer::timeout, this, [this] {
+        for (const auto& w : m_windows)
+            if (!w->windowHandle() || !w->windowHandle()->isExposed())
+                return;
+        m_shownTimer.stop();
+        std::printf("running\n");
+        std::fflush(stdout);
+    });
 }
 
 TEngineRun::~TEngineRun()
@@ -139,6 +148,10 @@ bool TEngineRun::start(QString* error)
             *error = QStringLiteral("no screen to show the screensaver on");
             return false;
         }
+        // A move counts from where the pointer was when full screen began,
+        // so that moves merged into one event still end it.
+        m_mousePos = QCursor::pos();
+        m_haveMousePos = true;
         qApp->installEventFilter(this);
         break;
     }
@@ -187,6 +200,10 @@ bool TEngineRun::start(QString* error)
     // A stop signal that came before ends the run as soon as its loop runs.
     if (!stopRequested())
         m_pacer.start();
+    if (m_options.exitAfterMs > 0) {
+        m_exitTimer.start(int(m_options.exitAfterMs));
+        m_shownTimer.start(10);
+    }
     return true;
 }
 
@@ -217,8 +234,11 @@ void TEngineRun::startMedia()
                               source.length, source.bytes,
                               QFileInfo(m.Audio[j].AudioFile).fileName()});
         }
+        m_trackStarts.assign(tracks.size(), 0);
         m_sound = std::make_unique<TSoundtrack>(std::move(tracks));
         m_sound->saverName = QFileInfo(m_container.path()).fileName();
+        connect(m_sound.get(), &TSoundtrack::trackStarted, this,
+                [this](int index) { ++m_trackStarts[size_t(index)]; });
         m_sound->start();
     }
 }
@@ -227,7 +247,7 @@ void TEngineRun::watchHost()
 {
     const THostState state = queryHostWindow(m_options.windowId);
     if (!state.exists) {
-        finish();
+        finishBy("window gone");
         return;
     }
     if (state.size.isValid() && !state.size.isEmpty() && !m_windows.empty() &&
@@ -235,10 +255,23 @@ void TEngineRun::watchHost()
         m_windows.front()->setGeometry(QRect(QPoint(0, 0), state.size));
 }
 
+void TEngineRun::finishBy(const char* reason)
+{
+    if (!m_finished && m_options.exitAfterMs > 0) {
+        for (size_t j = 0; j < m_trackStarts.size(); ++j)
+            std::printf("track %zu started %d\n", j, m_trackStarts[j]);
+        std::printf("ended by %s\n", reason);
+        std::fflush(stdout);
+    }
+    finish();
+}
+
 void TEngineRun::finish()
 {
     if (m_finished)
         return;
+    m_exitTimer.stop();
+    m_shownTimer.stop();
     m_finished = true;
     m_pacer.stop();
     m_hostTimer.stop();
@@ -259,16 +292,19 @@ bool TEngineRun::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
+        finishBy("key");
+        return true;
     case QEvent::MouseButtonPress:
-        finish();
+        finishBy("click");
         return true;
     case QEvent::MouseMove: {
         const QPointF pos = static_cast<QMouseEvent*>(event)->globalPosition();
         if (!m_haveMousePos) {
             m_haveMousePos = true;
             m_mousePos = pos;
-        } else if (QLineF(m_mousePos, pos).length() > kMouseSlack) {
-            finish();
+        } else if (scene::pointerMoveEnds(qRound64(pos.x() - m_mousePos.x()),
+                                          qRound64(pos.y() - m_mousePos.y()))) {
+            finishBy("mouse move");
         }
         break;
     }

@@ -52,6 +52,9 @@ private:
     void startMedia();
     void watchHost();
     void finish();
+    // Ends the run, saying why on standard output when it was started with
+    // a time to end after (for tests, as the Windows engine does).
+    void finishBy(const char* reason);
 
     const TContainer& m_container;
     const TEngineDesign& m_design;
@@ -62,6 +65,12 @@ private:
     std::unique_ptr<TSoundtrack> m_sound;
     TFramePacer m_pacer;
     QTimer m_hostTimer;
+    QTimer m_exitTimer;
+    // Says "running" once every window is on screen, so that input sent
+    // after it reaches them.
+    QTimer m_shownTimer;
+    // How often each track started, for the report of a timed run.
+    std::vector<int> m_trackStarts;
     bool m_finished = false;
     bool m_haveMousePos = false;
     QPointF m_mousePos;

@@ -1,6 +1,7 @@
 #include "engine/idlelock.h"
 
-#include <QDir>
+#include "platform/idlewatcherlock.h"
+
 #include <QFile>
 #include <QThread>
 
@@ -37,10 +38,7 @@ TIdleLock::~TIdleLock()
 
 QString TIdleLock::path()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists())
-        return QDir(runtime).filePath(QStringLiteral("tessaloom-on-idle.lock"));
-    return QDir::temp().filePath(QStringLiteral("tessaloom-on-idle-%1.lock").arg(::getuid()));
+    return idleWatcherLockPath();
 }
 
 bool TIdleLock::acquire(QString* error)

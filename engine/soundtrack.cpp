@@ -3,8 +3,10 @@
 #include "media/audiooutput.h"
 #include "media/soundplayer.h"
 #include "platform/errors.h"
+#include "scenecore/playlist.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace tlm::engine {
@@ -97,8 +99,8 @@ void TSoundtrack::onCompleted()
         sayCannotPlay(m_current, m_player->errorString());
     }
     Q_EMIT trackEnded(m_current);
-    const int seconds = std::max(0, m_tracks[size_t(m_current)].silenceSeconds);
-    m_silence.start(std::min(seconds, 24 * 3600) * 1000);
+    m_silence.start(
+        std::chrono::milliseconds(scene::trackPauseMs(m_tracks[size_t(m_current)].silenceSeconds)));
 }
 
 } // namespace tlm::engine

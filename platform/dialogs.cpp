@@ -1,6 +1,6 @@
 #include "platform/dialogs.h"
 
-#include "platform/qtdialogs.h"
+#include "platform/consoledialogs.h"
 
 #include <QStringList>
 
@@ -18,7 +18,7 @@ Dialogs& dialogs()
 {
     auto& impl = current();
     if (!impl)
-        impl = std::make_unique<QtDialogs>();
+        impl = std::make_unique<ConsoleDialogs>();
     return *impl;
 }
 

@@ -40,7 +40,9 @@ public:
     virtual QString runFileDialog(const FileDialogRequest& request) = 0;
 };
 
-// The implementation in force; the Qt one unless another was installed.
+// The implementation in force: the console's (ConsoleDialogs) unless another
+// was installed. Programs with windows install the desktop's (QtDialogs) as
+// they start, so that programs without them link no widgets.
 Dialogs& dialogs();
 // Installs an implementation and returns the previous one.
 std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> impl);

@@ -5,15 +5,21 @@
 
 namespace tlm {
 
-QString systemDirectory()
+QString systemDirectoryPath()
 {
     QString dir = qEnvironmentVariable("TESSALOOM_SYSTEM_DIR");
     if (dir.isEmpty())
         dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (dir.isEmpty())
         dir = QDir::homePath() + QStringLiteral("/.local/share/tessaloom");
-    QDir().mkpath(dir);
     return QDir::cleanPath(dir);
+}
+
+QString systemDirectory()
+{
+    const QString dir = systemDirectoryPath();
+    QDir().mkpath(dir);
+    return dir;
 }
 
 QString systemFilePath(const QString& fileName)

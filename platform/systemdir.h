@@ -9,6 +9,9 @@ namespace tlm {
 // live. TESSALOOM_SYSTEM_DIR overrides it (tests, portable setups); otherwise
 // it is the per-user data folder. Created when first asked for.
 QString systemDirectory();
+// The same folder, not created: for a program that must check where it
+// writes before it makes anything there (the setup program).
+QString systemDirectoryPath();
 
 // systemDirectory() joined with a bare file name, using the native separator
 // rule of the platform (a "\" on Windows, "/" elsewhere).

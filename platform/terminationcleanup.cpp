@@ -29,6 +29,8 @@ struct Cleanups {
 // Set once a signal's clean-ups start: the program then ends by the signal,
 // and a thread that would end it otherwise meanwhile waits for that.
 std::atomic<bool> g_ending{false};
+// Set once a thread waits for the signals (they are blocked everywhere else).
+std::atomic<bool> g_watching{false};
 
 Cleanups& cleanups()
 {
@@ -81,6 +83,7 @@ void endBySignalAfterCleanup()
     std::call_once(once, [] {
         const sigset_t set = endingSignals();
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
+        g_watching = true;
         // A build that fails because its files were just removed must not
         // end with its own status before the signal ends it.
         std::atexit([] {
@@ -94,6 +97,24 @@ void endBySignalAfterCleanup()
             cleanUpAndEnd(signal);
         }).detach();
     });
+#endif
+}
+
+EndingSignalsUnblocked::EndingSignalsUnblocked()
+{
+#ifdef Q_OS_UNIX
+    const sigset_t set = endingSignals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+#endif
+}
+
+EndingSignalsUnblocked::~EndingSignalsUnblocked()
+{
+#ifdef Q_OS_UNIX
+    if (g_watching) {
+        const sigset_t set = endingSignals();
+        pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    }
 #endif
 }
 

@@ -12,6 +12,19 @@ namespace tlm {
 // and taken by one that waits for them.
 void endBySignalAfterCleanup();
 
+// While it lives, those signals are unblocked in the calling thread, so that
+// a process started from it meanwhile does not inherit them blocked and
+// still ends on them (QProcess::startDetached takes no child modifier). A
+// signal that arrives meanwhile ends this program without its clean-ups:
+// start children only where none is needed.
+class EndingSignalsUnblocked {
+public:
+    EndingSignalsUnblocked();
+    ~EndingSignalsUnblocked();
+    EndingSignalsUnblocked(const EndingSignalsUnblocked&) = delete;
+    EndingSignalsUnblocked& operator=(const EndingSignalsUnblocked&) = delete;
+};
+
 // A clean-up for the signals above, until the returned handle is dropped.
 class TerminationCleanup {
 public:

@@ -85,116 +85,69 @@ void TBackgroundLayer::setBgSpeed(int value)
     m_TransitionTimer.setInterval(value);
 }
 
+// ---- The two picture slots ----
+
 void TBackgroundLayer::setBg1Image(const TPicture& value)
 {
-    m_Bg1Holder.setPicture(value);
-    m_Bg1Holder.setAutoSize(m_Bg1AutoSize);
-}
-
-void TBackgroundLayer::setBg1Center(bool value)
-{
-    m_Bg1Center = value;
-    applyBg1Center();
-}
-
-void TBackgroundLayer::applyBg1Center()
-{
-    if (!m_Bg1Center)
-        return;
-    setBg1Left(centredOffset(width(), m_Bg1Width));
-    setBg1Top(centredOffset(height(), m_Bg1Height));
-}
-
-void TBackgroundLayer::setBg1AutoSize(bool value)
-{
-    m_Bg1AutoSize = value;
-    // Whatever was written, the holder takes its picture's size once.
-    m_Bg1Holder.setAutoSize(true);
-    m_Bg1Width = m_Bg1Holder.width();
-    m_Bg1Height = m_Bg1Holder.height();
-    applyBg1Center();
-}
-
-void TBackgroundLayer::setBg1Left(int value)
-{
-    m_Bg1Left = value;
-    m_Bg1Holder.setLeft(value);
-}
-
-void TBackgroundLayer::setBg1Top(int value)
-{
-    m_Bg1Top = value;
-    m_Bg1Holder.setTop(value);
-}
-
-void TBackgroundLayer::setBg1Width(int value)
-{
-    m_Bg1Width = value;
-    m_Bg1Holder.setWidth(value);
-    applyBg1Center();
-}
-
-void TBackgroundLayer::setBg1Height(int value)
-{
-    m_Bg1Height = value;
-    m_Bg1Holder.setHeight(value);
-    applyBg1Center();
+    m_Bg1.holder.setPicture(value);
+    m_Bg1.holder.setAutoSize(m_Bg1.autoSize);
 }
 
 void TBackgroundLayer::setBg2Image(const TPicture& value)
 {
-    m_Bg2Holder.setPicture(value);
-    setBg2AutoSize(m_Bg2AutoSize);
-    applyBg2Center();
+    m_Bg2.holder.setPicture(value);
+    setAutoSize(m_Bg2, m_Bg2.autoSize);
+    applyCenter(m_Bg2);
 }
 
-void TBackgroundLayer::setBg2Center(bool value)
+void TBackgroundLayer::setCenter(TBackgroundSlot& slot, bool value)
 {
-    m_Bg2Center = value;
-    applyBg2Center();
+    slot.center = value;
+    applyCenter(slot);
 }
 
-void TBackgroundLayer::applyBg2Center()
+void TBackgroundLayer::applyCenter(TBackgroundSlot& slot)
 {
-    if (!m_Bg2Center)
+    if (!slot.center)
         return;
-    setBg2Left(centredOffset(width(), m_Bg2Width));
-    setBg2Top(centredOffset(height(), m_Bg2Height));
+    setLeft(slot, centredOffset(width(), slot.width));
+    setTop(slot, centredOffset(height(), slot.height));
 }
 
-void TBackgroundLayer::setBg2AutoSize(bool value)
+void TBackgroundLayer::setAutoSize(TBackgroundSlot& slot, bool value)
 {
-    m_Bg2AutoSize = value;
-    m_Bg2Holder.setAutoSize(true);
-    m_Bg2Width = m_Bg2Holder.width();
-    m_Bg2Height = m_Bg2Holder.height();
-    applyBg2Center();
+    slot.autoSize = value;
+    // Whatever was written, the holder takes its picture's size once.
+    slot.holder.setAutoSize(true);
+    slot.width = slot.holder.width();
+    slot.height = slot.holder.height();
+    applyCenter(slot);
 }
 
-void TBackgroundLayer::setBg2Left(int value)
+void TBackgroundLayer::setLeft(TBackgroundSlot& slot, int value)
 {
-    m_Bg2Left = value;
-    m_Bg2Holder.setLeft(value);
+    slot.left = value;
+    slot.holder.setLeft(value);
 }
 
-void TBackgroundLayer::setBg2Top(int value)
+void TBackgroundLayer::setTop(TBackgroundSlot& slot, int value)
 {
-    m_Bg2Top = value;
-    m_Bg2Holder.setTop(value);
+    slot.top = value;
+    slot.holder.setTop(value);
 }
 
-void TBackgroundLayer::setBg2Width(int value)
+void TBackgroundLayer::setWidth(TBackgroundSlot& slot, int value)
 {
-    m_Bg2Width = value;
-    m_Bg2Holder.setWidth(value);
-    applyBg2Center();
+    slot.width = value;
+    slot.holder.setWidth(value);
+    applyCenter(slot);
 }
 
-void TBackgroundLayer::setBg2Height(int value)
+void TBackgroundLayer::setHeight(TBackgroundSlot& slot, int value)
 {
-    m_Bg2Height = value;
-    m_Bg2Holder.setHeight(value);
-    applyBg2Center();
+    slot.height = value;
+    slot.holder.setHeight(value);
+    applyCenter(slot);
 }
 
 // ---- Drawing ----
@@ -216,24 +169,24 @@ void TBackgroundLayer::fillSwatch()
     m_ColourSwatch.fill(m_BgColor);
 }
 
-void TBackgroundLayer::DrawBackground()
+void TBackgroundLayer::drawSlot(TSurface& surface, const TBackgroundSlot& slot)
 {
-    if (m_Bg1Scale != TPictureScale::AsPlaced) {
-        drawScaledPicture(m_BackgroundSurface, m_ColourSwatch, m_Bg1Holder.picture(), m_Bg1Scale);
+    if (slot.scale != TPictureScale::AsPlaced) {
+        drawScaledPicture(surface, m_ColourSwatch, slot.holder.picture(), slot.scale);
         return;
     }
-    drawPlacedPicture(m_BackgroundSurface, m_ColourSwatch, m_Bg1Holder.picture(), m_Bg1Left,
-                      m_Bg1Top, m_Bg1Width, m_Bg1Height);
+    drawPlacedPicture(surface, m_ColourSwatch, slot.holder.picture(), slot.left, slot.top,
+                      slot.width, slot.height);
+}
+
+void TBackgroundLayer::DrawBackground()
+{
+    drawSlot(m_BackgroundSurface, m_Bg1);
 }
 
 void TBackgroundLayer::DrawNextBackground()
 {
-    if (m_Bg2Scale != TPictureScale::AsPlaced) {
-        drawScaledPicture(m_NextSurface, m_ColourSwatch, m_Bg2Holder.picture(), m_Bg2Scale);
-        return;
-    }
-    drawPlacedPicture(m_NextSurface, m_ColourSwatch, m_Bg2Holder.picture(), m_Bg2Left, m_Bg2Top,
-                      m_Bg2Width, m_Bg2Height);
+    drawSlot(m_NextSurface, m_Bg2);
 }
 
 void TBackgroundLayer::ComposeFrame()
@@ -281,8 +234,8 @@ void TBackgroundLayer::TransitionTick()
 {
     if (m_NeedsInit)
         return;
-    if (transitionStep(m_ActiveEffect, width(), height(), m_WipeX, m_WipeY, m_BackgroundSurface,
-                       m_NextSurface)) {
+    if (transitionStep(wipeKindOfEffect(m_ActiveEffect), width(), height(), m_WipeX, m_WipeY,
+                       m_BackgroundSurface, m_NextSurface)) {
         m_TransitionTimer.setEnabled(false);
         m_BgEnabled = false;
         DoBgTransEnd();

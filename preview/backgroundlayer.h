@@ -95,43 +95,43 @@ public:
     void setBgSpeed(int value);
 
     // Reading a picture gives the holder's picture itself; writing copies.
-    TPicture& Bg1Image() { return m_Bg1Holder.picture(); }
-    const TPicture& Bg1Image() const { return m_Bg1Holder.picture(); }
+    TPicture& Bg1Image() { return m_Bg1.holder.picture(); }
+    const TPicture& Bg1Image() const { return m_Bg1.holder.picture(); }
     void setBg1Image(const TPicture& value);
-    bool Bg1Center() const { return m_Bg1Center; }
-    void setBg1Center(bool value);
-    bool Bg1AutoSize() const { return m_Bg1AutoSize; }
-    void setBg1AutoSize(bool value);
-    int Bg1Left() const { return m_Bg1Left; }
-    void setBg1Left(int value);
-    int Bg1Top() const { return m_Bg1Top; }
-    void setBg1Top(int value);
-    int Bg1Width() const { return m_Bg1Width; }
-    void setBg1Width(int value);
-    int Bg1Height() const { return m_Bg1Height; }
-    void setBg1Height(int value);
+    bool Bg1Center() const { return m_Bg1.center; }
+    void setBg1Center(bool value) { setCenter(m_Bg1, value); }
+    bool Bg1AutoSize() const { return m_Bg1.autoSize; }
+    void setBg1AutoSize(bool value) { setAutoSize(m_Bg1, value); }
+    int Bg1Left() const { return m_Bg1.left; }
+    void setBg1Left(int value) { setLeft(m_Bg1, value); }
+    int Bg1Top() const { return m_Bg1.top; }
+    void setBg1Top(int value) { setTop(m_Bg1, value); }
+    int Bg1Width() const { return m_Bg1.width; }
+    void setBg1Width(int value) { setWidth(m_Bg1, value); }
+    int Bg1Height() const { return m_Bg1.height; }
+    void setBg1Height(int value) { setHeight(m_Bg1, value); }
     // Fit or Fill: the picture is drawn whole-scaled and centred in the
     // control instead of at its place and size (both are kept).
-    TPictureScale Bg1Scale() const { return m_Bg1Scale; }
-    void setBg1Scale(TPictureScale value) { m_Bg1Scale = value; }
+    TPictureScale Bg1Scale() const { return m_Bg1.scale; }
+    void setBg1Scale(TPictureScale value) { m_Bg1.scale = value; }
 
-    TPicture& Bg2Image() { return m_Bg2Holder.picture(); }
-    const TPicture& Bg2Image() const { return m_Bg2Holder.picture(); }
+    TPicture& Bg2Image() { return m_Bg2.holder.picture(); }
+    const TPicture& Bg2Image() const { return m_Bg2.holder.picture(); }
     void setBg2Image(const TPicture& value);
-    bool Bg2Center() const { return m_Bg2Center; }
-    void setBg2Center(bool value);
-    bool Bg2AutoSize() const { return m_Bg2AutoSize; }
-    void setBg2AutoSize(bool value);
-    int Bg2Left() const { return m_Bg2Left; }
-    void setBg2Left(int value);
-    int Bg2Top() const { return m_Bg2Top; }
-    void setBg2Top(int value);
-    int Bg2Width() const { return m_Bg2Width; }
-    void setBg2Width(int value);
-    int Bg2Height() const { return m_Bg2Height; }
-    void setBg2Height(int value);
-    TPictureScale Bg2Scale() const { return m_Bg2Scale; }
-    void setBg2Scale(TPictureScale value) { m_Bg2Scale = value; }
+    bool Bg2Center() const { return m_Bg2.center; }
+    void setBg2Center(bool value) { setCenter(m_Bg2, value); }
+    bool Bg2AutoSize() const { return m_Bg2.autoSize; }
+    void setBg2AutoSize(bool value) { setAutoSize(m_Bg2, value); }
+    int Bg2Left() const { return m_Bg2.left; }
+    void setBg2Left(int value) { setLeft(m_Bg2, value); }
+    int Bg2Top() const { return m_Bg2.top; }
+    void setBg2Top(int value) { setTop(m_Bg2, value); }
+    int Bg2Width() const { return m_Bg2.width; }
+    void setBg2Width(int value) { setWidth(m_Bg2, value); }
+    int Bg2Height() const { return m_Bg2.height; }
+    void setBg2Height(int value) { setHeight(m_Bg2, value); }
+    TPictureScale Bg2Scale() const { return m_Bg2.scale; }
+    void setBg2Scale(TPictureScale value) { m_Bg2.scale = value; }
 
     // Raised with the control as sender when a transition ends, inside the
     // tick, after BgEnabled was cleared and before the tick composes.
@@ -157,8 +157,8 @@ public:
     const TSurface& FrameSurface() const { return m_FrameSurface; }
     const TSurface& BackgroundSurface() const { return m_BackgroundSurface; }
     const TSurface& NextSurface() const { return m_NextSurface; }
-    const TPictureHolder& Bg1Holder() const { return m_Bg1Holder; }
-    const TPictureHolder& Bg2Holder() const { return m_Bg2Holder; }
+    const TPictureHolder& Bg1Holder() const { return m_Bg1.holder; }
+    const TPictureHolder& Bg2Holder() const { return m_Bg2.holder; }
     int ActiveEffect() const { return m_ActiveEffect; }
     int WipeX() const { return m_WipeX; }
     int WipeY() const { return m_WipeY; }
@@ -204,8 +204,26 @@ private:
     // Gives the four surfaces the control's size; true when NextSurface changed.
     bool sizeSurfaces();
     void fillSwatch();
-    void applyBg1Center();
-    void applyBg2Center();
+    // One picture slot: the current picture (1) or the next one (2), with
+    // the place and size it is drawn at.
+    struct TBackgroundSlot {
+        TPictureHolder holder;
+        bool center = false;
+        bool autoSize = false;
+        int left = 0;
+        int top = 0;
+        int width = TPictureHolder::kInitialSize;
+        int height = TPictureHolder::kInitialSize;
+        TPictureScale scale = TPictureScale::AsPlaced;
+    };
+    void setCenter(TBackgroundSlot& slot, bool value);
+    void applyCenter(TBackgroundSlot& slot);
+    void setAutoSize(TBackgroundSlot& slot, bool value);
+    void setLeft(TBackgroundSlot& slot, int value);
+    void setTop(TBackgroundSlot& slot, int value);
+    void setWidth(TBackgroundSlot& slot, int value);
+    void setHeight(TBackgroundSlot& slot, int value);
+    void drawSlot(TSurface& surface, const TBackgroundSlot& slot);
     void startTransition();
 
     TLayerVariant m_variant;
@@ -215,20 +233,6 @@ private:
     QColor m_BgColor = QColor(255, 0, 0);
     int m_BgEffect = 0;
     int m_BgSpeed = 100;
-    bool m_Bg1Center = false;
-    bool m_Bg1AutoSize = false;
-    int m_Bg1Left = 0;
-    int m_Bg1Top = 0;
-    int m_Bg1Width = TPictureHolder::kInitialSize;
-    int m_Bg1Height = TPictureHolder::kInitialSize;
-    TPictureScale m_Bg1Scale = TPictureScale::AsPlaced;
-    bool m_Bg2Center = false;
-    bool m_Bg2AutoSize = false;
-    int m_Bg2Left = 0;
-    int m_Bg2Top = 0;
-    int m_Bg2Width = TPictureHolder::kInitialSize;
-    int m_Bg2Height = TPictureHolder::kInitialSize;
-    TPictureScale m_Bg2Scale = TPictureScale::AsPlaced;
     TNotifyEvent m_OnBgTransEnd;
 
     int m_ActiveEffect = 0;
@@ -245,8 +249,8 @@ private:
     TSurface m_FrameSurface;
     TSurface m_BackgroundSurface;
     TSurface m_NextSurface;
-    TPictureHolder m_Bg1Holder;
-    TPictureHolder m_Bg2Holder;
+    TBackgroundSlot m_Bg1;
+    TBackgroundSlot m_Bg2;
     TTimer m_StartupTimer;
     TTimer m_TransitionTimer;
     TTimer m_MotionTimer;

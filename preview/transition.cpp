@@ -9,23 +9,23 @@ QRect transitionRect(int kind, int w, int h, int wipeX, int wipeY, int row)
     const int e = w + h - wipeX;
     const int r = row;
     switch (kind) {
-    case 1:
+    case scene::kCut:
         return edgeRect(0, 0, w, h);
-    case 2:
+    case scene::kLeftToRight:
         return edgeRect(wipeX, 0, wipeX + 2, h);
-    case 3:
+    case scene::kRightToLeft:
         return edgeRect(w - wipeX - 2, 0, w - wipeX, h);
-    case 4:
+    case scene::kTopToBottom:
         return edgeRect(0, wipeY, w, wipeY + 2);
-    case 5:
+    case scene::kBottomToTop:
         return edgeRect(0, h - wipeY - 2, w, h - wipeY);
-    case 6:
+    case scene::kLeftTopToRightBottom:
         return edgeRect(wipeX - r, r, wipeX - r + 2, r + 2);
-    case 7:
+    case scene::kRightBottomToLeftTop:
         return edgeRect(e - r - 2, r, e - r, r + 2);
-    case 8:
+    case scene::kLeftBottomToRightTop:
         return edgeRect(wipeX - r, h - r - 2, wipeX - r + 2, h - r);
-    case 9:
+    case scene::kRightTopToLeftBottom:
         return edgeRect(e - r - 2, h - r - 2, e - r, h - r);
     default:
         return QRect();
@@ -35,18 +35,18 @@ QRect transitionRect(int kind, int w, int h, int wipeX, int wipeY, int row)
 bool transitionEnds(int kind, int w, int h, int wipeX, int wipeY)
 {
     switch (kind) {
-    case 1:
+    case scene::kCut:
         return true;
-    case 2:
-    case 3:
+    case scene::kLeftToRight:
+    case scene::kRightToLeft:
         return wipeX > w;
-    case 4:
-    case 5:
+    case scene::kTopToBottom:
+    case scene::kBottomToTop:
         return wipeY > h;
-    case 6:
-    case 7:
-    case 8:
-    case 9:
+    case scene::kLeftTopToRightBottom:
+    case scene::kRightBottomToLeftTop:
+    case scene::kLeftBottomToRightTop:
+    case scene::kRightTopToLeftBottom:
         return wipeX > w + h;
     default:
         return false;
@@ -57,20 +57,20 @@ long long transitionTickCount(int kind, int w, int h)
 {
     long long limit = 0;
     switch (kind) {
-    case 1:
+    case scene::kCut:
         return 1;
-    case 2:
-    case 3:
+    case scene::kLeftToRight:
+    case scene::kRightToLeft:
         limit = w;
         break;
-    case 4:
-    case 5:
+    case scene::kTopToBottom:
+    case scene::kBottomToTop:
         limit = h;
         break;
-    case 6:
-    case 7:
-    case 8:
-    case 9:
+    case scene::kLeftTopToRightBottom:
+    case scene::kRightBottomToLeftTop:
+    case scene::kLeftBottomToRightTop:
+    case scene::kRightTopToLeftBottom:
         limit = static_cast<long long>(w) + h;
         break;
     default:
@@ -94,9 +94,9 @@ bool transitionStep(int kind, int w, int h, int& wipeX, int& wipeY, TSurface& ba
         const QRect strip = transitionRect(kind, w, h, wipeX, wipeY);
         background.copyRect(strip, next, strip.topLeft(), TCopyMode::SrcCopy);
     }
-    if (kind == 2 || kind == 3 || isDiagonalKind(kind))
+    if (kind == scene::kLeftToRight || kind == scene::kRightToLeft || isDiagonalKind(kind))
         wipeX += kWipeStep;
-    else if (kind == 4 || kind == 5)
+    else if (kind == scene::kTopToBottom || kind == scene::kBottomToTop)
         wipeY += kWipeStep;
     return transitionEnds(kind, w, h, wipeX, wipeY);
 }

@@ -1,5 +1,6 @@
 #include "scenecore/containerindex.h"
 
+#include "formats/containerkeys.h"
 #include "formats/containerlayout.h"
 #include "formats/picturebaseline.h"
 
@@ -262,32 +263,34 @@ bool TReader::run()
     }
     d.maskLoaded = readBool("MaskLoaded");
 
-    d.wizard = m_design.value("Wizard") == "true";
+    d.wizard = m_design.value(container::kPersonalisedKey) == "true";
     for (int k = 0; k < 5; ++k)
-        d.texts[k] = m_design.value(("Text" + std::to_string(k + 1)).c_str());
+        d.texts[k] = m_design.value(container::numberedKey(container::kTextStem, k + 1).c_str());
 
-    if (d.wizard && !readPicture("ConfigBitmap", "the Config bitmap", &d.configBitmap))
+    if (d.wizard && !readPicture(container::kConfigBitmapKey, "the Config bitmap", &d.configBitmap))
         return false;
     if (d.imageScr) {
-        if (!readPicture("ImagePointer", "the logo", &d.logo))
+        if (!readPicture(container::kLogoKey, "the logo", &d.logo))
             return false;
-        if (d.maskLoaded && !readPicture("MaskPointer", "the mask", &d.mask))
+        if (d.maskLoaded && !readPicture(container::kMaskKey, "the mask", &d.mask))
             return false;
     }
     // Sized first: a picture that runs to the next entry is measured in place.
     d.backgroundEntries.assign(d.backgrounds.size(), TEntryPos());
     for (size_t i = 0; i < d.backgrounds.size(); ++i) {
-        if (!readPicture("BgPointer" + std::to_string(i), "background picture " + std::to_string(i),
-                         &d.backgroundEntries[i]))
+        if (!readPicture(container::numberedKey(container::kBackgroundStem, i),
+                         "background picture " + std::to_string(i), &d.backgroundEntries[i]))
             return false;
     }
-    if (d.videoScr && !readStream("VideoCount", "VideoPointer", "the video", &d.video))
+    if (d.videoScr &&
+        !readStream(container::kVideoLengthKey, container::kVideoKey, "the video", &d.video))
         return false;
     d.trackEntries.clear();
     for (size_t j = 0; j < d.audioFiles.size(); ++j) {
         TEntryPos e;
         const std::string n = std::to_string(j);
-        if (!readStream("AudioCount" + n, "AudioPointer" + n, "sound file " + n, &e))
+        if (!readStream(container::kTrackLengthStem + n, container::kTrackStem + n,
+                        "sound file " + n, &e))
             return false;
         d.trackEntries.push_back(e);
     }

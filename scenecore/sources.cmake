@@ -10,4 +10,9 @@ set(TESSALOOM_SCENECORE_SOURCES
   bitfields.cpp
   alpha.cpp
   pacing.cpp
+  engineargs.cpp
+  inputrule.cpp
+  playlist.cpp
+  soundkind.cpp
+  bmplayout.cpp
 )

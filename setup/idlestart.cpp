@@ -1,12 +1,17 @@
 #include "setup/idlestart.h"
 
 #include "platform/errors.h"
+#include "platform/idlewatcherlock.h"
+#include "platform/terminationcleanup.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
+#include <QThread>
+
+#include <signal.h>
 
 namespace tlm {
 
@@ -80,6 +85,9 @@ void installIdleStart(const QString& saverPath, const QString& title, int minute
                          .arg(path, out.errorString()));
     if (qEnvironmentVariableIsSet("TESSALOOM_SETUP_NO_IDLE_START"))
         return;
+    // This program blocks the signals that end it; the watcher must end on
+    // them (a newer watcher or an uninstall sends SIGTERM).
+    const EndingSignalsUnblocked unblocked;
     QProcess::startDetached(saverPath, {QStringLiteral("--on-idle"), QString::number(minutes)});
 }
 
@@ -94,6 +102,18 @@ bool removeIdleStart(const QString& saverPath)
     if (!exec.startsWith(desktopExecArgument(saverPath) + ' '))
         return false;
     return QFile::remove(path);
+}
+
+qint64 endIdleWatcher(const QString& saverPath)
+{
+    const qint64 watcher = idleWatcherLockHolder();
+    if (!watcher || !processNamesProgram(watcher, saverPath) || ::kill(pid_t(watcher), SIGTERM))
+        return 0;
+    // The watcher ends its screensaver first; it has let go once the lock
+    // is free (or another watcher holds it).
+    for (int waited = 0; waited < 5000 && idleWatcherLockHolder() == watcher; waited += 50)
+        QThread::msleep(50);
+    return watcher;
 }
 
 } // namespace tlm

@@ -25,5 +25,9 @@ QByteArray idleAutostartEntry(const QString& saverPath, const QString& title, in
 void installIdleStart(const QString& saverPath, const QString& title, int minutes);
 // Removes the entry when it starts the saver at `saverPath`; true when it did.
 bool removeIdleStart(const QString& saverPath);
+// Ends the running idle watcher (SIGTERM, then a few seconds to let go of
+// its lock) when it watches for the saver at `saverPath`; its process ID
+// when it did, else 0. A watcher of another saver is left alone.
+qint64 endIdleWatcher(const QString& saverPath);
 
 } // namespace tlm

@@ -1,9 +1,9 @@
 #include "setup/setupform.h"
 
-#include "platform/consoledialogs.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/qtdialogs.h"
 #include "platform/systemdir.h"
 #include "setup/idlestart.h"
 #include "setup/ownlibrary.h"
@@ -336,12 +336,12 @@ int runSetup(int argc, char** argv, const QString& packagePath)
     // The designer's name, so the system folder is the designer's.
     QCoreApplication::setApplicationName(QStringLiteral("tessaloom"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TESSALOOM_VERSION));
-    if (quiet)
-        setDialogs(std::make_unique<ConsoleDialogs>());
+    if (!quiet)
+        setDialogs(std::make_unique<QtDialogs>());
 
     try {
         if (!uninstallName.isEmpty()) {
-            const QStringList removed = uninstallScreensaver(systemDirectory(), uninstallName);
+            const QStringList removed = uninstallScreensaver(systemDirectoryPath(), uninstallName);
             std::printf("%s\n", uninstalledText(screensaverTitle(uninstallName), removed)
                                     .toLocal8Bit()
                                     .constData());
@@ -358,7 +358,7 @@ int runSetup(int argc, char** argv, const QString& packagePath)
                                                            : ownUnzipLibrary(packagePath));
         // Everything is checked before the system folder is even created.
         TInstallPlan plan = planInstall(library, setupPackage.archive());
-        plan.setFolder(systemDirectory());
+        plan.setFolder(systemDirectoryPath());
         if (quiet) {
             runInstall(library, setupPackage.archive(), plan, true);
             const bool listed = xscreensaver && addToXScreenSaver(plan);

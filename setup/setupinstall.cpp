@@ -1,6 +1,8 @@
 #include "setup/setupinstall.h"
 
 #include "platform/errors.h"
+#include "platform/terminationcleanup.h"
+#include "setup/openparts.h"
 #include "setupcore/containercheck.h"
 #include "setupcore/entryname.h"
 #include "setupcore/installflow.h"
@@ -114,6 +116,8 @@ bool runInstall(const TUnzipLibrary& library, QByteArrayView archive, const TIns
         }
     };
     steps.extract = [&](bool replace, std::string* error) {
+        // Ended by SIGTERM or SIGINT meanwhile, the setup leaves no part.
+        const TerminationCleanup parts([&plan] { removeOwnOpenParts(plan.folder, plan.fileName); });
         try {
             return library.extractIfAbsent(archive, plan.index, plan.folder, plan.fileName, 0755,
                                            replace)

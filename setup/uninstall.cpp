@@ -38,6 +38,8 @@ QStringList uninstallScreensaver(const QString& folder, const QString& name)
             removed << QStringLiteral("its entry in %1").arg(settings);
     if (removeIdleStart(plan.target))
         removed << QStringLiteral("its autostart entry %1").arg(idleAutostartPath());
+    if (const qint64 watcher = endIdleWatcher(plan.target))
+        removed << QStringLiteral("its running idle watcher (process %1)").arg(watcher);
     if (ownLink && QFile::remove(link))
         removed << link;
     if (!QFile::remove(plan.target))

@@ -305,19 +305,6 @@ int inflateTo(UnzRequest* r, Sink fd, const UnzEntry& entry, const unsigned char
 // NAME, unchanged for a minute and locked by no installer.
 constexpr time_t kStalePartAge = 60;
 
-bool isPartOf(const char* file, const char* name)
-{
-    const size_t n = strlen(name);
-    const size_t length = strlen(file);
-    if (length != 1 + n + 1 + 8 + 5 || file[0] != '.' || memcmp(file + 1, name, n) != 0 ||
-        file[1 + n] != '.' || memcmp(file + length - 5, ".part", 5) != 0)
-        return false;
-    for (size_t i = 2 + n; i < 2 + n + 8; ++i)
-        if (!((file[i] >= '0' && file[i] <= '9') || (file[i] >= 'a' && file[i] <= 'f')))
-            return false;
-    return true;
-}
-
 void removeStaleParts(const char* folder, const char* name)
 {
     DIR* dir = opendir(folder);
@@ -326,7 +313,7 @@ void removeStaleParts(const char* folder, const char* name)
     const int dfd = dirfd(dir);
     const time_t now = time(nullptr);
     while (const dirent* e = readdir(dir)) {
-        if (!isPartOf(e->d_name, name))
+        if (!tlm::setupcore::isPartFileOf(e->d_name, name))
             continue;
         const int fd = openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)

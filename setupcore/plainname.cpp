@@ -148,4 +148,27 @@ TNameCheck checkFileName(const char* utf8, size_t length, SetupSystem system, si
     return fault(NameFault::None, length);
 }
 
+bool isPartFileOf(const char* file, const char* name)
+{
+    size_t n = 0;
+    while (name[n])
+        ++n;
+    size_t length = 0;
+    while (file[length])
+        ++length;
+    if (length != 1 + n + 1 + 8 + 5 || file[0] != '.' || file[1 + n] != '.')
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (file[1 + i] != name[i])
+            return false;
+    for (size_t i = 2 + n; i < 2 + n + 8; ++i)
+        if (!((file[i] >= '0' && file[i] <= '9') || (file[i] >= 'a' && file[i] <= 'f')))
+            return false;
+    const char* suffix = ".part";
+    for (size_t i = 0; i < 5; ++i)
+        if (file[length - 5 + i] != suffix[i])
+            return false;
+    return true;
+}
+
 } // namespace tlm::setupcore

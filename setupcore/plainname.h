@@ -44,4 +44,8 @@ struct TNameCheck {
 // characters and device names only Windows reserves.
 TNameCheck checkFileName(const char* utf8, size_t length, SetupSystem system, size_t maxBytes);
 
+// Whether `file` is the temporary file the unzip library writes `name`
+// into before it renames it: ".NAME.XXXXXXXX.part", eight hex digits.
+bool isPartFileOf(const char* file, const char* name);
+
 } // namespace tlm::setupcore

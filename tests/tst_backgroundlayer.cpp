@@ -69,6 +69,8 @@ private Q_SLOTS:
     void leftToRightFrontAtHalfTime();
     void cutEndsOnFirstTickNotDuringWrite();
     void kindZeroNeverEnds();
+    void kindsAreTheCoreKinds_data();
+    void kindsAreTheCoreKinds();
     void writingFalseDoesNotStop();
     void hiddenBackgroundStillAdvances();
     void endHandlerStartsNextTransition();
@@ -221,7 +223,7 @@ void TestBackgroundLayer::transitionRunsToNextSurface()
     if (w > 0)
         QVERIFY2(firstEqual >= ticks - 2, qPrintable(QString::number(firstEqual)));
     QCOMPARE(count, ticks);
-    QCOMPARE(transitionTickCount(kind, w, h), ticks);
+    QCOMPARE(transitionTickCount(wipeKindOfEffect(kind), w, h), ticks);
     QCOMPARE(ends, 1);
     QCOMPARE(sender, c.get());
     QVERIFY(!c->TransitionTimer().enabled());
@@ -259,6 +261,27 @@ void TestBackgroundLayer::cutEndsOnFirstTickNotDuringWrite()
     c->TransitionTimer().Tick();
     QCOMPARE(ends, 1);
     QVERIFY(!c->BgEnabled());
+}
+
+void TestBackgroundLayer::kindsAreTheCoreKinds_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("ticks");
+    QTest::addRow("Cut") << int(scene::kCut) << 1;
+    QTest::addRow("Left to Right") << int(scene::kLeftToRight) << 141;
+    QTest::addRow("Bottom to Top") << int(scene::kBottomToTop) << 97;
+    QTest::addRow("RightTop to LeftBottom") << int(scene::kRightTopToLeftBottom) << 238;
+}
+
+// The preview's wipes and the engines' schedule count the same ticks for
+// the same kind.
+void TestBackgroundLayer::kindsAreTheCoreKinds()
+{
+    QFETCH(int, kind);
+    QFETCH(int, ticks);
+    QCOMPARE(transitionTickCount(kind, 281, 193), ticks);
+    QCOMPARE(scene::previewTransitionTicks(kind, 281, 193), ticks);
+    QCOMPARE(transitionTickCount(scene::kFade, 281, 193), -1);
 }
 
 void TestBackgroundLayer::kindZeroNeverEnds()

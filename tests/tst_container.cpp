@@ -175,6 +175,8 @@ private Q_SLOTS:
     void textBeyondLatin1();
     void picturesWithinWhatTheEngineHolds_data();
     void picturesWithinWhatTheEngineHolds();
+    void logoCountsAtTheSizeItIsDrawn_data();
+    void logoCountsAtTheSizeItIsDrawn();
     void photosFollowThePictureChoice_data();
     void photosFollowThePictureChoice();
     void conversionsShownAndCancellable_data();
@@ -955,6 +957,55 @@ void TestContainer::textBeyondLatin1()
     QVERIFY2(container.openData(file), qPrintable(container.errorMessage()));
     QCOMPARE(container.texts().value(0), text);
     QCOMPARE(container.design().ImageFile, m.ImageFile);
+}
+
+void TestContainer::logoCountsAtTheSizeItIsDrawn_data()
+{
+    QTest::addColumn<int>("side"); // the chosen size, square; 0 for none
+    QTest::addColumn<bool>("withMask");
+    QTest::addColumn<QString>("refused"); // the picture that goes over, or empty
+    QTest::addRow("as stored") << 0 << true << QString();
+    QTest::addRow("stretched, with its mask, within") << 4096 << true << QString();
+    QTest::addRow("stretched to the whole budget, alone") << 8192 << false << QString();
+    QTest::addRow("stretched to the whole budget, with its mask")
+        << 8192 << true << QStringLiteral("Mask picture");
+}
+
+void TestContainer::logoCountsAtTheSizeItIsDrawn()
+{
+    // The engine holds a logo and its mask stretched to the chosen size: the
+    // build counts them so, and refuses what the engine would.
+    QFETCH(int, side);
+    QFETCH(bool, withMask);
+    QFETCH(QString, refused);
+    Bench b;
+    TDesignModel& m = b.form.model();
+    writeFile(b.media("logo.bmp"), makeBmp(40, 30, 8));
+    writeFile(b.media("mask.bmp"), makeBmp(40, 30, 1));
+    m.NoneScr = false;
+    m.ImageScr = true;
+    m.ImageFile = b.media("logo.bmp");
+    m.ImageWidth = side;
+    m.ImageHeight = side;
+    m.MaskFile = b.media("mask.bmp");
+    m.MaskLoaded = withMask;
+    QString message;
+    try {
+        b.form.CreateFileList();
+        b.form.distributePage()->CreateFileA(b.out(), false);
+    } catch (const TError& e) {
+        message = e.message();
+    }
+    if (refused.isEmpty()) {
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        QVERIFY(QFileInfo::exists(b.out()));
+    } else {
+        QVERIFY2(message.startsWith(QStringLiteral("%1 %2 (8192 x 8192 pixels) is more than the "
+                                                   "screensaver can hold")
+                                        .arg(refused, b.media("mask.bmp"))),
+                 qPrintable(message));
+        QVERIFY(!QFileInfo::exists(b.out()));
+    }
 }
 
 void TestContainer::picturesWithinWhatTheEngineHolds_data()

@@ -82,6 +82,9 @@ void TestEngineRun::input()
     EngineOptions options;
     options.mode = fullScreen ? RunMode::FullScreen : RunMode::Window;
     options.mute = true;
+    // Where the pointer is when the run begins: moves count from there.
+    const QPoint start(50, 50);
+    QCursor::setPos(start);
     TEngineRun run(m_container, m_design, options);
     QSignalSpy finished(&run, &TEngineRun::finished);
     QString error;
@@ -95,7 +98,6 @@ void TestEngineRun::input()
     w->advanceTo(1);
     QCOMPARE(w->scene().frame().pixel(w->width() / 2, w->height() / 2), qRgb(255, 0, 0));
 
-    const QPoint start = w->mapToGlobal(QPoint(50, 50));
     if (action == QLatin1String("key")) {
         QTest::keyClick(w, Qt::Key_A);
     } else if (action == QLatin1String("button")) {

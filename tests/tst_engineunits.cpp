@@ -5,6 +5,10 @@
 #include "engine/enginedesign.h"
 #include "engine/enginescene.h"
 #include "engine/schedule.h"
+#include "scenecore/inputrule.h"
+#include "scenecore/playlist.h"
+#include "scenecore/soundkind.h"
+#include "tests/testsupport.h"
 
 #include <QtTest>
 
@@ -20,6 +24,14 @@ private Q_SLOTS:
     void commandLine();
     void commandLineErrors_data();
     void commandLineErrors();
+    void pointerRule_data();
+    void pointerRule();
+    void trackPause_data();
+    void trackPause();
+    void midiSpan_data();
+    void midiSpan();
+    void wavDuration_data();
+    void wavDuration();
     void transitionTicks_data();
     void transitionTicks();
     void schedule_data();
@@ -90,6 +102,8 @@ void TestEngineUnits::commandLine_data()
         << QStringList{"--fps",    "--no-fps", "--delay", "0",       "--install",
                        "--visual", "0x21",     "s.scr",   "--window"}
         << QString() << RunMode::Window << quint64(0) << QString("s.scr");
+    QTest::addRow("--on-idle") << QStringList{"--on-idle", "1440", "s.scr"} << QString()
+                               << RunMode::OnIdle << quint64(0) << QString("s.scr");
     QTest::addRow("visual after the container")
         << QStringList{"/srv/s.scr", "--root", "-visual", "best"} << QString("0x42")
         << RunMode::Embedded << quint64(0x42) << QString("/srv/s.scr");
@@ -129,6 +143,10 @@ void TestEngineUnits::commandLineErrors_data()
     QTest::addRow("-delay without value") << QStringList{"--root", "-delay"};
     QTest::addRow("--visual without value") << QStringList{"--visual"};
     QTest::addRow("-fps with a value is a second container") << QStringList{"a.scr", "-fps", "b"};
+    QTest::addRow("--on-idle without minutes") << QStringList{"--on-idle"};
+    QTest::addRow("--on-idle 0") << QStringList{"--on-idle", "0"};
+    QTest::addRow("--on-idle beyond a day") << QStringList{"--on-idle", "1441"};
+    QTest::addRow("--step beyond 24 days") << QStringList{"--step", "2147483648"};
 }
 
 void TestEngineUnits::commandLineErrors()
@@ -137,6 +155,125 @@ void TestEngineUnits::commandLineErrors()
     const ParsedCommandLine r = parseCommandLine(args);
     QVERIFY(!r.ok);
     QVERIFY(!r.error.isEmpty());
+}
+
+void TestEngineUnits::pointerRule_data()
+{
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<int>("dy");
+    QTest::addColumn<bool>("ends");
+    QTest::addRow("(8, 8)") << 8 << 8 << true;
+    QTest::addRow("(11, 0)") << 11 << 0 << true;
+    QTest::addRow("(-11, 0)") << -11 << 0 << true;
+    QTest::addRow("(6, 8): exactly 10") << 6 << 8 << false;
+    QTest::addRow("(0, -10)") << 0 << -10 << false;
+    QTest::addRow("(7, 7)") << 7 << 7 << false;
+    QTest::addRow("(7, 8)") << 7 << 8 << true;
+    QTest::addRow("across a wide desktop") << 30000 << -20000 << true;
+}
+
+void TestEngineUnits::pointerRule()
+{
+    QFETCH(int, dx);
+    QFETCH(int, dy);
+    QFETCH(bool, ends);
+    QCOMPARE(tlm::scene::pointerMoveEnds(dx, dy), ends);
+}
+
+void TestEngineUnits::trackPause_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<qint64>("ms");
+    QTest::addRow("none") << qint64(0) << qint64(0);
+    QTest::addRow("negative") << qint64(-3) << qint64(0);
+    QTest::addRow("ten seconds") << qint64(10) << qint64(10000);
+    QTest::addRow("a day") << qint64(86400) << qint64(86400000);
+    QTest::addRow("beyond 32 bits in ms") << qint64(4294968) << qint64(86400000);
+    QTest::addRow("the largest int") << qint64(2147483647) << qint64(86400000);
+}
+
+void TestEngineUnits::trackPause()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(qint64, ms);
+    QCOMPARE(tlm::scene::trackPauseMs(seconds), ms);
+}
+
+void TestEngineUnits::midiSpan_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("midi");
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<qint64>("length");
+    const QByteArray smf = tlm::test::makeMidi(1);
+    const auto riff = [&](const QByteArray& chunks) {
+        QByteArray b("RIFF");
+        tlm::test::appendLe32(b, quint32(4 + chunks.size()));
+        return b + "RMID" + chunks;
+    };
+    const auto chunk = [](const char* id, const QByteArray& body) {
+        QByteArray b(id);
+        tlm::test::appendLe32(b, quint32(body.size()));
+        return b + body + (body.size() & 1 ? QByteArray(1, '\0') : QByteArray());
+    };
+    QTest::addRow("a MIDI file") << smf << true << qint64(0) << qint64(smf.size());
+    QTest::addRow("RMID") << riff(chunk("data", smf)) << true << qint64(20) << qint64(smf.size());
+    QTest::addRow("RMID, a list chunk first") << riff(chunk("LIST", "INFOabc") + chunk("data", smf))
+                                              << true << qint64(20 + 16) << qint64(smf.size());
+    QTest::addRow("RMID, data cut short")
+        << riff(chunk("data", smf)).left(20 + 10) << true << qint64(20) << qint64(10);
+    QTest::addRow("RMID without a data chunk")
+        << riff(chunk("LIST", "INFO")) << false << qint64(0) << qint64(0);
+    QTest::addRow("RMID whose data is no MIDI file")
+        << riff(chunk("data", "RIFFWAVE")) << false << qint64(0) << qint64(0);
+    QTest::addRow("RMID, a chunk longer than the file")
+        << riff(QByteArray("LIST\xff\xff\xff\x7f", 8)) << false << qint64(0) << qint64(0);
+    QTest::addRow("a WAV file") << tlm::test::makeWav(10) << false << qint64(0) << qint64(0);
+    QTest::addRow("nothing") << QByteArray() << false << qint64(0) << qint64(0);
+}
+
+void TestEngineUnits::midiSpan()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, midi);
+    QFETCH(qint64, offset);
+    QFETCH(qint64, length);
+    size_t at = 0;
+    size_t n = 0;
+    QCOMPARE(tlm::scene::midiFileSpan(bytes.constData(), size_t(bytes.size()), &at, &n), midi);
+    QCOMPARE(tlm::scene::isMidi(bytes.constData(), size_t(bytes.size())), midi);
+    if (midi) {
+        QCOMPARE(qint64(at), offset);
+        QCOMPARE(qint64(n), length);
+        QCOMPARE(bytes.mid(qsizetype(at), 4), QByteArray("MThd"));
+    }
+    QCOMPARE(tlm::scene::isWave(bytes.constData(), size_t(bytes.size())),
+             bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WAVE");
+}
+
+void TestEngineUnits::wavDuration_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("ms");
+    // 16-bit mono at 22050 Hz: 44100 bytes a second after a 44-byte header.
+    const QByteArray second = tlm::test::makeWav(1000);
+    QTest::addRow("a second") << second << qint64(1000);
+    QTest::addRow("a fifth of a second") << tlm::test::makeWav(200) << qint64(200);
+    // Whole milliseconds, rounded down: 5512 samples are 249.97 ms.
+    QTest::addRow("a quarter second, rounded down") << tlm::test::makeWav(250) << qint64(249);
+    QTest::addRow("cut after half its sound") << second.left(44 + 22050) << qint64(500);
+    QTest::addRow("cut inside its header") << second.left(30) << qint64(-1);
+    QByteArray noFormat = second;
+    noFormat.replace(12, 4, "junk");
+    QTest::addRow("no format chunk") << noFormat << qint64(-1);
+    QTest::addRow("a MIDI file") << tlm::test::makeMidi(1) << qint64(-1);
+}
+
+void TestEngineUnits::wavDuration()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, ms);
+    QCOMPARE(tlm::scene::wavDurationMs(bytes.constData(), size_t(bytes.size())), ms);
 }
 
 void TestEngineUnits::transitionTicks_data()

@@ -8,6 +8,7 @@
 
 #include "engine/commandline.h"
 #include "engine/waylandidle.h"
+#include "platform/idlewatcherlock.h"
 #include "tests/sessionfixture.h"
 
 #include <QDBusConnection>
@@ -51,17 +52,7 @@ Q_SIGNALS:
 // The process holding the watcher's lock in `runtime`, or 0.
 pid_t lockHolder(const QString& runtime)
 {
-    const QByteArray path = QFile::encodeName(runtime + QStringLiteral("/tessaloom-on-idle.lock"));
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    struct flock lock;
-    std::memset(&lock, 0, sizeof lock);
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    const bool asked = ::fcntl(fd, F_GETLK, &lock) == 0;
-    ::close(fd);
-    return asked && lock.l_type != F_UNLCK ? lock.l_pid : 0;
+    return pid_t(idleWatcherLockHolder(runtime + QStringLiteral("/tessaloom-on-idle.lock")));
 }
 
 // The processes `pid` started.

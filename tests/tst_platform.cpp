@@ -1,4 +1,5 @@
 // Our layer over the OS and the rules of when the controls' handlers run.
+#include "platform/consoledialogs.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/errorreport.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -34,6 +36,7 @@ private Q_SLOTS:
     void filterTranslation_data();
     void filterTranslation();
     void systemDirectoryFollowsEnvironment();
+    void dialogsWithoutWindowsAreTheConsoles();
     void installFolderFromSettingOrBundle();
 };
 
@@ -200,9 +203,25 @@ void TestPlatform::systemDirectoryFollowsEnvironment()
     test::TestEnvironment env;
     const QString dir = env.path() + QStringLiteral("/fresh/system");
     qputenv("TESSALOOM_SYSTEM_DIR", dir.toLocal8Bit());
+    // Only the path: nothing is made until the folder is asked for.
+    QCOMPARE(systemDirectoryPath(), dir);
+    QVERIFY(!QFileInfo::exists(env.path() + QStringLiteral("/fresh")));
     QCOMPARE(systemDirectory(), dir);
     QVERIFY(QDir(dir).exists());
     QCOMPARE(systemFilePath(QStringLiteral("tlm2.ini")), dir + QStringLiteral("/tlm2.ini"));
+}
+
+// A program that installs no dialogs (the command line, a quiet setup) gets
+// the console's: boxes on standard error, questions answered No.
+void TestPlatform::dialogsWithoutWindowsAreTheConsoles()
+{
+    std::unique_ptr<Dialogs> installed = setDialogs(nullptr);
+    const auto restore = qScopeGuard([&installed] { setDialogs(std::move(installed)); });
+    auto* console = dynamic_cast<ConsoleDialogs*>(&dialogs());
+    QVERIFY(console);
+    QVERIFY(!askYesNo(QStringLiteral("Replace the screensaver?")));
+    errorBox(QStringLiteral("It failed."));
+    QCOMPARE(console->messageCount(), 2);
 }
 
 void TestPlatform::installFolderFromSettingOrBundle()

@@ -7,6 +7,7 @@
 #include "platform/bundledfiles.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/idlewatcherlock.h"
 #include "platform/installdir.h"
 #include "platform/setupname.h"
 #include "setup/idlestart.h"
@@ -14,12 +15,15 @@
 #include "setup/setuppackage.h"
 #include "setup/uninstall.h"
 #include "setup/xscreensaverlist.h"
+#include "setupcore/containercheck.h"
 #include "tests/containerfixture.h"
 #include "tests/scripteddialogs.h"
+#include "tests/sessionfixture.h"
 #include "tests/testsupport.h"
 #include "tests/zipfixture.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -35,6 +39,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTextDocument>
+#include <QThread>
 #include <QtEndian>
 #include <QtTest>
 
@@ -42,6 +47,7 @@
 
 #include <sys/file.h>
 
+#include <csignal>
 #include <grp.h>
 #include <pwd.h>
 #include <stdlib.h>
@@ -122,6 +128,18 @@ QStringList entriesOf(const QString& folder)
                                                QDir::NoDotAndDotDot);
     names.sort(Qt::CaseSensitive);
     return names;
+}
+
+// Whether process `pid` runs (a process that ended and was not yet reaped
+// does not).
+bool running(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype state = line.lastIndexOf(')') + 2;
+    return state < line.size() && line.at(state) != 'Z' && line.at(state) != 'X';
 }
 
 struct Run {
@@ -350,28 +368,12 @@ private:
     // Runs a package file as the program it is, with the system directory
     // and home folder of this test.
     Run runPackage(const QByteArray& package, const QStringList& args,
-                   const QString& systemDir = {})
+                   const QString& systemDir = {},
+                   const QProcessEnvironment& base = QProcessEnvironment::systemEnvironment())
     {
-        const QString path = m_env->file(QStringLiteral("Setup.exe"));
-        QFile::remove(path);
-        if (!writeFile(path, package))
-            return {};
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TESSALOOM_SYSTEM_DIR"),
-                           systemDir.isEmpty() ? m_env->systemDir() : systemDir);
-        if (systemDir == QLatin1String("-")) // the per-user rule, under this test's home
-            environment.remove(QStringLiteral("TESSALOOM_SYSTEM_DIR"));
-        environment.remove(QStringLiteral("XDG_DATA_HOME"));
-        environment.insert(QStringLiteral("HOME"), m_home);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process.setProcessEnvironment(environment);
-        if (setupProgramFits())
-            process.start(path, args);
-        else
-            process.start(bundledDataDirectory() + QStringLiteral("/setup.exe"),
-                          args + QStringList{QStringLiteral("--package"), path});
+        if (!startPackage(process, package, args, systemDir, base))
+            return {};
         if (!process.waitForFinished(120000)) {
             process.kill();
             process.waitForFinished();
@@ -381,6 +383,35 @@ private:
         run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
         run.err = QString::fromLocal8Bit(process.readAllStandardError());
         return run;
+    }
+
+    // Starts the package as runPackage() runs it; false when it can't be
+    // written.
+    bool startPackage(QProcess& process, const QByteArray& package, const QStringList& args,
+                      const QString& systemDir = {},
+                      const QProcessEnvironment& base = QProcessEnvironment::systemEnvironment())
+    {
+        const QString path = m_env->file(QStringLiteral("Setup.exe"));
+        QFile::remove(path);
+        if (!writeFile(path, package))
+            return false;
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+        QProcessEnvironment environment = base;
+        environment.insert(QStringLiteral("TESSALOOM_SYSTEM_DIR"),
+                           systemDir.isEmpty() ? m_env->systemDir() : systemDir);
+        if (systemDir == QLatin1String("-")) // the per-user rule, under this test's home
+            environment.remove(QStringLiteral("TESSALOOM_SYSTEM_DIR"));
+        environment.remove(QStringLiteral("XDG_DATA_HOME"));
+        environment.insert(QStringLiteral("HOME"), m_home);
+        if (!base.contains(QStringLiteral("QT_QPA_PLATFORM")))
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(environment);
+        if (setupProgramFits())
+            process.start(path, args);
+        else
+            process.start(bundledDataDirectory() + QStringLiteral("/setup.exe"),
+                          args + QStringList{QStringLiteral("--package"), path});
+        return process.waitForStarted(30000);
     }
 
 private Q_SLOTS:
@@ -792,7 +823,8 @@ private Q_SLOTS:
                                                  "(noexec)")),
                  qPrintable(run.err));
         QVERIFY(run.err.contains(system));
-        QCOMPARE(entriesOf(system), QStringList());
+        // Refused before anything is made: not even the folders on the way.
+        QCOMPARE(entriesOf(mountPoint), QStringList());
         // The same package installs where programs may run.
         const Run elsewhere = runPackage(makePackage(makeZip({{"Saver.scr", makeScreensaver(17)}})),
                                          {QStringLiteral("/q")});
@@ -930,6 +962,55 @@ private Q_SLOTS:
         const Run again = runPackage(package, install);
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
         QVERIFY(state() == installed);
+    }
+
+    void uninstallEndsTheIdleWatcherOfTheSaver()
+    {
+        TXvfbSession x;
+        TLM_SKIP_UNLESS_STARTED(x.start(QSize(640, 480)));
+        // A real watcher, started by the install as it is for a user; its
+        // minutes so long that nothing shows meanwhile.
+        QProcessEnvironment session = x.environment(*m_env);
+        session.insert(QStringLiteral("TESSALOOM_IDLE_SECONDS"), QStringLiteral("3600"));
+        session.insert(QStringLiteral("XDG_CONFIG_HOME"), m_env->file(QStringLiteral("xdg")));
+        session.remove(QStringLiteral("TESSALOOM_SETUP_NO_IDLE_START"));
+        const QString lock = session.value(QStringLiteral("XDG_RUNTIME_DIR")) +
+                             QStringLiteral("/tessaloom-on-idle.lock");
+        qint64 watcher = 0;
+        const auto endWatcher = qScopeGuard([&watcher] {
+            if (watcher && running(watcher))
+                ::kill(pid_t(watcher), SIGKILL);
+        });
+        const QString saver = buildRedSaver(*m_env);
+        if (!setupcore::containerProblem(readFile(saver).toStdString(),
+                                         setupcore::SetupSystem::Linux)
+                 .empty())
+            QSKIP("sanitizer builds make the engine too large for a container the setup installs");
+        const QString nightSky = m_env->systemDir() + QStringLiteral("/Night Sky.scr");
+        const Run installed = runPackage(
+            makePackage(makeZip({{"Night Sky.scr", readFile(saver)}})),
+            {QStringLiteral("/q"), QStringLiteral("--idle"), QStringLiteral("1")}, {}, session);
+        QVERIFY2(installed.exitCode == 0, qPrintable(installed.err));
+        QTRY_VERIFY_WITH_TIMEOUT((watcher = idleWatcherLockHolder(lock)) != 0, 30000);
+        QVERIFY(processNamesProgram(watcher, nightSky));
+
+        // Removing another saver leaves the watcher alone.
+        const QByteArray aurora = makePackage(makeZip({{"Aurora.scr", makeScreensaver(28)}}));
+        QCOMPARE(runPackage(aurora, {QStringLiteral("/q")}, {}, session).exitCode, 0);
+        const Run other = runPackage(
+            aurora, {QStringLiteral("--uninstall"), QStringLiteral("Aurora")}, {}, session);
+        QVERIFY2(other.exitCode == 0, qPrintable(other.err));
+        QVERIFY(running(watcher));
+        QCOMPARE(idleWatcherLockHolder(lock), watcher);
+
+        const Run removed = runPackage(
+            aurora, {QStringLiteral("--uninstall"), QStringLiteral("Night Sky")}, {}, session);
+        QVERIFY2(removed.exitCode == 0, qPrintable(removed.err));
+        QVERIFY2(removed.out.contains(QStringLiteral("idle watcher (process %1)").arg(watcher)),
+                 qPrintable(removed.out));
+        QTRY_VERIFY_WITH_TIMEOUT(!running(watcher), 20000);
+        QCOMPARE(idleWatcherLockHolder(lock), qint64(0));
+        QCOMPARE(entriesOf(m_env->systemDir()), QStringList());
     }
 
     void uninstallRefusesWhatIsNotInstalled_data()
@@ -1072,6 +1153,45 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(QStringLiteral("damaged")), qPrintable(run.err));
         QVERIFY(entriesOf(m_env->systemDir()).isEmpty());
+    }
+
+    void stoppedInstallLeavesNoPart_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addRow("SIGTERM") << int(SIGTERM);
+        QTest::addRow("SIGINT") << int(SIGINT);
+    }
+
+    void stoppedInstallLeavesNoPart()
+    {
+        QFETCH(int, signal);
+        // A screensaver large enough to be stopped while it is written.
+        QByteArray screensaver = makeScreensaver(27);
+        screensaver.append(QByteArray(300 * 1024 * 1024, '\0'));
+        const QByteArray package = makePackage(makeZip({{"Saver.scr", screensaver}}));
+        screensaver.clear();
+        QProcess process;
+        // As a terminal starts it, whatever this test's parent ignores.
+        process.setChildProcessModifier([] {
+            ::signal(SIGINT, SIG_DFL);
+            ::signal(SIGTERM, SIG_DFL);
+        });
+        QVERIFY(startPackage(process, package, {QStringLiteral("/q")}));
+        const QString folder = m_env->systemDir();
+        const auto writing = [&folder] {
+            const QStringList names = entriesOf(folder);
+            return names.size() == 1 && names.first().endsWith(QStringLiteral(".part"));
+        };
+        QDeadlineTimer patience(120000);
+        while (!writing() && !process.waitForFinished(0) && !patience.hasExpired())
+            QThread::usleep(200);
+        QVERIFY2(writing(), "the install ended before it could be stopped");
+        QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+        QVERIFY(process.waitForFinished(60000));
+        // Ended by the signal, as its parent expects, with nothing left.
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(process.exitCode(), signal);
+        QCOMPARE(entriesOf(folder), QStringList());
     }
 
     void quietInstallReplaces()

@@ -416,22 +416,6 @@ QString encodeTone(const TestEnvironment& env, const QString& name, const QStrin
     return r.exitCode == 0 && QFileInfo(path).size() > 0 ? path : QString();
 }
 
-// What `process` writes to standard output until it has written `marker`,
-// has ended, or `ms` milliseconds have gone: a Wine start on a machine busy
-// with other tests can stay silent for a long time.
-QByteArray readUntil(QProcess& process, const QByteArray& marker, int ms = 90000)
-{
-    QByteArray out;
-    const QDeadlineTimer deadline(ms);
-    while (!out.contains(marker) && !deadline.hasExpired()) {
-        if (!process.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, 1000))) &&
-            process.state() != QProcess::Running)
-            break;
-        out += process.readAllStandardOutput();
-    }
-    return out + process.readAllStandardOutput();
-}
-
 // Why a run did not say what was waited for.
 QByteArray silence(QProcess& process, const QByteArray& out)
 {
@@ -1262,7 +1246,7 @@ void TestWindowsEngine::previewNeedsItsWindow()
     QVERIFY2(r.err.contains("the preview window is gone"), r.err.constData());
     const EngineResult bad = m_wine.run(scr, {QStringLiteral("/p")});
     QCOMPARE(bad.exitCode, 2);
-    QVERIFY2(bad.err.contains("/p needs a window handle"), bad.err.constData());
+    QVERIFY2(bad.err.contains("/p needs a window ID"), bad.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestWindowsEngine)

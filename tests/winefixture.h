@@ -6,9 +6,12 @@
 
 #include "tests/enginefixture.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace tlm::test {
 
@@ -170,6 +173,22 @@ private:
     QString m_display;
     bool m_stopped = false;
 };
+
+// What `process` writes to standard output until it has written `marker`,
+// has ended, or `ms` milliseconds have gone: a Wine start on a machine busy
+// with other tests can stay silent for a long time.
+inline QByteArray readUntil(QProcess& process, const QByteArray& marker, int ms = 90000)
+{
+    QByteArray out;
+    const QDeadlineTimer deadline(ms);
+    while (!out.contains(marker) && !deadline.hasExpired()) {
+        if (!process.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, 1000))) &&
+            process.state() != QProcess::Running)
+            break;
+        out += process.readAllStandardOutput();
+    }
+    return out + process.readAllStandardOutput();
+}
 
 // Builds `model` for Windows into `path`: the same design block and index
 // as for Linux, behind the Windows engine.

@@ -45,12 +45,6 @@ TKind soundKind(const std::string& b)
 
 } // namespace
 
-bool isWave(const std::string& bytes)
-{
-    return bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 &&
-           bytes.compare(8, 4, "WAVE") == 0;
-}
-
 bool decodeToWave(const TMediaFoundation& mf, const std::string& bytes, std::string* wav,
                   std::string* error, bool* missingDecoder, const std::atomic<bool>* cancel)
 {

@@ -7,9 +7,6 @@
 
 namespace tlm::win {
 
-// Whether bytes are a RIFF WAVE file, which the system plays as it is.
-bool isWave(const std::string& bytes);
-
 // Decodes a compressed sound file (MP3, AAC in MP4/M4A or ADTS) through
 // Media Foundation into a PCM WAV file image in `wav`. False with `error`
 // when it cannot; `missingDecoder` then says whether the system lacks a

@@ -2,6 +2,7 @@
 
 #include "scenecore/alpha.h"
 #include "scenecore/bitfields.h"
+#include "scenecore/bmplayout.h"
 #include "scenecore/scaling.h"
 
 #include <cstdint>
@@ -112,15 +113,21 @@ bool decodeBmp(const std::string& bytes, std::unique_ptr<TDib>* out, std::string
     long long height = 0;
     int bitCount = 0;
     uint32_t compression = BI_RGB;
+    uint32_t colorsUsed = 0;
     if (headerSize == 12) {
         width = get16(bytes, 18);
         height = get16(bytes, 20);
         bitCount = get16(bytes, 24);
-    } else if (headerSize >= 40 && headerSize <= 124 && bytes.size() >= 14 + headerSize) {
+        if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24)
+            return fail("unsupported bit depth");
+    } else if ((headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 ||
+                headerSize == 124) &&
+               bytes.size() >= 14 + headerSize) {
         width = int32_t(get32(bytes, 18));
         height = int32_t(get32(bytes, 22));
         bitCount = get16(bytes, 28);
         compression = get32(bytes, 30);
+        colorsUsed = get32(bytes, 46);
     } else {
         return fail("unsupported header");
     }
@@ -133,26 +140,55 @@ bool decodeBmp(const std::string& bytes, std::unique_ptr<TDib>* out, std::string
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
         bitCount != 32)
         return fail("unsupported bit depth");
-    if (bitsOffset < 14 + headerSize || bitsOffset > bytes.size())
-        return fail("the pixels lie outside the file");
-    const long long outW = w > 0 && h > 0 ? w : width;
-    const long long outH = w > 0 && h > 0 ? h : rows;
-    if (width * rows > *budget || outW * outH > kMaxPicturePixels)
-        return fail("more than the screensaver can hold in memory");
-    *budget -= width * rows;
-
-    // The header and colour table as stored; the pixels padded with zeros to
-    // what their size asks for, so that a short file cannot be over-read.
-    std::vector<char> info(bytes.begin() + 14, bytes.begin() + bitsOffset);
-    info.resize(info.size() + 16, 0);
+    if ((compression == BI_RLE8 && bitCount != 8) || (compression == BI_RLE4 && bitCount != 4) ||
+        (compression == BI_BITFIELDS && bitCount != 16 && bitCount != 32) ||
+        (height < 0 && (compression == BI_RLE8 || compression == BI_RLE4)))
+        return fail("unsupported compression");
+    // The colour table, then the pixels where the designer's reader finds
+    // them; a file too short for either is refused, never padded.
+    long long colours = bitCount <= 8 ? 1ll << bitCount : 0;
+    if (headerSize != 12 && colorsUsed) {
+        if ((bitCount <= 8 && colorsUsed > uint32_t(colours)) || colorsUsed > (1u << 24))
+            return fail("a colour table larger than its pixels use");
+        colours = colorsUsed;
+    }
+    const long long tableEnd = scene::bmpTableEnd(headerSize, compression, colours);
+    if (tableEnd > static_cast<long long>(bytes.size()))
+        return fail("truncated inside the colour table");
     const bool rle = compression == BI_RLE8 || compression == BI_RLE4;
     const size_t stride = size_t(((width * bitCount + 31) / 32) * 4);
-    const size_t stored = bytes.size() - bitsOffset;
-    const size_t needed = rle ? stored : stride * size_t(rows);
-    std::vector<char> pixels(needed + 4, 0);
-    std::memcpy(pixels.data(), bytes.data() + bitsOffset, stored < needed ? stored : needed);
+    long long start = tableEnd;
+    long long needed = 0;
+    if (rle) {
+        if (bitsOffset >= tableEnd && bitsOffset < bytes.size())
+            start = bitsOffset;
+        needed = static_cast<long long>(bytes.size()) - start;
+        if (needed <= 0)
+            return fail("truncated: no pixel data");
+    } else {
+        const scene::TBmpPixels span = scene::uncompressedPixels(
+            static_cast<long long>(bytes.size()), tableEnd, bitsOffset, width, rows, bitCount);
+        if (!span.ok)
+            return fail("truncated: the file holds fewer pixels than its size asks for");
+        start = span.start;
+        needed = span.bytes;
+    }
+    const long long outW = w > 0 && h > 0 ? w : width;
+    const long long outH = w > 0 && h > 0 ? h : rows;
+    // Held at the larger of its decoded and its drawn size.
+    const long long held = width * rows > outW * outH ? width * rows : outW * outH;
+    if (held > *budget || outW * outH > kMaxPicturePixels)
+        return fail("more than the screensaver can hold in memory");
+    *budget -= held;
+
+    // The header and colour table as stored (with room for GDI to read a
+    // full one); the pixels as stored, with a little slack for RLE's end.
+    std::vector<char> info(bytes.begin() + 14, bytes.begin() + tableEnd);
+    info.resize(info.size() + 16, 0);
+    std::vector<char> pixels(size_t(needed) + 4, 0);
+    std::memcpy(pixels.data(), bytes.data() + start, size_t(needed));
     if (rle && headerSize >= 40) {
-        const uint32_t size = uint32_t(stored);
+        const uint32_t size = uint32_t(needed);
         std::memcpy(info.data() + 20, &size, 4); // biSizeImage: what there is
     }
 

@@ -64,8 +64,8 @@ int runSnapshot(const TContainerFile& file, const TPictures& pictures, const TAr
     if (scene.outOfMemory())
         return complain(L"not enough memory to draw a frame of " + std::to_wstring(args.width) +
                         L" x " + std::to_wstring(args.height));
-    if (!writeBmpFile(scene.frame(), args.snapshotFile))
-        return complain(L"cannot write " + args.snapshotFile);
+    if (!writeBmpFile(scene.frame(), args.snapshotPath))
+        return complain(L"cannot write " + args.snapshotPath);
     return 0;
 }
 
@@ -101,13 +101,19 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     TArguments options;
     std::wstring error;
     if (!parseArguments(args, &options, &error)) {
-        tell(kProgram,
-             error + L"\nUsage: /s | /p HWND | /c[:HWND] | --window | --snapshot MS FILE.bmp "
-                     L"[--size WxH] [--step MS] [CONTAINER]",
+        tell(kProgram, error + L"\n" + fromDesignText(tlm::scene::engineUsage("tessaloom-engine")),
              true);
         return 2;
     }
-    const std::wstring path = options.containerPath.empty() ? ownFilePath() : options.containerPath;
+    if (options.mode == TRunMode::Help) {
+        tell(kProgram, fromDesignText(tlm::scene::engineUsage("tessaloom-engine")), false);
+        return 0;
+    }
+    if (options.mode == TRunMode::Version) {
+        tell(kProgram, versionText(), false);
+        return 0;
+    }
+    const std::wstring path = options.containerFile.empty() ? ownFilePath() : options.containerFile;
     TContainerFile file;
     if (!file.open(path, &error))
         return complain(error);

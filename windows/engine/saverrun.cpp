@@ -4,7 +4,9 @@
 #include "windows/engine/containerfile.h"
 #include "windows/engine/frametimer.h"
 
+#include "scenecore/inputrule.h"
 #include "scenecore/pacing.h"
+#include "scenecore/soundkind.h"
 
 #include <mmsystem.h>
 #include <windowsx.h>
@@ -22,7 +24,6 @@ constexpr wchar_t kWindowClass[] = L"TessaloomScreensaver";
 // window may go: they are looked after between frames.
 constexpr long long kSoundCheckMs = 50;
 constexpr long long kWindowCheckMs = 250;
-constexpr int kMouseSlack = 10;
 
 double nowMs()
 {
@@ -138,8 +139,7 @@ LRESULT TSaverRun::handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             if (!m_haveMouse) {
                 m_haveMouse = true;
                 m_mouse = p;
-            } else if (std::abs(p.x - m_mouse.x) > kMouseSlack ||
-                       std::abs(p.y - m_mouse.y) > kMouseSlack) {
+            } else if (scene::pointerMoveEnds(p.x - m_mouse.x, p.y - m_mouse.y)) {
                 finish(L"mouse move");
             }
             return 0;
@@ -175,7 +175,7 @@ bool TSaverRun::addWindow(const RECT& area, bool primary)
     int y = area.top;
     if (m_args.mode == TRunMode::FullScreen) {
         exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
-    } else if (m_args.mode == TRunMode::Preview) {
+    } else if (m_args.mode == TRunMode::Embedded) {
         style = WS_CHILD;
         parent = HWND(UINT_PTR(m_args.parentWindow));
     } else {
@@ -205,7 +205,7 @@ void TSaverRun::startMedia()
     const scene::TSceneDesign& d = m_file.design();
     const bool needFolder =
         (d.videoScr && d.video.present()) ||
-        (!m_args.mute && m_args.mode != TRunMode::Preview && !d.trackEntries.empty());
+        (!m_args.mute && m_args.mode != TRunMode::Embedded && !d.trackEntries.empty());
     if (needFolder && !m_scratch.create(L"tessaloom-")) {
         writeError(L"tessaloom-engine: no folder for the video and sound files; playing "
                    L"without them");
@@ -217,7 +217,7 @@ void TSaverRun::startMedia()
         if (!m_clip)
             writeError(L"tessaloom-engine: the video cannot be played: " + error);
     }
-    if (m_args.mute || m_args.mode == TRunMode::Preview || d.trackEntries.empty())
+    if (m_args.mute || m_args.mode == TRunMode::Embedded || d.trackEntries.empty())
         return;
     std::vector<TSoundtrack::TTrack> tracks;
     for (size_t j = 0; j < d.trackEntries.size(); ++j) {
@@ -225,9 +225,13 @@ void TSaverRun::startMedia()
         t.bytes = m_file.bytes(d.trackEntries[j]);
         t.silenceSeconds = d.timeBetweenTracks[j];
         t.number = j;
-        if (isMidi(t.bytes)) {
+        size_t midiAt = 0;
+        size_t midiLength = 0;
+        if (scene::midiFileSpan(t.bytes.data(), t.bytes.size(), &midiAt, &midiLength)) {
+            // The sequencer is handed the Standard MIDI File, also when the
+            // track wraps it in an RMID file.
             const std::wstring name = L"track" + std::to_wstring(j) + L".mid";
-            t.midiPath = m_scratch.write(name.c_str(), t.bytes.data(), t.bytes.size());
+            t.midiPath = m_scratch.write(name.c_str(), t.bytes.data() + midiAt, midiLength);
             t.bytes.clear();
             if (t.midiPath.empty())
                 continue;
@@ -244,7 +248,7 @@ void TSaverRun::frame()
         return;
     const long long ms = static_cast<long long>(nowMs() - m_startMs);
     m_lastRunMs = ms;
-    if (m_args.mode == TRunMode::Preview && !IsWindow(HWND(UINT_PTR(m_args.parentWindow)))) {
+    if (m_args.mode == TRunMode::Embedded && !IsWindow(HWND(UINT_PTR(m_args.parentWindow)))) {
         finish(L"window gone");
         return;
     }
@@ -296,7 +300,7 @@ long long TSaverRun::nextFrameMs() const
     // from the last look, so that a stream of messages cannot put it off.
     if (m_sound)
         due = scene::earlierChange(due, m_lastRunMs + kSoundCheckMs);
-    if (m_args.mode == TRunMode::Preview)
+    if (m_args.mode == TRunMode::Embedded)
         due = scene::earlierChange(due, m_lastRunMs + kWindowCheckMs);
     if (m_args.exitAfterMs > 0)
         due = scene::earlierChange(due, m_args.exitAfterMs);
@@ -377,7 +381,7 @@ int TSaverRun::run()
         }
         for (const MONITORINFO& m : monitors)
             ok = ok && addWindow(m.rcMonitor, (m.dwFlags & MONITORINFOF_PRIMARY) != 0);
-    } else if (m_args.mode == TRunMode::Preview) {
+    } else if (m_args.mode == TRunMode::Embedded) {
         const HWND parent = HWND(UINT_PTR(m_args.parentWindow));
         RECT r = {};
         if (!IsWindow(parent) || !GetClientRect(parent, &r)) {

@@ -2,48 +2,18 @@
 
 #include "windows/common/console.h"
 
-#include <mmsystem.h>
+#include "scenecore/playlist.h"
+#include "scenecore/soundkind.h"
 
-#include <cstdint>
+#include <mmsystem.h>
 
 namespace tlm::win {
 
 namespace {
 
-uint32_t le32(const std::string& b, size_t at)
-{
-    const auto u = [&b](size_t i) { return uint32_t(static_cast<unsigned char>(b[i])); };
-    return u(at) | u(at + 1) << 8 | u(at + 2) << 16 | u(at + 3) << 24;
-}
-
 constexpr const wchar_t* kAlias = L"tessaloom_midi";
 
 } // namespace
-
-bool isMidi(const std::string& bytes)
-{
-    return bytes.compare(0, 4, "MThd") == 0;
-}
-
-long long wavDurationMs(const std::string& bytes)
-{
-    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
-        return -1;
-    uint32_t byteRate = 0;
-    size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        const uint32_t size = le32(bytes, at + 4);
-        if (bytes.compare(at, 4, "fmt ") == 0 && size >= 16 && at + 8 + 12 <= bytes.size())
-            byteRate = le32(bytes, at + 8 + 8);
-        if (bytes.compare(at, 4, "data") == 0) {
-            const uint64_t available = bytes.size() - (at + 8);
-            const uint64_t data = size < available ? size : available;
-            return byteRate ? static_cast<long long>(data * 1000 / byteRate) : -1;
-        }
-        at += 8 + size_t(size) + (size & 1);
-    }
-    return -1;
-}
 
 TSoundtrack::TSoundtrack(std::vector<TTrack> tracks)
     : m_tracks(std::move(tracks))
@@ -92,7 +62,7 @@ void TSoundtrack::play()
                 const std::string* wav = playable();
                 if (!wav && m_decode)
                     return; // decoding; tick() plays it when done
-                const long long ms = wav ? wavDurationMs(*wav) : -1;
+                const long long ms = wav ? scene::wavDurationMs(wav->data(), wav->size()) : -1;
                 if (ms >= 0 && PlaySoundW(reinterpret_cast<LPCWSTR>(wav->data()), nullptr,
                                           SND_MEMORY | SND_ASYNC | SND_NODEFAULT)) {
                     ++m_starts[m_current];
@@ -112,7 +82,7 @@ void TSoundtrack::play()
 const std::string* TSoundtrack::playable()
 {
     const TTrack& t = m_tracks[m_current];
-    if (isWave(t.bytes))
+    if (scene::isWave(t.bytes.data(), t.bytes.size()))
         return &t.bytes;
     if (m_decodedTrack == m_current)
         return &m_decoded;
@@ -135,7 +105,7 @@ void TSoundtrack::decodeFinished()
     m_decode.reset();
     if (ok) {
         m_decodedTrack = m_current;
-        m_decodedMs[m_current] = wavDurationMs(m_decoded);
+        m_decodedMs[m_current] = scene::wavDurationMs(m_decoded.data(), m_decoded.size());
     } else {
         m_decoded.clear();
         m_decodedTrack = size_t(-1);
@@ -171,9 +141,7 @@ void TSoundtrack::ended()
     }
     m_playingWav = false;
     m_waiting = true;
-    m_until = GetTickCount() + DWORD(m_tracks[m_current].silenceSeconds > 0
-                                         ? m_tracks[m_current].silenceSeconds * 1000
-                                         : 0);
+    m_until = GetTickCount() + DWORD(scene::trackPauseMs(m_tracks[m_current].silenceSeconds));
 }
 
 void TSoundtrack::tick()

@@ -69,9 +69,4 @@ private:
     bool m_playingWav = false;
 };
 
-// Whether bytes are a standard MIDI file, and a WAV file's length.
-bool isMidi(const std::string& bytes);
-// Milliseconds of sound in a RIFF WAVE file; -1 when the header cannot say.
-long long wavDurationMs(const std::string& bytes);
-
 } // namespace tlm::win

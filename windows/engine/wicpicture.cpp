@@ -57,9 +57,11 @@ bool decodeWicPicture(const std::string& bytes, std::unique_ptr<TDib>* out, std:
         return fail("unsupported size");
     const long long outW = w > 0 && h > 0 ? w : width;
     const long long outH = w > 0 && h > 0 ? h : height;
-    if (pixels > *budget || outW * outH > kMaxPicturePixels)
+    // Held at the larger of its decoded and its drawn size.
+    const long long held = pixels > outW * outH ? pixels : outW * outH;
+    if (held > *budget || outW * outH > kMaxPicturePixels)
         return fail("more than the screensaver can hold in memory");
-    *budget -= pixels;
+    *budget -= held;
 
     // Premultiplied BGRA: a transparent pixel is black, so that without
     // its alpha the picture lies over black.
