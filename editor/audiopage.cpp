@@ -110,7 +110,8 @@ void TAudioPage::buildPage()
     m_audioPlayer->setObjectName(QStringLiteral("AudioPlayer"));
     m_audioPlayer->setToolTip(QStringLiteral("Preview Control"));
     m_audioPlayer->setGeometry(12, 22, 87, 28);
-    m_audioPlayer->setOnClick([this](TMPBtnType button) { AudioPlayerClick(button); });
+    connect(m_audioPlayer, &TMediaPlayer::clicked, this,
+            [this](TMPBtnType button) { AudioPlayerClick(button); });
     // With no file open the player has nothing to act on.
     m_audioPlayer->setEnabled(false);
     m_audioProgressBar = new QProgressBar(preview);

@@ -152,8 +152,8 @@ void TVideoPage::buildPage()
     addUpDown("H-Size", "VideoHSizeLabel", "VideoHSizeUpDown", "In/decrease Horizontal size",
               "VideoHSizeEdit", "240", 180, m_videoHSizeLabel, m_videoHSizeUpDown,
               m_videoHSizeEdit);
-    m_videoVSizeUpDown->setOnClick([this](TUpDown::Button) { VideoVSizeUpDownClick(); });
-    m_videoHSizeUpDown->setOnClick([this](TUpDown::Button) { VideoHSizeUpDownClick(); });
+    connect(m_videoVSizeUpDown, &TUpDown::clicked, this, [this] { VideoVSizeUpDownClick(); });
+    connect(m_videoHSizeUpDown, &TUpDown::clicked, this, [this] { VideoHSizeUpDownClick(); });
 
     // Positions.
     m_videoPosGroup = new QGroupBox(QStringLiteral("Choose the position of your video"), this);

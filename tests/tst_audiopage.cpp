@@ -597,7 +597,11 @@ void TestAudioPage::stopResetsProgress()
     Window w;
     TConfigForm& form = w.form;
     choose(form, dialogs, writeMidi(m_env.file(QStringLiteral("tune.mid")), 8));
+    QSignalSpy presses(test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer"),
+                       &TMediaPlayer::clicked);
     test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->button(TMPBtnType::btPlay)->click();
+    QCOMPARE(presses.count(), 1);
+    QCOMPARE(presses.at(0).at(0).value<TMPBtnType>(), TMPBtnType::btPlay);
     QTRY_VERIFY_WITH_TIMEOUT(
         test::child<QProgressBar>(form.audioPage(), "AudioProgressBar")->value() > 0, 10000);
     // Pause leaves the timer as it is.

@@ -405,10 +405,15 @@ void TestVideoPage::upDownsSetAFreeSize()
     test::child<QPushButton>(form.videoPage(), "Btn240")->click();
     QCOMPARE(checkedIndex(sizeMenus(form)), 1);
     // Setting a position from code runs nothing; a click on an arrow does.
-    test::child<TUpDown>(form.videoPage(), "VideoHSizeUpDown")->setPosition(249);
+    TUpDown* hSize = test::child<TUpDown>(form.videoPage(), "VideoHSizeUpDown");
+    QSignalSpy hClicks(hSize, &TUpDown::clicked);
+    hSize->setPosition(249);
     QCOMPARE(form.model().HSize, 240);
-    test::child<TUpDown>(form.videoPage(), "VideoHSizeUpDown")->upButton()->click();
+    QCOMPARE(hClicks.count(), 0);
+    hSize->upButton()->click();
     QCOMPARE(form.model().HSize, 250);
+    QCOMPARE(hClicks.count(), 1);
+    QCOMPARE(hClicks.at(0).at(0).value<TUpDown::Button>(), TUpDown::Button::Up);
     QCOMPARE(test::child<QLineEdit>(form.videoPage(), "VideoHSizeEdit")->text(),
              QStringLiteral("250"));
     test::child<TUpDown>(form.videoPage(), "VideoVSizeUpDown")->setPosition(181);
