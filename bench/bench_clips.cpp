@@ -2,9 +2,18 @@
 // anchor: converting a 60 s 1080p H.264 clip for Linux (VP9 in WebM) and
 // for Windows (H.264 in MP4) against gst-launch-1.0 running the same
 // pipeline by hand, and a second build, which takes the conversion from the
-// cache, against cat and fsync of the container it writes.
+// cache, against cat and fsync of the container it writes, in the build
+// service and as the whole `tessaloom build` process; then the engine
+// playing the converted clip full screen on an Xvfb of 1920 x 1080 against
+// gst-launch-1.0 playbin of the same file, CPU from /proc. Beside the
+// cached build, what its copy costs in the kernel and through a buffer.
+//
+//   bench_clips [SECONDS] [RUNS]
+#include "bench/benchxserver.h"
+#include "design/designlistwriter.h"
 #include "distribute/clipconversion.h"
 #include "formats/clipbaseline.h"
+#include "formats/containerlayout.h"
 #include "media/clipconverter.h"
 #include "media/clipprobe.h"
 #include "tests/buildfixture.h"
@@ -20,6 +29,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace tlm;
 
@@ -49,6 +61,8 @@ double buildMs(const tlm::test::TestEnvironment& env, const TDesignModel& model,
                TargetSystem system, const QString& target)
 {
     QFile::remove(target);
+    // No dirty pages of an earlier step pending, as for the anchor.
+    ::sync();
     QElapsedTimer t;
     t.start();
     const tlm::test::ServiceBuild b = tlm::test::buildFor(env, model, system, target);
@@ -56,6 +70,114 @@ double buildMs(const tlm::test::TestEnvironment& env, const TDesignModel& model,
     if (!b.result.ok())
         std::fprintf(stderr, "build failed: %s\n", qPrintable(b.result.message));
     return ms;
+}
+
+// The median of `runs` whole `tessaloom build` processes of `model`, each
+// alternated with cat + fsync of the container it wrote into `copied`.
+double wholeBuildMs(const QString& folder, const TDesignModel& model, TargetSystem system,
+                    const QString& target, int runs, std::vector<double>& copied)
+{
+    TDesignList list;
+    writeDesignList(model, list);
+    const QString design = folder + QStringLiteral("/clip.tlm");
+    tlm::test::writeFile(design, list.toBytes());
+    QStringList args{QStringLiteral("build"), design, QStringLiteral("--scr"), target,
+                     QStringLiteral("--plain")};
+    if (system == TargetSystem::Windows)
+        args << QStringLiteral("--for") << QStringLiteral("windows");
+    const QString program = QStringLiteral(TESSALOOM_EXECUTABLE);
+    const QString copy = folder + QStringLiteral("/copy.scr");
+    std::vector<double> built;
+    for (int i = 0; i < runs; ++i) {
+        QFile::remove(target);
+        ::sync();
+        built.push_back(runMs(program, args));
+        QFile::remove(copy);
+        ::sync();
+        copied.push_back(
+            runMs(QStringLiteral("sh"),
+                  {"-c", QStringLiteral("cat '%1' > '%2' && sync '%2'").arg(target, copy)}));
+    }
+    return median(built);
+}
+
+// Milliseconds to copy `source` into a new file at the offset the first
+// stored file of a container has, and make it durable: in the kernel
+// (copy_file_range) or through a buffer of 1 MiB, as the container writer
+// can.
+double copyAtPayloadMs(const QString& source, const QString& target, bool kernel)
+{
+    ::sync();
+    QElapsedTimer t;
+    t.start();
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(QFile::encodeName(target).constData(),
+                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const qint64 length = QFileInfo(source).size();
+    std::vector<char> buffer(kernel ? 0 : size_t(1) << 20);
+    qint64 done = 0;
+    while (in >= 0 && out >= 0 && done < length) {
+        ssize_t n = 0;
+        if (kernel) {
+            loff_t from = done;
+            loff_t to = container::kPayloadOffset + done;
+            n = ::copy_file_range(in, &from, out, &to, size_t(length - done), 0);
+        } else {
+            n = ::pread(in, buffer.data(), buffer.size(), off_t(done));
+            if (n > 0 && ::pwrite(out, buffer.data(), size_t(n),
+                                  off_t(container::kPayloadOffset + done)) != n)
+                n = -1;
+        }
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (out >= 0)
+        ::fdatasync(out);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (in >= 0)
+        ::close(in);
+    if (out >= 0)
+        ::close(out);
+    QFile::remove(target);
+    if (done != length)
+        std::fprintf(stderr, "copy of %s failed\n", qPrintable(source));
+    return ms;
+}
+
+// The engine showing `scr` full screen beside gst-launch-1.0 playing `clip`
+// in an X window, alternated, each on an X server of its own.
+void playingFigures(const QString& scr, const QString& clip, int seconds, int runs)
+{
+    const int warmup = 2;
+    const int measured = std::max(2, std::min(10, seconds - warmup - 2));
+    const QString engine = QStringLiteral(TESSALOOM_ENGINE_EXECUTABLE);
+    const QStringList gst{QStringLiteral("-q"), QStringLiteral("playbin"),
+                          QStringLiteral("uri=file://") + clip,
+                          QStringLiteral("video-sink=ximagesink")};
+    std::vector<double> cpu[2][2];
+    for (int r = 0; r < runs; ++r) {
+        for (int which = 0; which < 2; ++which) {
+            const auto s = which == 0 ? bench::measureOnXServer(engine, {scr, QStringLiteral("/s")},
+                                                                warmup, measured)
+                                      : bench::measureOnXServer(QStringLiteral("gst-launch-1.0"),
+                                                                gst, warmup, measured);
+            if (s) {
+                cpu[which][0].push_back(s->engineCpu);
+                cpu[which][1].push_back(s->serverCpu);
+            }
+        }
+    }
+    if (cpu[0][0].empty() || cpu[1][0].empty())
+        return;
+    const double engineAll = median(cpu[0][0]) + median(cpu[0][1]);
+    const double gstAll = median(cpu[1][0]) + median(cpu[1][1]);
+    std::printf("engine /s on Xvfb %dx%d   %6.2f %% + Xvfb %6.2f %%   gst-launch-1.0 playbin "
+                "ximagesink %6.2f %% + Xvfb %6.2f %%   ratio %.3f process, %.3f with the server "
+                "(target <= 1.2; medians of %d, %d s each)\n",
+                bench::kScreenW, bench::kScreenH, median(cpu[0][0]), median(cpu[0][1]),
+                median(cpu[1][0]), median(cpu[1][1]), median(cpu[0][0]) / median(cpu[1][0]),
+                engineAll / gstAll, runs, measured);
 }
 
 } // namespace
@@ -69,6 +191,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString gst = QStringLiteral("gst-launch-1.0");
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 60;
+    const int runs = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 5;
 
     // The source: colour bars moving sideways, every frame new to the encoder.
     const QString source = dir.filePath(QStringLiteral("source.mp4"));
@@ -119,18 +242,27 @@ int main(int argc, char** argv)
         std::vector<double> cached;
         std::vector<double> copied;
         const QString copy = dir.filePath(QStringLiteral("copy.scr"));
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < runs; ++i) {
             cached.push_back(buildMs(env, model, system, container));
             QFile::remove(copy);
+            ::sync();
             copied.push_back(
                 runMs(QStringLiteral("sh"),
                       {"-c", QStringLiteral("cat '%1' > '%2' && sync '%2'").arg(container, copy)}));
         }
         std::printf("%-7s cached build     %8.1f ms   cat + fsync of the %.1f MB container "
-                    "%8.1f ms   ratio %.3f (target <= 1.1; medians of 5)\n",
+                    "%8.1f ms   ratio %.3f (target <= 1.1; medians of %d)\n",
                     forLinux ? "linux" : "windows", median(cached),
                     double(QFileInfo(container).size()) / 1e6, median(copied),
-                    median(cached) / median(copied));
+                    median(cached) / median(copied), runs);
+        std::vector<double> wholeCopied;
+        const QString whole = dir.filePath(forLinux ? "whole-linux.scr" : "whole-windows.scr");
+        const double wholeMs = wholeBuildMs(dir.path(), model, system, whole, runs, wholeCopied);
+        std::printf("%-7s cached `tessaloom build` process %8.1f ms   cat + fsync of the %.1f MB "
+                    "container %8.1f ms   ratio %.3f (target <= 1.1; medians of %d)\n",
+                    forLinux ? "linux" : "windows", wholeMs, double(QFileInfo(whole).size()) / 1e6,
+                    median(wholeCopied), wholeMs / median(wholeCopied), runs);
+        std::fflush(stdout);
         // The same container from a design naming the converted clip itself,
         // which the build probes with GStreamer and stores as it is.
         const QStringList kept =
@@ -141,12 +273,25 @@ int main(int argc, char** argv)
             TDesignModel direct = model;
             direct.VideoFile = clipCacheFolder() + QLatin1Char('/') + kept.first();
             std::vector<double> plain;
-            for (int i = 0; i < 5; ++i)
+            for (int i = 0; i < runs; ++i)
                 plain.push_back(buildMs(env, direct, system, container));
             std::printf("%-7s build naming the converted clip %8.1f ms (probed, stored as it "
                         "is; ratio to cat + fsync %.3f)\n",
                         forLinux ? "linux" : "windows", median(plain),
                         median(plain) / median(copied));
+            std::vector<double> kernel;
+            std::vector<double> buffered;
+            const QString scratch = dir.filePath(QStringLiteral("copied.bin"));
+            for (int i = 0; i < runs; ++i) {
+                kernel.push_back(copyAtPayloadMs(direct.VideoFile, scratch, true));
+                buffered.push_back(copyAtPayloadMs(direct.VideoFile, scratch, false));
+            }
+            std::printf("%-7s the clip at the payload offset + fdatasync: copy_file_range %.1f ms, "
+                        "1 MiB pread/pwrite %.1f ms (medians of %d)\n",
+                        forLinux ? "linux" : "windows", median(kernel), median(buffered), runs);
+            if (forLinux)
+                playingFigures(dir.filePath(QStringLiteral("whole-linux.scr")), direct.VideoFile,
+                               seconds, runs);
         }
     }
     return 0;

@@ -17,6 +17,7 @@
 //       the video case's container full screen, taken in turns three times;
 //       prints each one's CPU share read from /proc.
 
+#include "bench/benchxserver.h"
 #include "engine/containerreader.h"
 #include "engine/enginedesign.h"
 #include "engine/enginerun.h"
@@ -68,19 +69,7 @@ struct Figures {
     double serverPercent = -1;
 };
 
-double processCpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    // Fields after the command's closing parenthesis; utime and stime are
-    // the 14th and 15th of the whole line.
-    const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (f.size() < 13)
-        return -1;
-    return double(f[11].toLongLong() + f[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
+using bench::cpuSeconds;
 
 // The Xvfb serving $DISPLAY (as xvfb-run starts it), or 0.
 qint64 xServerPid()
@@ -169,14 +158,14 @@ Figures run(const TEngineDesign& design, qint64 seconds, const TContainer* conta
                      [&](qint64 ns) { times.push_back(double(ns) / 1e6); });
     const qint64 server = xServerPid();
     const double cpu0 = cpuSeconds();
-    const double server0 = processCpuSeconds(server);
+    const double server0 = cpuSeconds(server);
     QElapsedTimer clock;
     clock.start();
     pacer.start();
     loop.exec();
     const double wall = double(clock.elapsed()) / 1000.0;
     const double cpu = cpuSeconds() - cpu0;
-    const double server1 = processCpuSeconds(server);
+    const double server1 = cpuSeconds(server);
     if (videoFrames)
         *videoFrames = feed.shown();
 
@@ -205,11 +194,11 @@ double processCpuShare(const QString& engine, const QString& scr, int seconds)
     if (!p.waitForStarted())
         return -1;
     QThread::sleep(1);
-    const double c0 = processCpuSeconds(p.processId());
+    const double c0 = cpuSeconds(p.processId());
     QElapsedTimer wall;
     wall.start();
     QThread::sleep(unsigned(seconds));
-    const double c1 = processCpuSeconds(p.processId());
+    const double c1 = cpuSeconds(p.processId());
     const double elapsed = double(wall.elapsed()) / 1000.0;
     p.terminate();
     if (!p.waitForFinished(10000))

@@ -7,6 +7,7 @@
 // resident memory, beside a bare QCoreApplication's.
 //
 //   bench_idle [SECONDS] [OTHER_BUILD_DIR]   (QT_QPA_PLATFORM: offscreen unless set)
+#include "bench/benchxserver.h"
 #include "benchdesigns.h"
 #include "tests/testsupport.h"
 
@@ -24,19 +25,7 @@
 
 namespace {
 
-// User plus system time of the process in seconds.
-double cpuSeconds(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray stat = f.readAll();
-    // Fields after the command name, which is in parentheses.
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
-}
+using tlm::bench::cpuSeconds;
 
 // Resident memory of the process in MiB.
 double residentMiB(qint64 pid)

@@ -1,6 +1,6 @@
 #include "cli/designopener.h"
 
-#include "design/designfilechecks.h"
+#include "cli/openingcheck.h"
 #include "design/designlistreader.h"
 #include "platform/dialogs.h"
 #include "platform/errorreport.h"
@@ -33,7 +33,7 @@ std::unique_ptr<OpenedDesign> openDesignWithoutWindow(const QString& path)
     if (!opened->read)
         return opened;
     const OpeningOutcome outcome =
-        settleOpenedDesign(opened->model, OpeningControls{}, designFileChecks());
+        settleOpenedDesign(opened->model, OpeningControls{}, commandLineChecks());
     for (const OpeningProblem& problem : outcome.problems)
         errorBox(problem.title, problem.detail);
     opened->problems = int(outcome.problems.size());

@@ -1,15 +1,25 @@
 #include "cli/openingcheck.h"
 
-#include "design/designfilechecks.h"
+#include "distribute/clipconversion.h"
 
 namespace tlm {
+
+DesignFileChecks commandLineChecks()
+{
+    DesignFileChecks checks = designFileChecks();
+    checks.video = [open = checks.video](const QString& path) {
+        if (!clipConvertedBefore(path))
+            open(path);
+    };
+    return checks;
+}
 
 TOpeningCheck::TOpeningCheck(const TDesignModel& read)
     : m_model(read)
 {
     m_thread = std::thread([this] {
         try {
-            m_outcome = settleOpenedDesign(m_model, OpeningControls{}, designFileChecks());
+            m_outcome = settleOpenedDesign(m_model, OpeningControls{}, commandLineChecks());
         } catch (...) {
             m_error = std::current_exception();
         }

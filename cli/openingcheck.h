@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/designfilechecks.h"
 #include "design/designmodel.h"
 #include "design/designopening.h"
 
@@ -7,6 +8,10 @@
 #include <thread>
 
 namespace tlm {
+
+// The checks a design opened without a window runs: those of the designer,
+// but a clip the cache holds a conversion of is taken as it is.
+DesignFileChecks commandLineChecks();
 
 // The opening rules applied to a copy of a design just read, on a thread of
 // their own: checking a sound or a clip loads the media libraries, which

@@ -17,6 +17,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace tlm {
 
 namespace {
@@ -132,6 +134,20 @@ clip::Container clipContainerOf(const QString& path)
         return clip::Container::Unknown;
     const QByteArray head = file.read(clip::kSniffBytes * 4);
     return clip::containerOf(reinterpret_cast<const unsigned char*>(head.constData()), head.size());
+}
+
+bool clipConvertedBefore(const QString& path)
+{
+    const QDir folder(clipCacheFolder());
+    const SourceFacts known = readSourceFacts(folder, path);
+    if (known.contentHash.size() < 40)
+        return false;
+    // A part file is a conversion that has not finished.
+    const QStringList entries = folder.entryList(
+        {QString::fromLatin1(known.contentHash.left(40)) + QStringLiteral("-*")}, QDir::Files);
+    return std::any_of(entries.cbegin(), entries.cend(), [](const QString& name) {
+        return !name.contains(QLatin1String(kPartMark));
+    });
 }
 
 QString clipCacheFolder()

@@ -19,6 +19,11 @@ clip::Container clipContainerOf(const QString& path);
 // user's cache folder.
 QString clipCacheFolder();
 
+// True when the cache holds a conversion of the clip file as it stands (the
+// same path, size, inode and times): it decoded whole then, so checking it
+// again when a design is opened would only load the media libraries.
+bool clipConvertedBefore(const QString& path);
+
 // A design's clip made playable for the target system. An AVI file, a file
 // of no container known here, and a clip the target's baseline plays are
 // stored as they are (the first two without even loading the sound module). Any other is converted

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <gst/app/gstappsink.h>
+#include <gst/base/gstbasetransform.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
@@ -186,6 +187,10 @@ void TVideoClip::open(const TMediaSource& source, QSize frameSize)
     d->pipeline = pipeline;
     // A phone's portrait clip is turned upright as its orientation tag says.
     gst_util_set_object_arg(G_OBJECT(flip), "video-direction", "auto");
+    // Until a tag turns it, videoflip would copy every frame to turn it by
+    // nothing: it sets itself to pass frames through only when its turn
+    // changes.
+    gst_base_transform_set_passthrough(GST_BASE_TRANSFORM(flip), TRUE);
     // The frame fills the rectangle it is drawn in, whatever its shape.
     g_object_set(scale, "add-borders", FALSE, nullptr);
     gst_bin_add_many(GST_BIN(pipeline), src, decode, convert, flip, scale, sink, nullptr);

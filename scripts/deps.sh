@@ -9,7 +9,7 @@ packages=(
   libwildmidi-dev libwildmidi-config freepats
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
-  gstreamer1.0-libav gstreamer1.0-tools gstreamer1.0-plugins-ugly
+  gstreamer1.0-libav gstreamer1.0-tools gstreamer1.0-plugins-ugly gstreamer1.0-x
   xvfb xauth desktop-file-utils shared-mime-info zip unzip pigz
   xscreensaver xscreensaver-data debootstrap binutils
   file dpkg-dev lintian appstream man-db git

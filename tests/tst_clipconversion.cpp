@@ -2,13 +2,15 @@
 // plays as they are, what the probe reads from a clip, a clip converted for
 // Linux (VP9 in WebM) and for Windows (H.264 in MP4), turned, scaled and
 // without its sound, kept in the cache so that a second build converts
-// nothing; AVI designs build byte for byte as before; a cancelled or failed
+// nothing, and the command line opening such a design loads no media
+// library; AVI designs build byte for byte as before; a cancelled or failed
 // conversion leaves no target and no cache entry.
 #include "app/configform.h"
 #include "design/designlistwriter.h"
 #include "distribute/buildservice.h"
 #include "distribute/clipconversion.h"
 #include "distribute/containerwriter.h"
+#include "distribute/conversionstep.h"
 #include "distribute/distributepage.h"
 #include "distribute/scratchfolder.h"
 #include "formats/clipbaseline.h"
@@ -25,6 +27,7 @@
 #include <QDir>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTimer>
 #include <QtEndian>
@@ -167,6 +170,18 @@ TDesignModel clipDesign(const QString& clip, int shownWidth = 320, int shownHeig
     return m;
 }
 
+// A design file showing `clip`, and a stand-in engine for the program to
+// build it with.
+QString designFile(const QString& clip, const QString& name)
+{
+    TDesignList list;
+    writeDesignList(clipDesign(clip), list);
+    const QString design = QDir(QFileInfo(clip).path()).filePath(name);
+    list.saveToFile(design);
+    writeFile(systemFilePath(QStringLiteral("entlm.dll")), QByteArray(1000, 'e'));
+    return design;
+}
+
 QStringList cacheEntries()
 {
     return QDir(clipCacheFolder()).entryList(QDir::Files | QDir::Hidden);
@@ -197,6 +212,7 @@ private Q_SLOTS:
     void damagedClipRefused_data();
     void damagedClipRefused();
     void commandLineSaysWhatItConverts();
+    void cachedClipOpensNoMediaLibrary();
     void distributePageShowsAndCancels();
 
 private:
@@ -667,11 +683,7 @@ void TestClipConversion::commandLineSaysWhatItConverts()
 {
     const QString source = clip(ClipKind::H264Mp4, "cli.mp4", 192, 108);
     QVERIFY(!source.isEmpty());
-    TDesignList list;
-    writeDesignList(clipDesign(source), list);
-    const QString design = m_env.file(QStringLiteral("clip.tlm"));
-    list.saveToFile(design);
-    QVERIFY(writeFile(systemFilePath(QStringLiteral("entlm.dll")), QByteArray(1000, 'e')));
+    const QString design = designFile(source, QStringLiteral("clip.tlm"));
     const QString out = m_env.file(QStringLiteral("cli.scr"));
     for (int run = 0; run < 2; ++run) {
         QFile::remove(out);
@@ -685,6 +697,70 @@ void TestClipConversion::commandLineSaysWhatItConverts()
         QVERIFY(writeFile(m_env.file(QStringLiteral("cli-entry")), clipBytes(readFile(out))));
         QCOMPARE(probeClip(m_env.file(QStringLiteral("cli-entry"))).codec, clip::Codec::Vp9);
     }
+}
+
+void TestClipConversion::cachedClipOpensNoMediaLibrary()
+{
+    const QString source = clip(ClipKind::H264Mp4, "opened.mp4", 160, 90, 12);
+    QVERIFY(!source.isEmpty());
+    const QString design = designFile(source, QStringLiteral("opened.tlm"));
+    const QString out = m_env.file(QStringLiteral("opened.scr"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The dynamic loader names every library it loads on standard error.
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    // The cache the program keeps, seen from here.
+    const QString testName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("tessaloom"));
+    const auto restoreName =
+        qScopeGuard([&testName] { QCoreApplication::setApplicationName(testName); });
+    // The program's cache folder is this test's.
+    env.insert(QStringLiteral("XDG_CACHE_HOME"),
+               QFileInfo(QFileInfo(clipCacheFolder()).path()).path());
+    QByteArray firstClip;
+    // Each run: whether the clip's opening check loads GStreamer.
+    const auto build = [&](bool checked) {
+        QFile::remove(out);
+        const ProcessRun r = runProcess(QStringLiteral(TESSALOOM_EXECUTABLE),
+                                        {QStringLiteral("build"), design, QStringLiteral("--scr"),
+                                         out, QStringLiteral("--plain")},
+                                        env);
+        QVERIFY2(r.exitCode == 0, r.err.right(2000).constData());
+        QCOMPARE(r.err.contains("libgstreamer-1.0"), checked);
+        const QByteArray entry = clipBytes(readFile(out));
+        QVERIFY(!entry.isEmpty());
+        if (firstClip.isEmpty())
+            firstClip = entry;
+        QCOMPARE(entry, firstClip);
+    };
+    QVERIFY(!clipConvertedBefore(source));
+    build(true);
+    QVERIFY(clipConvertedBefore(source));
+    // The file as it stands was converted whole: nothing opens it again.
+    build(false);
+    // A file changed since is checked again, and its unchanged content
+    // still comes from the cache.
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                             QFileDevice::FileModificationTime));
+    file.close();
+    QVERIFY(!clipConvertedBefore(source));
+    build(true);
+    QVERIFY(clipConvertedBefore(source));
+    // A conversion cut short proves nothing.
+    const QString entry = clipCacheFolder() + QLatin1Char('/') +
+                          QDir(clipCacheFolder())
+                              .entryList({QStringLiteral("*.webm")}, QDir::Files)
+                              .filter(QString::fromLatin1(fileContentHash(source).left(40)))
+                              .value(0);
+    QVERIFY(QFileInfo(entry).isFile());
+    const QString part = entry + QStringLiteral(".part-%1-%2")
+                                     .arg(QCoreApplication::applicationPid())
+                                     .arg(processStartTime(QCoreApplication::applicationPid()));
+    QVERIFY(QFile::rename(entry, part));
+    QVERIFY(!clipConvertedBefore(source));
+    QVERIFY(QFile::rename(part, entry));
+    QVERIFY(clipConvertedBefore(source));
 }
 
 void TestClipConversion::distributePageShowsAndCancels()

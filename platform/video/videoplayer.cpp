@@ -301,14 +301,7 @@ void TVideoPlayer::restartFromFirstFrame()
 {
     stopWorker();
     m_decoder.rewind();
-    m_atEnd = false;
-    m_base = 0;
-    TVideoFrame first;
-    if (m_decoder.next(first, targetSize())) {
-        m_currentPts = first.ptsMs;
-        showFrame(std::move(first.image));
-    }
-    startWorker();
+    showFirstFrame();
 }
 
 void TVideoPlayer::tick()
