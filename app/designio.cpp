@@ -32,23 +32,11 @@ OpeningControls currentControls(const TVideoPage& video, const TAudioPage& audio
                                 const TEffectsPage& effects)
 {
     OpeningControls c;
-    c.timeBetweenTracks = audio.AudioTime->value();
-    c.floatSpeed = effects.FloatSpeedBar->value();
-    c.floatStepX = effects.FloatStepXBar->value();
-    c.floatStepY = effects.FloatStepYBar->value();
-    c.circleSpeed = effects.CircleSpeedBar->value();
-    c.circleDiameterX = effects.CircleDiameterXBar->value();
-    c.circleDiameterY = effects.CircleDiameterYBar->value();
-    c.circleNo = effects.CircleNoBar->value();
-    c.ellipse = effects.ChkElipse->isChecked();
-    c.bgSpeed = background.BgSpeedBar->value();
-    c.bgDisplayTime = background.BgTransTimeBar->value();
-    c.bgPosX = background.PosXBgBar->value();
-    c.bgPosY = background.PosYBgBar->value();
-    c.checkedType = image.ImageScrBtn->isChecked()   ? ScreensaverType::Image
-                    : image.VideoScrBtn->isChecked() ? ScreensaverType::Video
-                                                     : ScreensaverType::None;
-    c.videoPanel = video.VideoShowPanel->size();
+    c.timeBetweenTracks = audio.timeBetweenTracks();
+    effects.readControls(c);
+    background.readControls(c);
+    c.checkedType = image.checkedType();
+    c.videoPanel = video.showPanelSize();
     return c;
 }
 } // namespace
@@ -95,19 +83,19 @@ void TConfigForm::OnInitialize()
         errorBox(problem.title, problem.detail);
 
     m_videoPage->SetSizeMenu();
-    m_backgroundPage->BgListBox->clear();
+    QStringList pictures;
     if (m.BgEnabled) {
         for (int i = 0; i < m.BgImgCount; ++i)
-            m_backgroundPage->BgListBox->addItem(m.Bg[size_t(i)].BgFileName);
+            pictures << m.Bg[size_t(i)].BgFileName;
     }
+    m_backgroundPage->showPictures(pictures);
     // A playlist keeps the time bar where the last design left it: the
     // first track's pause is shown against that position.
     if (m.AudioEnabled && m.AudioNo > 0) {
-        m_audioPage->AudioBox->clear();
+        QStringList tracks;
         for (int j = 0; j < m.AudioNo; ++j)
-            m_audioPage->AudioBox->addItem(m.Audio[size_t(j)].AudioFile);
-        m_audioPage->AudioBox->setCurrentRow(0);
-        m_audioPage->showSelectedTrack(opened.firstTrackPlayable);
+            tracks << m.Audio[size_t(j)].AudioFile;
+        m_audioPage->showPlaylist(tracks, opened.firstTrackPlayable);
     } else {
         m_audioPage->showEmptyPlaylist();
     }
@@ -132,8 +120,7 @@ void TConfigForm::OnInitialize()
     if (m.BgEnabled) {
         m_backgroundPage->BgEnable();
         m.BgCurrent = 0;
-        m_backgroundPage->BgListBox->setCurrentRow(0);
-        m_backgroundPage->BgListBoxClick();
+        m_backgroundPage->selectPicture(0);
     } else {
         m_backgroundPage->showNoPictures();
     }
@@ -141,11 +128,11 @@ void TConfigForm::OnInitialize()
     // Each button's handler sets the flags the next test reads, so a design
     // with more than one flag set ends on the last one.
     if (m.NoneScr)
-        m_imagePage->NoneScrBtn->setChecked(true);
+        m_imagePage->checkType(ScreensaverType::None);
     if (m.ImageScr)
-        m_imagePage->ImageScrBtn->setChecked(true);
+        m_imagePage->checkType(ScreensaverType::Image);
     if (m.VideoScr)
-        m_imagePage->VideoScrBtn->setChecked(true);
+        m_imagePage->checkType(ScreensaverType::Video);
 }
 
 } // namespace tlm

@@ -28,30 +28,30 @@ TFilePage::TFilePage(TDesignModel& model, TDesignList& designList, TFileDialog& 
     setObjectName(QStringLiteral("FileTab"));
     auto* group = new QGroupBox(QStringLiteral("Information about this ScreenSaver"), this);
     group->setGeometry(8, 8, 341, 305);
-    Memo = new QPlainTextEdit(group);
-    Memo->setObjectName(QStringLiteral("Memo"));
-    Memo->setToolTip(QStringLiteral("Info about your design"));
-    Memo->setReadOnly(true);
-    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memo = new QPlainTextEdit(group);
+    m_memo->setObjectName(QStringLiteral("Memo"));
+    m_memo->setToolTip(QStringLiteral("Info about your design"));
+    m_memo->setReadOnly(true);
+    m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont bold(QStringLiteral("MS Sans Serif"));
     bold.setPointSize(8);
     bold.setBold(true);
-    Memo->setFont(bold);
-    Memo->setGeometry(8, 18, 325, 279);
+    m_memo->setFont(bold);
+    m_memo->setGeometry(8, 18, 325, 279);
 
-    LoadFileBtn = new QPushButton(QStringLiteral("&Load"), this);
-    LoadFileBtn->setObjectName(QStringLiteral("LoadFileBtn"));
-    LoadFileBtn->setToolTip(QStringLiteral("Load a design"));
-    LoadFileBtn->setGeometry(64, 322, 97, 25);
-    onButtonClick(LoadFileBtn, this, [this] { LoadFileBtnClick(); });
+    auto* loadButton = new QPushButton(QStringLiteral("&Load"), this);
+    loadButton->setObjectName(QStringLiteral("LoadFileBtn"));
+    loadButton->setToolTip(QStringLiteral("Load a design"));
+    loadButton->setGeometry(64, 322, 97, 25);
+    onButtonClick(loadButton, this, [this] { LoadFileBtnClick(); });
 
-    SaveFileBtn = new QPushButton(QStringLiteral("S&ave"), this);
-    SaveFileBtn->setObjectName(QStringLiteral("SaveFileBtn"));
-    SaveFileBtn->setToolTip(QStringLiteral("Save your design"));
-    SaveFileBtn->setGeometry(192, 322, 97, 25);
-    onButtonClick(SaveFileBtn, this, [this] { SaveFileBtnClick(); });
+    auto* saveButton = new QPushButton(QStringLiteral("S&ave"), this);
+    saveButton->setObjectName(QStringLiteral("SaveFileBtn"));
+    saveButton->setToolTip(QStringLiteral("Save your design"));
+    saveButton->setGeometry(192, 322, 97, 25);
+    onButtonClick(saveButton, this, [this] { SaveFileBtnClick(); });
 }
 
 void TFilePage::LoadFileBtnClick()
@@ -83,7 +83,7 @@ void TFilePage::SaveFileBtnClick()
 void TFilePage::FileTabEnter()
 {
     writeDesignList(m_model, m_designList);
-    Memo->setPlainText(m_designList.lines().join(QLatin1Char('\n')));
+    m_memo->setPlainText(m_designList.lines().join(QLatin1Char('\n')));
 }
 
 } // namespace tlm

@@ -7,7 +7,6 @@
 #include <QWidget>
 
 class QPlainTextEdit;
-class QPushButton;
 
 namespace tlm {
 
@@ -23,10 +22,6 @@ public:
     // Shows the design as "S&ave" would write it.
     void FileTabEnter();
 
-    QPushButton* LoadFileBtn = nullptr;
-    QPushButton* SaveFileBtn = nullptr;
-    QPlainTextEdit* Memo = nullptr;
-
 Q_SIGNALS:
     // "&Load" chose a design file; the main window reads it.
     void openRequested(const QString& path);
@@ -36,6 +31,7 @@ private:
     TDesignList& m_designList;
     TFileDialog& m_openDialog;
     TFileDialog& m_saveDialog;
+    QPlainTextEdit* m_memo = nullptr;
 };
 
 } // namespace tlm

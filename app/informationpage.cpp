@@ -33,6 +33,18 @@ QIcon glyph(const QString& text, const QColor& colour)
     p.drawText(QRectF(4, 4, 48, 48), Qt::AlignCenter, text);
     return QIcon(pixmap);
 }
+
+QPushButton* glyphButton(QWidget* parent, const char* name, const QString& hint,
+                         const QString& text, const QColor& colour, int y)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setToolTip(hint);
+    button->setIcon(glyph(text, colour));
+    button->setIconSize(QSize(28, 28));
+    button->setGeometry(4, y, 41, 41);
+    return button;
+}
 } // namespace
 
 TInformationPage::TInformationPage(QWidget* parent)
@@ -49,20 +61,12 @@ TInformationPage::TInformationPage(QWidget* parent)
     auto* buttons = new QFrame(group);
     buttons->setFrameShape(QFrame::StyledPanel);
     buttons->setGeometry(232, 40, 49, 113);
-    BtnHelpInfo = new QPushButton(buttons);
-    BtnHelpInfo->setObjectName(QStringLiteral("BtnHelpInfo"));
-    BtnHelpInfo->setToolTip(QStringLiteral("Start Help"));
-    BtnHelpInfo->setIcon(glyph(QStringLiteral("?"), QColor(30, 90, 200)));
-    BtnHelpInfo->setIconSize(QSize(28, 28));
-    BtnHelpInfo->setGeometry(4, 8, 41, 41);
-    onButtonClick(BtnHelpInfo, this, [this] { Q_EMIT helpRequested(); });
-    BtnAbout = new QPushButton(buttons);
-    BtnAbout->setObjectName(QStringLiteral("BtnAbout"));
-    BtnAbout->setToolTip(QStringLiteral("About ??"));
-    BtnAbout->setIcon(glyph(QStringLiteral("i"), QColor(40, 150, 70)));
-    BtnAbout->setIconSize(QSize(28, 28));
-    BtnAbout->setGeometry(4, 62, 41, 41);
-    onButtonClick(BtnAbout, this, [this] { Q_EMIT aboutRequested(); });
+    onButtonClick(glyphButton(buttons, "BtnHelpInfo", QStringLiteral("Start Help"),
+                              QStringLiteral("?"), QColor(30, 90, 200), 8),
+                  this, [this] { Q_EMIT helpRequested(); });
+    onButtonClick(glyphButton(buttons, "BtnAbout", QStringLiteral("About ??"), QStringLiteral("i"),
+                              QColor(40, 150, 70), 62),
+                  this, [this] { Q_EMIT aboutRequested(); });
 
     auto* contact = new QLabel(group);
     contact->setObjectName(QStringLiteral("ContactPanel"));

@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-class QPushButton;
-
 namespace tlm {
 
 // The Information page: the program's picture, its contact lines and the
@@ -12,9 +10,6 @@ class TInformationPage : public QWidget {
     Q_OBJECT
 public:
     explicit TInformationPage(QWidget* parent = nullptr);
-
-    QPushButton* BtnHelpInfo = nullptr;
-    QPushButton* BtnAbout = nullptr;
 
 Q_SIGNALS:
     void helpRequested();

@@ -110,7 +110,7 @@ int main(int argc, char** argv)
         tlm::TConfigForm form;
         form.prepareDesignList();
         dialogs->queueFile(big);
-        form.filePage()->LoadFileBtn->click();
+        tlm::test::child<QPushButton>(form.filePage(), "LoadFileBtn")->click();
         form.CreateFileList();
         form.distributePage()->CreateFileA(out, false);
         inProcess.push_back(t.nsecsElapsed() / 1e6);

@@ -48,6 +48,20 @@ constexpr int kConfigImageWidth = 279;
 constexpr int kConfigImageHeight = 63;
 const char* const kConfigBitmapKey = "Distribute/ConfigBitmap";
 
+// A combo box with its caption at its left, whose access key focuses it.
+QComboBox* labelledComboBox(QWidget* parent, const QString& caption, const QRect& captionAt,
+                            const char* name, const QString& hint, const QRect& boxAt)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setGeometry(captionAt);
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setToolTip(hint);
+    box->setGeometry(boxAt);
+    label->setBuddy(box);
+    return box;
+}
+
 // The picture's hint shows over its place while the picture is hidden and
 // the panel behind it is what the pointer rests on.
 class PictureHintOverPanel : public QObject {
@@ -95,38 +109,38 @@ TDistributePage::TDistributePage(TDesignModel& model, TDesignList& designList,
 
 void TDistributePage::buildPage()
 {
-    ConfigGroup = new QGroupBox(QStringLiteral("Personalyze the \"Config\" menu"), this);
-    ConfigGroup->setObjectName(QStringLiteral("ConfigGroup"));
-    ConfigGroup->setGeometry(8, 8, 345, 258);
+    m_configGroup = new QGroupBox(QStringLiteral("Personalyze the \"Config\" menu"), this);
+    m_configGroup->setObjectName(QStringLiteral("ConfigGroup"));
+    m_configGroup->setGeometry(8, 8, 345, 258);
 
-    ConfigImagePanel = new QLabel(QStringLiteral("No Bitmap Selected....."), ConfigGroup);
-    ConfigImagePanel->setObjectName(QStringLiteral("ConfigImagePanel"));
+    m_configImagePanel = new QLabel(QStringLiteral("No Bitmap Selected....."), m_configGroup);
+    m_configImagePanel->setObjectName(QStringLiteral("ConfigImagePanel"));
     // A styled frame: the plain sunken panel loses its light edges on the
     // light group background and looks open on the right and at the bottom.
-    ConfigImagePanel->setFrameShape(QFrame::StyledPanel);
-    ConfigImagePanel->setFrameShadow(QFrame::Sunken);
-    ConfigImagePanel->setAlignment(Qt::AlignCenter);
+    m_configImagePanel->setFrameShape(QFrame::StyledPanel);
+    m_configImagePanel->setFrameShadow(QFrame::Sunken);
+    m_configImagePanel->setAlignment(Qt::AlignCenter);
     // The picture sits inside the frame, however wide the style draws it.
-    const int frame = ConfigImagePanel->frameWidth();
+    const int frame = m_configImagePanel->frameWidth();
     const int panelWidth = kConfigImageWidth + 2 * frame;
-    const int panelLeft = (ConfigGroup->width() - panelWidth) / 2;
-    ConfigImagePanel->setGeometry(panelLeft, 20, panelWidth, kConfigImageHeight + 2 * frame);
+    const int panelLeft = (m_configGroup->width() - panelWidth) / 2;
+    m_configImagePanel->setGeometry(panelLeft, 20, panelWidth, kConfigImageHeight + 2 * frame);
 
-    ConfigImage = new QLabel(ConfigImagePanel);
-    ConfigImage->setObjectName(QStringLiteral("ConfigImage"));
-    ConfigImage->setToolTip(kConfigImageHint);
-    ConfigImage->setScaledContents(true);
-    ConfigImage->setGeometry(frame, frame, kConfigImageWidth, kConfigImageHeight);
-    ConfigImage->hide(); // the panel's text shows until a bitmap is loaded
-    ConfigImagePanel->installEventFilter(new PictureHintOverPanel(ConfigImage));
+    m_configImage = new QLabel(m_configImagePanel);
+    m_configImage->setObjectName(QStringLiteral("ConfigImage"));
+    m_configImage->setToolTip(kConfigImageHint);
+    m_configImage->setScaledContents(true);
+    m_configImage->setGeometry(frame, frame, kConfigImageWidth, kConfigImageHeight);
+    m_configImage->hide(); // the panel's text shows until a bitmap is loaded
+    m_configImagePanel->installEventFilter(new PictureHintOverPanel(m_configImage));
 
-    ConfigBitmapLoad =
-        new QPushButton(QStringLiteral("&Load BitMap Width 279, Height 63"), ConfigGroup);
-    ConfigBitmapLoad->setObjectName(QStringLiteral("ConfigBitmapLoad"));
-    ConfigBitmapLoad->setToolTip(QStringLiteral("Load the config menu bitmap"));
-    ConfigBitmapLoad->setGeometry(panelLeft, ConfigImagePanel->y() + ConfigImagePanel->height() + 7,
-                                  panelWidth, 25);
-    onButtonClick(ConfigBitmapLoad, this, [this] { ConfigBitmapLoadClick(); });
+    m_configBitmapLoad =
+        new QPushButton(QStringLiteral("&Load BitMap Width 279, Height 63"), m_configGroup);
+    m_configBitmapLoad->setObjectName(QStringLiteral("ConfigBitmapLoad"));
+    m_configBitmapLoad->setToolTip(QStringLiteral("Load the config menu bitmap"));
+    m_configBitmapLoad->setGeometry(
+        panelLeft, m_configImagePanel->y() + m_configImagePanel->height() + 7, panelWidth, 25);
+    onButtonClick(m_configBitmapLoad, this, [this] { ConfigBitmapLoadClick(); });
 
     struct TextRow {
         QLineEdit** edit;
@@ -135,12 +149,12 @@ void TDistributePage::buildPage()
         const char* hint;
     };
     const TextRow rows[] = {
-        {&TextUnderBitmap, "TextUnderBitmap", "Text under Bitmap ....... ",
+        {&m_textUnderBitmap, "TextUnderBitmap", "Text under Bitmap ....... ",
          "The text thats visible under the bitmap"},
-        {&TextRow1, "TextRow1", "Text Row 1 .................", "TextRow 1"},
-        {&TextRow2, "TextRow2", "Text Row 2 .................", "TextRow 2"},
-        {&TextRow3, "TextRow3", "Text Row 3 .................", "TextRow 3"},
-        {&TextRow4, "TextRow4", "Text Row 4 .................", "TextRow 4"},
+        {&m_textRow1, "TextRow1", "Text Row 1 .................", "TextRow 1"},
+        {&m_textRow2, "TextRow2", "Text Row 2 .................", "TextRow 2"},
+        {&m_textRow3, "TextRow3", "Text Row 3 .................", "TextRow 3"},
+        {&m_textRow4, "TextRow4", "Text Row 4 .................", "TextRow 4"},
     };
     // The label column is as wide as its widest text, so no label is cut
     // whatever font the system substitutes; the edits take the rest of the
@@ -151,7 +165,7 @@ void TDistributePage::buildPage()
     QList<QLabel*> labels;
     int labelWidth = 0;
     for (const TextRow& row : rows) {
-        auto* label = new QLabel(QLatin1String(row.label), ConfigGroup);
+        auto* label = new QLabel(QLatin1String(row.label), m_configGroup);
         label->setObjectName(QLatin1String(row.name) + QStringLiteral("Label"));
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         labelWidth = qMax(labelWidth, label->sizeHint().width());
@@ -163,7 +177,7 @@ void TDistributePage::buildPage()
         const TextRow& row = rows[i];
         // Same height as the edit, text centred: label and edit text line up.
         labels[i]->setGeometry(kLabelLeft, y, labelWidth, kRowHeight);
-        auto* edit = new QLineEdit(ConfigGroup);
+        auto* edit = new QLineEdit(m_configGroup);
         edit->setObjectName(QLatin1String(row.name));
         edit->setToolTip(QLatin1String(row.hint));
         edit->setGeometry(editLeft, y, qMax(kEditRight - editLeft, 120), kRowHeight);
@@ -173,12 +187,12 @@ void TDistributePage::buildPage()
     }
     restoreConfigMenu();
 
-    CreateFilesGroup = new QGroupBox(QStringLiteral("Create distributable files"), this);
-    CreateFilesGroup->setObjectName(QStringLiteral("CreateFilesGroup"));
-    CreateFilesGroup->setGeometry(8, 267, 345, 85);
+    m_createFilesGroup = new QGroupBox(QStringLiteral("Create distributable files"), this);
+    m_createFilesGroup->setObjectName(QStringLiteral("CreateFilesGroup"));
+    m_createFilesGroup->setGeometry(8, 267, 345, 85);
     // What the saver will show, so that a logo or clip the screensaver type
     // leaves out is seen before a build.
-    m_summary = new QLabel(CreateFilesGroup);
+    m_summary = new QLabel(m_createFilesGroup);
     m_summary->setObjectName(QStringLiteral("DesignSummary"));
     m_summary->setGeometry(16, 17, 313, 14);
     m_summary->setTextFormat(Qt::PlainText);
@@ -190,60 +204,56 @@ void TDistributePage::buildPage()
         int x;
     };
     const BuildButton buttons[] = {
-        {&SaveScrBtn, "SaveScrBtn", "Save as .scr", "Save as .scr screensaver file", 12},
-        {&SaveZipBtn, "SaveZipBtn", "Save as .zip", "Save as compressed .zip file", 93},
-        {&SaveSetupBtn, "SaveSetupBtn", "Save as Setup", "Save as setup program", 174},
-        {&PreviewBtn, "PreviewBtn", "Pre&view",
+        {&m_saveScrBtn, "SaveScrBtn", "Save as .scr", "Save as .scr screensaver file", 12},
+        {&m_saveZipBtn, "SaveZipBtn", "Save as .zip", "Save as compressed .zip file", 93},
+        {&m_saveSetupBtn, "SaveSetupBtn", "Save as Setup", "Save as setup program", 174},
+        {&m_previewBtn, "PreviewBtn", "Pre&view",
          "Play the design in a window of the screen's size; a key closes it", 255},
     };
     for (const BuildButton& b : buttons) {
-        auto* button = new QPushButton(QLatin1String(b.caption), CreateFilesGroup);
+        auto* button = new QPushButton(QLatin1String(b.caption), m_createFilesGroup);
         button->setObjectName(QLatin1String(b.name));
         button->setToolTip(QLatin1String(b.hint));
         button->setGeometry(b.x, 33, 78, 23);
         *b.button = button;
     }
-    onButtonClick(PreviewBtn, this, [this] { PreviewBtnClick(); });
-    auto* targetLabel = new QLabel(QStringLiteral("&Build for:"), CreateFilesGroup);
-    targetLabel->setGeometry(16, 59, 60, 22);
-    TargetSystemBox = new QComboBox(CreateFilesGroup);
-    TargetSystemBox->setObjectName(QStringLiteral("TargetSystemBox"));
-    TargetSystemBox->setToolTip(QStringLiteral("The system the screensaver, zip or setup "
-                                               "package is built for"));
-    TargetSystemBox->setGeometry(80, 59, 120, 22);
-    targetLabel->setBuddy(TargetSystemBox);
+    onButtonClick(m_previewBtn, this, [this] { PreviewBtnClick(); });
+    m_targetSystemBox = labelledComboBox(
+        m_createFilesGroup, QStringLiteral("&Build for:"), QRect(16, 59, 60, 22), "TargetSystemBox",
+        QStringLiteral("The system the screensaver, zip or setup package is built for"),
+        QRect(80, 59, 120, 22));
     for (const TargetSystem t : {TargetSystem::Linux, TargetSystem::Windows})
-        TargetSystemBox->addItem(targetSystemCaption(t), targetSystemKey(t));
+        m_targetSystemBox->addItem(targetSystemCaption(t), targetSystemKey(t));
     setBuildTarget(rememberedTargetSystem());
     // Only the user's own choice is remembered.
-    connect(TargetSystemBox, &QComboBox::activated, this,
+    connect(m_targetSystemBox, &QComboBox::activated, this,
             [this] { rememberTargetSystem(buildTarget()); });
-    auto* pictureLabel = new QLabel(QStringLiteral("&Pictures:"), CreateFilesGroup);
-    pictureLabel->setGeometry(208, 59, 50, 22);
-    MaxPictureBox = new QComboBox(CreateFilesGroup);
-    MaxPictureBox->setObjectName(QStringLiteral("MaxPictureBox"));
-    MaxPictureBox->setToolTip(QStringLiteral("The largest picture stored; larger ones, and kinds "
-                                             "the system does not show, are converted"));
-    MaxPictureBox->setGeometry(258, 59, 80, 22);
-    pictureLabel->setBuddy(MaxPictureBox);
-    MaxPictureBox->addItem(QStringLiteral("3840 x 2160"), QStringLiteral("3840x2160"));
-    MaxPictureBox->addItem(QStringLiteral("1920 x 1080"), QStringLiteral("1920x1080"));
-    MaxPictureBox->addItem(QStringLiteral("Original"), QStringLiteral("original"));
-    onButtonClick(SaveScrBtn, this, [this] { SaveScrBtnClick(); });
-    onButtonClick(SaveZipBtn, this, [this] { SaveZipBtnClick(); });
-    onButtonClick(SaveSetupBtn, this, [this] { SaveSetupBtnClick(); });
+    m_maxPictureBox = labelledComboBox(
+        m_createFilesGroup, QStringLiteral("&Pictures:"), QRect(208, 59, 50, 22), "MaxPictureBox",
+        QStringLiteral("The largest picture stored; larger ones, and "
+                       "kinds the system does not show, are converted"),
+        QRect(258, 59, 80, 22));
+    m_maxPictureBox->addItem(QStringLiteral("3840 x 2160"), QStringLiteral("3840x2160"));
+    m_maxPictureBox->addItem(QStringLiteral("1920 x 1080"), QStringLiteral("1920x1080"));
+    m_maxPictureBox->addItem(QStringLiteral("Original"), QStringLiteral("original"));
+    onButtonClick(m_saveScrBtn, this, [this] { SaveScrBtnClick(); });
+    onButtonClick(m_saveZipBtn, this, [this] { SaveZipBtnClick(); });
+    onButtonClick(m_saveSetupBtn, this, [this] { SaveSetupBtnClick(); });
 
-    NameForm = new TNameForm(this);
+    m_nameForm = new TNameForm(this);
 
-    LoadConfigBitmapItem = m_menu->addAction(QStringLiteral("Load ConfigBitmap"), this,
-                                             handler([this] { ConfigBitmapLoadClick(); }));
+    m_menu
+        ->addAction(QStringLiteral("Load ConfigBitmap"), this,
+                    handler([this] { ConfigBitmapLoadClick(); }))
+        ->setObjectName(QStringLiteral("LoadConfigBitmapItem"));
     m_menu->addSeparator();
-    SaveScrItem = m_menu->addAction(QStringLiteral("Save as .scr"), this,
-                                    handler([this] { SaveScrBtnClick(); }));
-    SaveZipItem = m_menu->addAction(QStringLiteral("Save as .zip"), this,
-                                    handler([this] { SaveZipBtnClick(); }));
-    SaveSetupItem = m_menu->addAction(QStringLiteral("Save as Setup"), this,
-                                      handler([this] { SaveSetupBtnClick(); }));
+    m_menu->addAction(QStringLiteral("Save as .scr"), this, handler([this] { SaveScrBtnClick(); }))
+        ->setObjectName(QStringLiteral("SaveScrItem"));
+    m_menu->addAction(QStringLiteral("Save as .zip"), this, handler([this] { SaveZipBtnClick(); }))
+        ->setObjectName(QStringLiteral("SaveZipItem"));
+    m_menu
+        ->addAction(QStringLiteral("Save as Setup"), this, handler([this] { SaveSetupBtnClick(); }))
+        ->setObjectName(QStringLiteral("SaveSetupItem"));
 }
 
 void TDistributePage::ConfigBitmapLoadClick()
@@ -264,9 +274,9 @@ void TDistributePage::ConfigBitmapLoadClick()
 
 void TDistributePage::showConfigBitmap(const ConfigBitmap& bitmap)
 {
-    ConfigImage->setPixmap(QPixmap::fromImage(bitmap.image.scaled(
+    m_configImage->setPixmap(QPixmap::fromImage(bitmap.image.scaled(
         kConfigImageWidth, kConfigImageHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-    ConfigImage->show();
+    m_configImage->show();
 }
 
 void TDistributePage::restoreConfigMenu()
@@ -294,7 +304,7 @@ void TDistributePage::restoreConfigMenu()
 
 QList<QLineEdit*> TDistributePage::configTextEdits() const
 {
-    return {TextUnderBitmap, TextRow1, TextRow2, TextRow3, TextRow4};
+    return {m_textUnderBitmap, m_textRow1, m_textRow2, m_textRow3, m_textRow4};
 }
 
 void TDistributePage::refreshSummary()
@@ -338,13 +348,13 @@ void TDistributePage::reportBuild(const QString& target, const BuildResult& resu
 TargetSystem TDistributePage::buildTarget() const
 {
     TargetSystem t = hostTargetSystem();
-    return parseTargetSystem(TargetSystemBox->currentData().toString(), &t) ? t
-                                                                            : hostTargetSystem();
+    return parseTargetSystem(m_targetSystemBox->currentData().toString(), &t) ? t
+                                                                              : hostTargetSystem();
 }
 
 void TDistributePage::setBuildTarget(TargetSystem target)
 {
-    TargetSystemBox->setCurrentIndex(TargetSystemBox->findData(targetSystemKey(target)));
+    m_targetSystemBox->setCurrentIndex(m_targetSystemBox->findData(targetSystemKey(target)));
 }
 
 BuildRequest TDistributePage::buildRequest(PackageKind kind, const QString& target) const
@@ -353,9 +363,9 @@ BuildRequest TDistributePage::buildRequest(PackageKind kind, const QString& targ
     request.kind = kind;
     request.target = target;
     request.system = buildTarget();
-    parsePictureLimit(MaxPictureBox->currentData().toString(), &request.maxPicture);
-    request.texts = {TextUnderBitmap->text(), TextRow1->text(), TextRow2->text(), TextRow3->text(),
-                     TextRow4->text()};
+    parsePictureLimit(m_maxPictureBox->currentData().toString(), &request.maxPicture);
+    request.texts = {m_textUnderBitmap->text(), m_textRow1->text(), m_textRow2->text(),
+                     m_textRow3->text(), m_textRow4->text()};
     return request;
 }
 
@@ -459,9 +469,9 @@ void TDistributePage::SaveSetupBtnClick()
     }
     if (!confirmLeftOut())
         return;
-    if (!NameForm->ShowModal())
+    if (!m_nameForm->ShowModal())
         return;
-    const QString name = NameForm->ScreenSaverName->text();
+    const QString name = m_nameForm->name();
     if (const BuildResult checked = TBuildService::checkSetupName(name, buildTarget());
         !checked.ok()) {
         showErrorReport(checked.message);

@@ -9,20 +9,13 @@
 #include <QPointer>
 #include <QWidget>
 
-class QAction;
-class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMenu;
 class QProgressBar;
 class QPushButton;
-class QRadioButton;
-class QScrollBar;
-class QTabWidget;
-class QPlainTextEdit;
 
 namespace tlm {
 
@@ -68,35 +61,14 @@ public:
     // the screen's size (preview()) until a key closes it.
     void PreviewBtnClick();
     TSavePreview* preview() const { return m_preview; }
-    TNameForm* NameForm = nullptr;
     bool WizardBuild = false;
     int PayloadEnd = 0;
-    QGroupBox* ConfigGroup = nullptr;
-    QLabel* ConfigImagePanel = nullptr; // "No Bitmap Selected....." behind the picture
-    QLabel* ConfigImage = nullptr;
-    QPushButton* ConfigBitmapLoad = nullptr;
-    QLineEdit* TextUnderBitmap = nullptr;
-    QLineEdit* TextRow1 = nullptr;
-    QLineEdit* TextRow2 = nullptr;
-    QLineEdit* TextRow3 = nullptr;
-    QLineEdit* TextRow4 = nullptr;
-    QGroupBox* CreateFilesGroup = nullptr;
-    QPushButton* SaveScrBtn = nullptr;
-    QPushButton* SaveZipBtn = nullptr;
-    QPushButton* SaveSetupBtn = nullptr;
-    QPushButton* PreviewBtn = nullptr;
     // "Build for": the system the three buttons build for; a choice made
     // here is remembered between runs.
-    QComboBox* TargetSystemBox = nullptr;
     TargetSystem buildTarget() const;
     // The largest picture a build stores (3840 x 2160 at first).
-    QComboBox* MaxPictureBox = nullptr;
     // For one build (the command line): not remembered.
     void setBuildTarget(TargetSystem target);
-    QAction* LoadConfigBitmapItem = nullptr;
-    QAction* SaveScrItem = nullptr;
-    QAction* SaveZipItem = nullptr;
-    QAction* SaveSetupItem = nullptr;
 
 Q_SIGNALS:
     // One step of an archive written (32 KiB of its files read), and its end.
@@ -130,6 +102,23 @@ private:
     QProgressBar* ZipProgressBar;
     QLabel* m_summary = nullptr;
     QPointer<TSavePreview> m_preview;
+    TNameForm* m_nameForm = nullptr;
+    QGroupBox* m_configGroup = nullptr;
+    QLabel* m_configImagePanel = nullptr; // "No Bitmap Selected....." behind the picture
+    QLabel* m_configImage = nullptr;
+    QPushButton* m_configBitmapLoad = nullptr;
+    QLineEdit* m_textUnderBitmap = nullptr;
+    QLineEdit* m_textRow1 = nullptr;
+    QLineEdit* m_textRow2 = nullptr;
+    QLineEdit* m_textRow3 = nullptr;
+    QLineEdit* m_textRow4 = nullptr;
+    QGroupBox* m_createFilesGroup = nullptr;
+    QPushButton* m_saveScrBtn = nullptr;
+    QPushButton* m_saveZipBtn = nullptr;
+    QPushButton* m_saveSetupBtn = nullptr;
+    QPushButton* m_previewBtn = nullptr;
+    QComboBox* m_targetSystemBox = nullptr;
+    QComboBox* m_maxPictureBox = nullptr;
 };
 
 } // namespace tlm

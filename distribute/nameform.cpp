@@ -18,29 +18,29 @@ TNameForm::TNameForm(QWidget* parent)
     setWindowTitle(QStringLiteral("Dialog"));
     setFixedSize(313, 148);
 
-    Label1 = new QLabel(QStringLiteral("Choose a name for your screensaver"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    QFont bold = Label1->font();
+    auto* prompt = new QLabel(QStringLiteral("Choose a name for your screensaver"), this);
+    prompt->setObjectName(QStringLiteral("Label1"));
+    QFont bold = prompt->font();
     bold.setBold(true);
-    Label1->setFont(bold);
-    Label1->setGeometry(16, 16, 281, 17);
+    prompt->setFont(bold);
+    prompt->setGeometry(16, 16, 281, 17);
 
-    ScreenSaverName = new QLineEdit(this);
-    ScreenSaverName->setObjectName(QStringLiteral("ScreenSaverName"));
-    ScreenSaverName->setGeometry(16, 48, 281, 21);
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("ScreenSaverName"));
+    m_name->setGeometry(16, 48, 281, 21);
 
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    OKBtn->setAutoDefault(true);
-    OKBtn->setGeometry(62, 104, 75, 25);
-    connect(OKBtn, &QPushButton::clicked, this, handler([this] { OKBtnClick(); }));
+    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setObjectName(QStringLiteral("OKBtn"));
+    okButton->setDefault(true);
+    okButton->setAutoDefault(true);
+    okButton->setGeometry(62, 104, 75, 25);
+    connect(okButton, &QPushButton::clicked, this, handler([this] { OKBtnClick(); }));
 
-    BtnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    BtnCancel->setAutoDefault(false);
-    BtnCancel->setGeometry(176, 104, 75, 25);
-    connect(BtnCancel, &QPushButton::clicked, this, handler([this] { BtnCancelClick(); }));
+    auto* cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("BtnCancel"));
+    cancelButton->setAutoDefault(false);
+    cancelButton->setGeometry(176, 104, 75, 25);
+    connect(cancelButton, &QPushButton::clicked, this, handler([this] { BtnCancelClick(); }));
 }
 
 void TNameForm::showEvent(QShowEvent* event)
@@ -65,9 +65,14 @@ bool TNameForm::ShowModal()
     return exec() == Accepted;
 }
 
+QString TNameForm::name() const
+{
+    return m_name->text();
+}
+
 void TNameForm::OKBtnClick()
 {
-    if (ScreenSaverName->text().isEmpty())
+    if (m_name->text().isEmpty())
         return;
     if (m_running)
         setResult(Accepted);

@@ -4,9 +4,7 @@
 
 #include <functional>
 
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace tlm {
 
@@ -31,15 +29,14 @@ public:
     using Runner = std::function<void(TNameForm&)>;
     void setRunner(Runner runner) { m_runner = std::move(runner); }
 
-    QLabel* Label1 = nullptr;
-    QLineEdit* ScreenSaverName = nullptr;
-    QPushButton* OKBtn = nullptr;
-    QPushButton* BtnCancel = nullptr;
+    // The name as entered.
+    QString name() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QLineEdit* m_name = nullptr;
     Runner m_runner;
     bool m_running = false;
 };

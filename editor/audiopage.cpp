@@ -81,90 +81,91 @@ void TAudioPage::addFolderClick()
 
 void TAudioPage::buildPage()
 {
-    AudioBox = new TSimpleComboBox(this);
-    AudioBox->setObjectName(QStringLiteral("AudioBox"));
-    AudioBox->setToolTip(QStringLiteral("The loaded audio files"));
-    AudioBox->setGeometry(24, 16, 305, 161);
-    AudioBox->setText(kListCaption);
-    AudioBox->setEnabled(false);
-    connect(AudioBox, &TSimpleComboBox::changed, this, handler([this] { AudioBoxChange(); }));
+    m_audioBox = new TSimpleComboBox(this);
+    m_audioBox->setObjectName(QStringLiteral("AudioBox"));
+    m_audioBox->setToolTip(QStringLiteral("The loaded audio files"));
+    m_audioBox->setGeometry(24, 16, 305, 161);
+    m_audioBox->setText(kListCaption);
+    m_audioBox->setEnabled(false);
+    connect(m_audioBox, &TSimpleComboBox::changed, this, handler([this] { AudioBoxChange(); }));
 
     auto* timeCaption = new QLabel(QStringLiteral("Time Between Tracks"), this);
     timeCaption->setGeometry(24, 186, 200, 15);
-    AudioTime = new QScrollBar(Qt::Horizontal, this);
-    AudioTime->setObjectName(QStringLiteral("AudioTime"));
-    AudioTime->setToolTip(QStringLiteral("Time between two tracks"));
-    AudioTime->setRange(0, 500);
-    AudioTime->setValue(0);
-    AudioTime->setEnabled(false);
-    AudioTime->setGeometry(24, 204, 240, 16);
-    onScrollChange(AudioTime, this, [this] { AudioTimeChange(); });
-    TimeBetweenLabel = new QLabel(QStringLiteral("---"), this);
-    TimeBetweenLabel->setObjectName(QStringLiteral("TimeBetweenLabel"));
-    TimeBetweenLabel->setGeometry(272, 204, 57, 16);
+    m_audioTime = new QScrollBar(Qt::Horizontal, this);
+    m_audioTime->setObjectName(QStringLiteral("AudioTime"));
+    m_audioTime->setToolTip(QStringLiteral("Time between two tracks"));
+    m_audioTime->setRange(0, 500);
+    m_audioTime->setValue(0);
+    m_audioTime->setEnabled(false);
+    m_audioTime->setGeometry(24, 204, 240, 16);
+    onScrollChange(m_audioTime, this, [this] { AudioTimeChange(); });
+    m_timeBetweenLabel = new QLabel(QStringLiteral("---"), this);
+    m_timeBetweenLabel->setObjectName(QStringLiteral("TimeBetweenLabel"));
+    m_timeBetweenLabel->setGeometry(272, 204, 57, 16);
 
     auto* preview = new QGroupBox(QStringLiteral("Preview audio"), this);
     preview->setObjectName(QStringLiteral("AudioPreviewGroup"));
     preview->setGeometry(24, 230, 305, 81);
-    AudioPlayer = new TMediaPlayer(preview);
-    AudioPlayer->setObjectName(QStringLiteral("AudioPlayer"));
-    AudioPlayer->setToolTip(QStringLiteral("Preview Control"));
-    AudioPlayer->setGeometry(12, 22, 87, 28);
-    AudioPlayer->setOnClick([this](TMPBtnType button) { AudioPlayerClick(button); });
+    m_audioPlayer = new TMediaPlayer(preview);
+    m_audioPlayer->setObjectName(QStringLiteral("AudioPlayer"));
+    m_audioPlayer->setToolTip(QStringLiteral("Preview Control"));
+    m_audioPlayer->setGeometry(12, 22, 87, 28);
+    connect(m_audioPlayer, &TMediaPlayer::clicked, this,
+            [this](TMPBtnType button) { AudioPlayerClick(button); });
     // With no file open the player has nothing to act on.
-    AudioPlayer->setEnabled(false);
-    AudioProgressBar = new QProgressBar(preview);
-    AudioProgressBar->setObjectName(QStringLiteral("AudioProgressBar"));
-    AudioProgressBar->setRange(0, 100);
-    AudioProgressBar->setValue(0);
-    AudioProgressBar->setTextVisible(false);
-    AudioProgressBar->setGeometry(112, 28, 181, 16);
+    m_audioPlayer->setEnabled(false);
+    m_audioProgressBar = new QProgressBar(preview);
+    m_audioProgressBar->setObjectName(QStringLiteral("AudioProgressBar"));
+    m_audioProgressBar->setRange(0, 100);
+    m_audioProgressBar->setValue(0);
+    m_audioProgressBar->setTextVisible(false);
+    m_audioProgressBar->setGeometry(112, 28, 181, 16);
     auto* lengthCaption = new QLabel(QStringLiteral("Length: "), preview);
     lengthCaption->setGeometry(12, 57, 46, 15);
-    LabelAudioLength = new QLabel(QStringLiteral("LabelAudioLength"), preview);
-    LabelAudioLength->setObjectName(QStringLiteral("LabelAudioLength"));
-    LabelAudioLength->setGeometry(58, 57, 235, 15);
+    m_labelAudioLength = new QLabel(QStringLiteral("LabelAudioLength"), preview);
+    m_labelAudioLength->setObjectName(QStringLiteral("LabelAudioLength"));
+    m_labelAudioLength->setGeometry(58, 57, 235, 15);
 
-    BtnChooseAudio = new QPushButton(QStringLiteral("Choose &Audio (Midi/Wav)"), this);
-    BtnChooseAudio->setObjectName(QStringLiteral("BtnChooseAudio"));
-    BtnChooseAudio->setToolTip(QStringLiteral("Load in an Audio file"));
-    BtnChooseAudio->setGeometry(24, 322, 161, 25);
-    onButtonClick(BtnChooseAudio, this, [this] { BtnChooseAudioClick(); });
-    AddAudioFolderBtn = new QPushButton(QStringLiteral("Add folder…"), this);
-    AddAudioFolderBtn->setObjectName(QStringLiteral("AddAudioFolderBtn"));
-    AddAudioFolderBtn->setToolTip(QStringLiteral("Add the sounds of a folder, in name order"));
-    AddAudioFolderBtn->setGeometry(189, 322, 76, 25);
-    onButtonClick(AddAudioFolderBtn, this, [this] { addFolderClick(); });
-    AudioDelBtn = new QPushButton(QStringLiteral("&Delete"), this);
-    AudioDelBtn->setObjectName(QStringLiteral("AudioDelBtn"));
-    AudioDelBtn->setToolTip(QStringLiteral("Delete the selected file"));
-    AudioDelBtn->setGeometry(269, 322, 60, 25);
-    AudioDelBtn->setEnabled(false);
-    onButtonClick(AudioDelBtn, this, [this] { AudioDelBtnClick(); });
+    m_btnChooseAudio = new QPushButton(QStringLiteral("Choose &Audio (Midi/Wav)"), this);
+    m_btnChooseAudio->setObjectName(QStringLiteral("BtnChooseAudio"));
+    m_btnChooseAudio->setToolTip(QStringLiteral("Load in an Audio file"));
+    m_btnChooseAudio->setGeometry(24, 322, 161, 25);
+    onButtonClick(m_btnChooseAudio, this, [this] { BtnChooseAudioClick(); });
+    m_addAudioFolderBtn = new QPushButton(QStringLiteral("Add folder…"), this);
+    m_addAudioFolderBtn->setObjectName(QStringLiteral("AddAudioFolderBtn"));
+    m_addAudioFolderBtn->setToolTip(QStringLiteral("Add the sounds of a folder, in name order"));
+    m_addAudioFolderBtn->setGeometry(189, 322, 76, 25);
+    onButtonClick(m_addAudioFolderBtn, this, [this] { addFolderClick(); });
+    m_audioDelBtn = new QPushButton(QStringLiteral("&Delete"), this);
+    m_audioDelBtn->setObjectName(QStringLiteral("AudioDelBtn"));
+    m_audioDelBtn->setToolTip(QStringLiteral("Delete the selected file"));
+    m_audioDelBtn->setGeometry(269, 322, 60, 25);
+    m_audioDelBtn->setEnabled(false);
+    onButtonClick(m_audioDelBtn, this, [this] { AudioDelBtnClick(); });
 
-    ChooseAudioMenuItem = m_menu->addAction(QStringLiteral("Choose &Audio"), this,
-                                            handler([this] { BtnChooseAudioClick(); }));
-    ChooseAudioMenuItem->setObjectName(QStringLiteral("ChooseAudioMenuItem"));
+    m_chooseAudioMenuItem = m_menu->addAction(QStringLiteral("Choose &Audio"), this,
+                                              handler([this] { BtnChooseAudioClick(); }));
+    m_chooseAudioMenuItem->setObjectName(QStringLiteral("ChooseAudioMenuItem"));
     m_menu->addAction(QStringLiteral("Add &folder…"), this, handler([this] { addFolderClick(); }))
         ->setObjectName(QStringLiteral("AddAudioFolderMenuItem"));
     m_menu->addSeparator();
-    DeleteAudioMenuItem = m_menu->addAction(QStringLiteral("&Delete selection"), this,
-                                            handler([this] { AudioDelBtnClick(); }));
-    DeleteAudioMenuItem->setObjectName(QStringLiteral("DeleteAudioMenuItem"));
-    DeleteAudioMenuItem->setEnabled(false);
+    m_deleteAudioMenuItem = m_menu->addAction(QStringLiteral("&Delete selection"), this,
+                                              handler([this] { AudioDelBtnClick(); }));
+    m_deleteAudioMenuItem->setObjectName(QStringLiteral("DeleteAudioMenuItem"));
+    m_deleteAudioMenuItem->setEnabled(false);
 
-    AudioTimer = new TTimer(this);
-    AudioTimer->setObjectName(QStringLiteral("AudioTimer"));
-    AudioTimer->setEnabled(false);
-    AudioTimer->setInterval(500);
-    AudioTimer->setOnTimer([this] { AudioTimerTimer(); });
+    m_audioTimer = new TTimer(this);
+    m_audioTimer->setObjectName(QStringLiteral("AudioTimer"));
+    m_audioTimer->setEnabled(false);
+    m_audioTimer->setInterval(500);
+    m_audioTimer->setOnTimer([this] { AudioTimerTimer(); });
 }
 
 void TAudioPage::BtnChooseAudioClick()
 {
     TDesignModel& m = m_model;
     if (m.AudioEnabled)
-        stopQuietly(AudioPlayer->player());
+        stopQuietly(m_audioPlayer->player());
     if (m.AudioNo >= TDesignModel::kAudioLimit || m.AudioNo < 0)
         return;
     m_openDialog.Filter = kAudioFilter;
@@ -174,7 +175,7 @@ void TAudioPage::BtnChooseAudioClick()
 
 void TAudioPage::addTracks(const QStringList& paths)
 {
-    stopQuietly(AudioPlayer->player());
+    stopQuietly(m_audioPlayer->player());
     for (const QString& path : paths) {
         if (m_model.AudioNo >= TDesignModel::kAudioLimit)
             return;
@@ -191,7 +192,7 @@ bool TAudioPage::addTrack(const QString& path)
     // as they were, the preview back on the track it had open.
     const int previousCurrent = m.AudioCurrent;
     const QString previousFile =
-        AudioPlayer->player().isOpen() ? AudioPlayer->player().fileName() : QString();
+        m_audioPlayer->player().isOpen() ? m_audioPlayer->player().fileName() : QString();
     // The place may still hold a track of a design opened earlier (the
     // reader fills only the places it lists): a new track starts at 0.
     m.Audio[m.AudioNo] = AudioTrack{};
@@ -204,17 +205,17 @@ bool TAudioPage::addTrack(const QString& path)
         m.AudioEnabled = enabled;
         if (!previousFile.isEmpty()) {
             try {
-                AudioPlayer->player().open(previousFile);
+                m_audioPlayer->player().open(previousFile);
             } catch (const std::exception&) {
-                AudioPlayer->setEnabled(false);
+                m_audioPlayer->setEnabled(false);
             }
         }
         return false;
     }
-    AudioBox->addItem(path);
-    AudioBox->setCurrentRow(AudioBox->count() - 1);
+    m_audioBox->addItem(path);
+    m_audioBox->setCurrentRow(m_audioBox->count() - 1);
     ++m.AudioNo;
-    AudioTime->setValue(m.Audio[m.AudioCurrent].TimeBetweenTracks);
+    m_audioTime->setValue(m.Audio[m.AudioCurrent].TimeBetweenTracks);
     Q_EMIT playlistChanged();
     return true;
 }
@@ -227,18 +228,18 @@ bool TAudioPage::OpenAudioPlayer()
                              ? m.Audio[current].AudioFile
                              : QString();
     try {
-        AudioPlayer->player().open(file);
+        m_audioPlayer->player().open(file);
     } catch (const std::exception& e) {
         errorBox(QLatin1String(kSoundFailedTitle), errorMessage(e));
         return false;
     }
-    AudioPlayer->setEnabled(true);
-    LabelAudioLength->setText(QString::number(AudioPlayer->player().length()));
+    m_audioPlayer->setEnabled(true);
+    m_labelAudioLength->setText(QString::number(m_audioPlayer->player().length()));
     m.AudioEnabled = true;
-    AudioTime->setEnabled(true);
-    AudioBox->setEnabled(true);
-    AudioDelBtn->setEnabled(true);
-    DeleteAudioMenuItem->setEnabled(true);
+    m_audioTime->setEnabled(true);
+    m_audioBox->setEnabled(true);
+    m_audioDelBtn->setEnabled(true);
+    m_deleteAudioMenuItem->setEnabled(true);
     return true;
 }
 
@@ -250,86 +251,86 @@ void TAudioPage::AudioBoxChange()
 void TAudioPage::showSelectedTrack(bool open)
 {
     TDesignModel& m = m_model;
-    stopQuietly(AudioPlayer->player());
-    const int row = AudioBox->currentRow();
+    stopQuietly(m_audioPlayer->player());
+    const int row = m_audioBox->currentRow();
     if (row < 0 || row >= TDesignModel::kAudioPlaces)
         return;
     m.AudioCurrent = row;
     if (open)
         OpenAudioPlayer();
     else
-        AudioPlayer->player().close();
-    AudioTime->setValue(m.Audio[row].TimeBetweenTracks);
+        m_audioPlayer->player().close();
+    m_audioTime->setValue(m.Audio[row].TimeBetweenTracks);
 }
 
 void TAudioPage::AudioTimeChange()
 {
     TDesignModel& m = m_model;
     if (m.AudioCurrent >= 0 && m.AudioCurrent < TDesignModel::kAudioPlaces)
-        m.Audio[m.AudioCurrent].TimeBetweenTracks = AudioTime->value();
-    TimeBetweenLabel->setText(QString::number(AudioTime->value()) + QStringLiteral(" Sec"));
+        m.Audio[m.AudioCurrent].TimeBetweenTracks = m_audioTime->value();
+    m_timeBetweenLabel->setText(QString::number(m_audioTime->value()) + QStringLiteral(" Sec"));
 }
 
 void TAudioPage::AudioDelBtnClick()
 {
     TDesignModel& m = m_model;
-    stopQuietly(AudioPlayer->player());
-    const int s = AudioBox->currentRow();
+    stopQuietly(m_audioPlayer->player());
+    const int s = m_audioBox->currentRow();
     if (s < 0 || s >= m.AudioNo)
         return;
     m.AudioCurrent = s;
     m.removeTrack(s);
-    AudioBox->removeItem(s);
+    m_audioBox->removeItem(s);
     Q_EMIT playlistChanged();
     if (m.AudioNo == 0) {
-        AudioBox->setEnabled(false);
-        AudioTime->setEnabled(false);
-        AudioDelBtn->setEnabled(false);
-        DeleteAudioMenuItem->setEnabled(false);
+        m_audioBox->setEnabled(false);
+        m_audioTime->setEnabled(false);
+        m_audioDelBtn->setEnabled(false);
+        m_deleteAudioMenuItem->setEnabled(false);
         m.AudioEnabled = false;
-        AudioPlayer->setEnabled(false);
-        AudioPlayer->player().close();
-        LabelAudioLength->setText(QString());
+        m_audioPlayer->setEnabled(false);
+        m_audioPlayer->player().close();
+        m_labelAudioLength->setText(QString());
         return;
     }
-    AudioBox->setCurrentRow(s < AudioBox->count() ? s : s - 1);
+    m_audioBox->setCurrentRow(s < m_audioBox->count() ? s : s - 1);
     AudioBoxChange();
 }
 
 void TAudioPage::showEmptyPlaylist()
 {
     // Until a track has been open the length label keeps its caption.
-    const bool hadTrack = AudioBox->count() > 0 || AudioPlayer->player().isOpen();
-    stopQuietly(AudioPlayer->player());
-    AudioTimer->setEnabled(false);
-    AudioBox->clear();
-    AudioBox->setText(kListCaption);
-    AudioBox->setEnabled(false);
+    const bool hadTrack = m_audioBox->count() > 0 || m_audioPlayer->player().isOpen();
+    stopQuietly(m_audioPlayer->player());
+    m_audioTimer->setEnabled(false);
+    m_audioBox->clear();
+    m_audioBox->setText(kListCaption);
+    m_audioBox->setEnabled(false);
     {
         // No track is current: the bar stores nothing while it returns to 0.
-        const QSignalBlocker quiet(AudioTime);
-        AudioTime->setValue(0);
+        const QSignalBlocker quiet(m_audioTime);
+        m_audioTime->setValue(0);
     }
-    AudioTime->setEnabled(false);
-    TimeBetweenLabel->setText(QStringLiteral("---"));
-    AudioDelBtn->setEnabled(false);
-    DeleteAudioMenuItem->setEnabled(false);
-    AudioPlayer->setEnabled(false);
-    AudioPlayer->player().close();
-    AudioProgressBar->setValue(0);
+    m_audioTime->setEnabled(false);
+    m_timeBetweenLabel->setText(QStringLiteral("---"));
+    m_audioDelBtn->setEnabled(false);
+    m_deleteAudioMenuItem->setEnabled(false);
+    m_audioPlayer->setEnabled(false);
+    m_audioPlayer->player().close();
+    m_audioProgressBar->setValue(0);
     if (hadTrack)
-        LabelAudioLength->setText(QString());
+        m_labelAudioLength->setText(QString());
 }
 
 void TAudioPage::AudioPlayerClick(TMPBtnType button)
 {
     switch (button) {
     case TMPBtnType::btPlay:
-        AudioTimer->setEnabled(true);
+        m_audioTimer->setEnabled(true);
         break;
     case TMPBtnType::btStop:
-        AudioProgressBar->setValue(0);
-        AudioTimer->setEnabled(false);
+        m_audioProgressBar->setValue(0);
+        m_audioTimer->setEnabled(false);
         break;
     case TMPBtnType::btPause:
         break;
@@ -338,18 +339,32 @@ void TAudioPage::AudioPlayerClick(TMPBtnType button)
 
 void TAudioPage::AudioTimerTimer()
 {
-    const TAudioPlayer& player = AudioPlayer->player();
+    const TAudioPlayer& player = m_audioPlayer->player();
     const qint64 length = player.length();
     // Nothing measurable to follow (no file, or a file of no length).
     if (length <= 0) {
-        AudioProgressBar->setValue(0);
-        AudioTimer->setEnabled(false);
+        m_audioProgressBar->setValue(0);
+        m_audioTimer->setEnabled(false);
         return;
     }
-    AudioProgressBar->setValue(
+    m_audioProgressBar->setValue(
         int(qBound(qint64(0), player.position() * 100 / length, qint64(100))));
-    if (AudioProgressBar->value() == 100)
-        AudioTimer->setEnabled(false);
+    if (m_audioProgressBar->value() == 100)
+        m_audioTimer->setEnabled(false);
+}
+
+void TAudioPage::showPlaylist(const QStringList& tracks, bool firstTrackPlayable)
+{
+    m_audioBox->clear();
+    for (const QString& track : tracks)
+        m_audioBox->addItem(track);
+    m_audioBox->setCurrentRow(0);
+    showSelectedTrack(firstTrackPlayable);
+}
+
+int TAudioPage::timeBetweenTracks() const
+{
+    return m_audioTime->value();
 }
 
 } // namespace tlm

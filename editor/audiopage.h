@@ -6,19 +6,11 @@
 #include <QWidget>
 
 class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QMenu;
 class QProgressBar;
 class QPushButton;
-class QRadioButton;
 class QScrollBar;
-class QTabWidget;
-class QPlainTextEdit;
 
 namespace tlm {
 
@@ -54,20 +46,12 @@ public:
     // The page of a design without tracks: an empty, disabled playlist, no
     // file in the player, the labels as at start.
     void showEmptyPlaylist();
-    QScrollBar* AudioTime = nullptr;
-    QLabel* TimeBetweenLabel = nullptr;
-    TMediaPlayer* AudioPlayer = nullptr;
-    QProgressBar* AudioProgressBar = nullptr;
-    QLabel* LabelAudioLength = nullptr;
-    QPushButton* BtnChooseAudio = nullptr;
-    QPushButton* AudioDelBtn = nullptr;
-    QPushButton* AddAudioFolderBtn = nullptr;
-    QAction* ChooseAudioMenuItem = nullptr;
-    QAction* DeleteAudioMenuItem = nullptr;
-    // The preview's progress timer, 500 ms, off until Play.
-    TTimer* AudioTimer = nullptr;
-
-    TSimpleComboBox* AudioBox = nullptr;
+    // An opened design's tracks, the first selected; with
+    // `firstTrackPlayable` false it is known not to play (see
+    // showSelectedTrack()).
+    void showPlaylist(const QStringList& tracks, bool firstTrackPlayable);
+    // The pause between tracks the time bar shows, in seconds.
+    int timeBetweenTracks() const;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -84,6 +68,19 @@ private:
     TDesignModel& m_model;
     TFileDialog& m_openDialog;
     QMenu* m_menu;
+    QScrollBar* m_audioTime = nullptr;
+    QLabel* m_timeBetweenLabel = nullptr;
+    TMediaPlayer* m_audioPlayer = nullptr;
+    QProgressBar* m_audioProgressBar = nullptr;
+    QLabel* m_labelAudioLength = nullptr;
+    QPushButton* m_btnChooseAudio = nullptr;
+    QPushButton* m_audioDelBtn = nullptr;
+    QPushButton* m_addAudioFolderBtn = nullptr;
+    QAction* m_chooseAudioMenuItem = nullptr;
+    QAction* m_deleteAudioMenuItem = nullptr;
+    // The preview's progress timer, 500 ms, off until Play.
+    TTimer* m_audioTimer = nullptr;
+    TSimpleComboBox* m_audioBox = nullptr;
 };
 
 } // namespace tlm

@@ -108,78 +108,78 @@ void TBackgroundPage::addFolderClick()
 
 void TBackgroundPage::buildPage()
 {
-    BgPanel = new TPanel(kNoBackground, this);
-    BgPanel->setObjectName(QStringLiteral("BgPanel"));
-    BgPanel->setToolTip(QStringLiteral("Preview area"));
-    BgPanel->setGeometry(28, 2, 305, 217);
-    BgImage = new TImage(BgPanel);
-    BgImage->setObjectName(QStringLiteral("BgImage"));
-    BgImage->setGeometry(0, 0, 105, 105);
-    BgImage->hide();
+    m_bgPanel = new TPanel(kNoBackground, this);
+    m_bgPanel->setObjectName(QStringLiteral("BgPanel"));
+    m_bgPanel->setToolTip(QStringLiteral("Preview area"));
+    m_bgPanel->setGeometry(28, 2, 305, 217);
+    m_bgImage = new TImage(m_bgPanel);
+    m_bgImage->setObjectName(QStringLiteral("BgImage"));
+    m_bgImage->setGeometry(0, 0, 105, 105);
+    m_bgImage->hide();
 
     // The simple combo box: an edit field over an always-open list.
-    BgListEdit = new QLineEdit(kListCaption, this);
-    BgListEdit->setObjectName(QStringLiteral("BgListEdit"));
-    BgListEdit->setToolTip(QStringLiteral("Loaded background images"));
-    BgListEdit->setReadOnly(true);
-    BgListEdit->setGeometry(8, 222, 169, 20);
-    BgListEdit->setEnabled(false);
+    m_bgListEdit = new QLineEdit(kListCaption, this);
+    m_bgListEdit->setObjectName(QStringLiteral("BgListEdit"));
+    m_bgListEdit->setToolTip(QStringLiteral("Loaded background images"));
+    m_bgListEdit->setReadOnly(true);
+    m_bgListEdit->setGeometry(8, 222, 169, 20);
+    m_bgListEdit->setEnabled(false);
     auto* list = new TListBox(this);
-    BgListBox = list;
-    BgListBox->setObjectName(QStringLiteral("BgListBox"));
-    BgListBox->setToolTip(QStringLiteral("Loaded background images"));
+    m_bgListBox = list;
+    m_bgListBox->setObjectName(QStringLiteral("BgListBox"));
+    m_bgListBox->setToolTip(QStringLiteral("Loaded background images"));
     // The paths are cut in their folders, so that the file name stays in
     // sight, instead of a sideways scroll bar taking a row's room; each
     // entry's hint gives its whole path.
-    BgListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    BgListBox->setTextElideMode(Qt::ElideMiddle);
-    BgListBox->setUniformItemSizes(true);
-    BgListBox->setItemDelegate(new TPathItemDelegate(BgListBox));
+    m_bgListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_bgListBox->setTextElideMode(Qt::ElideMiddle);
+    m_bgListBox->setUniformItemSizes(true);
+    m_bgListBox->setItemDelegate(new TPathItemDelegate(m_bgListBox));
     // As many whole rows as the room between the edit field and the
     // transition box holds, so that no row shows cut at the bottom.
-    BgListBox->addItem(kListCaption);
-    const int rowHeight = qMax(1, BgListBox->sizeHintForRow(0));
-    delete BgListBox->takeItem(0);
-    const int frame = 2 * BgListBox->frameWidth();
+    m_bgListBox->addItem(kListCaption);
+    const int rowHeight = qMax(1, m_bgListBox->sizeHintForRow(0));
+    delete m_bgListBox->takeItem(0);
+    const int frame = 2 * m_bgListBox->frameWidth();
     const int rows = qMax(1, (kListRoom - frame) / rowHeight);
-    BgListBox->setGeometry(8, 242, 169, qMin(kListRoom, frame + rows * rowHeight));
-    BgListBox->setEnabled(false);
-    connect(BgListBox->model(), &QAbstractItemModel::rowsInserted, this,
+    m_bgListBox->setGeometry(8, 242, 169, qMin(kListRoom, frame + rows * rowHeight));
+    m_bgListBox->setEnabled(false);
+    connect(m_bgListBox->model(), &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) {
                 for (int row = first; row <= last; ++row) {
-                    QListWidgetItem* item = BgListBox->item(row);
+                    QListWidgetItem* item = m_bgListBox->item(row);
                     item->setToolTip(item->text());
                 }
             });
     connect(list, &TListBox::userSelected, this, handler([this] { BgListBoxClick(); }));
-    connect(BgListBox, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(m_bgListBox, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
-            BgListEdit->setText(BgListBox->item(row)->text());
-        else if (BgListBox->count() == 0)
-            BgListEdit->setText(kListCaption);
+            m_bgListEdit->setText(m_bgListBox->item(row)->text());
+        else if (m_bgListBox->count() == 0)
+            m_bgListEdit->setText(kListCaption);
     });
 
-    TransitionBox = new QComboBox(this);
-    TransitionBox->setObjectName(QStringLiteral("TransitionBox"));
-    TransitionBox->setToolTip(QStringLiteral("The transition types"));
-    TransitionBox->addItems(transitionCaptions());
-    TransitionBox->setPlaceholderText(QStringLiteral("Select Transition"));
-    TransitionBox->setCurrentIndex(-1);
-    TransitionBox->setGeometry(8, 298, 169, 22);
-    TransitionBox->setEnabled(false);
-    onComboChange(TransitionBox, this, [this] { TransitionBoxChange(); });
+    m_transitionBox = new QComboBox(this);
+    m_transitionBox->setObjectName(QStringLiteral("TransitionBox"));
+    m_transitionBox->setToolTip(QStringLiteral("The transition types"));
+    m_transitionBox->addItems(transitionCaptions());
+    m_transitionBox->setPlaceholderText(QStringLiteral("Select Transition"));
+    m_transitionBox->setCurrentIndex(-1);
+    m_transitionBox->setGeometry(8, 298, 169, 22);
+    m_transitionBox->setEnabled(false);
+    onComboChange(m_transitionBox, this, [this] { TransitionBoxChange(); });
 
-    BtnSelectBgImg = new QPushButton(QStringLiteral("&New Image"), this);
-    BtnSelectBgImg->setObjectName(QStringLiteral("BtnSelectBgImg"));
-    BtnSelectBgImg->setToolTip(QStringLiteral("Load in new image"));
-    BtnSelectBgImg->setGeometry(8, 322, 81, 25);
-    onButtonClick(BtnSelectBgImg, this, [this] { BtnSelectBgImgClick(); });
-    BtnDeleteImg = new QPushButton(QStringLiteral("&Delete Image"), this);
-    BtnDeleteImg->setObjectName(QStringLiteral("BtnDeleteImg"));
-    BtnDeleteImg->setToolTip(QStringLiteral("Delete selected image"));
-    BtnDeleteImg->setGeometry(96, 322, 81, 25);
-    BtnDeleteImg->setEnabled(false);
-    onButtonClick(BtnDeleteImg, this, [this] { BtnDeleteImgClick(); });
+    m_btnSelectBgImg = new QPushButton(QStringLiteral("&New Image"), this);
+    m_btnSelectBgImg->setObjectName(QStringLiteral("BtnSelectBgImg"));
+    m_btnSelectBgImg->setToolTip(QStringLiteral("Load in new image"));
+    m_btnSelectBgImg->setGeometry(8, 322, 81, 25);
+    onButtonClick(m_btnSelectBgImg, this, [this] { BtnSelectBgImgClick(); });
+    m_btnDeleteImg = new QPushButton(QStringLiteral("&Delete Image"), this);
+    m_btnDeleteImg->setObjectName(QStringLiteral("BtnDeleteImg"));
+    m_btnDeleteImg->setToolTip(QStringLiteral("Delete selected image"));
+    m_btnDeleteImg->setGeometry(96, 322, 81, 25);
+    m_btnDeleteImg->setEnabled(false);
+    onButtonClick(m_btnDeleteImg, this, [this] { BtnDeleteImgClick(); });
 
     struct BarSpec {
         QScrollBar** bar;
@@ -192,21 +192,21 @@ void TBackgroundPage::buildPage()
         void (TBackgroundPage::*change)();
     };
     const BarSpec bars[] = {
-        {&BgSpeedBar, &BgSpeedValue, "BgSpeedBar", "BgSpeedValue", "Transition time",
+        {&m_bgSpeedBar, &m_bgSpeedValue, "BgSpeedBar", "BgSpeedValue", "Transition time",
          "Transition speed", 25, 500, kStartSpeed, &TBackgroundPage::BgSpeedBarChange},
-        {&BgTransTimeBar, &BgTransTimeValue, "BgTransTimeBar", "BgTransTimeValue", "Display time",
-         "Time between transitions", 500, 10000, kStartDisplayTime,
+        {&m_bgTransTimeBar, &m_bgTransTimeValue, "BgTransTimeBar", "BgTransTimeValue",
+         "Display time", "Time between transitions", 500, 10000, kStartDisplayTime,
          &TBackgroundPage::BgTransTimeBarChange},
-        {&PosXBgBar, &PosXBgValue, "PosXBgBar", "PosXBgValue", "Position X",
+        {&m_posXBgBar, &m_posXBgValue, "PosXBgBar", "PosXBgValue", "Position X",
          "Image Horizontal position", -306, 306, 0, &TBackgroundPage::PosXBgBarChange},
-        {&PosYBgBar, &PosYBgValue, "PosYBgBar", "PosYBgValue", "Position Y",
+        {&m_posYBgBar, &m_posYBgValue, "PosYBgBar", "PosYBgValue", "Position Y",
          "Image vertical position", -218, 218, 0, &TBackgroundPage::PosYBgBarChange},
     };
     int y = 222;
     for (const BarSpec& spec : bars) {
         // The two position bars each take one line (caption, bar, value),
         // leaving room for the Size box below them.
-        const bool oneLine = spec.bar == &PosXBgBar || spec.bar == &PosYBgBar;
+        const bool oneLine = spec.bar == &m_posXBgBar || spec.bar == &m_posYBgBar;
         auto* caption = new QLabel(QLatin1String(spec.caption), this);
         caption->setGeometry(186, y, oneLine ? 60 : 100, oneLine ? 14 : 13);
         auto* value = new QLabel(kNoValue, this);
@@ -234,24 +234,24 @@ void TBackgroundPage::buildPage()
     auto* scaleCaption = new QLabel(QStringLiteral("Size"), this);
     scaleCaption->setObjectName(QStringLiteral("ScaleCaption"));
     scaleCaption->setGeometry(186, y, 60, 20);
-    ScaleBox = new QComboBox(this);
-    ScaleBox->setObjectName(QStringLiteral("ScaleBox"));
-    ScaleBox->setToolTip(
+    m_scaleBox = new QComboBox(this);
+    m_scaleBox->setObjectName(QStringLiteral("ScaleBox"));
+    m_scaleBox->setToolTip(
         QStringLiteral("Picture size: as placed (own size, position, tiles), or scaled to fit "
                        "or fill the screen, centred"));
     for (const char* name : kScales)
-        ScaleBox->addItem(QLatin1String(name));
-    ScaleBox->setGeometry(247, y, 106, 20);
-    ScaleBox->setEnabled(false);
-    scaleCaption->setBuddy(ScaleBox);
-    onComboChange(ScaleBox, this, [this] { ScaleBoxChange(); });
+        m_scaleBox->addItem(QLatin1String(name));
+    m_scaleBox->setGeometry(247, y, 106, 20);
+    m_scaleBox->setEnabled(false);
+    scaleCaption->setBuddy(m_scaleBox);
+    onComboChange(m_scaleBox, this, [this] { ScaleBoxChange(); });
 
-    ChkTiled = new QCheckBox(QStringLiteral("Tiled"), this);
-    ChkTiled->setObjectName(QStringLiteral("ChkTiled"));
-    ChkTiled->setToolTip(QStringLiteral("Enable tiled backgrounds"));
-    ChkTiled->setGeometry(186, 329, 52, 17);
-    ChkTiled->setEnabled(false);
-    onCheckClick(ChkTiled, this, [this] { ChkTiledClick(); });
+    m_chkTiled = new QCheckBox(QStringLiteral("Tiled"), this);
+    m_chkTiled->setObjectName(QStringLiteral("ChkTiled"));
+    m_chkTiled->setToolTip(QStringLiteral("Enable tiled backgrounds"));
+    m_chkTiled->setGeometry(186, 329, 52, 17);
+    m_chkTiled->setEnabled(false);
+    onCheckClick(m_chkTiled, this, [this] { ChkTiledClick(); });
 
     // Two radio groups of their own: the tile layout and the moved direction.
     auto* layoutGroup = new QWidget(this);
@@ -271,22 +271,22 @@ void TBackgroundPage::buildPage()
         onRadioClick(button, this, [this] { ChkTiledClick(); });
         return button;
     };
-    RadStraight = radio(layoutGroup, "RadStraight", "Straight",
-                        "Straight above and besides each other", 0, true);
-    RadMoved = radio(layoutGroup, "RadMoved", "Moved", "Moved like a brike wall", 15, false);
-    RadH = radio(directionGroup, "RadH", "H", "Enable moved horizontal", 0, true);
-    RadV = radio(directionGroup, "RadV", "V", "Enable moved vertical", 15, false);
+    m_radStraight = radio(layoutGroup, "RadStraight", "Straight",
+                          "Straight above and besides each other", 0, true);
+    m_radMoved = radio(layoutGroup, "RadMoved", "Moved", "Moved like a brike wall", 15, false);
+    m_radH = radio(directionGroup, "RadH", "H", "Enable moved horizontal", 0, true);
+    m_radV = radio(directionGroup, "RadV", "V", "Enable moved vertical", 15, false);
 
-    NewImageMenuItem = m_menu->addAction(QStringLiteral("New Image"), this,
-                                         handler([this] { BtnSelectBgImgClick(); }));
-    NewImageMenuItem->setObjectName(QStringLiteral("NewImageMenuItem"));
+    m_newImageMenuItem = m_menu->addAction(QStringLiteral("New Image"), this,
+                                           handler([this] { BtnSelectBgImgClick(); }));
+    m_newImageMenuItem->setObjectName(QStringLiteral("NewImageMenuItem"));
     m_menu->addAction(QStringLiteral("Add &folder…"), this, handler([this] { addFolderClick(); }))
         ->setObjectName(QStringLiteral("AddBgFolderMenuItem"));
     m_menu->addSeparator();
-    DeleteSelectionMenuItem = m_menu->addAction(QStringLiteral("Delete selection"), this,
-                                                handler([this] { BtnDeleteImgClick(); }));
-    DeleteSelectionMenuItem->setObjectName(QStringLiteral("DeleteSelectionMenuItem"));
-    DeleteSelectionMenuItem->setEnabled(false);
+    m_deleteSelectionMenuItem = m_menu->addAction(QStringLiteral("Delete selection"), this,
+                                                  handler([this] { BtnDeleteImgClick(); }));
+    m_deleteSelectionMenuItem->setObjectName(QStringLiteral("DeleteSelectionMenuItem"));
+    m_deleteSelectionMenuItem->setEnabled(false);
 }
 
 void TBackgroundPage::BtnSelectBgImgClick()
@@ -323,12 +323,12 @@ bool TBackgroundPage::addPicture(const QString& path)
     if (!OnBgFileLoad()) {
         // Nothing is added; the selected picture stays the one edited.
         m.Bg[index] = BgPicture{};
-        m.BgCurrent = qMax(0, BgListBox->currentRow());
+        m.BgCurrent = qMax(0, m_bgListBox->currentRow());
         return false;
     }
-    BgListBox->addItem(m.Bg[index].BgFileName);
-    BgListBox->setCurrentRow(BgListBox->count() - 1);
-    BgImage->move(0, 0);
+    m_bgListBox->addItem(m.Bg[index].BgFileName);
+    m_bgListBox->setCurrentRow(m_bgListBox->count() - 1);
+    m_bgImage->move(0, 0);
     BgPicture& p = m.Bg[index];
     p.BgPosX = 0;
     p.BgPosY = 0;
@@ -349,18 +349,18 @@ bool TBackgroundPage::addPicture(const QString& path)
 
 bool TBackgroundPage::OnBgFileLoad()
 {
-    BgImage->show();
-    BgPanel->setText(QString());
-    BgPanel->setColor(Qt::black);
+    m_bgImage->show();
+    m_bgPanel->setText(QString());
+    m_bgPanel->setColor(Qt::black);
     try {
-        BgImage->loadFromFile(currentPicture(m_model).BgFileName);
-        BgImage->setStretch(false);
-        BgImage->setAutoSize(true);
-        const QSize natural = BgImage->size();
+        m_bgImage->loadFromFile(currentPicture(m_model).BgFileName);
+        m_bgImage->setStretch(false);
+        m_bgImage->setAutoSize(true);
+        const QSize natural = m_bgImage->size();
         m_naturalSize = natural;
-        BgImage->setAutoSize(false);
-        BgImage->setStretch(true);
-        BgImage->resize(halfExtent(natural.width()), halfExtent(natural.height()));
+        m_bgImage->setAutoSize(false);
+        m_bgImage->setStretch(true);
+        m_bgImage->resize(halfExtent(natural.width()), halfExtent(natural.height()));
     } catch (const TError& e) {
         errorBox(QLatin1String(kBackgroundFailedTitle), e.message());
         return false;
@@ -370,24 +370,24 @@ bool TBackgroundPage::OnBgFileLoad()
 
 void TBackgroundPage::BgListBoxClick()
 {
-    const int row = BgListBox->currentRow();
+    const int row = m_bgListBox->currentRow();
     if (row < 0)
         return;
     // Disabling the list takes the keyboard focus from it; give it back so
     // that arrow keys go on walking through the list.
-    const bool listHadFocus = BgListBox->hasFocus();
+    const bool listHadFocus = m_bgListBox->hasFocus();
     BgDisable();
     m_model.BgCurrent = row;
     if (!OnBgFileLoad()) {
         BtnDeleteImgClick();
     } else {
         const BgPicture& p = currentPicture(m_model);
-        BgImage->move(p.BgPosX, p.BgPosY);
+        m_bgImage->move(p.BgPosX, p.BgPosY);
         SetBgControls();
         BgEnable();
     }
-    if (listHadFocus && BgListBox->isEnabled())
-        BgListBox->setFocus();
+    if (listHadFocus && m_bgListBox->isEnabled())
+        m_bgListBox->setFocus();
 }
 
 void TBackgroundPage::SetBgControls()
@@ -395,43 +395,43 @@ void TBackgroundPage::SetBgControls()
     // Each bar clamps, and its handler writes the clamped value back only when
     // the position really moves.
     BgPicture& p = currentPicture(m_model);
-    BgSpeedBar->setValue(p.BgImgSpeed);
-    BgTransTimeBar->setValue(p.BgImgTrnTime);
-    TransitionBox->setCurrentIndex(
-        p.BgTranstype >= 0 && p.BgTranstype < TransitionBox->count() ? p.BgTranstype : -1);
-    PosXBgBar->setValue(p.BgPosX);
-    PosYBgBar->setValue(p.BgPosY);
+    m_bgSpeedBar->setValue(p.BgImgSpeed);
+    m_bgTransTimeBar->setValue(p.BgImgTrnTime);
+    m_transitionBox->setCurrentIndex(
+        p.BgTranstype >= 0 && p.BgTranstype < m_transitionBox->count() ? p.BgTranstype : -1);
+    m_posXBgBar->setValue(p.BgPosX);
+    m_posYBgBar->setValue(p.BgPosY);
     SetTiledControls();
     const int scale = int(p.BgScale);
-    ScaleBox->setCurrentIndex(scale >= 0 && scale < ScaleBox->count() ? scale : 0);
+    m_scaleBox->setCurrentIndex(scale >= 0 && scale < m_scaleBox->count() ? scale : 0);
     placeScaledPreview();
 }
 
 void TBackgroundPage::placeScaledPreview()
 {
     const BgPicture& p = currentPicture(m_model);
-    BgImage->setSmooth(p.BgScale != TPictureScale::AsPlaced);
+    m_bgImage->setSmooth(p.BgScale != TPictureScale::AsPlaced);
     if (p.BgScale == TPictureScale::AsPlaced)
         return;
     const scene::TScaledRect r =
-        scene::scaledPlacement(BgPanel->width(), BgPanel->height(), m_naturalSize.width(),
+        scene::scaledPlacement(m_bgPanel->width(), m_bgPanel->height(), m_naturalSize.width(),
                                m_naturalSize.height(), p.BgScale);
     // Within the panel's reach: the part beyond it is cut by the panel anyway.
     const auto side = [](long long v) { return int(std::clamp<long long>(v, -32768, 32767)); };
-    BgImage->setGeometry(side(r.x), side(r.y), side(r.w), side(r.h));
+    m_bgImage->setGeometry(side(r.x), side(r.y), side(r.w), side(r.h));
 }
 
 void TBackgroundPage::ScaleBoxChange()
 {
     BgPicture& p = currentPicture(m_model);
-    const int index = ScaleBox->currentIndex();
+    const int index = m_scaleBox->currentIndex();
     p.BgScale = index == 1   ? TPictureScale::Fit
                 : index == 2 ? TPictureScale::Fill
                              : TPictureScale::AsPlaced;
     if (p.BgScale == TPictureScale::AsPlaced) {
-        BgImage->setSmooth(false);
-        BgImage->setGeometry(p.BgPosX, p.BgPosY, halfExtent(m_naturalSize.width()),
-                             halfExtent(m_naturalSize.height()));
+        m_bgImage->setSmooth(false);
+        m_bgImage->setGeometry(p.BgPosX, p.BgPosY, halfExtent(m_naturalSize.width()),
+                               halfExtent(m_naturalSize.height()));
         return;
     }
     placeScaledPreview();
@@ -441,51 +441,51 @@ void TBackgroundPage::SetTiledControls()
 {
     TiledUpdate updating(m_tiledUpdating);
     const BgPicture& p = currentPicture(m_model);
-    ChkTiled->setChecked(p.BgTiled);
-    RadMoved->setChecked(p.BgMoved);
-    RadStraight->setChecked(!p.BgMoved);
-    RadH->setChecked(p.BgHV);
-    RadV->setChecked(!p.BgHV);
-    RadMoved->setEnabled(p.BgTiled);
-    RadStraight->setEnabled(p.BgTiled);
-    RadH->setEnabled(p.BgTiled && p.BgMoved);
-    RadV->setEnabled(p.BgTiled && p.BgMoved);
+    m_chkTiled->setChecked(p.BgTiled);
+    m_radMoved->setChecked(p.BgMoved);
+    m_radStraight->setChecked(!p.BgMoved);
+    m_radH->setChecked(p.BgHV);
+    m_radV->setChecked(!p.BgHV);
+    m_radMoved->setEnabled(p.BgTiled);
+    m_radStraight->setEnabled(p.BgTiled);
+    m_radH->setEnabled(p.BgTiled && p.BgMoved);
+    m_radV->setEnabled(p.BgTiled && p.BgMoved);
 }
 
 void TBackgroundPage::TransitionBoxChange()
 {
-    currentPicture(m_model).BgTranstype = TransitionBox->currentIndex();
+    currentPicture(m_model).BgTranstype = m_transitionBox->currentIndex();
 }
 
 void TBackgroundPage::BgSpeedBarChange()
 {
-    currentPicture(m_model).BgImgSpeed = BgSpeedBar->value();
-    BgSpeedValue->setText(QString::number(BgSpeedBar->value()));
+    currentPicture(m_model).BgImgSpeed = m_bgSpeedBar->value();
+    m_bgSpeedValue->setText(QString::number(m_bgSpeedBar->value()));
 }
 
 void TBackgroundPage::BgTransTimeBarChange()
 {
-    currentPicture(m_model).BgImgTrnTime = BgTransTimeBar->value();
-    BgTransTimeValue->setText(QString::number(BgTransTimeBar->value()));
+    currentPicture(m_model).BgImgTrnTime = m_bgTransTimeBar->value();
+    m_bgTransTimeValue->setText(QString::number(m_bgTransTimeBar->value()));
 }
 
 void TBackgroundPage::PosXBgBarChange()
 {
     BgPicture& p = currentPicture(m_model);
-    p.BgPosX = PosXBgBar->value();
+    p.BgPosX = m_posXBgBar->value();
     // A scaled picture is centred whatever its offset.
     if (p.BgScale == TPictureScale::AsPlaced)
-        BgImage->move(PosXBgBar->value(), BgImage->y());
-    PosXBgValue->setText(QString::number(PosXBgBar->value()));
+        m_bgImage->move(m_posXBgBar->value(), m_bgImage->y());
+    m_posXBgValue->setText(QString::number(m_posXBgBar->value()));
 }
 
 void TBackgroundPage::PosYBgBarChange()
 {
     BgPicture& p = currentPicture(m_model);
-    p.BgPosY = PosYBgBar->value();
+    p.BgPosY = m_posYBgBar->value();
     if (p.BgScale == TPictureScale::AsPlaced)
-        BgImage->move(BgImage->x(), PosYBgBar->value());
-    PosYBgValue->setText(QString::number(PosYBgBar->value()));
+        m_bgImage->move(m_bgImage->x(), m_posYBgBar->value());
+    m_posYBgValue->setText(QString::number(m_posYBgBar->value()));
 }
 
 void TBackgroundPage::ChkTiledClick()
@@ -493,23 +493,23 @@ void TBackgroundPage::ChkTiledClick()
     if (m_tiledUpdating)
         return;
     BgPicture& p = currentPicture(m_model);
-    p.BgTiled = ChkTiled->isChecked();
-    p.BgMoved = RadMoved->isChecked();
-    p.BgHV = RadH->isChecked();
+    p.BgTiled = m_chkTiled->isChecked();
+    p.BgMoved = m_radMoved->isChecked();
+    p.BgHV = m_radH->isChecked();
     SetTiledControls();
 }
 
 void TBackgroundPage::BtnDeleteImgClick()
 {
     TDesignModel& m = m_model;
-    const int s = BgListBox->currentRow();
+    const int s = m_bgListBox->currentRow();
     if (s < 0)
         return;
     m.BgCurrent = s;
     m.removeBackground(s);
-    delete BgListBox->takeItem(s);
+    delete m_bgListBox->takeItem(s);
     if (m.BgImgCount > 0) {
-        BgListBox->setCurrentRow(s < BgListBox->count() ? s : s - 1);
+        m_bgListBox->setCurrentRow(s < m_bgListBox->count() ? s : s - 1);
         BgListBoxClick();
     } else {
         m.Bg[0].BgFileName.clear();
@@ -521,54 +521,74 @@ void TBackgroundPage::BtnDeleteImgClick()
 void TBackgroundPage::BgEnable()
 {
     m_model.BgEnabled = true;
-    for (QWidget* w : std::initializer_list<QWidget*>{BgListBox, BgListEdit, TransitionBox,
-                                                      BgSpeedBar, BgTransTimeBar, PosXBgBar,
-                                                      PosYBgBar, BtnDeleteImg, ChkTiled, ScaleBox})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_bgListBox, m_bgListEdit, m_transitionBox, m_bgSpeedBar, m_bgTransTimeBar,
+             m_posXBgBar, m_posYBgBar, m_btnDeleteImg, m_chkTiled, m_scaleBox})
         w->setEnabled(true);
-    DeleteSelectionMenuItem->setEnabled(true);
-    BgImage->show();
+    m_deleteSelectionMenuItem->setEnabled(true);
+    m_bgImage->show();
 }
 
 void TBackgroundPage::BgDisable()
 {
     m_model.BgEnabled = false;
-    for (QWidget* w : std::initializer_list<QWidget*>{BgListBox, BgListEdit, TransitionBox,
-                                                      BgSpeedBar, BgTransTimeBar, PosXBgBar,
-                                                      PosYBgBar, BtnDeleteImg, ChkTiled, ScaleBox})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_bgListBox, m_bgListEdit, m_transitionBox, m_bgSpeedBar, m_bgTransTimeBar,
+             m_posXBgBar, m_posYBgBar, m_btnDeleteImg, m_chkTiled, m_scaleBox})
         w->setEnabled(false);
-    DeleteSelectionMenuItem->setEnabled(false);
-    BgImage->hide();
-    BgPanel->setText(kNoBackground);
-    BgPanel->setColor(TPanel::buttonFace());
+    m_deleteSelectionMenuItem->setEnabled(false);
+    m_bgImage->hide();
+    m_bgPanel->setText(kNoBackground);
+    m_bgPanel->setColor(TPanel::buttonFace());
 }
 
 void TBackgroundPage::showNoPictures()
 {
     BgDisable();
-    BgListEdit->setText(kListCaption);
+    m_bgListEdit->setText(kListCaption);
     {
-        const QSignalBlocker quiet(TransitionBox);
-        TransitionBox->setCurrentIndex(-1);
-        ScaleBox->setCurrentIndex(0);
+        const QSignalBlocker quiet(m_transitionBox);
+        m_transitionBox->setCurrentIndex(-1);
+        m_scaleBox->setCurrentIndex(0);
     }
     // No picture is current: the bars return to their start positions
     // without storing anything.
-    const std::pair<QScrollBar*, int> starts[] = {{BgSpeedBar, kStartSpeed},
-                                                  {BgTransTimeBar, kStartDisplayTime},
-                                                  {PosXBgBar, 0},
-                                                  {PosYBgBar, 0}};
+    const std::pair<QScrollBar*, int> starts[] = {{m_bgSpeedBar, kStartSpeed},
+                                                  {m_bgTransTimeBar, kStartDisplayTime},
+                                                  {m_posXBgBar, 0},
+                                                  {m_posYBgBar, 0}};
     for (const auto& [bar, position] : starts) {
         const QSignalBlocker quiet(bar);
         bar->setValue(position);
     }
-    for (QLabel* label : {BgSpeedValue, BgTransTimeValue, PosXBgValue, PosYBgValue})
+    for (QLabel* label : {m_bgSpeedValue, m_bgTransTimeValue, m_posXBgValue, m_posYBgValue})
         label->setText(kNoValue);
     TiledUpdate updating(m_tiledUpdating);
-    ChkTiled->setChecked(false);
-    RadStraight->setChecked(true);
-    RadH->setChecked(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{RadStraight, RadMoved, RadH, RadV})
+    m_chkTiled->setChecked(false);
+    m_radStraight->setChecked(true);
+    m_radH->setChecked(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_radStraight, m_radMoved, m_radH, m_radV})
         w->setEnabled(false);
+}
+
+void TBackgroundPage::readControls(OpeningControls& c) const
+{
+    c.bgSpeed = m_bgSpeedBar->value();
+    c.bgDisplayTime = m_bgTransTimeBar->value();
+    c.bgPosX = m_posXBgBar->value();
+    c.bgPosY = m_posYBgBar->value();
+}
+
+void TBackgroundPage::showPictures(const QStringList& files)
+{
+    m_bgListBox->clear();
+    m_bgListBox->addItems(files);
+}
+
+void TBackgroundPage::selectPicture(int row)
+{
+    m_bgListBox->setCurrentRow(row);
+    BgListBoxClick();
 }
 
 } // namespace tlm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/designmodel.h"
+#include "design/designopening.h"
 #include "platform/filedialog.h"
 
 #include <QWidget>
@@ -8,17 +9,13 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
-class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
-class QTabWidget;
-class QPlainTextEdit;
 
 namespace tlm {
 
@@ -60,32 +57,13 @@ public:
     void showNoPictures();
     // True while the tiling controls are being set from code.
     bool tiledUpdating() const { return m_tiledUpdating; }
-    TPanel* BgPanel = nullptr;
-    TImage* BgImage = nullptr;
-    QComboBox* TransitionBox = nullptr;
-    // "As placed", "Fit" or "Fill": the index is the picture's BgScale.
-    QComboBox* ScaleBox = nullptr;
-    // BgListBox (below) is the list of a simple combo box; this is its edit field.
-    QLineEdit* BgListEdit = nullptr;
-    QScrollBar* BgSpeedBar = nullptr;
-    QScrollBar* BgTransTimeBar = nullptr;
-    QScrollBar* PosXBgBar = nullptr;
-    QScrollBar* PosYBgBar = nullptr;
-    QLabel* BgSpeedValue = nullptr;
-    QLabel* BgTransTimeValue = nullptr;
-    QLabel* PosXBgValue = nullptr;
-    QLabel* PosYBgValue = nullptr;
-    QPushButton* BtnSelectBgImg = nullptr;
-    QPushButton* BtnDeleteImg = nullptr;
-    QCheckBox* ChkTiled = nullptr;
-    QRadioButton* RadStraight = nullptr;
-    QRadioButton* RadMoved = nullptr;
-    QRadioButton* RadH = nullptr;
-    QRadioButton* RadV = nullptr;
-    QAction* NewImageMenuItem = nullptr;
-    QAction* DeleteSelectionMenuItem = nullptr;
-
-    QListWidget* BgListBox = nullptr;
+    // The position and time values the bars show, which opening a design
+    // weighs.
+    void readControls(OpeningControls& controls) const;
+    // An opened design's pictures, none selected.
+    void showPictures(const QStringList& files);
+    // Selects picture `row` of the list and shows it, as a click on it does.
+    void selectPicture(int row);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -111,6 +89,31 @@ private:
     bool m_tiledUpdating = false;
     // The current picture's own size, as loaded into the preview.
     QSize m_naturalSize;
+    TPanel* m_bgPanel = nullptr;
+    TImage* m_bgImage = nullptr;
+    QComboBox* m_transitionBox = nullptr;
+    // "As placed", "Fit" or "Fill": the index is the picture's BgScale.
+    QComboBox* m_scaleBox = nullptr;
+    // m_bgListBox is the list of a simple combo box; this is its edit field.
+    QLineEdit* m_bgListEdit = nullptr;
+    QScrollBar* m_bgSpeedBar = nullptr;
+    QScrollBar* m_bgTransTimeBar = nullptr;
+    QScrollBar* m_posXBgBar = nullptr;
+    QScrollBar* m_posYBgBar = nullptr;
+    QLabel* m_bgSpeedValue = nullptr;
+    QLabel* m_bgTransTimeValue = nullptr;
+    QLabel* m_posXBgValue = nullptr;
+    QLabel* m_posYBgValue = nullptr;
+    QPushButton* m_btnSelectBgImg = nullptr;
+    QPushButton* m_btnDeleteImg = nullptr;
+    QCheckBox* m_chkTiled = nullptr;
+    QRadioButton* m_radStraight = nullptr;
+    QRadioButton* m_radMoved = nullptr;
+    QRadioButton* m_radH = nullptr;
+    QRadioButton* m_radV = nullptr;
+    QAction* m_newImageMenuItem = nullptr;
+    QAction* m_deleteSelectionMenuItem = nullptr;
+    QListWidget* m_bgListBox = nullptr;
 };
 
 } // namespace tlm

@@ -41,34 +41,34 @@ TEffectsPage::TEffectsPage(TDesignModel& model, QWidget* parent)
 
 void TEffectsPage::buildPage()
 {
-    NoEffectPanel = new TPanel(QStringLiteral("No Effects Selected....."), this);
-    NoEffectPanel->setObjectName(QStringLiteral("NoEffectPanel"));
-    NoEffectPanel->setGeometry(40, 2, 281, 193);
+    m_noEffectPanel = new TPanel(QStringLiteral("No Effects Selected....."), this);
+    m_noEffectPanel->setObjectName(QStringLiteral("NoEffectPanel"));
+    m_noEffectPanel->setGeometry(40, 2, 281, 193);
 
     const QImage logo = sampleLogo();
-    ImageFloatEffect = new TImageFloat(NoEffectPanel);
-    ImageFloatEffect->setObjectName(QStringLiteral("ImageFloatEffect"));
-    ImageFloatEffect->setGeometry(0, 0, 281, 193);
-    ImageFloatEffect->setBgColor(Qt::black);
-    ImageFloatEffect->setLogo(logo);
-    ImageFloatEffect->setLogoEnable(true);
-    ImageFloatEffect->hide();
+    m_imageFloatEffect = new TImageFloat(m_noEffectPanel);
+    m_imageFloatEffect->setObjectName(QStringLiteral("ImageFloatEffect"));
+    m_imageFloatEffect->setGeometry(0, 0, 281, 193);
+    m_imageFloatEffect->setBgColor(Qt::black);
+    m_imageFloatEffect->setLogo(logo);
+    m_imageFloatEffect->setLogoEnable(true);
+    m_imageFloatEffect->hide();
 
-    ImageCircleEffect = new TImageCircle(NoEffectPanel);
-    ImageCircleEffect->setObjectName(QStringLiteral("ImageCircleEffect"));
-    ImageCircleEffect->setGeometry(0, 0, 281, 193);
-    ImageCircleEffect->setBgColor(Qt::black);
-    ImageCircleEffect->setLogo(logo);
-    ImageCircleEffect->setLogoDiameterX(100);
-    ImageCircleEffect->setLogoDiameterY(100);
-    ImageCircleEffect->setLogoCircleCenter(true);
-    ImageCircleEffect->setLogoCircleNo(2);
-    ImageCircleEffect->setLogoEnable(true);
-    ImageCircleEffect->hide();
+    m_imageCircleEffect = new TImageCircle(m_noEffectPanel);
+    m_imageCircleEffect->setObjectName(QStringLiteral("ImageCircleEffect"));
+    m_imageCircleEffect->setGeometry(0, 0, 281, 193);
+    m_imageCircleEffect->setBgColor(Qt::black);
+    m_imageCircleEffect->setLogo(logo);
+    m_imageCircleEffect->setLogoDiameterX(100);
+    m_imageCircleEffect->setLogoDiameterY(100);
+    m_imageCircleEffect->setLogoCircleCenter(true);
+    m_imageCircleEffect->setLogoCircleNo(2);
+    m_imageCircleEffect->setLogoEnable(true);
+    m_imageCircleEffect->hide();
 
-    ChooseEffectGroup = new QGroupBox(QStringLiteral("Choose an Effect"), this);
-    ChooseEffectGroup->setObjectName(QStringLiteral("ChooseEffectGroup"));
-    ChooseEffectGroup->setGeometry(8, 198, 124, 153);
+    m_chooseEffectGroup = new QGroupBox(QStringLiteral("Choose an Effect"), this);
+    m_chooseEffectGroup->setObjectName(QStringLiteral("ChooseEffectGroup"));
+    m_chooseEffectGroup->setGeometry(8, 198, 124, 153);
     struct Radio {
         QRadioButton** button;
         const char* name;
@@ -76,76 +76,76 @@ void TEffectsPage::buildPage()
         const char* hint;
     };
     const Radio radios[] = {
-        {&NoEffectBtn, "NoEffectBtn", "No Effects", "Effects disabled"},
-        {&FloatingLogoBtn, "FloatingLogoBtn", "Floating Logo", "Enable Floating effect"},
-        {&BouncingLogoBtn, "BouncingLogoBtn", "Bouncing Logo", "Enable bouncing effect"},
-        {&CircleLogoBtn, "CircleLogoBtn", "Circle Logo", "Enable circle effect"},
-        {&LissaJousLogoBtn, "LissaJousLogoBtn", "LissaJous Logo", "Enable lissajous effect"},
+        {&m_noEffectBtn, "NoEffectBtn", "No Effects", "Effects disabled"},
+        {&m_floatingLogoBtn, "FloatingLogoBtn", "Floating Logo", "Enable Floating effect"},
+        {&m_bouncingLogoBtn, "BouncingLogoBtn", "Bouncing Logo", "Enable bouncing effect"},
+        {&m_circleLogoBtn, "CircleLogoBtn", "Circle Logo", "Enable circle effect"},
+        {&m_lissaJousLogoBtn, "LissaJousLogoBtn", "LissaJous Logo", "Enable lissajous effect"},
     };
     int y = 22;
     for (const Radio& r : radios) {
-        auto* button = new QRadioButton(QLatin1String(r.caption), ChooseEffectGroup);
+        auto* button = new QRadioButton(QLatin1String(r.caption), m_chooseEffectGroup);
         button->setObjectName(QLatin1String(r.name));
         button->setToolTip(QLatin1String(r.hint));
         button->setGeometry(8, y, 112, 17);
         *r.button = button;
         y += 25;
     }
-    NoEffectBtn->setChecked(true);
+    m_noEffectBtn->setChecked(true);
     // Shown for completeness of the choice; no movement of that kind exists.
-    BouncingLogoBtn->setEnabled(false);
-    LissaJousLogoBtn->setEnabled(false);
-    onRadioClick(NoEffectBtn, this, [this] { NoEffectBtnClick(); });
-    onRadioClick(FloatingLogoBtn, this, [this] { FloatingLogoBtnClick(); });
-    onRadioClick(CircleLogoBtn, this, [this] { CircleLogoBtnClick(); });
+    m_bouncingLogoBtn->setEnabled(false);
+    m_lissaJousLogoBtn->setEnabled(false);
+    onRadioClick(m_noEffectBtn, this, [this] { NoEffectBtnClick(); });
+    onRadioClick(m_floatingLogoBtn, this, [this] { FloatingLogoBtnClick(); });
+    onRadioClick(m_circleLogoBtn, this, [this] { CircleLogoBtnClick(); });
 
-    FloatEffectPanel = new QGroupBox(QStringLiteral("Effects for FloatingLogo"), this);
-    FloatEffectPanel->setObjectName(QStringLiteral("FloatEffectPanel"));
-    FloatEffectPanel->setGeometry(136, 198, 217, 153);
-    FloatSpeedBar =
-        effectBar(FloatEffectPanel, "FloatSpeedBar", "Speed", "Floating speed", 22, 25, 1000, 100);
-    FloatStepXBar = effectBar(FloatEffectPanel, "FloatStepXBar", "Step X",
-                              "Pixel step in Horizontal direction", 50, 1, 10, 1);
-    FloatStepYBar = effectBar(FloatEffectPanel, "FloatStepYBar", "Step Y",
-                              "Pixel step in Vertical direction", 78, 1, 10, 1);
-    onScrollChange(FloatSpeedBar, this, [this] { FloatSpeedBarChange(); });
-    onScrollChange(FloatStepXBar, this, [this] { FloatStepXBarChange(); });
-    onScrollChange(FloatStepYBar, this, [this] { FloatStepYBarChange(); });
-    FloatEffectPanel->hide();
+    m_floatEffectPanel = new QGroupBox(QStringLiteral("Effects for FloatingLogo"), this);
+    m_floatEffectPanel->setObjectName(QStringLiteral("FloatEffectPanel"));
+    m_floatEffectPanel->setGeometry(136, 198, 217, 153);
+    m_floatSpeedBar = effectBar(m_floatEffectPanel, "FloatSpeedBar", "Speed", "Floating speed", 22,
+                                25, 1000, 100);
+    m_floatStepXBar = effectBar(m_floatEffectPanel, "FloatStepXBar", "Step X",
+                                "Pixel step in Horizontal direction", 50, 1, 10, 1);
+    m_floatStepYBar = effectBar(m_floatEffectPanel, "FloatStepYBar", "Step Y",
+                                "Pixel step in Vertical direction", 78, 1, 10, 1);
+    onScrollChange(m_floatSpeedBar, this, [this] { FloatSpeedBarChange(); });
+    onScrollChange(m_floatStepXBar, this, [this] { FloatStepXBarChange(); });
+    onScrollChange(m_floatStepYBar, this, [this] { FloatStepYBarChange(); });
+    m_floatEffectPanel->hide();
 
-    CircleEffectPanel = new QGroupBox(QStringLiteral("Effects for CircleLogo"), this);
-    CircleEffectPanel->setObjectName(QStringLiteral("CircleEffectPanel"));
-    CircleEffectPanel->setGeometry(FloatEffectPanel->geometry());
-    CircleSpeedBar =
-        effectBar(CircleEffectPanel, "CircleSpeedBar", "Speed", "Circle Speed", 22, 25, 500, 100);
-    CircleDiameterXBar = effectBar(CircleEffectPanel, "CircleDiameterXBar", "Diameter(X)",
-                                   "Circle diameter", 46, 0, 200, 80);
-    ChkElipse = new QCheckBox(QStringLiteral("Ellipse"), CircleEffectPanel);
-    ChkElipse->setObjectName(QStringLiteral("ChkElipse"));
-    ChkElipse->setToolTip(QStringLiteral("Enable Ellipse"));
-    ChkElipse->setGeometry(8, 70, 80, 17);
-    ChkCenter = new QCheckBox(QStringLiteral("To Center"), CircleEffectPanel);
-    ChkCenter->setObjectName(QStringLiteral("ChkCenter"));
-    ChkCenter->setToolTip(QStringLiteral("Enable to Center"));
-    ChkCenter->setGeometry(104, 70, 100, 17);
-    CircleDiameterYBar = effectBar(CircleEffectPanel, "CircleDiameterYBar", "DiameterY",
-                                   "Circle vertical diameter", 96, 0, 200, 80);
-    CircleDiameterYBar->setEnabled(false);
-    CircleNoBar = effectBar(CircleEffectPanel, "CircleNoBar", "Circle No.", "Circles until center",
-                            120, 1, 10, 2);
-    onScrollChange(CircleSpeedBar, this, [this] { CircleSpeedBarChange(); });
-    onScrollChange(CircleDiameterXBar, this, [this] { CircleDiameterXBarChange(); });
-    onScrollChange(CircleDiameterYBar, this, [this] { CircleDiameterYBarChange(); });
-    onScrollChange(CircleNoBar, this, [this] { CircleNoBarChange(); });
-    onCheckClick(ChkElipse, this, [this] { ChkElipseClick(); });
-    onCheckClick(ChkCenter, this, [this] { ChkCenterClick(); });
-    CircleEffectPanel->hide();
+    m_circleEffectPanel = new QGroupBox(QStringLiteral("Effects for CircleLogo"), this);
+    m_circleEffectPanel->setObjectName(QStringLiteral("CircleEffectPanel"));
+    m_circleEffectPanel->setGeometry(m_floatEffectPanel->geometry());
+    m_circleSpeedBar =
+        effectBar(m_circleEffectPanel, "CircleSpeedBar", "Speed", "Circle Speed", 22, 25, 500, 100);
+    m_circleDiameterXBar = effectBar(m_circleEffectPanel, "CircleDiameterXBar", "Diameter(X)",
+                                     "Circle diameter", 46, 0, 200, 80);
+    m_chkElipse = new QCheckBox(QStringLiteral("Ellipse"), m_circleEffectPanel);
+    m_chkElipse->setObjectName(QStringLiteral("ChkElipse"));
+    m_chkElipse->setToolTip(QStringLiteral("Enable Ellipse"));
+    m_chkElipse->setGeometry(8, 70, 80, 17);
+    m_chkCenter = new QCheckBox(QStringLiteral("To Center"), m_circleEffectPanel);
+    m_chkCenter->setObjectName(QStringLiteral("ChkCenter"));
+    m_chkCenter->setToolTip(QStringLiteral("Enable to Center"));
+    m_chkCenter->setGeometry(104, 70, 100, 17);
+    m_circleDiameterYBar = effectBar(m_circleEffectPanel, "CircleDiameterYBar", "DiameterY",
+                                     "Circle vertical diameter", 96, 0, 200, 80);
+    m_circleDiameterYBar->setEnabled(false);
+    m_circleNoBar = effectBar(m_circleEffectPanel, "CircleNoBar", "Circle No.",
+                              "Circles until center", 120, 1, 10, 2);
+    onScrollChange(m_circleSpeedBar, this, [this] { CircleSpeedBarChange(); });
+    onScrollChange(m_circleDiameterXBar, this, [this] { CircleDiameterXBarChange(); });
+    onScrollChange(m_circleDiameterYBar, this, [this] { CircleDiameterYBarChange(); });
+    onScrollChange(m_circleNoBar, this, [this] { CircleNoBarChange(); });
+    onCheckClick(m_chkElipse, this, [this] { ChkElipseClick(); });
+    onCheckClick(m_chkCenter, this, [this] { ChkCenterClick(); });
+    m_circleEffectPanel->hide();
 }
 
 void TEffectsPage::hideEffectPreviews()
 {
-    ImageFloatEffect->hide();
-    ImageCircleEffect->hide();
+    m_imageFloatEffect->hide();
+    m_imageCircleEffect->hide();
 }
 
 // Checking a radio button from code runs its handler when it was unchecked;
@@ -153,128 +153,144 @@ void TEffectsPage::hideEffectPreviews()
 
 void TEffectsPage::NoEffectBtnClick()
 {
-    if (!NoEffectBtn->isChecked()) {
-        NoEffectBtn->setChecked(true);
+    if (!m_noEffectBtn->isChecked()) {
+        m_noEffectBtn->setChecked(true);
         return;
     }
     m_model.Effect = LogoEffect::None;
-    ImageFloatEffect->hide();
-    FloatEffectPanel->hide();
-    ImageCircleEffect->hide();
-    CircleEffectPanel->hide();
+    m_imageFloatEffect->hide();
+    m_floatEffectPanel->hide();
+    m_imageCircleEffect->hide();
+    m_circleEffectPanel->hide();
 }
 
 void TEffectsPage::FloatingLogoBtnClick()
 {
-    if (!FloatingLogoBtn->isChecked()) {
-        FloatingLogoBtn->setChecked(true);
+    if (!m_floatingLogoBtn->isChecked()) {
+        m_floatingLogoBtn->setChecked(true);
         return;
     }
     TDesignModel& m = m_model;
     m.Effect = LogoEffect::Floating;
-    ImageFloatEffect->show();
-    FloatEffectPanel->show();
-    ImageCircleEffect->hide();
-    CircleEffectPanel->hide();
-    ImageFloatEffect->setLogoSpeed(m.SpeedFg);
-    ImageFloatEffect->setLogoStepX(m.HStepFg);
-    ImageFloatEffect->setLogoStepY(m.VStepFg);
+    m_imageFloatEffect->show();
+    m_floatEffectPanel->show();
+    m_imageCircleEffect->hide();
+    m_circleEffectPanel->hide();
+    m_imageFloatEffect->setLogoSpeed(m.SpeedFg);
+    m_imageFloatEffect->setLogoStepX(m.HStepFg);
+    m_imageFloatEffect->setLogoStepY(m.VStepFg);
     // The bars clamp, and their handlers write the clamped values back.
-    FloatSpeedBar->setValue(m.SpeedFg);
-    FloatStepXBar->setValue(m.HStepFg);
-    FloatStepYBar->setValue(m.VStepFg);
+    m_floatSpeedBar->setValue(m.SpeedFg);
+    m_floatStepXBar->setValue(m.HStepFg);
+    m_floatStepYBar->setValue(m.VStepFg);
 }
 
 void TEffectsPage::CircleLogoBtnClick()
 {
-    if (!CircleLogoBtn->isChecked()) {
-        CircleLogoBtn->setChecked(true);
+    if (!m_circleLogoBtn->isChecked()) {
+        m_circleLogoBtn->setChecked(true);
         return;
     }
     TDesignModel& m = m_model;
     m.Effect = LogoEffect::Circle;
-    ImageFloatEffect->hide();
-    FloatEffectPanel->hide();
-    ImageCircleEffect->show();
-    CircleEffectPanel->show();
-    ImageCircleEffect->setLogoSpeed(m.SpeedFg);
-    ImageCircleEffect->setLogoCircleCenter(m.CircleCenterEnabled);
-    ImageCircleEffect->setLogoCircleNo(m.CircleCenterNo);
-    ImageCircleEffect->setLogoDiameterX(m.DiaMeterX);
-    ImageCircleEffect->setLogoDiameterY(m.DiaMeterY);
-    CircleSpeedBar->setValue(m.SpeedFg);
-    CircleDiameterXBar->setValue(m.DiaMeterX);
-    CircleDiameterYBar->setValue(m.DiaMeterY);
-    CircleNoBar->setValue(m.CircleCenterNo);
-    ChkElipse->setChecked(m.ElipseEnabled);
-    ChkCenter->setChecked(m.CircleCenterEnabled);
-    CircleDiameterYBar->setEnabled(m.ElipseEnabled);
-    CircleNoBar->setEnabled(m.CircleCenterEnabled);
+    m_imageFloatEffect->hide();
+    m_floatEffectPanel->hide();
+    m_imageCircleEffect->show();
+    m_circleEffectPanel->show();
+    m_imageCircleEffect->setLogoSpeed(m.SpeedFg);
+    m_imageCircleEffect->setLogoCircleCenter(m.CircleCenterEnabled);
+    m_imageCircleEffect->setLogoCircleNo(m.CircleCenterNo);
+    m_imageCircleEffect->setLogoDiameterX(m.DiaMeterX);
+    m_imageCircleEffect->setLogoDiameterY(m.DiaMeterY);
+    m_circleSpeedBar->setValue(m.SpeedFg);
+    m_circleDiameterXBar->setValue(m.DiaMeterX);
+    m_circleDiameterYBar->setValue(m.DiaMeterY);
+    m_circleNoBar->setValue(m.CircleCenterNo);
+    m_chkElipse->setChecked(m.ElipseEnabled);
+    m_chkCenter->setChecked(m.CircleCenterEnabled);
+    m_circleDiameterYBar->setEnabled(m.ElipseEnabled);
+    m_circleNoBar->setEnabled(m.CircleCenterEnabled);
 }
 
 void TEffectsPage::FloatSpeedBarChange()
 {
-    m_model.SpeedFg = FloatSpeedBar->value();
-    ImageFloatEffect->setLogoSpeed(m_model.SpeedFg);
+    m_model.SpeedFg = m_floatSpeedBar->value();
+    m_imageFloatEffect->setLogoSpeed(m_model.SpeedFg);
 }
 
 void TEffectsPage::FloatStepXBarChange()
 {
-    m_model.HStepFg = FloatStepXBar->value();
-    ImageFloatEffect->setLogoStepX(m_model.HStepFg);
+    m_model.HStepFg = m_floatStepXBar->value();
+    m_imageFloatEffect->setLogoStepX(m_model.HStepFg);
 }
 
 void TEffectsPage::FloatStepYBarChange()
 {
-    m_model.VStepFg = FloatStepYBar->value();
-    ImageFloatEffect->setLogoStepY(m_model.VStepFg);
+    m_model.VStepFg = m_floatStepYBar->value();
+    m_imageFloatEffect->setLogoStepY(m_model.VStepFg);
 }
 
 void TEffectsPage::CircleSpeedBarChange()
 {
-    m_model.SpeedFg = CircleSpeedBar->value();
-    ImageCircleEffect->setLogoSpeed(m_model.SpeedFg);
+    m_model.SpeedFg = m_circleSpeedBar->value();
+    m_imageCircleEffect->setLogoSpeed(m_model.SpeedFg);
 }
 
 void TEffectsPage::CircleDiameterXBarChange()
 {
     TDesignModel& m = m_model;
-    m.DiaMeterX = CircleDiameterXBar->value();
-    ImageCircleEffect->setLogoDiameterX(m.DiaMeterX);
+    m.DiaMeterX = m_circleDiameterXBar->value();
+    m_imageCircleEffect->setLogoDiameterX(m.DiaMeterX);
     if (!m.ElipseEnabled) {
         // A circle: the vertical diameter follows, its bar stays where it was.
         m.DiaMeterY = m.DiaMeterX;
-        ImageCircleEffect->setLogoDiameterY(m.DiaMeterY);
+        m_imageCircleEffect->setLogoDiameterY(m.DiaMeterY);
     }
 }
 
 void TEffectsPage::CircleDiameterYBarChange()
 {
-    m_model.DiaMeterY = CircleDiameterYBar->value();
-    ImageCircleEffect->setLogoDiameterY(m_model.DiaMeterY);
+    m_model.DiaMeterY = m_circleDiameterYBar->value();
+    m_imageCircleEffect->setLogoDiameterY(m_model.DiaMeterY);
 }
 
 void TEffectsPage::CircleNoBarChange()
 {
-    m_model.CircleCenterNo = CircleNoBar->value();
-    ImageCircleEffect->setLogoCircleNo(m_model.CircleCenterNo);
+    m_model.CircleCenterNo = m_circleNoBar->value();
+    m_imageCircleEffect->setLogoCircleNo(m_model.CircleCenterNo);
 }
 
 void TEffectsPage::ChkElipseClick()
 {
     TDesignModel& m = m_model;
-    m.ElipseEnabled = ChkElipse->isChecked();
-    CircleDiameterYBar->setEnabled(m.ElipseEnabled);
-    m.DiaMeterY = m.ElipseEnabled ? CircleDiameterYBar->value() : m.DiaMeterX;
-    ImageCircleEffect->setLogoDiameterY(m.DiaMeterY);
+    m.ElipseEnabled = m_chkElipse->isChecked();
+    m_circleDiameterYBar->setEnabled(m.ElipseEnabled);
+    m.DiaMeterY = m.ElipseEnabled ? m_circleDiameterYBar->value() : m.DiaMeterX;
+    m_imageCircleEffect->setLogoDiameterY(m.DiaMeterY);
 }
 
 void TEffectsPage::ChkCenterClick()
 {
     TDesignModel& m = m_model;
-    m.CircleCenterEnabled = ChkCenter->isChecked();
-    CircleNoBar->setEnabled(m.CircleCenterEnabled);
-    ImageCircleEffect->setLogoCircleCenter(m.CircleCenterEnabled);
+    m.CircleCenterEnabled = m_chkCenter->isChecked();
+    m_circleNoBar->setEnabled(m.CircleCenterEnabled);
+    m_imageCircleEffect->setLogoCircleCenter(m.CircleCenterEnabled);
+}
+
+} // namespace tlm
+
+namespace tlm {
+
+void TEffectsPage::readControls(OpeningControls& c) const
+{
+    c.floatSpeed = m_floatSpeedBar->value();
+    c.floatStepX = m_floatStepXBar->value();
+    c.floatStepY = m_floatStepYBar->value();
+    c.circleSpeed = m_circleSpeedBar->value();
+    c.circleDiameterX = m_circleDiameterXBar->value();
+    c.circleDiameterY = m_circleDiameterYBar->value();
+    c.circleNo = m_circleNoBar->value();
+    c.ellipse = m_chkElipse->isChecked();
 }
 
 } // namespace tlm

@@ -1,23 +1,14 @@
 #pragma once
 
 #include "design/designmodel.h"
+#include "design/designopening.h"
 
 #include <QWidget>
 
-class QAction;
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QMenu;
-class QProgressBar;
-class QPushButton;
 class QRadioButton;
 class QScrollBar;
-class QTabWidget;
-class QPlainTextEdit;
 
 namespace tlm {
 
@@ -44,31 +35,33 @@ public:
     void ChkElipseClick();
     void ChkCenterClick();
     void hideEffectPreviews();
-    TPanel* NoEffectPanel = nullptr;
-    TImageFloat* ImageFloatEffect = nullptr;
-    TImageCircle* ImageCircleEffect = nullptr;
-    QGroupBox* ChooseEffectGroup = nullptr;
-    QRadioButton* NoEffectBtn = nullptr;
-    QRadioButton* FloatingLogoBtn = nullptr;
-    QRadioButton* BouncingLogoBtn = nullptr;
-    QRadioButton* CircleLogoBtn = nullptr;
-    QRadioButton* LissaJousLogoBtn = nullptr;
-    QGroupBox* FloatEffectPanel = nullptr;
-    QScrollBar* FloatSpeedBar = nullptr;
-    QScrollBar* FloatStepXBar = nullptr;
-    QScrollBar* FloatStepYBar = nullptr;
-    QGroupBox* CircleEffectPanel = nullptr;
-    QScrollBar* CircleSpeedBar = nullptr;
-    QScrollBar* CircleDiameterXBar = nullptr;
-    QCheckBox* ChkElipse = nullptr;
-    QCheckBox* ChkCenter = nullptr;
-    QScrollBar* CircleDiameterYBar = nullptr;
-    QScrollBar* CircleNoBar = nullptr;
+    // The movement values the controls show, which opening a design weighs.
+    void readControls(OpeningControls& controls) const;
 
 private:
     void buildPage();
 
     TDesignModel& m_model;
+    TPanel* m_noEffectPanel = nullptr;
+    TImageFloat* m_imageFloatEffect = nullptr;
+    TImageCircle* m_imageCircleEffect = nullptr;
+    QGroupBox* m_chooseEffectGroup = nullptr;
+    QRadioButton* m_noEffectBtn = nullptr;
+    QRadioButton* m_floatingLogoBtn = nullptr;
+    QRadioButton* m_bouncingLogoBtn = nullptr;
+    QRadioButton* m_circleLogoBtn = nullptr;
+    QRadioButton* m_lissaJousLogoBtn = nullptr;
+    QGroupBox* m_floatEffectPanel = nullptr;
+    QScrollBar* m_floatSpeedBar = nullptr;
+    QScrollBar* m_floatStepXBar = nullptr;
+    QScrollBar* m_floatStepYBar = nullptr;
+    QGroupBox* m_circleEffectPanel = nullptr;
+    QScrollBar* m_circleSpeedBar = nullptr;
+    QScrollBar* m_circleDiameterXBar = nullptr;
+    QCheckBox* m_chkElipse = nullptr;
+    QCheckBox* m_chkCenter = nullptr;
+    QScrollBar* m_circleDiameterYBar = nullptr;
+    QScrollBar* m_circleNoBar = nullptr;
 };
 
 } // namespace tlm

@@ -52,25 +52,25 @@ QScrollBar* sizeBar(QWidget* parent, const char* name, const char* hint, int y)
 
 void TImagePage::clearLogoPage()
 {
-    for (TImage* image : {Image, LogoMask}) {
+    for (TImage* image : {m_image, m_logoMask}) {
         image->setAutoSize(false);
         image->setStretch(false);
         image->setPicture(QImage());
-        image->setGeometry(centredEdge(ImagePanel->width(), kStartWidth),
-                           centredEdge(ImagePanel->height(), kStartHeight), kStartWidth,
+        image->setGeometry(centredEdge(m_imagePanel->width(), kStartWidth),
+                           centredEdge(m_imagePanel->height(), kStartHeight), kStartWidth,
                            kStartHeight);
     }
-    for (QScrollBar* bar : {ImgWidthBar, ImgHeightBar}) {
+    for (QScrollBar* bar : {m_imgWidthBar, m_imgHeightBar}) {
         const QSignalBlocker quiet(bar);
         bar->setRange(0, 100);
         bar->setValue(0);
         bar->setEnabled(false);
     }
-    BtnSizeReset->setEnabled(false);
+    m_btnSizeReset->setEnabled(false);
     {
-        const QSignalBlocker quiet(RadMaskEnabled);
-        RadMaskEnabled->setChecked(false);
-        RadMaskEnabled->setEnabled(false);
+        const QSignalBlocker quiet(m_radMaskEnabled);
+        m_radMaskEnabled->setChecked(false);
+        m_radMaskEnabled->setEnabled(false);
     }
     // LogoLoaded stays: it tells whether a logo was chosen or restored since
     // the program started, not whether this design has one.
@@ -99,22 +99,22 @@ TImagePage::TImagePage(TDesignModel& model, TFileDialog& openDialog, QMenu* menu
 
 void TImagePage::buildPage()
 {
-    ImageControl = new QTabWidget(this);
-    ImageControl->setObjectName(QStringLiteral("ImageControl"));
-    ImageControl->setToolTip(QStringLiteral("Logo/Mask Preview"));
-    QFont bold = ImageControl->font();
+    m_imageControl = new QTabWidget(this);
+    m_imageControl->setObjectName(QStringLiteral("ImageControl"));
+    m_imageControl->setToolTip(QStringLiteral("Logo/Mask Preview"));
+    QFont bold = m_imageControl->font();
     bold.setBold(true);
-    ImageControl->setFont(bold);
+    m_imageControl->setFont(bold);
     // Without the frame around its pages the sub-tabs give the panels their
     // full 361 pixels; inside a framed page they would lose 4 on the right.
-    ImageControl->setDocumentMode(true);
-    ImageControl->setGeometry(0, 0, 361, 244);
-    Logo = new QWidget;
-    Logo->setObjectName(QStringLiteral("Logo"));
-    Mask = new QWidget;
-    Mask->setObjectName(QStringLiteral("Mask"));
-    ImageControl->addTab(Logo, QStringLiteral("Logo"));
-    ImageControl->addTab(Mask, QStringLiteral("Mask"));
+    m_imageControl->setDocumentMode(true);
+    m_imageControl->setGeometry(0, 0, 361, 244);
+    m_logo = new QWidget;
+    m_logo->setObjectName(QStringLiteral("Logo"));
+    m_mask = new QWidget;
+    m_mask->setObjectName(QStringLiteral("Mask"));
+    m_imageControl->addTab(m_logo, QStringLiteral("Logo"));
+    m_imageControl->addTab(m_mask, QStringLiteral("Mask"));
 
     auto makePanel = [](QWidget* page, const char* name, const char* text) {
         auto* panel = new TPanel(QLatin1String(text), page);
@@ -132,65 +132,65 @@ void TImagePage::buildPage()
                            kStartWidth, kStartHeight);
         return image;
     };
-    ImagePanel = makePanel(Logo, "ImagePanel", "No Logo Selected.....");
-    Image = makeImage(ImagePanel, "Image");
-    MaskPanel = makePanel(Mask, "MaskPanel", "No Mask Selected.....");
-    LogoMask = makeImage(MaskPanel, "LogoMask");
-    connect(ImageControl, &QTabWidget::currentChanged, this,
+    m_imagePanel = makePanel(m_logo, "ImagePanel", "No Logo Selected.....");
+    m_image = makeImage(m_imagePanel, "Image");
+    m_maskPanel = makePanel(m_mask, "MaskPanel", "No Mask Selected.....");
+    m_logoMask = makeImage(m_maskPanel, "LogoMask");
+    connect(m_imageControl, &QTabWidget::currentChanged, this,
             handler([this] { ImageControlEnter(); }));
 
-    ImageSizeGroup = new QGroupBox(QStringLiteral("ImageSize"), this);
-    ImageSizeGroup->setObjectName(QStringLiteral("ImageSizeGroup"));
-    ImageSizeGroup->setGeometry(8, 246, 229, 54);
-    caption(ImageSizeGroup, "Width", 19);
-    caption(ImageSizeGroup, "Height", 35);
-    ImgWidthBar = sizeBar(ImageSizeGroup, "ImgWidthBar", "Image Width", 19);
-    ImgHeightBar = sizeBar(ImageSizeGroup, "ImgHeightBar", "Image Height", 35);
-    onScrollChange(ImgWidthBar, this, [this] { ImgWidthBarChange(); });
-    onScrollChange(ImgHeightBar, this, [this] { ImgHeightBarChange(); });
-    BtnSizeReset = new QPushButton(QStringLiteral("&Reset"), ImageSizeGroup);
-    BtnSizeReset->setObjectName(QStringLiteral("BtnSizeReset"));
-    BtnSizeReset->setToolTip(QStringLiteral("Reset to initial size"));
-    BtnSizeReset->setGeometry(174, 21, 49, 25);
-    BtnSizeReset->setEnabled(false);
-    onButtonClick(BtnSizeReset, this, [this] { BtnSizeResetClick(); });
+    m_imageSizeGroup = new QGroupBox(QStringLiteral("ImageSize"), this);
+    m_imageSizeGroup->setObjectName(QStringLiteral("ImageSizeGroup"));
+    m_imageSizeGroup->setGeometry(8, 246, 229, 54);
+    caption(m_imageSizeGroup, "Width", 19);
+    caption(m_imageSizeGroup, "Height", 35);
+    m_imgWidthBar = sizeBar(m_imageSizeGroup, "ImgWidthBar", "Image Width", 19);
+    m_imgHeightBar = sizeBar(m_imageSizeGroup, "ImgHeightBar", "Image Height", 35);
+    onScrollChange(m_imgWidthBar, this, [this] { ImgWidthBarChange(); });
+    onScrollChange(m_imgHeightBar, this, [this] { ImgHeightBarChange(); });
+    m_btnSizeReset = new QPushButton(QStringLiteral("&Reset"), m_imageSizeGroup);
+    m_btnSizeReset->setObjectName(QStringLiteral("BtnSizeReset"));
+    m_btnSizeReset->setToolTip(QStringLiteral("Reset to initial size"));
+    m_btnSizeReset->setGeometry(174, 21, 49, 25);
+    m_btnSizeReset->setEnabled(false);
+    onButtonClick(m_btnSizeReset, this, [this] { BtnSizeResetClick(); });
 
-    ImageLoadBtn = new QPushButton(kChooseImage, this);
-    ImageLoadBtn->setObjectName(QStringLiteral("ImageLoadBtn"));
-    ImageLoadBtn->setToolTip(QStringLiteral("Load an Image or Mask"));
-    ImageLoadBtn->setGeometry(244, 250, 109, 25);
-    onButtonClick(ImageLoadBtn, this, [this] { ImageLoadBtnClick(); });
+    m_imageLoadBtn = new QPushButton(kChooseImage, this);
+    m_imageLoadBtn->setObjectName(QStringLiteral("ImageLoadBtn"));
+    m_imageLoadBtn->setToolTip(QStringLiteral("Load an Image or Mask"));
+    m_imageLoadBtn->setGeometry(244, 250, 109, 25);
+    onButtonClick(m_imageLoadBtn, this, [this] { ImageLoadBtnClick(); });
 
-    RadMaskEnabled = new QCheckBox(QStringLiteral("Mask"), this);
-    RadMaskEnabled->setObjectName(QStringLiteral("RadMaskEnabled"));
-    RadMaskEnabled->setToolTip(QStringLiteral("Enable the mask"));
-    RadMaskEnabled->setGeometry(250, 278, 97, 17);
-    RadMaskEnabled->setEnabled(false);
-    onCheckClick(RadMaskEnabled, this, [this] { RadMaskEnabledClick(); });
+    m_radMaskEnabled = new QCheckBox(QStringLiteral("Mask"), this);
+    m_radMaskEnabled->setObjectName(QStringLiteral("RadMaskEnabled"));
+    m_radMaskEnabled->setToolTip(QStringLiteral("Enable the mask"));
+    m_radMaskEnabled->setGeometry(250, 278, 97, 17);
+    m_radMaskEnabled->setEnabled(false);
+    onCheckClick(m_radMaskEnabled, this, [this] { RadMaskEnabledClick(); });
 
-    ChooseImageMenuItem = m_menu->addAction(QStringLiteral("C&hoose Image"), this,
-                                            handler([this] { ImageLoadBtnClick(); }));
-    ChooseImageMenuItem->setObjectName(QStringLiteral("ChooseImageMenuItem"));
+    m_chooseImageMenuItem = m_menu->addAction(QStringLiteral("C&hoose Image"), this,
+                                              handler([this] { ImageLoadBtnClick(); }));
+    m_chooseImageMenuItem->setObjectName(QStringLiteral("ChooseImageMenuItem"));
 
-    ScreensaverTypeGroup = new QGroupBox(QStringLiteral("Screensaver Type"), this);
-    ScreensaverTypeGroup->setObjectName(QStringLiteral("ScreensaverTypeGroup"));
-    ScreensaverTypeGroup->setGeometry(8, 302, 345, 49);
-    NoneScrBtn = new QRadioButton(QStringLiteral("None"), ScreensaverTypeGroup);
-    NoneScrBtn->setObjectName(QStringLiteral("NoneScrBtn"));
-    NoneScrBtn->setToolTip(QStringLiteral("Only Background visible"));
-    NoneScrBtn->setGeometry(16, 21, 90, 20);
-    NoneScrBtn->setChecked(true);
-    VideoScrBtn = new QRadioButton(QStringLiteral("Video"), ScreensaverTypeGroup);
-    VideoScrBtn->setObjectName(QStringLiteral("VideoScrBtn"));
-    VideoScrBtn->setToolTip(QStringLiteral("Video and background visible"));
-    VideoScrBtn->setGeometry(124, 21, 90, 20);
-    ImageScrBtn = new QRadioButton(QStringLiteral("Image"), ScreensaverTypeGroup);
-    ImageScrBtn->setObjectName(QStringLiteral("ImageScrBtn"));
-    ImageScrBtn->setToolTip(QStringLiteral("Logo and background visible"));
-    ImageScrBtn->setGeometry(232, 21, 90, 20);
-    onRadioClick(NoneScrBtn, this, [this] { ScreensaverTypeClick(ScreensaverType::None); });
-    onRadioClick(VideoScrBtn, this, [this] { ScreensaverTypeClick(ScreensaverType::Video); });
-    onRadioClick(ImageScrBtn, this, [this] { ScreensaverTypeClick(ScreensaverType::Image); });
+    m_screensaverTypeGroup = new QGroupBox(QStringLiteral("Screensaver Type"), this);
+    m_screensaverTypeGroup->setObjectName(QStringLiteral("ScreensaverTypeGroup"));
+    m_screensaverTypeGroup->setGeometry(8, 302, 345, 49);
+    m_noneScrBtn = new QRadioButton(QStringLiteral("None"), m_screensaverTypeGroup);
+    m_noneScrBtn->setObjectName(QStringLiteral("NoneScrBtn"));
+    m_noneScrBtn->setToolTip(QStringLiteral("Only Background visible"));
+    m_noneScrBtn->setGeometry(16, 21, 90, 20);
+    m_noneScrBtn->setChecked(true);
+    m_videoScrBtn = new QRadioButton(QStringLiteral("Video"), m_screensaverTypeGroup);
+    m_videoScrBtn->setObjectName(QStringLiteral("VideoScrBtn"));
+    m_videoScrBtn->setToolTip(QStringLiteral("Video and background visible"));
+    m_videoScrBtn->setGeometry(124, 21, 90, 20);
+    m_imageScrBtn = new QRadioButton(QStringLiteral("Image"), m_screensaverTypeGroup);
+    m_imageScrBtn->setObjectName(QStringLiteral("ImageScrBtn"));
+    m_imageScrBtn->setToolTip(QStringLiteral("Logo and background visible"));
+    m_imageScrBtn->setGeometry(232, 21, 90, 20);
+    onRadioClick(m_noneScrBtn, this, [this] { ScreensaverTypeClick(ScreensaverType::None); });
+    onRadioClick(m_videoScrBtn, this, [this] { ScreensaverTypeClick(ScreensaverType::Video); });
+    onRadioClick(m_imageScrBtn, this, [this] { ScreensaverTypeClick(ScreensaverType::Image); });
 }
 
 void TImagePage::ImageLoadBtnClick()
@@ -218,12 +218,12 @@ void TImagePage::loadLogo(const QString& path)
     TDesignModel& m = m_model;
     m.ImageFile = path;
     OnImageLoad();
-    m.ImageWidth = Image->width();
-    m.ImageHeight = Image->height();
+    m.ImageWidth = m_image->width();
+    m.ImageHeight = m_image->height();
     // Lowering a maximum below the position clamps it and runs the bar's
     // handler; the reset below puts the natural size back.
-    ImgWidthBar->setMaximum(3 * m.ImageWidth);
-    ImgHeightBar->setMaximum(3 * m.ImageHeight);
+    m_imgWidthBar->setMaximum(3 * m.ImageWidth);
+    m_imgHeightBar->setMaximum(3 * m.ImageHeight);
     m.LogoLoaded = true;
     BtnSizeResetClick();
 }
@@ -241,7 +241,7 @@ void TImagePage::dropEvent(QDropEvent* event)
         return;
     const QString logo = files.first();
     runHandler([this, logo] {
-        ImageControl->setCurrentWidget(Logo);
+        m_imageControl->setCurrentWidget(m_logo);
         loadLogo(logo);
     });
 }
@@ -250,18 +250,18 @@ void TImagePage::OnImageLoad()
 {
     TDesignModel& m = m_model;
     try {
-        Image->loadFromFile(m.ImageFile);
-        Image->show();
-        Image->setAutoSize(true);
-        Image->move(centredEdge(ImagePanel->width(), m.ImageWidth),
-                    centredEdge(ImagePanel->height(), m.ImageHeight));
-        Image->setStretch(true);
-        Image->setAutoSize(false);
-        ImgWidthBar->setValue(m.ImageWidth);
-        ImgHeightBar->setValue(m.ImageHeight);
-        ImgWidthBar->setEnabled(true);
-        ImgHeightBar->setEnabled(true);
-        BtnSizeReset->setEnabled(true);
+        m_image->loadFromFile(m.ImageFile);
+        m_image->show();
+        m_image->setAutoSize(true);
+        m_image->move(centredEdge(m_imagePanel->width(), m.ImageWidth),
+                      centredEdge(m_imagePanel->height(), m.ImageHeight));
+        m_image->setStretch(true);
+        m_image->setAutoSize(false);
+        m_imgWidthBar->setValue(m.ImageWidth);
+        m_imgHeightBar->setValue(m.ImageHeight);
+        m_imgWidthBar->setEnabled(true);
+        m_imgHeightBar->setEnabled(true);
+        m_btnSizeReset->setEnabled(true);
     } catch (const TError& e) {
         errorBox(QStringLiteral("ImageFile is missing or of the wrong type"), e.message());
     }
@@ -270,73 +270,73 @@ void TImagePage::OnImageLoad()
 void TImagePage::BtnSizeResetClick()
 {
     TDesignModel& m = m_model;
-    Image->setAutoSize(true);
-    Image->setAutoSize(false);
-    m.ImageWidth = Image->width();
-    ImgWidthBar->setValue(m.ImageWidth);
-    m.ImageHeight = Image->height();
-    ImgHeightBar->setValue(m.ImageHeight);
-    LogoMask->resize(m.ImageWidth, m.ImageHeight);
-    const QPoint corner(centredEdge(ImagePanel->width(), m.ImageWidth),
-                        centredEdge(ImagePanel->height(), m.ImageHeight));
-    Image->move(corner);
-    LogoMask->move(corner);
+    m_image->setAutoSize(true);
+    m_image->setAutoSize(false);
+    m.ImageWidth = m_image->width();
+    m_imgWidthBar->setValue(m.ImageWidth);
+    m.ImageHeight = m_image->height();
+    m_imgHeightBar->setValue(m.ImageHeight);
+    m_logoMask->resize(m.ImageWidth, m.ImageHeight);
+    const QPoint corner(centredEdge(m_imagePanel->width(), m.ImageWidth),
+                        centredEdge(m_imagePanel->height(), m.ImageHeight));
+    m_image->move(corner);
+    m_logoMask->move(corner);
 }
 
 void TImagePage::ImgWidthBarChange()
 {
     TDesignModel& m = m_model;
-    m.ImageWidth = ImgWidthBar->value();
-    const int left = centredEdge(ImagePanel->width(), m.ImageWidth);
-    Image->setGeometry(left, Image->y(), m.ImageWidth, Image->height());
-    LogoMask->setGeometry(left, LogoMask->y(), m.ImageWidth, LogoMask->height());
+    m.ImageWidth = m_imgWidthBar->value();
+    const int left = centredEdge(m_imagePanel->width(), m.ImageWidth);
+    m_image->setGeometry(left, m_image->y(), m.ImageWidth, m_image->height());
+    m_logoMask->setGeometry(left, m_logoMask->y(), m.ImageWidth, m_logoMask->height());
 }
 
 void TImagePage::ImgHeightBarChange()
 {
     TDesignModel& m = m_model;
-    m.ImageHeight = ImgHeightBar->value();
-    const int top = centredEdge(ImagePanel->height(), m.ImageHeight);
-    Image->setGeometry(Image->x(), top, Image->width(), m.ImageHeight);
-    LogoMask->setGeometry(LogoMask->x(), top, LogoMask->width(), m.ImageHeight);
+    m.ImageHeight = m_imgHeightBar->value();
+    const int top = centredEdge(m_imagePanel->height(), m.ImageHeight);
+    m_image->setGeometry(m_image->x(), top, m_image->width(), m.ImageHeight);
+    m_logoMask->setGeometry(m_logoMask->x(), top, m_logoMask->width(), m.ImageHeight);
 }
 
 void TImagePage::OnMaskLoad()
 {
     TDesignModel& m = m_model;
     try {
-        LogoMask->loadFromFile(m.MaskFile);
-        LogoMask->show();
-        LogoMask->setAutoSize(true);
-        LogoMask->move(centredEdge(ImagePanel->width(), m.ImageWidth),
-                       centredEdge(ImagePanel->height(), m.ImageHeight));
-        LogoMask->setStretch(true);
-        LogoMask->setAutoSize(false);
-        LogoMask->resize(m.ImageWidth, m.ImageHeight);
-        RadMaskEnabled->setEnabled(true);
-        RadMaskEnabled->setChecked(m.MaskLoaded);
+        m_logoMask->loadFromFile(m.MaskFile);
+        m_logoMask->show();
+        m_logoMask->setAutoSize(true);
+        m_logoMask->move(centredEdge(m_imagePanel->width(), m.ImageWidth),
+                         centredEdge(m_imagePanel->height(), m.ImageHeight));
+        m_logoMask->setStretch(true);
+        m_logoMask->setAutoSize(false);
+        m_logoMask->resize(m.ImageWidth, m.ImageHeight);
+        m_radMaskEnabled->setEnabled(true);
+        m_radMaskEnabled->setChecked(m.MaskLoaded);
     } catch (const TError& e) {
         errorBox(QLatin1String(kMaskFailedTitle), e.message());
         m.MaskLoaded = false;
         // MaskFile now names a file that cannot be loaded: the check box must
         // neither show the mask as enabled nor allow enabling it.
-        RadMaskEnabled->setChecked(false);
-        RadMaskEnabled->setEnabled(false);
+        m_radMaskEnabled->setChecked(false);
+        m_radMaskEnabled->setEnabled(false);
     }
 }
 
 void TImagePage::ImageControlEnter()
 {
-    const bool logo = ImageControl->currentWidget() == Logo;
+    const bool logo = m_imageControl->currentWidget() == m_logo;
     const QString text = logo ? kChooseImage : kChooseMask;
-    ImageLoadBtn->setText(text);
-    ChooseImageMenuItem->setText(text);
+    m_imageLoadBtn->setText(text);
+    m_chooseImageMenuItem->setText(text);
     m_logoPageActive = logo;
 }
 
 void TImagePage::RadMaskEnabledClick()
 {
-    m_model.MaskLoaded = RadMaskEnabled->isChecked();
+    m_model.MaskLoaded = m_radMaskEnabled->isChecked();
 }
 
 void TImagePage::restoreLogo(bool readable)
@@ -351,33 +351,48 @@ void TImagePage::restoreLogo(bool readable)
     const int w = m.ImageWidth;
     const int h = m.ImageHeight;
     try {
-        Image->loadFromFile(m.ImageFile);
-        Image->setAutoSize(true);
+        m_image->loadFromFile(m.ImageFile);
+        m_image->setAutoSize(true);
     } catch (const TError& e) {
         errorBox(QLatin1String(kOpenedLogoFailedTitle), e.message());
         return;
     }
-    ImgWidthBar->setMaximum(3 * Image->width());
-    ImgWidthBar->setEnabled(true);
-    ImgHeightBar->setMaximum(3 * Image->height());
-    ImgHeightBar->setEnabled(true);
-    Image->setStretch(true);
-    Image->setAutoSize(false);
+    m_imgWidthBar->setMaximum(3 * m_image->width());
+    m_imgWidthBar->setEnabled(true);
+    m_imgHeightBar->setMaximum(3 * m_image->height());
+    m_imgHeightBar->setEnabled(true);
+    m_image->setStretch(true);
+    m_image->setAutoSize(false);
     m.ImageWidth = w;
     m.ImageHeight = h;
-    Image->resize(m.ImageWidth, Image->height());
-    ImgWidthBar->setValue(m.ImageWidth);
-    Image->resize(Image->width(), m.ImageHeight);
-    ImgHeightBar->setValue(m.ImageHeight);
-    BtnSizeReset->setEnabled(true);
-    Image->move(centredEdge(ImagePanel->width(), m.ImageWidth),
-                centredEdge(ImagePanel->height(), m.ImageHeight));
+    m_image->resize(m.ImageWidth, m_image->height());
+    m_imgWidthBar->setValue(m.ImageWidth);
+    m_image->resize(m_image->width(), m.ImageHeight);
+    m_imgHeightBar->setValue(m.ImageHeight);
+    m_btnSizeReset->setEnabled(true);
+    m_image->move(centredEdge(m_imagePanel->width(), m.ImageWidth),
+                  centredEdge(m_imagePanel->height(), m.ImageHeight));
     m.LogoLoaded = true;
 }
 
 void TImagePage::ScreensaverTypeClick(ScreensaverType type)
 {
     m_model.setScreensaverType(type);
+}
+
+ScreensaverType TImagePage::checkedType() const
+{
+    return m_imageScrBtn->isChecked()   ? ScreensaverType::Image
+           : m_videoScrBtn->isChecked() ? ScreensaverType::Video
+                                        : ScreensaverType::None;
+}
+
+void TImagePage::checkType(ScreensaverType type)
+{
+    QRadioButton* button = type == ScreensaverType::Image   ? m_imageScrBtn
+                           : type == ScreensaverType::Video ? m_videoScrBtn
+                                                            : m_noneScrBtn;
+    button->setChecked(true);
 }
 
 } // namespace tlm

@@ -7,18 +7,12 @@
 
 class QAction;
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
 class QMenu;
-class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
 class QTabWidget;
-class QPlainTextEdit;
 
 namespace tlm {
 
@@ -48,27 +42,13 @@ public:
     void restoreLogo(bool readable = true);
     // True while the Logo tab, not the Mask tab, is in front.
     bool logoPageActive() const { return m_logoPageActive; }
-    QTabWidget* ImageControl = nullptr;
-    QWidget* Logo = nullptr;
-    QWidget* Mask = nullptr;
-    TPanel* ImagePanel = nullptr;
-    TImage* Image = nullptr;
-    TPanel* MaskPanel = nullptr;
-    TImage* LogoMask = nullptr;
-    QGroupBox* ImageSizeGroup = nullptr;
-    QScrollBar* ImgWidthBar = nullptr;
-    QScrollBar* ImgHeightBar = nullptr;
-    QPushButton* BtnSizeReset = nullptr;
-    QPushButton* ImageLoadBtn = nullptr;
-    QCheckBox* RadMaskEnabled = nullptr;
-    QAction* ChooseImageMenuItem = nullptr;
 
     // The "Screensaver Type" radio buttons.
     void ScreensaverTypeClick(ScreensaverType type);
-    QGroupBox* ScreensaverTypeGroup = nullptr;
-    QRadioButton* NoneScrBtn = nullptr;
-    QRadioButton* VideoScrBtn = nullptr;
-    QRadioButton* ImageScrBtn = nullptr;
+    // The kind whose button is checked; None also when no button is.
+    ScreensaverType checkedType() const;
+    // Checks the kind's button, which runs its handler as a click would.
+    void checkType(ScreensaverType type);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -86,6 +66,24 @@ private:
     QMenu* m_menu;
     // The Logo tab is in front (else the Mask tab): what "C&hoose ..." loads.
     bool m_logoPageActive = true;
+    QTabWidget* m_imageControl = nullptr;
+    QWidget* m_logo = nullptr;
+    QWidget* m_mask = nullptr;
+    TPanel* m_imagePanel = nullptr;
+    TImage* m_image = nullptr;
+    TPanel* m_maskPanel = nullptr;
+    TImage* m_logoMask = nullptr;
+    QGroupBox* m_imageSizeGroup = nullptr;
+    QScrollBar* m_imgWidthBar = nullptr;
+    QScrollBar* m_imgHeightBar = nullptr;
+    QPushButton* m_btnSizeReset = nullptr;
+    QPushButton* m_imageLoadBtn = nullptr;
+    QCheckBox* m_radMaskEnabled = nullptr;
+    QAction* m_chooseImageMenuItem = nullptr;
+    QGroupBox* m_screensaverTypeGroup = nullptr;
+    QRadioButton* m_noneScrBtn = nullptr;
+    QRadioButton* m_videoScrBtn = nullptr;
+    QRadioButton* m_imageScrBtn = nullptr;
 };
 
 } // namespace tlm

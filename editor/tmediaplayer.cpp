@@ -55,8 +55,7 @@ void TMediaPlayer::press(TMPBtnType type)
 {
     if (!isEnabled())
         return;
-    if (m_onClick)
-        runHandler([this, type] { m_onClick(type); });
+    runHandler([this, type] { Q_EMIT clicked(type); });
     // With no file open the buttons have nothing to act on.
     if (!m_player.isOpen())
         return;

@@ -4,8 +4,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QToolButton;
 
 namespace tlm {
@@ -13,8 +11,8 @@ namespace tlm {
 enum class TMPBtnType { btPlay, btPause, btStop };
 
 // The media player control: Play, Pause and Stop buttons over a sound
-// player. A press first reports the button to the click handler, then the
-// player performs the button's action.
+// player. A press first emits clicked() (inside the standard error report),
+// then the player performs the button's action.
 class TMediaPlayer : public QWidget {
     Q_OBJECT
 public:
@@ -24,9 +22,11 @@ public:
     const TAudioPlayer& player() const { return m_player; }
     QToolButton* button(TMPBtnType type) const;
 
-    void setOnClick(std::function<void(TMPBtnType)> onClick) { m_onClick = std::move(onClick); }
     // What a press of the button does (tests press through here or click).
     void press(TMPBtnType type);
+
+Q_SIGNALS:
+    void clicked(TMPBtnType button);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -37,7 +37,6 @@ private:
     // The faces come from the desktop's icon theme, whose lookup is slow:
     // they are fetched when the control is first shown.
     bool m_facesSet = false;
-    std::function<void(TMPBtnType)> m_onClick;
 };
 
 } // namespace tlm

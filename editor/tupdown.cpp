@@ -39,8 +39,7 @@ void TUpDown::click(Button button)
     const long long next =
         (long long)m_position + (button == Button::Up ? m_increment : -m_increment);
     m_position = int(std::clamp<long long>(next, m_min, m_max));
-    if (m_onClick)
-        runHandler([this, button] { m_onClick(button); });
+    runHandler([this, button] { Q_EMIT clicked(button); });
 }
 
 void TUpDown::resizeEvent(QResizeEvent* event)

@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QToolButton;
 
 namespace tlm {
@@ -16,6 +14,7 @@ class TUpDown : public QWidget {
     Q_OBJECT
 public:
     enum class Button { Up, Down };
+    Q_ENUM(Button)
 
     explicit TUpDown(QWidget* parent = nullptr);
 
@@ -28,13 +27,16 @@ public:
     void setPosition(int value);
     int position() const { return m_position; }
 
-    // Runs through the standard error report.
-    void setOnClick(std::function<void(Button)> onClick) { m_onClick = std::move(onClick); }
-    // What a click on an arrow does (also for tests).
+    // What a click on an arrow does (also for tests): moves the position,
+    // then emits clicked() inside the standard error report.
     void click(Button button);
 
     QToolButton* upButton() const { return m_up; }
     QToolButton* downButton() const { return m_down; }
+
+Q_SIGNALS:
+    // An arrow was clicked; the position has already moved.
+    void clicked(TUpDown::Button button);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -46,7 +48,6 @@ private:
     int m_max = 100;
     int m_increment = 1;
     int m_position = 0;
-    std::function<void(Button)> m_onClick;
 };
 
 } // namespace tlm

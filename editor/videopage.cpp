@@ -99,24 +99,25 @@ void TVideoPage::dropEvent(QDropEvent* event)
 
 void TVideoPage::buildPage()
 {
-    VideoShowPanel = new TPanel(QStringLiteral("No Video Selected....."), this);
-    VideoShowPanel->setObjectName(QStringLiteral("VideoShowPanel"));
-    VideoShowPanel->setToolTip(QStringLiteral("Video Preview"));
-    VideoShowPanel->setGeometry(8, 8, 241, 169);
+    m_videoShowPanel = new TPanel(QStringLiteral("No Video Selected....."), this);
+    m_videoShowPanel->setObjectName(QStringLiteral("VideoShowPanel"));
+    m_videoShowPanel->setToolTip(QStringLiteral("Video Preview"));
+    m_videoShowPanel->setGeometry(8, 8, 241, 169);
 
-    VideoLoadBtn = new QPushButton(QStringLiteral("&Choose a Video"), this);
-    VideoLoadBtn->setObjectName(QStringLiteral("VideoLoadBtn"));
-    VideoLoadBtn->setToolTip(QStringLiteral("Load a video file"));
-    VideoLoadBtn->setGeometry(256, 8, 95, 25);
-    onButtonClick(VideoLoadBtn, this, [this] { VideoLoadBtnClick(); });
+    m_videoLoadBtn = new QPushButton(QStringLiteral("&Choose a Video"), this);
+    m_videoLoadBtn->setObjectName(QStringLiteral("VideoLoadBtn"));
+    m_videoLoadBtn->setToolTip(QStringLiteral("Load a video file"));
+    m_videoLoadBtn->setGeometry(256, 8, 95, 25);
+    onButtonClick(m_videoLoadBtn, this, [this] { VideoLoadBtnClick(); });
 
     // Sizes: five presets and the two free up-downs.
-    VideoSizeGroup = new QGroupBox(QStringLiteral("Choose the size your video is shown at"), this);
-    VideoSizeGroup->setObjectName(QStringLiteral("VideoSizeGroup"));
-    VideoSizeGroup->setGeometry(8, 184, 341, 97);
-    QPushButton** sizeButtons[] = {&Btn160, &Btn240, &Btn320, &Btn400, &Btn640};
+    m_videoSizeGroup =
+        new QGroupBox(QStringLiteral("Choose the size your video is shown at"), this);
+    m_videoSizeGroup->setObjectName(QStringLiteral("VideoSizeGroup"));
+    m_videoSizeGroup->setGeometry(8, 184, 341, 97);
+    QPushButton** sizeButtons[] = {&m_btn160, &m_btn240, &m_btn320, &m_btn400, &m_btn640};
     for (int i = 0; i < 5; ++i) {
-        auto* button = new QPushButton(QLatin1String(kSizes[i].caption), VideoSizeGroup);
+        auto* button = new QPushButton(QLatin1String(kSizes[i].caption), m_videoSizeGroup);
         button->setObjectName(QLatin1String(kSizes[i].name));
         button->setToolTip(QLatin1String(kSizes[i].hint));
         button->setGeometry(8 + i * 66, 22, 60, 25);
@@ -129,15 +130,15 @@ void TVideoPage::buildPage()
     auto addUpDown = [this, &bold](const char* caption, const char* labelName, const char* name,
                                    const char* hint, const char* editName, const char* text, int x,
                                    QLabel*& label, TUpDown*& upDown, QLineEdit*& edit) {
-        label = new QLabel(QLatin1String(caption), VideoSizeGroup);
+        label = new QLabel(QLatin1String(caption), m_videoSizeGroup);
         label->setObjectName(QLatin1String(labelName));
         label->setFont(bold);
         label->setGeometry(x, 62, 44, 21);
-        edit = new QLineEdit(QLatin1String(text), VideoSizeGroup);
+        edit = new QLineEdit(QLatin1String(text), m_videoSizeGroup);
         edit->setObjectName(QLatin1String(editName));
         edit->setGeometry(x + 46, 60, 49, 23);
         edit->setEnabled(false);
-        upDown = new TUpDown(VideoSizeGroup);
+        upDown = new TUpDown(m_videoSizeGroup);
         upDown->setObjectName(QLatin1String(name));
         upDown->setToolTip(QLatin1String(hint));
         upDown->setGeometry(x + 95, 60, 17, 23);
@@ -147,19 +148,21 @@ void TVideoPage::buildPage()
         upDown->setEnabled(false);
     };
     addUpDown("V-Size", "VideoVSizeLabel", "VideoVSizeUpDown", "In/decrease Vertical size",
-              "VideoVSizeEdit", "320", 16, VideoVSizeLabel, VideoVSizeUpDown, VideoVSizeEdit);
+              "VideoVSizeEdit", "320", 16, m_videoVSizeLabel, m_videoVSizeUpDown, m_videoVSizeEdit);
     addUpDown("H-Size", "VideoHSizeLabel", "VideoHSizeUpDown", "In/decrease Horizontal size",
-              "VideoHSizeEdit", "240", 180, VideoHSizeLabel, VideoHSizeUpDown, VideoHSizeEdit);
-    VideoVSizeUpDown->setOnClick([this](TUpDown::Button) { VideoVSizeUpDownClick(); });
-    VideoHSizeUpDown->setOnClick([this](TUpDown::Button) { VideoHSizeUpDownClick(); });
+              "VideoHSizeEdit", "240", 180, m_videoHSizeLabel, m_videoHSizeUpDown,
+              m_videoHSizeEdit);
+    connect(m_videoVSizeUpDown, &TUpDown::clicked, this, [this] { VideoVSizeUpDownClick(); });
+    connect(m_videoHSizeUpDown, &TUpDown::clicked, this, [this] { VideoHSizeUpDownClick(); });
 
     // Positions.
-    VideoPosGroup = new QGroupBox(QStringLiteral("Choose the position of your video"), this);
-    VideoPosGroup->setObjectName(QStringLiteral("VideoPosGroup"));
-    VideoPosGroup->setGeometry(8, 288, 341, 59);
-    QPushButton** posButtons[] = {&BtnTopLeft, &BtnBotLeft, &BtnCenter, &BtnTopRight, &BtnBotRight};
+    m_videoPosGroup = new QGroupBox(QStringLiteral("Choose the position of your video"), this);
+    m_videoPosGroup->setObjectName(QStringLiteral("VideoPosGroup"));
+    m_videoPosGroup->setGeometry(8, 288, 341, 59);
+    QPushButton** posButtons[] = {&m_btnTopLeft, &m_btnBotLeft, &m_btnCenter, &m_btnTopRight,
+                                  &m_btnBotRight};
     for (int i = 0; i < 5; ++i) {
-        auto* button = new QPushButton(QLatin1String(kPositions[i].caption), VideoPosGroup);
+        auto* button = new QPushButton(QLatin1String(kPositions[i].caption), m_videoPosGroup);
         button->setObjectName(QLatin1String(kPositions[i].name));
         button->setToolTip(QLatin1String(kPositions[i].hint));
         button->setGeometry(8 + i * 66, 22, 60, 25);
@@ -170,11 +173,11 @@ void TVideoPage::buildPage()
     }
 
     // The "Video" menu: the same commands, always enabled, with check marks.
-    ChooseVideoMenu = m_menu->addAction(QStringLiteral("Choose Video"), this,
-                                        handler([this] { VideoLoadBtnClick(); }));
-    ChooseVideoMenu->setObjectName(QStringLiteral("ChooseVideoMenu"));
+    m_chooseVideoMenu = m_menu->addAction(QStringLiteral("Choose Video"), this,
+                                          handler([this] { VideoLoadBtnClick(); }));
+    m_chooseVideoMenu->setObjectName(QStringLiteral("ChooseVideoMenu"));
     m_menu->addSeparator();
-    QAction** sizeMenus[] = {&Menu160, &Menu240, &Menu320, &Menu400, &Menu640};
+    QAction** sizeMenus[] = {&m_menu160, &m_menu240, &m_menu320, &m_menu400, &m_menu640};
     for (int i = 0; i < 5; ++i) {
         QAction* action = m_menu->addAction(QLatin1String(kSizes[i].menuCaption), this,
                                             handler([this, i] { SizePresetClick(i); }));
@@ -183,8 +186,8 @@ void TVideoPage::buildPage()
         *sizeMenus[i] = action;
     }
     m_menu->addSeparator();
-    QAction** posMenus[] = {&TopLeftMenu, &BottomLeftMenu, &CenterMenu, &TopRightMenu,
-                            &BottomRightMenu};
+    QAction** posMenus[] = {&m_topLeftMenu, &m_bottomLeftMenu, &m_centerMenu, &m_topRightMenu,
+                            &m_bottomRightMenu};
     for (int i = 0; i < 5; ++i) {
         const VideoPosition pos = kPositions[i].position;
         QAction* action = m_menu->addAction(QLatin1String(kPositions[i].menuCaption), this,
@@ -193,16 +196,16 @@ void TVideoPage::buildPage()
         action->setCheckable(true);
         *posMenus[i] = action;
     }
-    Menu160->setChecked(true);
-    CenterMenu->setChecked(true);
+    m_menu160->setChecked(true);
+    m_centerMenu->setChecked(true);
 }
 
 void TVideoPage::setVideoControlsEnabled(bool enabled)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{
-             Btn160, Btn240, Btn320, Btn400, Btn640, VideoVSizeUpDown, VideoHSizeUpDown,
-             VideoVSizeEdit, VideoHSizeEdit, BtnTopLeft, BtnBotLeft, BtnCenter, BtnTopRight,
-             BtnBotRight})
+             m_btn160, m_btn240, m_btn320, m_btn400, m_btn640, m_videoVSizeUpDown,
+             m_videoHSizeUpDown, m_videoVSizeEdit, m_videoHSizeEdit, m_btnTopLeft, m_btnBotLeft,
+             m_btnCenter, m_btnTopRight, m_btnBotRight})
         w->setEnabled(enabled);
 }
 
@@ -227,8 +230,8 @@ void TVideoPage::OnVideoDisable()
     m_videoFloat = nullptr;
     m_model.VideoFile.clear();
     // Hidden and shown again, so that it repaints with its caption.
-    VideoShowPanel->hide();
-    VideoShowPanel->show();
+    m_videoShowPanel->hide();
+    m_videoShowPanel->show();
     m_model.VideoLoaded = false;
 }
 
@@ -257,15 +260,15 @@ void TVideoPage::OnVideoEnable()
         return;
     // At most one preview: one left over from an earlier enable goes first.
     delete m_videoFloat;
-    m_videoFloat = new TVideoFloat(VideoShowPanel);
+    m_videoFloat = new TVideoFloat(m_videoShowPanel);
     m_videoFloat->setObjectName(QStringLiteral("VideoFloat"));
-    m_videoFloat->setGeometry(0, 0, VideoShowPanel->width(), VideoShowPanel->height());
+    m_videoFloat->setGeometry(0, 0, m_videoShowPanel->width(), m_videoShowPanel->height());
     m_videoFloat->setBgColor(Qt::black);
     m_videoFloat->show();
     try {
         m_videoFloat->setVideoFile(m.VideoFile, std::move(checked));
-        VideoShowPanel->show();
-        videoShown(m, VideoShowPanel->size());
+        m_videoShowPanel->show();
+        videoShown(m, m_videoShowPanel->size());
         m_videoFloat->setVideoWidth(m.VideoPreviewWidth);
         m_videoFloat->setVideoHeight(m.VideoPreviewHeight);
         m_videoFloat->setVideoLeft(m.VideoPosX);
@@ -295,12 +298,13 @@ void TVideoPage::SetSizeMenu()
         m_videoFloat->setVideoLeft(m.VideoPosX);
         m_videoFloat->setVideoTop(m.VideoPosY);
     }
-    VideoVSizeEdit->setText(QString::number(m.VSize));
-    VideoHSizeEdit->setText(QString::number(m.HSize));
-    VideoVSizeUpDown->setPosition(m.VSize);
-    VideoHSizeUpDown->setPosition(m.HSize);
-    QAction* sizeMenus[] = {Menu160, Menu240, Menu320, Menu400, Menu640};
-    QAction* posMenus[] = {TopLeftMenu, BottomLeftMenu, CenterMenu, TopRightMenu, BottomRightMenu};
+    m_videoVSizeEdit->setText(QString::number(m.VSize));
+    m_videoHSizeEdit->setText(QString::number(m.HSize));
+    m_videoVSizeUpDown->setPosition(m.VSize);
+    m_videoHSizeUpDown->setPosition(m.HSize);
+    QAction* sizeMenus[] = {m_menu160, m_menu240, m_menu320, m_menu400, m_menu640};
+    QAction* posMenus[] = {m_topLeftMenu, m_bottomLeftMenu, m_centerMenu, m_topRightMenu,
+                           m_bottomRightMenu};
     for (int i = 0; i < 5; ++i) {
         sizeMenus[i]->setChecked(m.HSize == kSizes[i].width && m.VSize == kSizes[i].height);
         posMenus[i]->setChecked(m.Pos == kPositions[i].position);
@@ -324,18 +328,23 @@ void TVideoPage::PositionClick(VideoPosition position)
 
 void TVideoPage::VideoVSizeUpDownClick()
 {
-    m_model.VSize = VideoVSizeUpDown->position();
-    VideoVSizeEdit->setText(QString::number(m_model.VSize));
+    m_model.VSize = m_videoVSizeUpDown->position();
+    m_videoVSizeEdit->setText(QString::number(m_model.VSize));
     CalcVideoPreview();
     SetSizeMenu();
 }
 
 void TVideoPage::VideoHSizeUpDownClick()
 {
-    m_model.HSize = VideoHSizeUpDown->position();
-    VideoHSizeEdit->setText(QString::number(m_model.HSize));
+    m_model.HSize = m_videoHSizeUpDown->position();
+    m_videoHSizeEdit->setText(QString::number(m_model.HSize));
     CalcVideoPreview();
     SetSizeMenu();
+}
+
+QSize TVideoPage::showPanelSize() const
+{
+    return m_videoShowPanel->size();
 }
 
 } // namespace tlm

@@ -7,19 +7,11 @@
 #include <QWidget>
 
 class QAction;
-class QCheckBox;
-class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMenu;
-class QProgressBar;
 class QPushButton;
-class QRadioButton;
-class QScrollBar;
-class QTabWidget;
-class QPlainTextEdit;
 
 namespace tlm {
 
@@ -54,38 +46,8 @@ public:
     void VideoHSizeUpDownClick();
     // The video preview while a video is enabled, else null.
     TVideoFloat* videoPreview() const { return m_videoFloat; }
-
-    TPanel* VideoShowPanel = nullptr;
-    QGroupBox* VideoSizeGroup = nullptr;
-    QPushButton* Btn160 = nullptr;
-    QPushButton* Btn240 = nullptr;
-    QPushButton* Btn320 = nullptr;
-    QPushButton* Btn400 = nullptr;
-    QPushButton* Btn640 = nullptr;
-    QLabel* VideoVSizeLabel = nullptr;
-    TUpDown* VideoVSizeUpDown = nullptr;
-    QLineEdit* VideoVSizeEdit = nullptr;
-    QLabel* VideoHSizeLabel = nullptr;
-    TUpDown* VideoHSizeUpDown = nullptr;
-    QLineEdit* VideoHSizeEdit = nullptr;
-    QGroupBox* VideoPosGroup = nullptr;
-    QPushButton* BtnTopLeft = nullptr;
-    QPushButton* BtnBotLeft = nullptr;
-    QPushButton* BtnCenter = nullptr;
-    QPushButton* BtnTopRight = nullptr;
-    QPushButton* BtnBotRight = nullptr;
-    QPushButton* VideoLoadBtn = nullptr;
-    QAction* ChooseVideoMenu = nullptr;
-    QAction* Menu160 = nullptr;
-    QAction* Menu240 = nullptr;
-    QAction* Menu320 = nullptr;
-    QAction* Menu400 = nullptr;
-    QAction* Menu640 = nullptr;
-    QAction* TopLeftMenu = nullptr;
-    QAction* BottomLeftMenu = nullptr;
-    QAction* CenterMenu = nullptr;
-    QAction* TopRightMenu = nullptr;
-    QAction* BottomRightMenu = nullptr;
+    // The preview panel's size, which opening a design weighs.
+    QSize showPanelSize() const;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -101,6 +63,37 @@ private:
     TVideoFloat* m_videoFloat = nullptr;
     QString m_checkedClipPath;
     TVideoDecoder m_checkedClip;
+    TPanel* m_videoShowPanel = nullptr;
+    QGroupBox* m_videoSizeGroup = nullptr;
+    QPushButton* m_btn160 = nullptr;
+    QPushButton* m_btn240 = nullptr;
+    QPushButton* m_btn320 = nullptr;
+    QPushButton* m_btn400 = nullptr;
+    QPushButton* m_btn640 = nullptr;
+    QLabel* m_videoVSizeLabel = nullptr;
+    TUpDown* m_videoVSizeUpDown = nullptr;
+    QLineEdit* m_videoVSizeEdit = nullptr;
+    QLabel* m_videoHSizeLabel = nullptr;
+    TUpDown* m_videoHSizeUpDown = nullptr;
+    QLineEdit* m_videoHSizeEdit = nullptr;
+    QGroupBox* m_videoPosGroup = nullptr;
+    QPushButton* m_btnTopLeft = nullptr;
+    QPushButton* m_btnBotLeft = nullptr;
+    QPushButton* m_btnCenter = nullptr;
+    QPushButton* m_btnTopRight = nullptr;
+    QPushButton* m_btnBotRight = nullptr;
+    QPushButton* m_videoLoadBtn = nullptr;
+    QAction* m_chooseVideoMenu = nullptr;
+    QAction* m_menu160 = nullptr;
+    QAction* m_menu240 = nullptr;
+    QAction* m_menu320 = nullptr;
+    QAction* m_menu400 = nullptr;
+    QAction* m_menu640 = nullptr;
+    QAction* m_topLeftMenu = nullptr;
+    QAction* m_bottomLeftMenu = nullptr;
+    QAction* m_centerMenu = nullptr;
+    QAction* m_topRightMenu = nullptr;
+    QAction* m_bottomRightMenu = nullptr;
 };
 
 } // namespace tlm

@@ -118,80 +118,85 @@ TSetupForm::TSetupForm(const TUnzipLibrary& library, QByteArrayView archive,
 {
     setWindowTitle(kSetupTitle);
     auto* layout = new QVBoxLayout(this);
-    NameLabel = new QLabel(QStringLiteral("Screensaver: %1").arg(plan.title), this);
-    QFont bold = NameLabel->font();
+    m_nameLabel = new QLabel(QStringLiteral("Screensaver: %1").arg(plan.title), this);
+    m_nameLabel->setObjectName(QStringLiteral("NameLabel"));
+    QFont bold = m_nameLabel->font();
     bold.setBold(true);
-    NameLabel->setFont(bold);
-    TargetLabel = new QLabel(
+    m_nameLabel->setFont(bold);
+    m_targetLabel = new QLabel(
         QStringLiteral("Installs to: %1").arg(QDir::toNativeSeparators(plan.target)), this);
-    TargetLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    ChkXScreenSaver = new QCheckBox(
+    m_targetLabel->setObjectName(QStringLiteral("TargetLabel"));
+    m_targetLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_chkXScreenSaver = new QCheckBox(
         QStringLiteral("Add it to my XScreenSaver list (%1)").arg(xscreensaverSettingsPath()),
         this);
+    m_chkXScreenSaver->setObjectName(QStringLiteral("ChkXScreenSaver"));
     const bool hasList = hasXScreenSaverList(xscreensaverSettingsPath());
-    ChkXScreenSaver->setChecked(hasList);
-    ChkXScreenSaver->setEnabled(hasList);
+    m_chkXScreenSaver->setChecked(hasList);
+    m_chkXScreenSaver->setEnabled(hasList);
     if (!hasList)
-        ChkXScreenSaver->setToolTip(QStringLiteral("No XScreenSaver settings with a list of "
-                                                   "programs were found."));
+        m_chkXScreenSaver->setToolTip(QStringLiteral("No XScreenSaver settings with a list of "
+                                                     "programs were found."));
     // The session starts the saver after this many idle minutes.
-    ChkIdleStart =
+    m_chkIdleStart =
         new QCheckBox(QStringLiteral("Start this screensaver when the computer is idle for"), this);
-    ChkIdleStart->setObjectName(QStringLiteral("ChkIdleStart"));
-    IdleMinutes = new QSpinBox(this);
-    IdleMinutes->setObjectName(QStringLiteral("IdleMinutes"));
-    IdleMinutes->setRange(1, kMaxIdleMinutes);
-    IdleMinutes->setValue(kDefaultIdleMinutes);
-    IdleMinutes->setSuffix(QStringLiteral(" minutes"));
-    IdleMinutes->setEnabled(false);
-    connect(ChkIdleStart, &QCheckBox::toggled, IdleMinutes, &QWidget::setEnabled);
+    m_chkIdleStart->setObjectName(QStringLiteral("ChkIdleStart"));
+    m_idleMinutes = new QSpinBox(this);
+    m_idleMinutes->setObjectName(QStringLiteral("IdleMinutes"));
+    m_idleMinutes->setRange(1, kMaxIdleMinutes);
+    m_idleMinutes->setValue(kDefaultIdleMinutes);
+    m_idleMinutes->setSuffix(QStringLiteral(" minutes"));
+    m_idleMinutes->setEnabled(false);
+    connect(m_chkIdleStart, &QCheckBox::toggled, m_idleMinutes, &QWidget::setEnabled);
     auto* idle = new QHBoxLayout;
-    idle->addWidget(ChkIdleStart);
-    idle->addWidget(IdleMinutes);
+    idle->addWidget(m_chkIdleStart);
+    idle->addWidget(m_idleMinutes);
     idle->addStretch();
     // The result names long paths: a box that wraps them anywhere and is
     // tall enough for the lines of a result, so that nothing is cut off.
-    ResultText = new QPlainTextEdit(this);
-    ResultText->setObjectName(QStringLiteral("ResultText"));
-    ResultText->setReadOnly(true);
-    ResultText->setFrameShape(QFrame::NoFrame);
-    ResultText->setBackgroundRole(QPalette::Window);
-    ResultText->viewport()->setAutoFillBackground(false);
-    ResultText->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    ResultText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ResultText->setMinimumHeight(6 * ResultText->fontMetrics().lineSpacing());
-    ResultText->setMinimumWidth(48 * ResultText->fontMetrics().averageCharWidth());
-    InstallBtn = new QPushButton(QStringLiteral("&Install"), this);
-    InstallBtn->setDefault(true);
-    UninstallBtn = new QPushButton(QStringLiteral("&Uninstall"), this);
-    UninstallBtn->setObjectName(QStringLiteral("UninstallBtn"));
-    UninstallBtn->setToolTip(QStringLiteral("Removes the installed %1").arg(plan.title));
-    UninstallBtn->setVisible(QFileInfo(plan.target).isFile());
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    m_resultText = new QPlainTextEdit(this);
+    m_resultText->setObjectName(QStringLiteral("ResultText"));
+    m_resultText->setReadOnly(true);
+    m_resultText->setFrameShape(QFrame::NoFrame);
+    m_resultText->setBackgroundRole(QPalette::Window);
+    m_resultText->viewport()->setAutoFillBackground(false);
+    m_resultText->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_resultText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_resultText->setMinimumHeight(6 * m_resultText->fontMetrics().lineSpacing());
+    m_resultText->setMinimumWidth(48 * m_resultText->fontMetrics().averageCharWidth());
+    m_installBtn = new QPushButton(QStringLiteral("&Install"), this);
+    m_installBtn->setObjectName(QStringLiteral("InstallBtn"));
+    m_installBtn->setDefault(true);
+    m_uninstallBtn = new QPushButton(QStringLiteral("&Uninstall"), this);
+    m_uninstallBtn->setObjectName(QStringLiteral("UninstallBtn"));
+    m_uninstallBtn->setToolTip(QStringLiteral("Removes the installed %1").arg(plan.title));
+    m_uninstallBtn->setVisible(QFileInfo(plan.target).isFile());
+    m_cancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    m_cancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(UninstallBtn);
+    buttons->addWidget(m_uninstallBtn);
     buttons->addStretch();
-    buttons->addWidget(InstallBtn);
-    buttons->addWidget(CancelBtn);
+    buttons->addWidget(m_installBtn);
+    buttons->addWidget(m_cancelBtn);
     // Names come from the package: never read them as markup.
-    for (QLabel* label : {NameLabel, TargetLabel})
+    for (QLabel* label : {m_nameLabel, m_targetLabel})
         label->setTextFormat(Qt::PlainText);
-    layout->addWidget(NameLabel);
-    layout->addWidget(TargetLabel);
-    layout->addWidget(ChkXScreenSaver);
+    layout->addWidget(m_nameLabel);
+    layout->addWidget(m_targetLabel);
+    layout->addWidget(m_chkXScreenSaver);
     layout->addLayout(idle);
-    layout->addWidget(ResultText);
+    layout->addWidget(m_resultText);
     layout->addLayout(buttons);
-    onButtonClick(InstallBtn, this, [this] { InstallBtnClick(); });
-    onButtonClick(UninstallBtn, this, [this] { UninstallBtnClick(); });
-    onButtonClick(CancelBtn, this, [this] { CancelBtnClick(); });
+    onButtonClick(m_installBtn, this, [this] { InstallBtnClick(); });
+    onButtonClick(m_uninstallBtn, this, [this] { UninstallBtnClick(); });
+    onButtonClick(m_cancelBtn, this, [this] { CancelBtnClick(); });
 }
 
 void TSetupForm::InstallBtnClick()
 {
     try {
         if (!runInstall(m_library, m_archive, m_plan, false, askYesNo)) {
-            ResultText->setPlainText(QStringLiteral("Nothing was installed."));
+            m_resultText->setPlainText(QStringLiteral("Nothing was installed."));
             return;
         }
     } catch (const std::exception& e) {
@@ -199,9 +204,10 @@ void TSetupForm::InstallBtnClick()
         finish(1, QStringLiteral("Nothing was installed: %1").arg(errorMessage(e)));
         return;
     }
-    const bool listed = ChkXScreenSaver->isChecked() && addToXScreenSaver(m_plan);
-    const bool idle = ChkIdleStart->isChecked() && startWhenIdle(m_plan, IdleMinutes->value());
-    finish(0, installedText(m_plan, listed) + (idle ? idleText(IdleMinutes->value()) : QString()));
+    const bool listed = m_chkXScreenSaver->isChecked() && addToXScreenSaver(m_plan);
+    const bool idle = m_chkIdleStart->isChecked() && startWhenIdle(m_plan, m_idleMinutes->value());
+    finish(0,
+           installedText(m_plan, listed) + (idle ? idleText(m_idleMinutes->value()) : QString()));
 }
 
 void TSetupForm::UninstallBtnClick()
@@ -211,11 +217,11 @@ void TSetupForm::UninstallBtnClick()
         return;
     try {
         const QStringList removed = uninstallScreensaver(m_plan.folder, m_plan.fileName);
-        ResultText->setPlainText(uninstalledText(m_plan.title, removed));
-        UninstallBtn->setVisible(false);
+        m_resultText->setPlainText(uninstalledText(m_plan.title, removed));
+        m_uninstallBtn->setVisible(false);
     } catch (const std::exception& e) {
         errorBox(errorMessage(e));
-        ResultText->setPlainText(errorMessage(e));
+        m_resultText->setPlainText(errorMessage(e));
     }
 }
 
@@ -227,14 +233,14 @@ void TSetupForm::CancelBtnClick()
 void TSetupForm::finish(int exitCode, const QString& result)
 {
     m_exitCode = exitCode;
-    ResultText->setPlainText(result);
-    InstallBtn->setEnabled(false);
-    UninstallBtn->setVisible(false);
-    ChkXScreenSaver->setEnabled(false);
-    ChkIdleStart->setEnabled(false);
-    IdleMinutes->setEnabled(false);
-    CancelBtn->setText(QStringLiteral("&Close"));
-    CancelBtn->setDefault(true);
+    m_resultText->setPlainText(result);
+    m_installBtn->setEnabled(false);
+    m_uninstallBtn->setVisible(false);
+    m_chkXScreenSaver->setEnabled(false);
+    m_chkIdleStart->setEnabled(false);
+    m_idleMinutes->setEnabled(false);
+    m_cancelBtn->setText(QStringLiteral("&Close"));
+    m_cancelBtn->setDefault(true);
 }
 
 namespace {

@@ -28,16 +28,6 @@ public:
     void UninstallBtnClick();
     void CancelBtnClick();
 
-    QLabel* NameLabel = nullptr;
-    QLabel* TargetLabel = nullptr;
-    QCheckBox* ChkXScreenSaver = nullptr;
-    QCheckBox* ChkIdleStart = nullptr;
-    QSpinBox* IdleMinutes = nullptr;
-    QPlainTextEdit* ResultText = nullptr;
-    QPushButton* InstallBtn = nullptr;
-    QPushButton* UninstallBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
-
 private:
     void finish(int exitCode, const QString& result);
 
@@ -45,6 +35,15 @@ private:
     QByteArrayView m_archive;
     TInstallPlan m_plan;
     int m_exitCode = 2;
+    QLabel* m_nameLabel = nullptr;
+    QLabel* m_targetLabel = nullptr;
+    QCheckBox* m_chkXScreenSaver = nullptr;
+    QCheckBox* m_chkIdleStart = nullptr;
+    QSpinBox* m_idleMinutes = nullptr;
+    QPlainTextEdit* m_resultText = nullptr;
+    QPushButton* m_installBtn = nullptr;
+    QPushButton* m_uninstallBtn = nullptr;
+    QPushButton* m_cancelBtn = nullptr;
 };
 
 // The whole setup program: reads the package at `packagePath` (the program's

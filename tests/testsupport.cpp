@@ -125,6 +125,17 @@ void setKey(QByteArray& list, const QByteArray& key, const QByteArray& value)
     list.replace(valueAt, end - valueAt, value);
 }
 
+QObject* requireChild(const QObject* parent, const char* name, const QMetaObject& type)
+{
+    const QString wanted = QLatin1String(name);
+    for (QObject* o : parent->findChildren<QObject*>(wanted)) {
+        if (type.cast(o))
+            return o;
+    }
+    qFatal("%s has no %s named %s", qPrintable(parent->objectName()), type.className(), name);
+    return nullptr;
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);

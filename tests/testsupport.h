@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -57,6 +58,15 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 // the running test when there is no such line: an edit of a key the list
 // does not hold would otherwise leave the test checking something else.
 void setKey(QByteArray& list, const QByteArray& key, const QByteArray& value);
+
+// The child of `parent` named `name` (a page's control, found as a person
+// finds it, by what it is); stops the test run when there is none, since a
+// test going on with a null control would only crash further on.
+QObject* requireChild(const QObject* parent, const char* name, const QMetaObject& type);
+template <typename T> T* child(const QObject* parent, const char* name)
+{
+    return static_cast<T*>(requireChild(parent, name, T::staticMetaObject));
+}
 
 // One entry of a zip archive as read back by a test.
 struct ZipEntryRead {

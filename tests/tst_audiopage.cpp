@@ -46,13 +46,13 @@ struct Window {
 void choose(TConfigForm& form, ScopedScriptedDialogs& dialogs, const QString& path)
 {
     dialogs->queueFile(path);
-    form.audioPage()->BtnChooseAudio->click();
+    test::child<QPushButton>(form.audioPage(), "BtnChooseAudio")->click();
 }
 
 // A mouse click on playlist entry `row`, as the user makes it.
 void pick(TConfigForm& form, int row)
 {
-    QListWidget* list = form.audioPage()->AudioBox->list();
+    QListWidget* list = test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->list();
     // Entries are laid out on the next pass of the event loop.
     list->scrollToItem(list->item(row));
     QTRY_VERIFY(list->visualItemRect(list->item(row)).isValid());
@@ -72,27 +72,27 @@ void loadTracks(TConfigForm& form, ScopedScriptedDialogs& dialogs, const TestEnv
 {
     for (int i = 0; i < count; ++i) {
         choose(form, dialogs, trackFile(env, i));
-        form.audioPage()->AudioTime->setValue(i + 1);
+        test::child<QScrollBar>(form.audioPage(), "AudioTime")->setValue(i + 1);
     }
 }
 
 QStringList entries(const TConfigForm& form)
 {
     QStringList out;
-    for (int i = 0; i < form.audioPage()->AudioBox->count(); ++i)
-        out << form.audioPage()->AudioBox->itemText(i);
+    for (int i = 0; i < test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->count(); ++i)
+        out << test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->itemText(i);
     return out;
 }
 
 void verifyLoadedState(TConfigForm& form)
 {
     QVERIFY(form.model().AudioEnabled);
-    QVERIFY(form.audioPage()->BtnChooseAudio->isEnabled());
-    QVERIFY(form.audioPage()->AudioBox->isEnabled());
-    QVERIFY(form.audioPage()->AudioTime->isEnabled());
-    QVERIFY(form.audioPage()->AudioDelBtn->isEnabled());
-    QVERIFY(form.audioPage()->DeleteAudioMenuItem->isEnabled());
-    QVERIFY(form.audioPage()->AudioPlayer->isEnabled());
+    QVERIFY(test::child<QPushButton>(form.audioPage(), "BtnChooseAudio")->isEnabled());
+    QVERIFY(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->isEnabled());
+    QVERIFY(test::child<QScrollBar>(form.audioPage(), "AudioTime")->isEnabled());
+    QVERIFY(test::child<QPushButton>(form.audioPage(), "AudioDelBtn")->isEnabled());
+    QVERIFY(test::child<QAction>(form.AudioMenu, "DeleteAudioMenuItem")->isEnabled());
+    QVERIFY(test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->isEnabled());
 }
 } // namespace
 
@@ -130,31 +130,40 @@ void TestAudioPage::initialState()
 {
     Window w;
     TConfigForm& form = w.form;
-    QCOMPARE(form.audioPage()->LabelAudioLength->text(), QStringLiteral("LabelAudioLength"));
-    QCOMPARE(form.audioPage()->TimeBetweenLabel->text(), QStringLiteral("---"));
-    QCOMPARE(form.audioPage()->AudioBox->text(), QStringLiteral("Audio File List"));
-    QCOMPARE(form.audioPage()->AudioBox->count(), 0);
-    QVERIFY(!form.audioPage()->AudioBox->isEnabled());
-    QVERIFY(!form.audioPage()->AudioTime->isEnabled());
-    QCOMPARE(form.audioPage()->AudioTime->minimum(), 0);
-    QCOMPARE(form.audioPage()->AudioTime->maximum(), 500);
-    QVERIFY(!form.audioPage()->AudioDelBtn->isEnabled());
-    QVERIFY(form.audioPage()->BtnChooseAudio->isEnabled());
-    QCOMPARE(form.audioPage()->BtnChooseAudio->text(), QStringLiteral("Choose &Audio (Midi/Wav)"));
-    QCOMPARE(form.audioPage()->AudioDelBtn->text(), QStringLiteral("&Delete"));
-    QCOMPARE(form.audioPage()->AudioProgressBar->value(), 0);
-    QVERIFY(!form.audioPage()->AudioTimer->enabled());
-    QCOMPARE(form.audioPage()->AudioTimer->interval(), 500);
-    QVERIFY(!form.audioPage()->AudioPlayer->player().isOpen());
-    QVERIFY(!form.audioPage()->AudioPlayer->isEnabled());
+    QCOMPARE(test::child<QLabel>(form.audioPage(), "LabelAudioLength")->text(),
+             QStringLiteral("LabelAudioLength"));
+    QCOMPARE(test::child<QLabel>(form.audioPage(), "TimeBetweenLabel")->text(),
+             QStringLiteral("---"));
+    QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->text(),
+             QStringLiteral("Audio File List"));
+    QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->count(), 0);
+    QVERIFY(!test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->isEnabled());
+    QVERIFY(!test::child<QScrollBar>(form.audioPage(), "AudioTime")->isEnabled());
+    QCOMPARE(test::child<QScrollBar>(form.audioPage(), "AudioTime")->minimum(), 0);
+    QCOMPARE(test::child<QScrollBar>(form.audioPage(), "AudioTime")->maximum(), 500);
+    QVERIFY(!test::child<QPushButton>(form.audioPage(), "AudioDelBtn")->isEnabled());
+    QVERIFY(test::child<QPushButton>(form.audioPage(), "BtnChooseAudio")->isEnabled());
+    QCOMPARE(test::child<QPushButton>(form.audioPage(), "BtnChooseAudio")->text(),
+             QStringLiteral("Choose &Audio (Midi/Wav)"));
+    QCOMPARE(test::child<QPushButton>(form.audioPage(), "AudioDelBtn")->text(),
+             QStringLiteral("&Delete"));
+    QCOMPARE(test::child<QProgressBar>(form.audioPage(), "AudioProgressBar")->value(), 0);
+    QVERIFY(!test::child<TTimer>(form.audioPage(), "AudioTimer")->enabled());
+    QCOMPARE(test::child<TTimer>(form.audioPage(), "AudioTimer")->interval(), 500);
+    QVERIFY(!test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->player().isOpen());
+    QVERIFY(!test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->isEnabled());
     QCOMPARE(form.AudioMenu->actions().size(), 4);
-    QCOMPARE(form.AudioMenu->actions()[0], form.audioPage()->ChooseAudioMenuItem);
-    QCOMPARE(form.audioPage()->ChooseAudioMenuItem->text(), QStringLiteral("Choose &Audio"));
+    QCOMPARE(form.AudioMenu->actions()[0],
+             test::child<QAction>(form.AudioMenu, "ChooseAudioMenuItem"));
+    QCOMPARE(test::child<QAction>(form.AudioMenu, "ChooseAudioMenuItem")->text(),
+             QStringLiteral("Choose &Audio"));
     QCOMPARE(form.AudioMenu->actions()[1]->text(), QStringLiteral("Add &folder…"));
     QVERIFY(form.AudioMenu->actions()[2]->isSeparator());
-    QCOMPARE(form.AudioMenu->actions()[3], form.audioPage()->DeleteAudioMenuItem);
-    QCOMPARE(form.audioPage()->DeleteAudioMenuItem->text(), QStringLiteral("&Delete selection"));
-    QVERIFY(!form.audioPage()->DeleteAudioMenuItem->isEnabled());
+    QCOMPARE(form.AudioMenu->actions()[3],
+             test::child<QAction>(form.AudioMenu, "DeleteAudioMenuItem"));
+    QCOMPARE(test::child<QAction>(form.AudioMenu, "DeleteAudioMenuItem")->text(),
+             QStringLiteral("&Delete selection"));
+    QVERIFY(!test::child<QAction>(form.AudioMenu, "DeleteAudioMenuItem")->isEnabled());
     QVERIFY(!form.model().AudioEnabled);
 }
 
@@ -170,11 +179,14 @@ void TestAudioPage::startWithWorkingCopyKeepsBoxText()
     // The reader empties the playlist; the box's own text stays.
     TConfigForm form;
     form.FormShow();
-    QCOMPARE(form.audioPage()->AudioBox->count(), 0);
-    QCOMPARE(form.audioPage()->AudioBox->text(), QStringLiteral("Audio File List"));
+    QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->count(), 0);
+    QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->text(),
+             QStringLiteral("Audio File List"));
     // No file has opened yet: the length label shows its caption.
-    QCOMPARE(form.audioPage()->LabelAudioLength->text(), QStringLiteral("LabelAudioLength"));
-    QCOMPARE(form.audioPage()->TimeBetweenLabel->text(), QStringLiteral("---"));
+    QCOMPARE(test::child<QLabel>(form.audioPage(), "LabelAudioLength")->text(),
+             QStringLiteral("LabelAudioLength"));
+    QCOMPARE(test::child<QLabel>(form.audioPage(), "TimeBetweenLabel")->text(),
+             QStringLiteral("---"));
     QVERIFY(dialogs->messages().isEmpty());
 }
 
@@ -210,21 +222,23 @@ void TestAudioPage::addsTrack()
     QCOMPARE(m.Audio[0].AudioFile, path);
     QCOMPARE(m.Audio[0].TimeBetweenTracks, 0);
     QCOMPARE(entries(form), QStringList{path});
-    QCOMPARE(form.audioPage()->AudioBox->currentRow(), 0);
-    QCOMPARE(form.audioPage()->AudioBox->text(), path);
-    QCOMPARE(form.audioPage()->LabelAudioLength->text(), QString::number(length));
-    QCOMPARE(form.audioPage()->AudioPlayer->player().fileName(), path);
-    QCOMPARE(form.audioPage()->AudioTime->value(), 0);
+    QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->currentRow(), 0);
+    QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->text(), path);
+    QCOMPARE(test::child<QLabel>(form.audioPage(), "LabelAudioLength")->text(),
+             QString::number(length));
+    QCOMPARE(test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->player().fileName(), path);
+    QCOMPARE(test::child<QScrollBar>(form.audioPage(), "AudioTime")->value(), 0);
     verifyLoadedState(form);
 
     // The menu command adds the same way.
     const QString second = writeWav(m_env.file(QStringLiteral("b.wav")), 1300);
     dialogs->queueFile(second);
-    form.audioPage()->ChooseAudioMenuItem->trigger();
+    test::child<QAction>(form.AudioMenu, "ChooseAudioMenuItem")->trigger();
     QCOMPARE(m.AudioNo, 2);
     QCOMPARE(entries(form), (QStringList{path, second}));
-    QCOMPARE(form.audioPage()->AudioBox->currentRow(), 1);
-    QCOMPARE(form.audioPage()->LabelAudioLength->text(), QStringLiteral("1300"));
+    QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->currentRow(), 1);
+    QCOMPARE(test::child<QLabel>(form.audioPage(), "LabelAudioLength")->text(),
+             QStringLiteral("1300"));
 }
 
 void TestAudioPage::rejectsFile_data()
@@ -260,25 +274,26 @@ void TestAudioPage::rejectsFile()
 
     const TDesignModel& m = form.model();
     QCOMPARE(m.AudioNo, 0);
-    QCOMPARE(form.audioPage()->AudioBox->count(), 0);
+    QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->count(), 0);
     QCOMPARE(m.Audio[0].AudioFile, QString());
     // The page stays as it was: an empty playlist, its button ready.
     QVERIFY(!m.AudioEnabled);
-    QVERIFY(form.audioPage()->BtnChooseAudio->isEnabled());
-    QVERIFY(!form.audioPage()->AudioBox->isEnabled());
-    QVERIFY(!form.audioPage()->AudioTime->isEnabled());
-    QVERIFY(!form.audioPage()->AudioDelBtn->isEnabled());
-    QVERIFY(!form.audioPage()->DeleteAudioMenuItem->isEnabled());
-    QVERIFY(!form.audioPage()->AudioPlayer->isEnabled());
-    QVERIFY(form.audioPage()->ChooseAudioMenuItem->isEnabled());
+    QVERIFY(test::child<QPushButton>(form.audioPage(), "BtnChooseAudio")->isEnabled());
+    QVERIFY(!test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->isEnabled());
+    QVERIFY(!test::child<QScrollBar>(form.audioPage(), "AudioTime")->isEnabled());
+    QVERIFY(!test::child<QPushButton>(form.audioPage(), "AudioDelBtn")->isEnabled());
+    QVERIFY(!test::child<QAction>(form.AudioMenu, "DeleteAudioMenuItem")->isEnabled());
+    QVERIFY(!test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->isEnabled());
+    QVERIFY(test::child<QAction>(form.AudioMenu, "ChooseAudioMenuItem")->isEnabled());
 
     const QString good = writeWav(m_env.file(QStringLiteral("good.wav")), 1100);
     dialogs->queueFile(good);
-    form.audioPage()->BtnChooseAudio->click();
+    test::child<QPushButton>(form.audioPage(), "BtnChooseAudio")->click();
     QCOMPARE(dialogs->messages().size(), 1);
     QCOMPARE(m.AudioNo, 1);
     QCOMPARE(entries(form), QStringList{good});
-    QCOMPARE(form.audioPage()->LabelAudioLength->text(), QStringLiteral("1100"));
+    QCOMPARE(test::child<QLabel>(form.audioPage(), "LabelAudioLength")->text(),
+             QStringLiteral("1100"));
     verifyLoadedState(form);
 }
 
@@ -297,11 +312,13 @@ void TestAudioPage::failedAddKeepsListedTracks()
     // The playlist, the page and the preview are as before the add: the
     // last track added stays selected and open.
     verifyLoadedState(form);
-    QCOMPARE(form.audioPage()->AudioBox->currentRow(), 1);
+    QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->currentRow(), 1);
     QCOMPARE(m.AudioCurrent, 1);
-    QCOMPARE(form.audioPage()->AudioPlayer->player().fileName(), trackFile(m_env, 1));
-    QCOMPARE(form.audioPage()->LabelAudioLength->text(), QStringLiteral("1100"));
-    QCOMPARE(form.audioPage()->AudioTime->value(), 2);
+    QCOMPARE(test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->player().fileName(),
+             trackFile(m_env, 1));
+    QCOMPARE(test::child<QLabel>(form.audioPage(), "LabelAudioLength")->text(),
+             QStringLiteral("1100"));
+    QCOMPARE(test::child<QScrollBar>(form.audioPage(), "AudioTime")->value(), 2);
     // The two tracks still belong to the design: a saved design keeps them.
     QVERIFY(m.AudioEnabled);
     form.CreateFileList();
@@ -318,19 +335,21 @@ void TestAudioPage::tenTracksOpenNoDialog()
     loadTracks(form, dialogs, m_env, 10);
     QCOMPARE(form.model().AudioNo, 10);
     QCOMPARE(dialogs->fileDialogs().size(), 10);
-    form.audioPage()->AudioPlayer->button(TMPBtnType::btPlay)->click();
-    QCOMPARE(form.audioPage()->AudioPlayer->player().state(), TAudioPlayer::State::Playing);
+    test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->button(TMPBtnType::btPlay)->click();
+    QCOMPARE(test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->player().state(),
+             TAudioPlayer::State::Playing);
 
     dialogs->queueFile(writeWav(m_env.file(QStringLiteral("eleventh.wav")), 1000));
-    form.audioPage()->BtnChooseAudio->click();
-    form.audioPage()->ChooseAudioMenuItem->trigger();
+    test::child<QPushButton>(form.audioPage(), "BtnChooseAudio")->click();
+    test::child<QAction>(form.AudioMenu, "ChooseAudioMenuItem")->trigger();
     QCOMPARE(dialogs->fileDialogs().size(), 10);
     QVERIFY(dialogs->messages().isEmpty());
     QCOMPARE(form.model().AudioNo, 10);
-    QCOMPARE(form.audioPage()->AudioBox->count(), 10);
+    QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->count(), 10);
     // The playing preview was stopped first.
-    QCOMPARE(form.audioPage()->AudioPlayer->player().state(), TAudioPlayer::State::Stopped);
-    QVERIFY(form.audioPage()->BtnChooseAudio->isEnabled());
+    QCOMPARE(test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->player().state(),
+             TAudioPlayer::State::Stopped);
+    QVERIFY(test::child<QPushButton>(form.audioPage(), "BtnChooseAudio")->isEnabled());
 }
 
 void TestAudioPage::timeBelongsToItsTrack()
@@ -340,24 +359,28 @@ void TestAudioPage::timeBelongsToItsTrack()
     TConfigForm& form = w.form;
     choose(form, dialogs, trackFile(m_env, 0));
     choose(form, dialogs, trackFile(m_env, 1));
-    form.audioPage()->AudioTime->setValue(45);
-    QCOMPARE(form.audioPage()->TimeBetweenLabel->text(), QStringLiteral("45 Sec"));
+    test::child<QScrollBar>(form.audioPage(), "AudioTime")->setValue(45);
+    QCOMPARE(test::child<QLabel>(form.audioPage(), "TimeBetweenLabel")->text(),
+             QStringLiteral("45 Sec"));
     const TDesignModel& m = form.model();
     QCOMPARE(m.Audio[1].TimeBetweenTracks, 45);
     QCOMPARE(m.Audio[0].TimeBetweenTracks, 0);
 
     pick(form, 0);
     QCOMPARE(m.AudioCurrent, 0);
-    QCOMPARE(form.audioPage()->AudioTime->value(), 0);
-    QCOMPARE(form.audioPage()->TimeBetweenLabel->text(), QStringLiteral("0 Sec"));
+    QCOMPARE(test::child<QScrollBar>(form.audioPage(), "AudioTime")->value(), 0);
+    QCOMPARE(test::child<QLabel>(form.audioPage(), "TimeBetweenLabel")->text(),
+             QStringLiteral("0 Sec"));
     QCOMPARE(m.Audio[1].TimeBetweenTracks, 45);
     pick(form, 1);
-    QCOMPARE(form.audioPage()->AudioTime->value(), 45);
-    QCOMPARE(form.audioPage()->TimeBetweenLabel->text(), QStringLiteral("45 Sec"));
+    QCOMPARE(test::child<QScrollBar>(form.audioPage(), "AudioTime")->value(), 45);
+    QCOMPARE(test::child<QLabel>(form.audioPage(), "TimeBetweenLabel")->text(),
+             QStringLiteral("45 Sec"));
     // The bar keeps to its range.
-    form.audioPage()->AudioTime->setValue(900);
+    test::child<QScrollBar>(form.audioPage(), "AudioTime")->setValue(900);
     QCOMPARE(m.Audio[1].TimeBetweenTracks, 500);
-    QCOMPARE(form.audioPage()->TimeBetweenLabel->text(), QStringLiteral("500 Sec"));
+    QCOMPARE(test::child<QLabel>(form.audioPage(), "TimeBetweenLabel")->text(),
+             QStringLiteral("500 Sec"));
 }
 
 void TestAudioPage::newTrackStartsAtZero()
@@ -366,11 +389,12 @@ void TestAudioPage::newTrackStartsAtZero()
     Window w;
     TConfigForm& form = w.form;
     choose(form, dialogs, trackFile(m_env, 0));
-    form.audioPage()->AudioTime->setValue(30);
+    test::child<QScrollBar>(form.audioPage(), "AudioTime")->setValue(30);
     choose(form, dialogs, trackFile(m_env, 1));
     const TDesignModel& m = form.model();
-    QCOMPARE(form.audioPage()->AudioTime->value(), 0);
-    QCOMPARE(form.audioPage()->TimeBetweenLabel->text(), QStringLiteral("0 Sec"));
+    QCOMPARE(test::child<QScrollBar>(form.audioPage(), "AudioTime")->value(), 0);
+    QCOMPARE(test::child<QLabel>(form.audioPage(), "TimeBetweenLabel")->text(),
+             QStringLiteral("0 Sec"));
     QCOMPARE(m.Audio[1].TimeBetweenTracks, 0);
     QCOMPARE(m.Audio[0].TimeBetweenTracks, 30);
 }
@@ -398,7 +422,7 @@ void TestAudioPage::newTrackAfterOpeningADesignStartsAtZero()
     QCOMPARE(m.AudioNo, 1);
     QCOMPARE(m.Audio[0].AudioFile, trackFile(m_env, 5));
     QCOMPARE(m.Audio[0].TimeBetweenTracks, 0);
-    QCOMPARE(form.audioPage()->AudioTime->value(), 0);
+    QCOMPARE(test::child<QScrollBar>(form.audioPage(), "AudioTime")->value(), 0);
     form.CreateFileList();
     QCOMPARE(form.designList().value(QStringLiteral("TimeBetweenTracks0")), QStringLiteral("0"));
 }
@@ -412,17 +436,19 @@ void TestAudioPage::clickOpensTrack()
     const QString mid = writeMidi(m_env.file(QStringLiteral("b.mid")), 5);
     choose(form, dialogs, wav);
     choose(form, dialogs, mid);
-    QCOMPARE(form.audioPage()->LabelAudioLength->text(), QStringLiteral("2500"));
+    QCOMPARE(test::child<QLabel>(form.audioPage(), "LabelAudioLength")->text(),
+             QStringLiteral("2500"));
     pick(form, 0);
     QCOMPARE(form.model().AudioCurrent, 0);
-    QCOMPARE(form.audioPage()->AudioPlayer->player().fileName(), wav);
-    QCOMPARE(form.audioPage()->LabelAudioLength->text(), QStringLiteral("1400"));
-    QCOMPARE(form.audioPage()->AudioBox->text(), wav);
+    QCOMPARE(test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->player().fileName(), wav);
+    QCOMPARE(test::child<QLabel>(form.audioPage(), "LabelAudioLength")->text(),
+             QStringLiteral("1400"));
+    QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->text(), wav);
     // Typing a listed path into the edit field selects that track.
-    form.audioPage()->AudioBox->edit()->clear();
-    QTest::keyClicks(form.audioPage()->AudioBox->edit(), mid);
-    QCOMPARE(form.audioPage()->AudioBox->currentRow(), 1);
-    QCOMPARE(form.audioPage()->AudioPlayer->player().fileName(), mid);
+    test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->edit()->clear();
+    QTest::keyClicks(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->edit(), mid);
+    QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->currentRow(), 1);
+    QCOMPARE(test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->player().fileName(), mid);
     QVERIFY(dialogs->messages().isEmpty());
 }
 
@@ -433,23 +459,23 @@ void TestAudioPage::unopenableTrackStaysListed()
     TConfigForm& form = w.form;
     const QString doomed = writeWav(m_env.file(QStringLiteral("doomed.wav")), 1000);
     choose(form, dialogs, doomed);
-    form.audioPage()->AudioTime->setValue(12);
+    test::child<QScrollBar>(form.audioPage(), "AudioTime")->setValue(12);
     choose(form, dialogs, trackFile(m_env, 1));
     QVERIFY(QFile::remove(doomed));
     pick(form, 0);
     QCOMPARE(dialogs->messageTexts(), QStringList{kOpenFailed});
     const TDesignModel& m = form.model();
     QCOMPARE(m.AudioNo, 2);
-    QCOMPARE(form.audioPage()->AudioBox->count(), 2);
+    QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->count(), 2);
     QCOMPARE(m.AudioCurrent, 0);
-    QCOMPARE(form.audioPage()->AudioTime->value(), 12);
+    QCOMPARE(test::child<QScrollBar>(form.audioPage(), "AudioTime")->value(), 12);
     QVERIFY(m.AudioEnabled);
-    QVERIFY(!form.audioPage()->AudioPlayer->player().isOpen());
+    QVERIFY(!test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->player().isOpen());
     // Play with nothing open neither fails nor leaves the timer running.
-    form.audioPage()->AudioPlayer->button(TMPBtnType::btPlay)->click();
-    form.audioPage()->AudioTimer->Tick();
-    QVERIFY(!form.audioPage()->AudioTimer->enabled());
-    QCOMPARE(form.audioPage()->AudioProgressBar->value(), 0);
+    test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->button(TMPBtnType::btPlay)->click();
+    test::child<TTimer>(form.audioPage(), "AudioTimer")->Tick();
+    QVERIFY(!test::child<TTimer>(form.audioPage(), "AudioTimer")->enabled());
+    QCOMPARE(test::child<QProgressBar>(form.audioPage(), "AudioProgressBar")->value(), 0);
     QCOMPARE(dialogs->messages().size(), 1);
 }
 
@@ -476,7 +502,7 @@ void TestAudioPage::deletes()
     TConfigForm& form = w.form;
     loadTracks(form, dialogs, m_env, count);
     pick(form, row);
-    form.audioPage()->AudioDelBtn->click();
+    test::child<QPushButton>(form.audioPage(), "AudioDelBtn")->click();
 
     // Track i keeps its file (length 1000 + 100 i) and its time i + 1.
     QList<int> kept;
@@ -485,9 +511,10 @@ void TestAudioPage::deletes()
             kept << i;
     const TDesignModel& m = form.model();
     QCOMPARE(m.AudioNo, count - 1);
-    QCOMPARE(form.audioPage()->AudioBox->count(), count - 1);
+    QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->count(), count - 1);
     for (int j = 0; j < kept.size(); ++j) {
-        QCOMPARE(form.audioPage()->AudioBox->itemText(j), trackFile(m_env, kept[j]));
+        QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->itemText(j),
+                 trackFile(m_env, kept[j]));
         QCOMPARE(m.Audio[j].AudioFile, trackFile(m_env, kept[j]));
         QCOMPARE(m.Audio[j].TimeBetweenTracks, kept[j] + 1);
     }
@@ -498,27 +525,28 @@ void TestAudioPage::deletes()
     QVERIFY(dialogs->messages().isEmpty());
 
     if (selected < 0) {
-        QCOMPARE(form.audioPage()->LabelAudioLength->text(), QString());
+        QCOMPARE(test::child<QLabel>(form.audioPage(), "LabelAudioLength")->text(), QString());
         QVERIFY(!m.AudioEnabled);
-        QVERIFY(!form.audioPage()->AudioBox->isEnabled());
-        QVERIFY(!form.audioPage()->AudioTime->isEnabled());
-        QVERIFY(!form.audioPage()->AudioDelBtn->isEnabled());
-        QVERIFY(!form.audioPage()->DeleteAudioMenuItem->isEnabled());
-        QVERIFY(!form.audioPage()->AudioPlayer->isEnabled());
-        QVERIFY(form.audioPage()->BtnChooseAudio->isEnabled());
-        QVERIFY(form.audioPage()->ChooseAudioMenuItem->isEnabled());
+        QVERIFY(!test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->isEnabled());
+        QVERIFY(!test::child<QScrollBar>(form.audioPage(), "AudioTime")->isEnabled());
+        QVERIFY(!test::child<QPushButton>(form.audioPage(), "AudioDelBtn")->isEnabled());
+        QVERIFY(!test::child<QAction>(form.AudioMenu, "DeleteAudioMenuItem")->isEnabled());
+        QVERIFY(!test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->isEnabled());
+        QVERIFY(test::child<QPushButton>(form.audioPage(), "BtnChooseAudio")->isEnabled());
+        QVERIFY(test::child<QAction>(form.AudioMenu, "ChooseAudioMenuItem")->isEnabled());
         return;
     }
-    QCOMPARE(form.audioPage()->AudioBox->currentRow(), selected);
+    QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->currentRow(), selected);
     QCOMPARE(m.AudioCurrent, selected);
-    QCOMPARE(form.audioPage()->AudioTime->value(), kept[selected] + 1);
-    QCOMPARE(form.audioPage()->LabelAudioLength->text(),
+    QCOMPARE(test::child<QScrollBar>(form.audioPage(), "AudioTime")->value(), kept[selected] + 1);
+    QCOMPARE(test::child<QLabel>(form.audioPage(), "LabelAudioLength")->text(),
              QString::number(1000 + 100 * kept[selected]));
-    QCOMPARE(form.audioPage()->AudioPlayer->player().fileName(), trackFile(m_env, kept[selected]));
+    QCOMPARE(test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->player().fileName(),
+             trackFile(m_env, kept[selected]));
     verifyLoadedState(form);
 
     // The menu command deletes the same way.
-    form.audioPage()->DeleteAudioMenuItem->trigger();
+    test::child<QAction>(form.AudioMenu, "DeleteAudioMenuItem")->trigger();
     QCOMPARE(m.AudioNo, count - 2);
 }
 
@@ -528,10 +556,10 @@ void TestAudioPage::deleteWithoutSelectionDoesNothing()
     Window w;
     TConfigForm& form = w.form;
     loadTracks(form, dialogs, m_env, 2);
-    form.audioPage()->AudioBox->setCurrentRow(-1);
-    form.audioPage()->AudioDelBtn->click();
+    test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->setCurrentRow(-1);
+    test::child<QPushButton>(form.audioPage(), "AudioDelBtn")->click();
     QCOMPARE(form.model().AudioNo, 2);
-    QCOMPARE(form.audioPage()->AudioBox->count(), 2);
+    QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->count(), 2);
 }
 
 void TestAudioPage::playFollowsTrackToTheEnd()
@@ -540,12 +568,15 @@ void TestAudioPage::playFollowsTrackToTheEnd()
     Window w;
     TConfigForm& form = w.form;
     choose(form, dialogs, writeWav(m_env.file(QStringLiteral("two.wav")), 2000));
-    QSignalSpy progress(form.audioPage()->AudioProgressBar, &QProgressBar::valueChanged);
-    form.audioPage()->AudioPlayer->button(TMPBtnType::btPlay)->click();
-    QVERIFY(form.audioPage()->AudioTimer->enabled());
-    QCOMPARE(form.audioPage()->AudioPlayer->player().state(), TAudioPlayer::State::Playing);
-    QTRY_VERIFY_WITH_TIMEOUT(!form.audioPage()->AudioTimer->enabled(), 15000);
-    QCOMPARE(form.audioPage()->AudioProgressBar->value(), 100);
+    QSignalSpy progress(test::child<QProgressBar>(form.audioPage(), "AudioProgressBar"),
+                        &QProgressBar::valueChanged);
+    test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->button(TMPBtnType::btPlay)->click();
+    QVERIFY(test::child<TTimer>(form.audioPage(), "AudioTimer")->enabled());
+    QCOMPARE(test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->player().state(),
+             TAudioPlayer::State::Playing);
+    QTRY_VERIFY_WITH_TIMEOUT(!test::child<TTimer>(form.audioPage(), "AudioTimer")->enabled(),
+                             15000);
+    QCOMPARE(test::child<QProgressBar>(form.audioPage(), "AudioProgressBar")->value(), 100);
     // The bar rose through the track, never falling back.
     QVERIFY2(progress.size() >= 2, qPrintable(QString::number(progress.size())));
     int previous = 0;
@@ -566,17 +597,27 @@ void TestAudioPage::stopResetsProgress()
     Window w;
     TConfigForm& form = w.form;
     choose(form, dialogs, writeMidi(m_env.file(QStringLiteral("tune.mid")), 8));
-    form.audioPage()->AudioPlayer->button(TMPBtnType::btPlay)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(form.audioPage()->AudioProgressBar->value() > 0, 10000);
+    QSignalSpy presses(test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer"),
+                       &TMediaPlayer::clicked);
+    test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->button(TMPBtnType::btPlay)->click();
+    QCOMPARE(presses.count(), 1);
+    QCOMPARE(presses.at(0).at(0).value<TMPBtnType>(), TMPBtnType::btPlay);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        test::child<QProgressBar>(form.audioPage(), "AudioProgressBar")->value() > 0, 10000);
     // Pause leaves the timer as it is.
-    form.audioPage()->AudioPlayer->button(TMPBtnType::btPause)->click();
-    QCOMPARE(form.audioPage()->AudioPlayer->player().state(), TAudioPlayer::State::Paused);
-    QVERIFY(form.audioPage()->AudioTimer->enabled());
-    form.audioPage()->AudioPlayer->button(TMPBtnType::btStop)->click();
-    QCOMPARE(form.audioPage()->AudioProgressBar->value(), 0);
-    QVERIFY(!form.audioPage()->AudioTimer->enabled());
-    QCOMPARE(form.audioPage()->AudioPlayer->player().state(), TAudioPlayer::State::Stopped);
-    QCOMPARE(form.audioPage()->AudioPlayer->player().position(), qint64(0));
+    test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")
+        ->button(TMPBtnType::btPause)
+        ->click();
+    QCOMPARE(test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->player().state(),
+             TAudioPlayer::State::Paused);
+    QVERIFY(test::child<TTimer>(form.audioPage(), "AudioTimer")->enabled());
+    test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->button(TMPBtnType::btStop)->click();
+    QCOMPARE(test::child<QProgressBar>(form.audioPage(), "AudioProgressBar")->value(), 0);
+    QVERIFY(!test::child<TTimer>(form.audioPage(), "AudioTimer")->enabled());
+    QCOMPARE(test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->player().state(),
+             TAudioPlayer::State::Stopped);
+    QCOMPARE(test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->player().position(),
+             qint64(0));
 }
 
 void TestAudioPage::trackOfNoLengthStopsTimer()
@@ -586,12 +627,13 @@ void TestAudioPage::trackOfNoLengthStopsTimer()
     TConfigForm& form = w.form;
     choose(form, dialogs, writeWav(m_env.file(QStringLiteral("silent.wav")), 0));
     QVERIFY(dialogs->messages().isEmpty());
-    QCOMPARE(form.audioPage()->LabelAudioLength->text(), QStringLiteral("0"));
-    form.audioPage()->AudioPlayer->button(TMPBtnType::btPlay)->click();
-    QVERIFY(form.audioPage()->AudioTimer->enabled());
-    form.audioPage()->AudioTimer->Tick();
-    QCOMPARE(form.audioPage()->AudioProgressBar->value(), 0);
-    QVERIFY(!form.audioPage()->AudioTimer->enabled());
+    QCOMPARE(test::child<QLabel>(form.audioPage(), "LabelAudioLength")->text(),
+             QStringLiteral("0"));
+    test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->button(TMPBtnType::btPlay)->click();
+    QVERIFY(test::child<TTimer>(form.audioPage(), "AudioTimer")->enabled());
+    test::child<TTimer>(form.audioPage(), "AudioTimer")->Tick();
+    QCOMPARE(test::child<QProgressBar>(form.audioPage(), "AudioProgressBar")->value(), 0);
+    QVERIFY(!test::child<TTimer>(form.audioPage(), "AudioTimer")->enabled());
 }
 
 void TestAudioPage::restoresSavedPlaylist()
@@ -603,9 +645,9 @@ void TestAudioPage::restoresSavedPlaylist()
     {
         Window w;
         choose(w.form, dialogs, wav);
-        w.form.audioPage()->AudioTime->setValue(7);
+        test::child<QScrollBar>(w.form.audioPage(), "AudioTime")->setValue(7);
         choose(w.form, dialogs, mid);
-        w.form.audioPage()->AudioTime->setValue(45);
+        test::child<QScrollBar>(w.form.audioPage(), "AudioTime")->setValue(45);
         dialogs->queueFile(design);
         w.form.filePage()->SaveFileBtnClick();
     }
@@ -620,15 +662,18 @@ void TestAudioPage::restoresSavedPlaylist()
     QCOMPARE(entries(form), (QStringList{wav, mid}));
     QCOMPARE(m.Audio[0].TimeBetweenTracks, 7);
     QCOMPARE(m.Audio[1].TimeBetweenTracks, 45);
-    QCOMPARE(form.audioPage()->AudioBox->currentRow(), 0);
+    QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->currentRow(), 0);
     QCOMPARE(m.AudioCurrent, 0);
-    QCOMPARE(form.audioPage()->AudioTime->value(), 7);
-    QCOMPARE(form.audioPage()->TimeBetweenLabel->text(), QStringLiteral("7 Sec"));
-    QCOMPARE(form.audioPage()->LabelAudioLength->text(), QStringLiteral("1200"));
+    QCOMPARE(test::child<QScrollBar>(form.audioPage(), "AudioTime")->value(), 7);
+    QCOMPARE(test::child<QLabel>(form.audioPage(), "TimeBetweenLabel")->text(),
+             QStringLiteral("7 Sec"));
+    QCOMPARE(test::child<QLabel>(form.audioPage(), "LabelAudioLength")->text(),
+             QStringLiteral("1200"));
     verifyLoadedState(form);
     pick(form, 1);
-    QCOMPARE(form.audioPage()->LabelAudioLength->text(), QStringLiteral("2000"));
-    QCOMPARE(form.audioPage()->AudioTime->value(), 45);
+    QCOMPARE(test::child<QLabel>(form.audioPage(), "LabelAudioLength")->text(),
+             QStringLiteral("2000"));
+    QCOMPARE(test::child<QScrollBar>(form.audioPage(), "AudioTime")->value(), 45);
 
     // A playlist whose first file went missing is restored all the same.
     QVERIFY(QFile::remove(wav));
@@ -636,7 +681,7 @@ void TestAudioPage::restoresSavedPlaylist()
     form.filePage()->LoadFileBtnClick();
     QCOMPARE(dialogs->messageTexts(), QStringList{kOpenFailed});
     QCOMPARE(entries(form), (QStringList{wav, mid}));
-    QCOMPARE(form.audioPage()->AudioTime->value(), 7);
+    QCOMPARE(test::child<QScrollBar>(form.audioPage(), "AudioTime")->value(), 7);
     QVERIFY(m.AudioEnabled);
 }
 
@@ -654,10 +699,11 @@ void TestAudioPage::designWithoutSoundEmptiesThePage()
     Window w;
     TConfigForm& form = w.form;
     loadTracks(form, dialogs, m_env, 2);
-    form.audioPage()->AudioTime->setValue(45);
-    QCOMPARE(form.audioPage()->TimeBetweenLabel->text(), QStringLiteral("45 Sec"));
-    form.audioPage()->AudioPlayer->button(TMPBtnType::btPlay)->click();
-    QVERIFY(form.audioPage()->AudioTimer->enabled());
+    test::child<QScrollBar>(form.audioPage(), "AudioTime")->setValue(45);
+    QCOMPARE(test::child<QLabel>(form.audioPage(), "TimeBetweenLabel")->text(),
+             QStringLiteral("45 Sec"));
+    test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->button(TMPBtnType::btPlay)->click();
+    QVERIFY(test::child<TTimer>(form.audioPage(), "AudioTimer")->enabled());
 
     const QString design = m_env.file(QStringLiteral("nosound%1.tlm").arg(audioNo));
     {
@@ -674,23 +720,24 @@ void TestAudioPage::designWithoutSoundEmptiesThePage()
     TAudioPage* page = form.audioPage();
     QVERIFY(!m.AudioEnabled);
     QCOMPARE(m.AudioNo, audioNo);
-    QCOMPARE(page->AudioBox->count(), 0);
-    QCOMPARE(page->AudioBox->text(), QStringLiteral("Audio File List"));
-    QVERIFY(!page->AudioBox->isEnabled());
-    QVERIFY(!page->AudioTime->isEnabled());
-    QCOMPARE(page->AudioTime->value(), 0);
-    QCOMPARE(page->TimeBetweenLabel->text(), QStringLiteral("---"));
-    QVERIFY(!page->AudioDelBtn->isEnabled());
-    QVERIFY(!page->DeleteAudioMenuItem->isEnabled());
-    QVERIFY(!page->AudioPlayer->isEnabled());
-    QVERIFY(!page->AudioPlayer->player().isOpen());
-    QVERIFY(!page->AudioTimer->enabled());
-    QCOMPARE(page->AudioProgressBar->value(), 0);
-    QCOMPARE(page->LabelAudioLength->text(), QString());
+    QCOMPARE(test::child<TSimpleComboBox>(page, "AudioBox")->count(), 0);
+    QCOMPARE(test::child<TSimpleComboBox>(page, "AudioBox")->text(),
+             QStringLiteral("Audio File List"));
+    QVERIFY(!test::child<TSimpleComboBox>(page, "AudioBox")->isEnabled());
+    QVERIFY(!test::child<QScrollBar>(page, "AudioTime")->isEnabled());
+    QCOMPARE(test::child<QScrollBar>(page, "AudioTime")->value(), 0);
+    QCOMPARE(test::child<QLabel>(page, "TimeBetweenLabel")->text(), QStringLiteral("---"));
+    QVERIFY(!test::child<QPushButton>(page, "AudioDelBtn")->isEnabled());
+    QVERIFY(!test::child<QAction>(form.AudioMenu, "DeleteAudioMenuItem")->isEnabled());
+    QVERIFY(!test::child<TMediaPlayer>(page, "AudioPlayer")->isEnabled());
+    QVERIFY(!test::child<TMediaPlayer>(page, "AudioPlayer")->player().isOpen());
+    QVERIFY(!test::child<TTimer>(page, "AudioTimer")->enabled());
+    QCOMPARE(test::child<QProgressBar>(page, "AudioProgressBar")->value(), 0);
+    QCOMPARE(test::child<QLabel>(page, "LabelAudioLength")->text(), QString());
     // The tracks of the design before are not edited by the bar either.
     QCOMPARE(m.Audio[1].TimeBetweenTracks, 45);
-    QVERIFY(page->BtnChooseAudio->isEnabled());
-    QVERIFY(page->ChooseAudioMenuItem->isEnabled());
+    QVERIFY(test::child<QPushButton>(page, "BtnChooseAudio")->isEnabled());
+    QVERIFY(test::child<QAction>(form.AudioMenu, "ChooseAudioMenuItem")->isEnabled());
 }
 
 QTEST_MAIN(TestAudioPage)

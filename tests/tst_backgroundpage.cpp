@@ -39,17 +39,18 @@ struct Shown {
 
 Shown shown(const TConfigForm& form)
 {
-    return {form.backgroundPage()->BgListBox->currentItem()
-                ? form.backgroundPage()->BgListBox->currentItem()->text()
-                : QString(),
-            form.backgroundPage()->BgSpeedBar->value(),
-            form.backgroundPage()->BgTransTimeBar->value(),
-            form.backgroundPage()->TransitionBox->currentIndex(),
-            form.backgroundPage()->PosXBgBar->value(),
-            form.backgroundPage()->PosYBgBar->value(),
-            form.backgroundPage()->ChkTiled->isChecked(),
-            form.backgroundPage()->RadMoved->isChecked(),
-            form.backgroundPage()->RadH->isChecked()};
+    return {
+        test::child<QListWidget>(form.backgroundPage(), "BgListBox")->currentItem()
+            ? test::child<QListWidget>(form.backgroundPage(), "BgListBox")->currentItem()->text()
+            : QString(),
+        test::child<QScrollBar>(form.backgroundPage(), "BgSpeedBar")->value(),
+        test::child<QScrollBar>(form.backgroundPage(), "BgTransTimeBar")->value(),
+        test::child<QComboBox>(form.backgroundPage(), "TransitionBox")->currentIndex(),
+        test::child<QScrollBar>(form.backgroundPage(), "PosXBgBar")->value(),
+        test::child<QScrollBar>(form.backgroundPage(), "PosYBgBar")->value(),
+        test::child<QCheckBox>(form.backgroundPage(), "ChkTiled")->isChecked(),
+        test::child<QRadioButton>(form.backgroundPage(), "RadMoved")->isChecked(),
+        test::child<QRadioButton>(form.backgroundPage(), "RadH")->isChecked()};
 }
 
 // The window shown on the BackGround page, so that its list lays entries out.
@@ -66,7 +67,7 @@ QString addPicture(TConfigForm& form, ScopedScriptedDialogs& dialogs,
 {
     const QString path = test::writeBmp(env.file(name), size.width(), size.height());
     dialogs->queueFile(path);
-    form.backgroundPage()->BtnSelectBgImg->click();
+    test::child<QPushButton>(form.backgroundPage(), "BtnSelectBgImg")->click();
     return path;
 }
 
@@ -74,24 +75,28 @@ QString addPicture(TConfigForm& form, ScopedScriptedDialogs& dialogs,
 void setThroughControls(TConfigForm& form, int speed, int time, int transition, int x, int y,
                         bool tiled, bool moved, bool h)
 {
-    form.backgroundPage()->BgSpeedBar->setValue(speed);
-    form.backgroundPage()->BgTransTimeBar->setValue(time);
-    form.backgroundPage()->TransitionBox->setCurrentIndex(transition);
-    Q_EMIT form.backgroundPage()->TransitionBox->activated(transition);
-    form.backgroundPage()->PosXBgBar->setValue(x);
-    form.backgroundPage()->PosYBgBar->setValue(y);
-    form.backgroundPage()->ChkTiled->setChecked(tiled);
+    test::child<QScrollBar>(form.backgroundPage(), "BgSpeedBar")->setValue(speed);
+    test::child<QScrollBar>(form.backgroundPage(), "BgTransTimeBar")->setValue(time);
+    test::child<QComboBox>(form.backgroundPage(), "TransitionBox")->setCurrentIndex(transition);
+    Q_EMIT test::child<QComboBox>(form.backgroundPage(), "TransitionBox")->activated(transition);
+    test::child<QScrollBar>(form.backgroundPage(), "PosXBgBar")->setValue(x);
+    test::child<QScrollBar>(form.backgroundPage(), "PosYBgBar")->setValue(y);
+    test::child<QCheckBox>(form.backgroundPage(), "ChkTiled")->setChecked(tiled);
     if (tiled) {
-        (moved ? form.backgroundPage()->RadMoved : form.backgroundPage()->RadStraight)->click();
+        (moved ? test::child<QRadioButton>(form.backgroundPage(), "RadMoved")
+               : test::child<QRadioButton>(form.backgroundPage(), "RadStraight"))
+            ->click();
         if (moved)
-            (h ? form.backgroundPage()->RadH : form.backgroundPage()->RadV)->click();
+            (h ? test::child<QRadioButton>(form.backgroundPage(), "RadH")
+               : test::child<QRadioButton>(form.backgroundPage(), "RadV"))
+                ->click();
     }
 }
 
 // The user's choice in the Size box.
 void chooseScale(TConfigForm& form, TPictureScale scale)
 {
-    QComboBox* box = form.backgroundPage()->ScaleBox;
+    QComboBox* box = test::child<QComboBox>(form.backgroundPage(), "ScaleBox");
     box->setCurrentIndex(int(scale));
     Q_EMIT box->activated(int(scale));
 }
@@ -99,17 +104,21 @@ void chooseScale(TConfigForm& form, TPictureScale scale)
 QStringList listTexts(const TConfigForm& form)
 {
     QStringList texts;
-    for (int i = 0; i < form.backgroundPage()->BgListBox->count(); ++i)
-        texts << form.backgroundPage()->BgListBox->item(i)->text();
+    for (int i = 0; i < test::child<QListWidget>(form.backgroundPage(), "BgListBox")->count(); ++i)
+        texts << test::child<QListWidget>(form.backgroundPage(), "BgListBox")->item(i)->text();
     return texts;
 }
 
 QList<QWidget*> switchedControls(const TConfigForm& form)
 {
-    return {form.backgroundPage()->BgListBox,    form.backgroundPage()->TransitionBox,
-            form.backgroundPage()->BgSpeedBar,   form.backgroundPage()->BgTransTimeBar,
-            form.backgroundPage()->PosXBgBar,    form.backgroundPage()->PosYBgBar,
-            form.backgroundPage()->BtnDeleteImg, form.backgroundPage()->ChkTiled};
+    return {test::child<QListWidget>(form.backgroundPage(), "BgListBox"),
+            test::child<QComboBox>(form.backgroundPage(), "TransitionBox"),
+            test::child<QScrollBar>(form.backgroundPage(), "BgSpeedBar"),
+            test::child<QScrollBar>(form.backgroundPage(), "BgTransTimeBar"),
+            test::child<QScrollBar>(form.backgroundPage(), "PosXBgBar"),
+            test::child<QScrollBar>(form.backgroundPage(), "PosYBgBar"),
+            test::child<QPushButton>(form.backgroundPage(), "BtnDeleteImg"),
+            test::child<QCheckBox>(form.backgroundPage(), "ChkTiled")};
 }
 } // namespace
 
@@ -154,22 +163,26 @@ void TestBackgroundPage::startState()
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
-    QCOMPARE(form.backgroundPage()->BgPanel->size(), QSize(305, 217));
-    QCOMPARE(form.backgroundPage()->BgPanel->text(), QStringLiteral("No BackGround Selected....."));
-    QCOMPARE(form.backgroundPage()->BgPanel->toolTip(), QStringLiteral("Preview area"));
-    QCOMPARE(form.backgroundPage()->BgPanel->color(), TPanel::buttonFace());
-    QVERIFY(form.backgroundPage()->BgImage->isHidden());
-    QCOMPARE(form.backgroundPage()->BgListEdit->text(), QStringLiteral("BackGround Image List"));
-    QCOMPARE(form.backgroundPage()->BgListBox->toolTip(),
+    QCOMPARE(test::child<TPanel>(form.backgroundPage(), "BgPanel")->size(), QSize(305, 217));
+    QCOMPARE(test::child<TPanel>(form.backgroundPage(), "BgPanel")->text(),
+             QStringLiteral("No BackGround Selected....."));
+    QCOMPARE(test::child<TPanel>(form.backgroundPage(), "BgPanel")->toolTip(),
+             QStringLiteral("Preview area"));
+    QCOMPARE(test::child<TPanel>(form.backgroundPage(), "BgPanel")->color(), TPanel::buttonFace());
+    QVERIFY(test::child<TImage>(form.backgroundPage(), "BgImage")->isHidden());
+    QCOMPARE(test::child<QLineEdit>(form.backgroundPage(), "BgListEdit")->text(),
+             QStringLiteral("BackGround Image List"));
+    QCOMPARE(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->toolTip(),
              QStringLiteral("Loaded background images"));
-    QCOMPARE(form.backgroundPage()->TransitionBox->placeholderText(),
+    QCOMPARE(test::child<QComboBox>(form.backgroundPage(), "TransitionBox")->placeholderText(),
              QStringLiteral("Select Transition"));
-    QCOMPARE(form.backgroundPage()->TransitionBox->currentIndex(), -1);
-    QCOMPARE(form.backgroundPage()->TransitionBox->toolTip(),
+    QCOMPARE(test::child<QComboBox>(form.backgroundPage(), "TransitionBox")->currentIndex(), -1);
+    QCOMPARE(test::child<QComboBox>(form.backgroundPage(), "TransitionBox")->toolTip(),
              QStringLiteral("The transition types"));
     QStringList transitions;
-    for (int i = 0; i < form.backgroundPage()->TransitionBox->count(); ++i)
-        transitions << form.backgroundPage()->TransitionBox->itemText(i);
+    for (int i = 0; i < test::child<QComboBox>(form.backgroundPage(), "TransitionBox")->count();
+         ++i)
+        transitions << test::child<QComboBox>(form.backgroundPage(), "TransitionBox")->itemText(i);
     QCOMPARE(transitions,
              (QStringList{"Cut", "Left to Right", "Right to Left", "Top to Bottom", "Bottom to Top",
                           "LeftTop to RightBottom", "RightBottom to LeftTop",
@@ -180,15 +193,18 @@ void TestBackgroundPage::startState()
         int min, max, position;
         const char* hint;
     };
-    for (const Bar& b :
-         {Bar{form.backgroundPage()->BgSpeedBar, form.backgroundPage()->BgSpeedValue, 25, 500, 100,
-              "Transition speed"},
-          Bar{form.backgroundPage()->BgTransTimeBar, form.backgroundPage()->BgTransTimeValue, 500,
-              10000, 500, "Time between transitions"},
-          Bar{form.backgroundPage()->PosXBgBar, form.backgroundPage()->PosXBgValue, -306, 306, 0,
-              "Image Horizontal position"},
-          Bar{form.backgroundPage()->PosYBgBar, form.backgroundPage()->PosYBgValue, -218, 218, 0,
-              "Image vertical position"}}) {
+    for (const Bar& b : {Bar{test::child<QScrollBar>(form.backgroundPage(), "BgSpeedBar"),
+                             test::child<QLabel>(form.backgroundPage(), "BgSpeedValue"), 25, 500,
+                             100, "Transition speed"},
+                         Bar{test::child<QScrollBar>(form.backgroundPage(), "BgTransTimeBar"),
+                             test::child<QLabel>(form.backgroundPage(), "BgTransTimeValue"), 500,
+                             10000, 500, "Time between transitions"},
+                         Bar{test::child<QScrollBar>(form.backgroundPage(), "PosXBgBar"),
+                             test::child<QLabel>(form.backgroundPage(), "PosXBgValue"), -306, 306,
+                             0, "Image Horizontal position"},
+                         Bar{test::child<QScrollBar>(form.backgroundPage(), "PosYBgBar"),
+                             test::child<QLabel>(form.backgroundPage(), "PosYBgValue"), -218, 218,
+                             0, "Image vertical position"}}) {
         QCOMPARE(b.bar->minimum(), b.min);
         QCOMPARE(b.bar->maximum(), b.max);
         QCOMPARE(b.bar->value(), b.position);
@@ -197,31 +213,38 @@ void TestBackgroundPage::startState()
     }
     for (QWidget* w : switchedControls(form))
         QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
-    QCOMPARE(form.backgroundPage()->BtnSelectBgImg->text(), QStringLiteral("&New Image"));
-    QCOMPARE(form.backgroundPage()->BtnSelectBgImg->toolTip(), QStringLiteral("Load in new image"));
-    QVERIFY(form.backgroundPage()->BtnSelectBgImg->isEnabled());
-    QCOMPARE(form.backgroundPage()->BtnDeleteImg->text(), QStringLiteral("&Delete Image"));
-    QCOMPARE(form.backgroundPage()->BtnDeleteImg->toolTip(),
+    QCOMPARE(test::child<QPushButton>(form.backgroundPage(), "BtnSelectBgImg")->text(),
+             QStringLiteral("&New Image"));
+    QCOMPARE(test::child<QPushButton>(form.backgroundPage(), "BtnSelectBgImg")->toolTip(),
+             QStringLiteral("Load in new image"));
+    QVERIFY(test::child<QPushButton>(form.backgroundPage(), "BtnSelectBgImg")->isEnabled());
+    QCOMPARE(test::child<QPushButton>(form.backgroundPage(), "BtnDeleteImg")->text(),
+             QStringLiteral("&Delete Image"));
+    QCOMPARE(test::child<QPushButton>(form.backgroundPage(), "BtnDeleteImg")->toolTip(),
              QStringLiteral("Delete selected image"));
-    QCOMPARE(form.backgroundPage()->ChkTiled->text(), QStringLiteral("Tiled"));
-    QVERIFY(!form.backgroundPage()->ChkTiled->isChecked());
-    QVERIFY(form.backgroundPage()->RadStraight->isChecked());
-    QVERIFY(!form.backgroundPage()->RadMoved->isChecked());
-    QVERIFY(form.backgroundPage()->RadH->isChecked());
-    QVERIFY(!form.backgroundPage()->RadV->isChecked());
-    for (QRadioButton* r : {form.backgroundPage()->RadStraight, form.backgroundPage()->RadMoved,
-                            form.backgroundPage()->RadH, form.backgroundPage()->RadV})
+    QCOMPARE(test::child<QCheckBox>(form.backgroundPage(), "ChkTiled")->text(),
+             QStringLiteral("Tiled"));
+    QVERIFY(!test::child<QCheckBox>(form.backgroundPage(), "ChkTiled")->isChecked());
+    QVERIFY(test::child<QRadioButton>(form.backgroundPage(), "RadStraight")->isChecked());
+    QVERIFY(!test::child<QRadioButton>(form.backgroundPage(), "RadMoved")->isChecked());
+    QVERIFY(test::child<QRadioButton>(form.backgroundPage(), "RadH")->isChecked());
+    QVERIFY(!test::child<QRadioButton>(form.backgroundPage(), "RadV")->isChecked());
+    for (QRadioButton* r : {test::child<QRadioButton>(form.backgroundPage(), "RadStraight"),
+                            test::child<QRadioButton>(form.backgroundPage(), "RadMoved"),
+                            test::child<QRadioButton>(form.backgroundPage(), "RadH"),
+                            test::child<QRadioButton>(form.backgroundPage(), "RadV")})
         QVERIFY(!r->isEnabled());
-    QCOMPARE(form.backgroundPage()->RadMoved->toolTip(), QStringLiteral("Moved like a brike wall"));
+    QCOMPARE(test::child<QRadioButton>(form.backgroundPage(), "RadMoved")->toolTip(),
+             QStringLiteral("Moved like a brike wall"));
     const QList<QAction*> menu = form.BackgroundMenu->actions();
     QCOMPARE(menu.size(), 4);
-    QCOMPARE(menu[0], form.backgroundPage()->NewImageMenuItem);
+    QCOMPARE(menu[0], test::child<QAction>(form.BackgroundMenu, "NewImageMenuItem"));
     QCOMPARE(menu[0]->text(), QStringLiteral("New Image"));
     QCOMPARE(menu[1]->text(), QStringLiteral("Add &folder…"));
     QVERIFY(menu[2]->isSeparator());
-    QCOMPARE(menu[3], form.backgroundPage()->DeleteSelectionMenuItem);
+    QCOMPARE(menu[3], test::child<QAction>(form.BackgroundMenu, "DeleteSelectionMenuItem"));
     QCOMPARE(menu[3]->text(), QStringLiteral("Delete selection"));
-    QVERIFY(!form.backgroundPage()->DeleteSelectionMenuItem->isEnabled());
+    QVERIFY(!test::child<QAction>(form.BackgroundMenu, "DeleteSelectionMenuItem")->isEnabled());
 }
 
 void TestBackgroundPage::addingFirstPicture()
@@ -242,15 +265,15 @@ void TestBackgroundPage::addingFirstPicture()
     QCOMPARE(m.BgCurrent, 0);
     QCOMPARE(m.Bg[0].BgFileName, path);
     QCOMPARE(listTexts(form), QStringList{path});
-    QCOMPARE(form.backgroundPage()->BgListBox->currentRow(), 0);
-    QCOMPARE(form.backgroundPage()->BgListEdit->text(), path);
+    QCOMPARE(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->currentRow(), 0);
+    QCOMPARE(test::child<QLineEdit>(form.backgroundPage(), "BgListEdit")->text(), path);
     for (QWidget* w : switchedControls(form))
         QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
-    QVERIFY(form.backgroundPage()->DeleteSelectionMenuItem->isEnabled());
-    QVERIFY(!form.backgroundPage()->BgImage->isHidden());
-    QCOMPARE(form.backgroundPage()->BgPanel->text(), QString());
-    QCOMPARE(form.backgroundPage()->BgPanel->color(), QColor(Qt::black));
-    QCOMPARE(form.backgroundPage()->TransitionBox->currentIndex(), 0);
+    QVERIFY(test::child<QAction>(form.BackgroundMenu, "DeleteSelectionMenuItem")->isEnabled());
+    QVERIFY(!test::child<TImage>(form.backgroundPage(), "BgImage")->isHidden());
+    QCOMPARE(test::child<TPanel>(form.backgroundPage(), "BgPanel")->text(), QString());
+    QCOMPARE(test::child<TPanel>(form.backgroundPage(), "BgPanel")->color(), QColor(Qt::black));
+    QCOMPARE(test::child<QComboBox>(form.backgroundPage(), "TransitionBox")->currentIndex(), 0);
 }
 
 void TestBackgroundPage::previewAtHalfSize_data()
@@ -271,21 +294,24 @@ void TestBackgroundPage::previewAtHalfSize()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     addPicture(form, dialogs, env, "first.bmp", QSize(10, 10));
-    form.backgroundPage()->PosXBgBar->setValue(30);
-    form.backgroundPage()->PosYBgBar->setValue(-12);
+    test::child<QScrollBar>(form.backgroundPage(), "PosXBgBar")->setValue(30);
+    test::child<QScrollBar>(form.backgroundPage(), "PosYBgBar")->setValue(-12);
     addPicture(form, dialogs, env, "second.bmp", size);
     // A new picture is placed at the corner.
-    QCOMPARE(form.backgroundPage()->BgImage->geometry(), QRect(QPoint(0, 0), preview));
-    QVERIFY(form.backgroundPage()->BgImage->stretch());
+    QCOMPARE(test::child<TImage>(form.backgroundPage(), "BgImage")->geometry(),
+             QRect(QPoint(0, 0), preview));
+    QVERIFY(test::child<TImage>(form.backgroundPage(), "BgImage")->stretch());
     // Selecting the first again shows it at its offset.
-    form.backgroundPage()->BgListBox->setCurrentRow(0);
+    test::child<QListWidget>(form.backgroundPage(), "BgListBox")->setCurrentRow(0);
     form.backgroundPage()->BgListBoxClick();
-    QCOMPARE(form.backgroundPage()->BgImage->geometry(), QRect(30, -12, 5, 5));
-    form.backgroundPage()->BgListBox->setCurrentRow(1);
+    QCOMPARE(test::child<TImage>(form.backgroundPage(), "BgImage")->geometry(),
+             QRect(30, -12, 5, 5));
+    test::child<QListWidget>(form.backgroundPage(), "BgListBox")->setCurrentRow(1);
     form.backgroundPage()->BgListBoxClick();
-    form.backgroundPage()->PosXBgBar->setValue(-7);
-    form.backgroundPage()->PosYBgBar->setValue(9);
-    QCOMPARE(form.backgroundPage()->BgImage->geometry(), QRect(QPoint(-7, 9), preview));
+    test::child<QScrollBar>(form.backgroundPage(), "PosXBgBar")->setValue(-7);
+    test::child<QScrollBar>(form.backgroundPage(), "PosYBgBar")->setValue(9);
+    QCOMPARE(test::child<TImage>(form.backgroundPage(), "BgImage")->geometry(),
+             QRect(QPoint(-7, 9), preview));
     QVERIFY(dialogs->messages().isEmpty());
 }
 
@@ -298,17 +324,21 @@ void TestBackgroundPage::displayTimeOfNewPictures()
     // The bar already stands at 500: the stored 5 stays and the label is untouched.
     addPicture(form, dialogs, env, "a.bmp");
     QCOMPARE(m.Bg[0].BgImgTrnTime, 5);
-    QCOMPARE(form.backgroundPage()->BgTransTimeBar->value(), 500);
-    QCOMPARE(form.backgroundPage()->BgTransTimeValue->text(), QStringLiteral("---"));
+    QCOMPARE(test::child<QScrollBar>(form.backgroundPage(), "BgTransTimeBar")->value(), 500);
+    QCOMPARE(test::child<QLabel>(form.backgroundPage(), "BgTransTimeValue")->text(),
+             QStringLiteral("---"));
     QCOMPARE(m.Bg[0].BgImgSpeed, 100);
-    QCOMPARE(form.backgroundPage()->BgSpeedValue->text(), QStringLiteral("---"));
-    form.backgroundPage()->BgTransTimeBar->setValue(2500);
+    QCOMPARE(test::child<QLabel>(form.backgroundPage(), "BgSpeedValue")->text(),
+             QStringLiteral("---"));
+    test::child<QScrollBar>(form.backgroundPage(), "BgTransTimeBar")->setValue(2500);
     QCOMPARE(m.Bg[0].BgImgTrnTime, 2500);
-    QCOMPARE(form.backgroundPage()->BgTransTimeValue->text(), QStringLiteral("2500"));
+    QCOMPARE(test::child<QLabel>(form.backgroundPage(), "BgTransTimeValue")->text(),
+             QStringLiteral("2500"));
     // From elsewhere the bar moves to 500 and its handler stores 500.
     addPicture(form, dialogs, env, "b.bmp");
     QCOMPARE(m.Bg[1].BgImgTrnTime, 500);
-    QCOMPARE(form.backgroundPage()->BgTransTimeValue->text(), QStringLiteral("500"));
+    QCOMPARE(test::child<QLabel>(form.backgroundPage(), "BgTransTimeValue")->text(),
+             QStringLiteral("500"));
     QCOMPARE(m.Bg[0].BgImgTrnTime, 2500);
     // The design list carries the values as stored.
     form.CreateFileList();
@@ -366,11 +396,11 @@ void TestBackgroundPage::transitionOnlyFromTheUser()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     addPicture(form, dialogs, env, "a.bmp");
-    form.backgroundPage()->TransitionBox->setCurrentIndex(9);
+    test::child<QComboBox>(form.backgroundPage(), "TransitionBox")->setCurrentIndex(9);
     QCOMPARE(form.model().Bg[0].BgTranstype, 0);
-    form.backgroundPage()->TransitionBox->setCurrentIndex(2);
-    QTest::keyClick(form.backgroundPage()->TransitionBox, Qt::Key_Down);
-    QCOMPARE(form.backgroundPage()->TransitionBox->currentIndex(), 3);
+    test::child<QComboBox>(form.backgroundPage(), "TransitionBox")->setCurrentIndex(2);
+    QTest::keyClick(test::child<QComboBox>(form.backgroundPage(), "TransitionBox"), Qt::Key_Down);
+    QCOMPARE(test::child<QComboBox>(form.backgroundPage(), "TransitionBox")->currentIndex(), 3);
     QCOMPARE(form.model().Bg[0].BgTranstype, 3);
 }
 
@@ -382,16 +412,16 @@ void TestBackgroundPage::limitOfTwentyFive()
     const QString path = test::writeBmp(env.file("tile.bmp"), 8, 8);
     for (int i = 0; i < 25; ++i) {
         dialogs->queueFile(path);
-        form.backgroundPage()->BtnSelectBgImg->click();
+        test::child<QPushButton>(form.backgroundPage(), "BtnSelectBgImg")->click();
     }
     QCOMPARE(form.model().BgImgCount, 25);
     QCOMPARE(dialogs->fileDialogs().size(), 25);
     dialogs->queueFile(path);
-    form.backgroundPage()->BtnSelectBgImg->click();
-    form.backgroundPage()->NewImageMenuItem->trigger();
+    test::child<QPushButton>(form.backgroundPage(), "BtnSelectBgImg")->click();
+    test::child<QAction>(form.BackgroundMenu, "NewImageMenuItem")->trigger();
     QCOMPARE(dialogs->fileDialogs().size(), 25);
     QCOMPARE(form.model().BgImgCount, 25);
-    QCOMPARE(form.backgroundPage()->BgListBox->count(), 25);
+    QCOMPARE(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->count(), 25);
     QCOMPARE(form.model().BgCurrent, 24);
     QVERIFY(dialogs->messages().isEmpty());
 }
@@ -423,12 +453,12 @@ void TestBackgroundPage::deleting()
     TConfigForm form;
     for (int i = 0; i < count; ++i)
         addPicture(form, dialogs, env, QStringLiteral("p%1.bmp").arg(i));
-    form.backgroundPage()->BgListBox->setCurrentRow(selected);
+    test::child<QListWidget>(form.backgroundPage(), "BgListBox")->setCurrentRow(selected);
     form.backgroundPage()->BgListBoxClick();
     if (viaMenu)
-        form.backgroundPage()->DeleteSelectionMenuItem->trigger();
+        test::child<QAction>(form.BackgroundMenu, "DeleteSelectionMenuItem")->trigger();
     else
-        form.backgroundPage()->BtnDeleteImg->click();
+        test::child<QPushButton>(form.backgroundPage(), "BtnDeleteImg")->click();
 
     QVERIFY(dialogs->messages().isEmpty());
     QStringList paths;
@@ -439,32 +469,36 @@ void TestBackgroundPage::deleting()
     QCOMPARE(m.BgImgCount, paths.size());
     for (int i = 0; i < paths.size(); ++i)
         QCOMPARE(m.Bg[i].BgFileName, paths[i]);
-    QCOMPARE(form.backgroundPage()->BgListBox->currentRow(), nowSelected);
+    QCOMPARE(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->currentRow(),
+             nowSelected);
     // The File page lists the design as it now is.
-    QVERIFY(form.filePage()->Memo->toPlainText().contains(
-        QStringLiteral("BgImgCount=%1").arg(paths.size())));
+    QVERIFY(test::child<QPlainTextEdit>(form.filePage(), "Memo")
+                ->toPlainText()
+                .contains(QStringLiteral("BgImgCount=%1").arg(paths.size())));
     if (nowSelected >= 0) {
         QCOMPARE(m.BgCurrent, nowSelected);
         QVERIFY(m.BgEnabled);
-        QCOMPARE(form.backgroundPage()->BgListEdit->text(), paths[nowSelected]);
-        QCOMPARE(form.backgroundPage()->BgPanel->color(), QColor(Qt::black));
-        QVERIFY(!form.backgroundPage()->BgImage->isHidden());
+        QCOMPARE(test::child<QLineEdit>(form.backgroundPage(), "BgListEdit")->text(),
+                 paths[nowSelected]);
+        QCOMPARE(test::child<TPanel>(form.backgroundPage(), "BgPanel")->color(), QColor(Qt::black));
+        QVERIFY(!test::child<TImage>(form.backgroundPage(), "BgImage")->isHidden());
         for (QWidget* w : switchedControls(form))
             QVERIFY(w->isEnabled());
     } else {
         QVERIFY(!m.BgEnabled);
         QCOMPARE(m.BgCurrent, 0);
         QVERIFY(m.Bg[0].BgFileName.isEmpty());
-        QCOMPARE(form.backgroundPage()->BgListEdit->text(),
+        QCOMPARE(test::child<QLineEdit>(form.backgroundPage(), "BgListEdit")->text(),
                  QStringLiteral("BackGround Image List"));
-        QCOMPARE(form.backgroundPage()->BgPanel->text(),
+        QCOMPARE(test::child<TPanel>(form.backgroundPage(), "BgPanel")->text(),
                  QStringLiteral("No BackGround Selected....."));
-        QCOMPARE(form.backgroundPage()->BgPanel->color(), TPanel::buttonFace());
-        QVERIFY(form.backgroundPage()->BgImage->isHidden());
+        QCOMPARE(test::child<TPanel>(form.backgroundPage(), "BgPanel")->color(),
+                 TPanel::buttonFace());
+        QVERIFY(test::child<TImage>(form.backgroundPage(), "BgImage")->isHidden());
         for (QWidget* w : switchedControls(form))
             QVERIFY(!w->isEnabled());
-        QVERIFY(!form.backgroundPage()->DeleteSelectionMenuItem->isEnabled());
-        QVERIFY(form.backgroundPage()->BtnSelectBgImg->isEnabled());
+        QVERIFY(!test::child<QAction>(form.BackgroundMenu, "DeleteSelectionMenuItem")->isEnabled());
+        QVERIFY(test::child<QPushButton>(form.backgroundPage(), "BtnSelectBgImg")->isEnabled());
         form.CreateFileList();
         QCOMPARE(form.designList().value(QStringLiteral("BgEnabled")), QStringLiteral("false"));
     }
@@ -482,9 +516,9 @@ void TestBackgroundPage::movedDownPictureKeepsItsSettings()
     const QString p2 = addPicture(form, dialogs, env, "p2.bmp");
     setThroughControls(form, 480, 600, 1, 306, -218, false, false, false);
 
-    form.backgroundPage()->BgListBox->setCurrentRow(0);
+    test::child<QListWidget>(form.backgroundPage(), "BgListBox")->setCurrentRow(0);
     form.backgroundPage()->BgListBoxClick();
-    form.backgroundPage()->BtnDeleteImg->click();
+    test::child<QPushButton>(form.backgroundPage(), "BtnDeleteImg")->click();
 
     const BgPicture& moved = form.model().Bg[0];
     QCOMPARE(moved.BgFileName, p1);
@@ -506,10 +540,12 @@ void TestBackgroundPage::movedDownPictureKeepsItsSettings()
     QVERIFY(s.tiled);
     QVERIFY(s.moved);
     QVERIFY(!s.h);
-    QVERIFY(form.backgroundPage()->RadV->isChecked());
-    QVERIFY(form.backgroundPage()->RadH->isEnabled());
-    QCOMPARE(form.backgroundPage()->BgImage->geometry(), QRect(-12, 200, 30, 10));
-    QCOMPARE(form.backgroundPage()->PosXBgValue->text(), QStringLiteral("-12"));
+    QVERIFY(test::child<QRadioButton>(form.backgroundPage(), "RadV")->isChecked());
+    QVERIFY(test::child<QRadioButton>(form.backgroundPage(), "RadH")->isEnabled());
+    QCOMPARE(test::child<TImage>(form.backgroundPage(), "BgImage")->geometry(),
+             QRect(-12, 200, 30, 10));
+    QCOMPARE(test::child<QLabel>(form.backgroundPage(), "PosXBgValue")->text(),
+             QStringLiteral("-12"));
     // The picture after it moved down as well, the vacated place is cleared.
     QCOMPARE(form.model().Bg[1].BgFileName, p2);
     QCOMPARE(form.model().Bg[1].BgPosX, 306);
@@ -533,21 +569,24 @@ void TestBackgroundPage::newPictureStartsUntiled()
     TConfigForm form;
     addPicture(form, dialogs, env, "tiled.bmp");
     setThroughControls(form, 100, 500, 0, 0, 0, true, true, true);
-    QVERIFY(form.backgroundPage()->RadH->isChecked() && form.backgroundPage()->RadH->isEnabled());
+    QVERIFY(test::child<QRadioButton>(form.backgroundPage(), "RadH")->isChecked() &&
+            test::child<QRadioButton>(form.backgroundPage(), "RadH")->isEnabled());
     if (deleteFirst)
-        form.backgroundPage()->BtnDeleteImg->click();
+        test::child<QPushButton>(form.backgroundPage(), "BtnDeleteImg")->click();
     addPicture(form, dialogs, env, "new.bmp");
     const BgPicture& p = form.model().Bg[form.model().BgCurrent];
     QVERIFY(!p.BgTiled && !p.BgMoved && !p.BgHV);
-    QVERIFY(!form.backgroundPage()->ChkTiled->isChecked());
-    QVERIFY(form.backgroundPage()->RadStraight->isChecked());
-    QVERIFY(!form.backgroundPage()->RadMoved->isChecked());
-    QVERIFY(form.backgroundPage()->RadV->isChecked());
-    QVERIFY(!form.backgroundPage()->RadH->isChecked());
-    for (QRadioButton* r : {form.backgroundPage()->RadStraight, form.backgroundPage()->RadMoved,
-                            form.backgroundPage()->RadH, form.backgroundPage()->RadV})
+    QVERIFY(!test::child<QCheckBox>(form.backgroundPage(), "ChkTiled")->isChecked());
+    QVERIFY(test::child<QRadioButton>(form.backgroundPage(), "RadStraight")->isChecked());
+    QVERIFY(!test::child<QRadioButton>(form.backgroundPage(), "RadMoved")->isChecked());
+    QVERIFY(test::child<QRadioButton>(form.backgroundPage(), "RadV")->isChecked());
+    QVERIFY(!test::child<QRadioButton>(form.backgroundPage(), "RadH")->isChecked());
+    for (QRadioButton* r : {test::child<QRadioButton>(form.backgroundPage(), "RadStraight"),
+                            test::child<QRadioButton>(form.backgroundPage(), "RadMoved"),
+                            test::child<QRadioButton>(form.backgroundPage(), "RadH"),
+                            test::child<QRadioButton>(form.backgroundPage(), "RadV")})
         QVERIFY(!r->isEnabled());
-    QVERIFY(form.backgroundPage()->ChkTiled->isEnabled());
+    QVERIFY(test::child<QCheckBox>(form.backgroundPage(), "ChkTiled")->isEnabled());
 }
 
 void TestBackgroundPage::tilingControls()
@@ -557,26 +596,30 @@ void TestBackgroundPage::tilingControls()
     TConfigForm form;
     addPicture(form, dialogs, env, "a.bmp");
     const BgPicture& p = form.model().Bg[0];
-    form.backgroundPage()->ChkTiled->click();
+    test::child<QCheckBox>(form.backgroundPage(), "ChkTiled")->click();
     QVERIFY(p.BgTiled && !p.BgMoved && !p.BgHV);
-    QVERIFY(form.backgroundPage()->RadStraight->isEnabled() &&
-            form.backgroundPage()->RadMoved->isEnabled());
-    QVERIFY(!form.backgroundPage()->RadH->isEnabled() && !form.backgroundPage()->RadV->isEnabled());
-    form.backgroundPage()->RadMoved->click();
+    QVERIFY(test::child<QRadioButton>(form.backgroundPage(), "RadStraight")->isEnabled() &&
+            test::child<QRadioButton>(form.backgroundPage(), "RadMoved")->isEnabled());
+    QVERIFY(!test::child<QRadioButton>(form.backgroundPage(), "RadH")->isEnabled() &&
+            !test::child<QRadioButton>(form.backgroundPage(), "RadV")->isEnabled());
+    test::child<QRadioButton>(form.backgroundPage(), "RadMoved")->click();
     QVERIFY(p.BgMoved);
-    QVERIFY(form.backgroundPage()->RadH->isEnabled() && form.backgroundPage()->RadV->isEnabled());
-    form.backgroundPage()->RadH->click();
+    QVERIFY(test::child<QRadioButton>(form.backgroundPage(), "RadH")->isEnabled() &&
+            test::child<QRadioButton>(form.backgroundPage(), "RadV")->isEnabled());
+    test::child<QRadioButton>(form.backgroundPage(), "RadH")->click();
     QVERIFY(p.BgHV);
     // Untiling keeps the layout flags but disables all four.
-    form.backgroundPage()->ChkTiled->click();
+    test::child<QCheckBox>(form.backgroundPage(), "ChkTiled")->click();
     QVERIFY(!p.BgTiled && p.BgMoved && p.BgHV);
-    for (QRadioButton* r : {form.backgroundPage()->RadStraight, form.backgroundPage()->RadMoved,
-                            form.backgroundPage()->RadH, form.backgroundPage()->RadV})
+    for (QRadioButton* r : {test::child<QRadioButton>(form.backgroundPage(), "RadStraight"),
+                            test::child<QRadioButton>(form.backgroundPage(), "RadMoved"),
+                            test::child<QRadioButton>(form.backgroundPage(), "RadH"),
+                            test::child<QRadioButton>(form.backgroundPage(), "RadV")})
         QVERIFY(!r->isEnabled());
-    form.backgroundPage()->ChkTiled->click();
-    form.backgroundPage()->RadStraight->click();
+    test::child<QCheckBox>(form.backgroundPage(), "ChkTiled")->click();
+    test::child<QRadioButton>(form.backgroundPage(), "RadStraight")->click();
     QVERIFY(p.BgTiled && !p.BgMoved && p.BgHV);
-    QVERIFY(!form.backgroundPage()->RadH->isEnabled());
+    QVERIFY(!test::child<QRadioButton>(form.backgroundPage(), "RadH")->isEnabled());
     QVERIFY(!form.backgroundPage()->tiledUpdating());
 }
 
@@ -587,27 +630,28 @@ void TestBackgroundPage::failedAddChangesNothing()
     TConfigForm form;
     const QString good = addPicture(form, dialogs, env, "good.bmp", QSize(80, 60));
     addPicture(form, dialogs, env, "other.bmp");
-    form.backgroundPage()->BgListBox->setCurrentRow(0);
+    test::child<QListWidget>(form.backgroundPage(), "BgListBox")->setCurrentRow(0);
     form.backgroundPage()->BgListBoxClick();
-    form.backgroundPage()->PosXBgBar->setValue(11);
+    test::child<QScrollBar>(form.backgroundPage(), "PosXBgBar")->setValue(11);
     const QString bad = env.file("bad.bmp");
     QVERIFY(test::writeFile(bad, "GIF89a"));
     dialogs->queueFile(bad);
-    form.backgroundPage()->BtnSelectBgImg->click();
+    test::child<QPushButton>(form.backgroundPage(), "BtnSelectBgImg")->click();
     QCOMPARE(dialogs->messageTexts(), QStringList{kMissing});
     QCOMPARE(dialogs->messages().first().title, QStringLiteral("Tessaloom Error"));
     QCOMPARE(dialogs->messages().first().icon, MsgIcon::Stop);
     const TDesignModel& m = form.model();
     QCOMPARE(m.BgImgCount, 2);
-    QCOMPARE(form.backgroundPage()->BgListBox->count(), 2);
+    QCOMPARE(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->count(), 2);
     QCOMPARE(m.BgCurrent, 0);
     QVERIFY(m.Bg[2].BgFileName.isEmpty());
     // The panel stays black and shows the picture it showed.
-    QCOMPARE(form.backgroundPage()->BgPanel->color(), QColor(Qt::black));
-    QCOMPARE(form.backgroundPage()->BgPanel->text(), QString());
-    QCOMPARE(form.backgroundPage()->BgImage->geometry(), QRect(11, 0, 40, 30));
+    QCOMPARE(test::child<TPanel>(form.backgroundPage(), "BgPanel")->color(), QColor(Qt::black));
+    QCOMPARE(test::child<TPanel>(form.backgroundPage(), "BgPanel")->text(), QString());
+    QCOMPARE(test::child<TImage>(form.backgroundPage(), "BgImage")->geometry(),
+             QRect(11, 0, 40, 30));
     // Edits still go to the selected picture.
-    form.backgroundPage()->PosYBgBar->setValue(5);
+    test::child<QScrollBar>(form.backgroundPage(), "PosYBgBar")->setValue(5);
     QCOMPARE(m.Bg[0].BgPosY, 5);
     QCOMPARE(m.Bg[0].BgFileName, good);
 }
@@ -621,37 +665,41 @@ void TestBackgroundPage::selectingLoadsItsPicture()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.PageControl->setCurrentWidget(form.BackGroundTab);
     addPicture(form, dialogs, env, "red.bmp");
-    form.backgroundPage()->BgSpeedBar->setValue(30);
+    test::child<QScrollBar>(form.backgroundPage(), "BgSpeedBar")->setValue(30);
     const QString blue =
         test::writeBmp(env.file("blue.bmp"), 20, 10, 24, [](int, int) { return QColor(Qt::blue); });
     dialogs->queueFile(blue);
-    form.backgroundPage()->BtnSelectBgImg->click();
-    form.backgroundPage()->BgSpeedBar->setValue(470);
+    test::child<QPushButton>(form.backgroundPage(), "BtnSelectBgImg")->click();
+    test::child<QScrollBar>(form.backgroundPage(), "BgSpeedBar")->setValue(470);
     // A click on the first entry, then the keyboard back down.
     const QRect first =
-        form.backgroundPage()->BgListBox->visualItemRect(form.backgroundPage()->BgListBox->item(0));
-    QTest::mouseClick(form.backgroundPage()->BgListBox->viewport(), Qt::LeftButton, {},
-                      first.center());
+        test::child<QListWidget>(form.backgroundPage(), "BgListBox")
+            ->visualItemRect(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->item(0));
+    QTest::mouseClick(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->viewport(),
+                      Qt::LeftButton, {}, first.center());
     QCOMPARE(form.model().BgCurrent, 0);
-    QCOMPARE(form.backgroundPage()->BgSpeedBar->value(), 30);
-    QCOMPARE(form.backgroundPage()->BgImage->picture().size(), QSize(40, 30));
-    QTest::keyClick(form.backgroundPage()->BgListBox, Qt::Key_Down);
+    QCOMPARE(test::child<QScrollBar>(form.backgroundPage(), "BgSpeedBar")->value(), 30);
+    QCOMPARE(test::child<TImage>(form.backgroundPage(), "BgImage")->picture().size(),
+             QSize(40, 30));
+    QTest::keyClick(test::child<QListWidget>(form.backgroundPage(), "BgListBox"), Qt::Key_Down);
     QCOMPARE(form.model().BgCurrent, 1);
-    QCOMPARE(form.backgroundPage()->BgSpeedBar->value(), 470);
-    QCOMPARE(QColor(form.backgroundPage()->BgImage->picture().pixel(3, 3)), QColor(Qt::blue));
-    QCOMPARE(form.backgroundPage()->BgImage->size(), QSize(10, 5));
+    QCOMPARE(test::child<QScrollBar>(form.backgroundPage(), "BgSpeedBar")->value(), 470);
+    QCOMPARE(QColor(test::child<TImage>(form.backgroundPage(), "BgImage")->picture().pixel(3, 3)),
+             QColor(Qt::blue));
+    QCOMPARE(test::child<TImage>(form.backgroundPage(), "BgImage")->size(), QSize(10, 5));
     // Selecting passes through the disabled page, yet the list keeps the
     // keyboard: arrow keys typed into the window walk on through the list.
     addPicture(form, dialogs, env, "third.bmp");
-    form.backgroundPage()->BgListBox->setCurrentRow(0);
+    test::child<QListWidget>(form.backgroundPage(), "BgListBox")->setCurrentRow(0);
     form.backgroundPage()->BgListBoxClick();
     form.activateWindow();
-    form.backgroundPage()->BgListBox->setFocus();
-    QVERIFY(QTest::qWaitFor([&] { return form.backgroundPage()->BgListBox->hasFocus(); }));
+    test::child<QListWidget>(form.backgroundPage(), "BgListBox")->setFocus();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return test::child<QListWidget>(form.backgroundPage(), "BgListBox")->hasFocus(); }));
     QTest::keyClick(form.windowHandle(), Qt::Key_Down);
     QTest::keyClick(form.windowHandle(), Qt::Key_Down);
     QCOMPARE(form.model().BgCurrent, 2);
-    QVERIFY(form.backgroundPage()->BgListBox->hasFocus());
+    QVERIFY(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->hasFocus());
     QVERIFY(dialogs->messages().isEmpty());
 }
 
@@ -680,11 +728,11 @@ void TestBackgroundPage::missingFilesRemovedOnSelection()
     TConfigForm form;
     for (int i = 0; i < 4; ++i) {
         addPicture(form, dialogs, env, QStringLiteral("p%1.bmp").arg(i));
-        form.backgroundPage()->BgSpeedBar->setValue(50 + i);
+        test::child<QScrollBar>(form.backgroundPage(), "BgSpeedBar")->setValue(50 + i);
     }
     for (int i : gone)
         QVERIFY(QFile::remove(env.file(QStringLiteral("p%1.bmp").arg(i))));
-    form.backgroundPage()->BgListBox->setCurrentRow(select);
+    test::child<QListWidget>(form.backgroundPage(), "BgListBox")->setCurrentRow(select);
     form.backgroundPage()->BgListBoxClick();
     // The ones after a missing picture are tried in turn, each reported once.
     QCOMPARE(dialogs->messageTexts(), QStringList(gone.size(), kMissing));
@@ -693,14 +741,16 @@ void TestBackgroundPage::missingFilesRemovedOnSelection()
         paths << env.file(name);
     QCOMPARE(listTexts(form), paths);
     QCOMPARE(form.model().BgImgCount, paths.size());
-    QCOMPARE(form.backgroundPage()->BgListBox->currentRow(), nowSelected);
+    QCOMPARE(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->currentRow(),
+             nowSelected);
     if (nowSelected >= 0) {
         const int original = QFileInfo(paths[nowSelected]).baseName().mid(1).toInt();
-        QCOMPARE(form.backgroundPage()->BgSpeedBar->value(), 50 + original);
+        QCOMPARE(test::child<QScrollBar>(form.backgroundPage(), "BgSpeedBar")->value(),
+                 50 + original);
         QVERIFY(form.model().BgEnabled);
     } else {
         QVERIFY(!form.model().BgEnabled);
-        QCOMPARE(form.backgroundPage()->BgPanel->text(),
+        QCOMPARE(test::child<TPanel>(form.backgroundPage(), "BgPanel")->text(),
                  QStringLiteral("No BackGround Selected....."));
     }
 }
@@ -730,8 +780,8 @@ void TestBackgroundPage::openingSavedDesignRestoresPage()
     QVERIFY(m.BgEnabled);
     QCOMPARE(m.BgCurrent, 0);
     QCOMPARE(listTexts(form), paths);
-    QCOMPARE(form.backgroundPage()->BgListBox->currentRow(), 0);
-    QCOMPARE(form.backgroundPage()->BgListEdit->text(), paths[0]);
+    QCOMPARE(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->currentRow(), 0);
+    QCOMPARE(test::child<QLineEdit>(form.backgroundPage(), "BgListEdit")->text(), paths[0]);
     const Shown s = shown(form);
     QCOMPARE(s.speed, 40);
     QCOMPARE(s.time, 900);
@@ -739,17 +789,18 @@ void TestBackgroundPage::openingSavedDesignRestoresPage()
     QCOMPARE(s.x, -3);
     QCOMPARE(s.y, 4);
     QVERIFY(s.tiled && s.moved && s.h);
-    QVERIFY(form.backgroundPage()->RadH->isEnabled());
-    QCOMPARE(form.backgroundPage()->BgImage->geometry(), QRect(-3, 4, 100, 75));
-    QCOMPARE(form.backgroundPage()->BgPanel->color(), QColor(Qt::black));
+    QVERIFY(test::child<QRadioButton>(form.backgroundPage(), "RadH")->isEnabled());
+    QCOMPARE(test::child<TImage>(form.backgroundPage(), "BgImage")->geometry(),
+             QRect(-3, 4, 100, 75));
+    QCOMPARE(test::child<TPanel>(form.backgroundPage(), "BgPanel")->color(), QColor(Qt::black));
     for (QWidget* w : switchedControls(form))
         QVERIFY(w->isEnabled());
     QCOMPARE(m.Bg[1].BgImgTrnTime, 7000);
     QVERIFY(m.Bg[1].BgTiled && !m.Bg[1].BgMoved);
-    form.backgroundPage()->BgListBox->setCurrentRow(1);
+    test::child<QListWidget>(form.backgroundPage(), "BgListBox")->setCurrentRow(1);
     form.backgroundPage()->BgListBoxClick();
     QCOMPARE(shown(form).y, 200);
-    QVERIFY(!form.backgroundPage()->RadH->isEnabled());
+    QVERIFY(!test::child<QRadioButton>(form.backgroundPage(), "RadH")->isEnabled());
 }
 
 void TestBackgroundPage::openingDesignWithMissingPictures()
@@ -775,7 +826,7 @@ void TestBackgroundPage::openingDesignWithMissingPictures()
     QCOMPARE(form.model().BgImgCount, 1);
     QCOMPARE(form.model().Bg[0].BgFileName, env.file("p2.bmp"));
     QVERIFY(form.model().BgEnabled);
-    QVERIFY(form.backgroundPage()->BtnDeleteImg->isEnabled());
+    QVERIFY(test::child<QPushButton>(form.backgroundPage(), "BtnDeleteImg")->isEnabled());
 }
 
 void TestBackgroundPage::pageWithoutPicturesShowsNoneOfTheOld_data()
@@ -797,11 +848,12 @@ void TestBackgroundPage::pageWithoutPicturesShowsNoneOfTheOld()
     TBackgroundPage* page = form.backgroundPage();
     addPicture(form, dialogs, env, "old.bmp");
     setThroughControls(form, 250, 7000, 2, -12, 30, true, true, false);
-    QCOMPARE(page->TransitionBox->currentText(), QStringLiteral("Right to Left"));
-    QCOMPARE(page->PosXBgValue->text(), QStringLiteral("-12"));
+    QCOMPARE(test::child<QComboBox>(page, "TransitionBox")->currentText(),
+             QStringLiteral("Right to Left"));
+    QCOMPARE(test::child<QLabel>(page, "PosXBgValue")->text(), QStringLiteral("-12"));
 
     if (how == QLatin1String("deleted")) {
-        page->BtnDeleteImg->click();
+        test::child<QPushButton>(page, "BtnDeleteImg")->click();
     } else {
         TConfigForm writer;
         if (how == QLatin1String("counted")) {
@@ -822,24 +874,30 @@ void TestBackgroundPage::pageWithoutPicturesShowsNoneOfTheOld()
     const TDesignModel& m = form.model();
     QVERIFY(!m.BgEnabled);
     QCOMPARE(m.BgImgCount, how == QLatin1String("counted") ? 3 : 0);
-    QCOMPARE(page->BgListBox->count(), 0);
-    QCOMPARE(page->BgListEdit->text(), QStringLiteral("BackGround Image List"));
-    QCOMPARE(page->TransitionBox->currentIndex(), -1);
-    QCOMPARE(page->BgSpeedBar->value(), 100);
-    QCOMPARE(page->BgTransTimeBar->value(), 500);
-    QCOMPARE(page->PosXBgBar->value(), 0);
-    QCOMPARE(page->PosYBgBar->value(), 0);
+    QCOMPARE(test::child<QListWidget>(page, "BgListBox")->count(), 0);
+    QCOMPARE(test::child<QLineEdit>(page, "BgListEdit")->text(),
+             QStringLiteral("BackGround Image List"));
+    QCOMPARE(test::child<QComboBox>(page, "TransitionBox")->currentIndex(), -1);
+    QCOMPARE(test::child<QScrollBar>(page, "BgSpeedBar")->value(), 100);
+    QCOMPARE(test::child<QScrollBar>(page, "BgTransTimeBar")->value(), 500);
+    QCOMPARE(test::child<QScrollBar>(page, "PosXBgBar")->value(), 0);
+    QCOMPARE(test::child<QScrollBar>(page, "PosYBgBar")->value(), 0);
     for (QLabel* label :
-         {page->BgSpeedValue, page->BgTransTimeValue, page->PosXBgValue, page->PosYBgValue})
+         {test::child<QLabel>(page, "BgSpeedValue"), test::child<QLabel>(page, "BgTransTimeValue"),
+          test::child<QLabel>(page, "PosXBgValue"), test::child<QLabel>(page, "PosYBgValue")})
         QCOMPARE(label->text(), QStringLiteral("---"));
-    QVERIFY(!page->ChkTiled->isChecked());
-    QVERIFY(page->RadStraight->isChecked());
-    QVERIFY(page->RadH->isChecked());
+    QVERIFY(!test::child<QCheckBox>(page, "ChkTiled")->isChecked());
+    QVERIFY(test::child<QRadioButton>(page, "RadStraight")->isChecked());
+    QVERIFY(test::child<QRadioButton>(page, "RadH")->isChecked());
     for (QWidget* w : switchedControls(form))
         QVERIFY(!w->isEnabled());
-    for (QWidget* w : {page->RadStraight, page->RadMoved, page->RadH, page->RadV})
+    for (QWidget* w :
+         {test::child<QRadioButton>(page, "RadStraight"),
+          test::child<QRadioButton>(page, "RadMoved"), test::child<QRadioButton>(page, "RadH"),
+          test::child<QRadioButton>(page, "RadV")})
         QVERIFY(!w->isEnabled());
-    QCOMPARE(page->BgPanel->text(), QStringLiteral("No BackGround Selected....."));
+    QCOMPARE(test::child<TPanel>(page, "BgPanel")->text(),
+             QStringLiteral("No BackGround Selected....."));
     // The quiet return of the bars stored nothing for the old picture's place.
     if (how == QLatin1String("counted"))
         QCOMPARE(m.Bg[0].BgImgSpeed, 250);
@@ -857,7 +915,7 @@ void TestBackgroundPage::listShowsWholeRows()
         paths << addPicture(
             form, dialogs, env,
             QStringLiteral("a_rather_long_folder_of_holiday_pictures/beach%1.bmp").arg(i));
-    QListWidget* list = form.backgroundPage()->BgListBox;
+    QListWidget* list = test::child<QListWidget>(form.backgroundPage(), "BgListBox");
     QCOMPARE(listTexts(form), paths);
     list->scrollToTop();
     // Entries are laid out on the next pass of the event loop.
@@ -879,7 +937,8 @@ void TestBackgroundPage::listShowsWholeRows()
     for (int row = 0; row < list->count(); ++row)
         QCOMPARE(list->item(row)->toolTip(), paths[row]);
     // The list still fits above the transition box.
-    QVERIFY(list->geometry().bottom() < form.backgroundPage()->TransitionBox->geometry().top());
+    QVERIFY(list->geometry().bottom() <
+            test::child<QComboBox>(form.backgroundPage(), "TransitionBox")->geometry().top());
 }
 
 // A long path shows its file name whole; the cut falls in the folders.
@@ -894,7 +953,7 @@ void TestBackgroundPage::longPathKeepsItsFileName()
     const QStringList names = {"IMG_20270101_123456.bmp", "IMG_1.bmp"};
     for (const QString& name : names)
         addPicture(form, dialogs, env, folder + "/" + name);
-    QListWidget* list = form.backgroundPage()->BgListBox;
+    QListWidget* list = test::child<QListWidget>(form.backgroundPage(), "BgListBox");
     QTRY_VERIFY(list->visualItemRect(list->item(1)).isValid());
     auto* delegate = dynamic_cast<TPathItemDelegate*>(list->itemDelegate());
     QVERIFY(delegate);
@@ -961,7 +1020,7 @@ void TestBackgroundPage::scaleBoxFollowsThePictures()
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
-    QComboBox* box = form.backgroundPage()->ScaleBox;
+    QComboBox* box = test::child<QComboBox>(form.backgroundPage(), "ScaleBox");
     QVERIFY(box);
     QCOMPARE(box, form.findChild<QComboBox*>(QStringLiteral("ScaleBox")));
     QCOMPARE(box->count(), 3);
@@ -983,15 +1042,15 @@ void TestBackgroundPage::scaleBoxFollowsThePictures()
     box->setCurrentIndex(0);
     QCOMPARE(form.model().Bg[1].BgScale, TPictureScale::Fit);
 
-    form.backgroundPage()->BgListBox->setCurrentRow(0);
+    test::child<QListWidget>(form.backgroundPage(), "BgListBox")->setCurrentRow(0);
     form.backgroundPage()->BgListBoxClick();
     QCOMPARE(box->currentIndex(), 2);
-    form.backgroundPage()->BgListBox->setCurrentRow(1);
+    test::child<QListWidget>(form.backgroundPage(), "BgListBox")->setCurrentRow(1);
     form.backgroundPage()->BgListBoxClick();
     QCOMPARE(box->currentIndex(), 1);
 
     // The second moves down with its scale when the first goes.
-    form.backgroundPage()->BgListBox->setCurrentRow(0);
+    test::child<QListWidget>(form.backgroundPage(), "BgListBox")->setCurrentRow(0);
     form.backgroundPage()->BtnDeleteImgClick();
     QCOMPARE(form.model().Bg[0].BgScale, TPictureScale::Fit);
     QCOMPARE(box->currentIndex(), 1);
@@ -1029,25 +1088,26 @@ void TestBackgroundPage::scaledPreview()
     TConfigForm form;
     TBackgroundPage* page = form.backgroundPage();
     addPicture(form, dialogs, env, "scaled.bmp", size);
-    page->PosXBgBar->setValue(20);
-    page->PosYBgBar->setValue(-10);
+    test::child<QScrollBar>(page, "PosXBgBar")->setValue(20);
+    test::child<QScrollBar>(page, "PosYBgBar")->setValue(-10);
     chooseScale(form, TPictureScale(scale));
-    QCOMPARE(page->BgImage->geometry(), preview);
-    QVERIFY(page->BgImage->stretch());
-    QVERIFY(page->BgImage->smooth());
+    QCOMPARE(test::child<TImage>(page, "BgImage")->geometry(), preview);
+    QVERIFY(test::child<TImage>(page, "BgImage")->stretch());
+    QVERIFY(test::child<TImage>(page, "BgImage")->smooth());
     // A scaled picture is centred whatever its offset; the offset is kept.
-    page->PosXBgBar->setValue(-40);
-    QCOMPARE(page->BgImage->geometry(), preview);
+    test::child<QScrollBar>(page, "PosXBgBar")->setValue(-40);
+    QCOMPARE(test::child<TImage>(page, "BgImage")->geometry(), preview);
     QCOMPARE(form.model().Bg[0].BgPosX, -40);
     // Selected again, it shows scaled.
-    page->BgListBox->setCurrentRow(0);
+    test::child<QListWidget>(page, "BgListBox")->setCurrentRow(0);
     page->BgListBoxClick();
-    QCOMPARE(page->BgImage->geometry(), preview);
+    QCOMPARE(test::child<TImage>(page, "BgImage")->geometry(), preview);
     // As placed again: at its offset, at half size.
     chooseScale(form, TPictureScale::AsPlaced);
-    QCOMPARE(page->BgImage->geometry(), QRect(-40, -10, size.width() / 2, size.height() / 2));
+    QCOMPARE(test::child<TImage>(page, "BgImage")->geometry(),
+             QRect(-40, -10, size.width() / 2, size.height() / 2));
     QCOMPARE(form.model().Bg[0].BgScale, TPictureScale::AsPlaced);
-    QVERIFY(!page->BgImage->smooth());
+    QVERIFY(!test::child<TImage>(page, "BgImage")->smooth());
     QVERIFY(dialogs->messages().isEmpty());
 }
 
@@ -1078,8 +1138,9 @@ void TestBackgroundPage::scaleSurvivesSaveAndOpen()
     QCOMPARE(form.model().Bg[0].BgScale, TPictureScale::Fill);
     QCOMPARE(form.model().Bg[1].BgScale, TPictureScale::AsPlaced);
     QCOMPARE(form.model().Bg[2].BgScale, TPictureScale::Fit);
-    QCOMPARE(form.backgroundPage()->ScaleBox->currentIndex(), 2);
-    QCOMPARE(form.backgroundPage()->BgImage->geometry(), QRect(0, -6, 305, 229));
+    QCOMPARE(test::child<QComboBox>(form.backgroundPage(), "ScaleBox")->currentIndex(), 2);
+    QCOMPARE(test::child<TImage>(form.backgroundPage(), "BgImage")->geometry(),
+             QRect(0, -6, 305, 229));
 }
 
 QTEST_MAIN(TestBackgroundPage)

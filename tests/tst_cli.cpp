@@ -134,14 +134,16 @@ void buildInDesigner(const QString& design, const QString& bitmap, const QString
     TConfigForm form;
     form.show();
     dialogs->queueFile(design);
-    form.filePage()->LoadFileBtn->click();
+    test::child<QPushButton>(form.filePage(), "LoadFileBtn")->click();
     if (!bitmap.isEmpty()) {
         dialogs->queueFile(bitmap);
-        form.distributePage()->ConfigBitmapLoad->click();
+        test::child<QPushButton>(form.distributePage(), "ConfigBitmapLoad")->click();
     }
-    QLineEdit* const edits[] = {form.distributePage()->TextUnderBitmap,
-                                form.distributePage()->TextRow1, form.distributePage()->TextRow2,
-                                form.distributePage()->TextRow3, form.distributePage()->TextRow4};
+    QLineEdit* const edits[] = {test::child<QLineEdit>(form.distributePage(), "TextUnderBitmap"),
+                                test::child<QLineEdit>(form.distributePage(), "TextRow1"),
+                                test::child<QLineEdit>(form.distributePage(), "TextRow2"),
+                                test::child<QLineEdit>(form.distributePage(), "TextRow3"),
+                                test::child<QLineEdit>(form.distributePage(), "TextRow4")};
     for (int i = 0; i < texts.size(); ++i)
         edits[i]->setText(texts[i]);
     dialogs->queueFile(out);
@@ -436,9 +438,9 @@ void TestCli::listIsTheDesignersSave()
         TConfigForm form;
         form.show();
         dialogs->queueFile(path);
-        form.filePage()->LoadFileBtn->click();
+        test::child<QPushButton>(form.filePage(), "LoadFileBtn")->click();
         dialogs->queueFile(saved);
-        form.filePage()->SaveFileBtn->click();
+        test::child<QPushButton>(form.filePage(), "SaveFileBtn")->click();
         for (const MessageRequest& m : dialogs->messages())
             expectedBoxes << (m.title + QStringLiteral(": ") + m.text).toLocal8Bit();
     }
@@ -472,8 +474,9 @@ void TestCli::scrIsTheDesignersBuild()
     const QString theirs = m_env.file(QStringLiteral("cli.scr"));
     QFile::remove(theirs);
 
-    buildInDesigner(design, bitmap, texts, mine,
-                    [](TConfigForm& form) { form.distributePage()->SaveScrBtn->click(); });
+    buildInDesigner(design, bitmap, texts, mine, [](TConfigForm& form) {
+        test::child<QPushButton>(form.distributePage(), "SaveScrBtn")->click();
+    });
     const QByteArray expected = test::readFile(mine);
     QVERIFY(expected.size() > 550000);
 
@@ -550,8 +553,9 @@ void TestCli::zipIsTheDesignersBuild()
     const QString mine = m_env.file(QStringLiteral("designer/Saver.zip"));
     const QString theirs = m_env.file(QStringLiteral("cli/Saver.zip"));
     QFile::remove(theirs);
-    buildInDesigner(design, bitmap, texts, mine,
-                    [](TConfigForm& form) { form.distributePage()->SaveZipBtn->click(); });
+    buildInDesigner(design, bitmap, texts, mine, [](TConfigForm& form) {
+        test::child<QPushButton>(form.distributePage(), "SaveZipBtn")->click();
+    });
     const QList<ZipEntry> expected = zipEntries(test::readFile(mine));
     QCOMPARE(expected.size(), 1);
     QCOMPARE(expected[0].name, QStringLiteral("Saver.scr"));
@@ -594,11 +598,12 @@ void TestCli::setupIsTheDesignersBuild()
     const QString theirs = m_env.file(QStringLiteral("Night Sky-setup.run"));
     QFile::remove(theirs);
     buildInDesigner(design, bitmap, {"Under"}, mine, [](TConfigForm& form) {
-        form.distributePage()->NameForm->setRunner([](TNameForm& dialog) {
-            dialog.ScreenSaverName->setText(QStringLiteral("Night Sky"));
-            dialog.OKBtn->click();
+        test::child<TNameForm>(form.distributePage(), "NameForm")->setRunner([](TNameForm& dialog) {
+            test::child<QLineEdit>(&dialog, "ScreenSaverName")
+                ->setText(QStringLiteral("Night Sky"));
+            test::child<QPushButton>(&dialog, "OKBtn")->click();
         });
-        form.distributePage()->SaveSetupBtn->click();
+        test::child<QPushButton>(form.distributePage(), "SaveSetupBtn")->click();
     });
     const QByteArray expected = test::readFile(mine);
     constexpr int kArchiveAt = 440000;

@@ -777,7 +777,7 @@ void TestClipConversion::distributePageShowsAndCancels()
     form.model().setScreensaverType(ScreensaverType::Video);
     form.model().VideoFile = source;
     dialogs->queueFile(writeBmp(m_env.file(QStringLiteral("config.bmp")), 279, 63, 24));
-    form.distributePage()->ConfigBitmapLoad->click();
+    test::child<QPushButton>(form.distributePage(), "ConfigBitmapLoad")->click();
     QCOMPARE(dialogs->messageTexts(), QStringList());
 
     // The progress window is watched while the build runs in its handler.
@@ -803,7 +803,7 @@ void TestClipConversion::distributePageShowsAndCancels()
         const QStringList before = cacheEntries();
         dialogs->queueFile(target);
         watch.start();
-        form.distributePage()->SaveScrBtn->click();
+        test::child<QPushButton>(form.distributePage(), "SaveScrBtn")->click();
         watch.stop();
         QCOMPARE(labels, QStringList{QStringLiteral("Converting page.mp4")});
         QVERIFY(!form.findChild<QProgressDialog*>(QStringLiteral("ConversionProgress")));

@@ -311,32 +311,33 @@ void TestCompressedSounds::pageTakesAndRefuses()
                             fixture(SoundCodec::M4a)};
     for (const QString& path : taken) {
         dialogs->queueFile(path);
-        page->BtnChooseAudio->click();
+        test::child<QPushButton>(page, "BtnChooseAudio")->click();
     }
     QCOMPARE(dialogs->messageTexts(), QStringList());
-    QCOMPARE(page->AudioBox->count(), 3);
-    QCOMPARE(page->AudioBox->itemText(0), taken[0]);
+    QCOMPARE(test::child<TSimpleComboBox>(page, "AudioBox")->count(), 3);
+    QCOMPARE(test::child<TSimpleComboBox>(page, "AudioBox")->itemText(0), taken[0]);
     QCOMPARE(form.model().AudioNo, 3);
     // The last one added is shown.
-    const qint64 m4a = page->LabelAudioLength->text().toLongLong();
-    QVERIFY2(m4a >= 990 && m4a <= 1060, qPrintable(page->LabelAudioLength->text()));
+    const qint64 m4a = test::child<QLabel>(page, "LabelAudioLength")->text().toLongLong();
+    QVERIFY2(m4a >= 990 && m4a <= 1060,
+             qPrintable(test::child<QLabel>(page, "LabelAudioLength")->text()));
 
     // A cut-off file is refused with the cause as the details.
     const QString cut = m_env.file(QStringLiteral("page-cut.mp3"));
     const QByteArray whole = readFile(taken[0]);
     QVERIFY(writeFile(cut, whole.left(whole.size() / 2)));
     dialogs->queueFile(cut);
-    page->BtnChooseAudio->click();
+    test::child<QPushButton>(page, "BtnChooseAudio")->click();
     QCOMPARE(dialogs->messageTexts(), QStringList{kOpenFailed});
     QVERIFY2(dialogs->messages().last().detail.contains(QLatin1String("cut short")),
              qPrintable(dialogs->messages().last().detail));
-    QCOMPARE(page->AudioBox->count(), 3);
+    QCOMPARE(test::child<TSimpleComboBox>(page, "AudioBox")->count(), 3);
     QCOMPARE(form.model().AudioNo, 3);
 
     // The preview plays the compressed track to its end.
-    page->AudioBox->setCurrentRow(1);
+    test::child<TSimpleComboBox>(page, "AudioBox")->setCurrentRow(1);
     page->AudioBoxChange();
-    TAudioPlayer& player = page->AudioPlayer->player();
+    TAudioPlayer& player = test::child<TMediaPlayer>(page, "AudioPlayer")->player();
     QCOMPARE(player.fileName(), taken[1]);
     QSignalSpy completed(&player, &TAudioPlayer::completed);
     player.play();
@@ -380,9 +381,9 @@ void TestCompressedSounds::designerSavesAndRestores()
         TConfigForm form;
         for (const QString& file : files) {
             dialogs->queueFile(file);
-            form.audioPage()->BtnChooseAudio->click();
+            test::child<QPushButton>(form.audioPage(), "BtnChooseAudio")->click();
         }
-        form.audioPage()->AudioTime->setValue(12);
+        test::child<QScrollBar>(form.audioPage(), "AudioTime")->setValue(12);
         dialogs->queueFile(design);
         form.filePage()->SaveFileBtnClick();
     }
@@ -397,9 +398,11 @@ void TestCompressedSounds::designerSavesAndRestores()
         QCOMPARE(m.Audio[size_t(i)].AudioFile, files[i]);
     QCOMPARE(m.Audio[2].TimeBetweenTracks, 12);
     // The first track is selected and measured.
-    QCOMPARE(form.audioPage()->AudioBox->currentRow(), 0);
-    const qint64 opus = form.audioPage()->LabelAudioLength->text().toLongLong();
-    QVERIFY2(opus >= 990 && opus <= 1060, qPrintable(form.audioPage()->LabelAudioLength->text()));
+    QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->currentRow(), 0);
+    const qint64 opus =
+        test::child<QLabel>(form.audioPage(), "LabelAudioLength")->text().toLongLong();
+    QVERIFY2(opus >= 990 && opus <= 1060,
+             qPrintable(test::child<QLabel>(form.audioPage(), "LabelAudioLength")->text()));
 }
 
 void TestCompressedSounds::convertedForTarget_data()
@@ -569,9 +572,9 @@ void TestCompressedSounds::distributePageShowsAndCancels()
     // A file no build of this run converted yet.
     const QString m4a = fixture(SoundCodec::M4a, 1500);
     dialogs->queueFile(m4a);
-    form.audioPage()->BtnChooseAudio->click();
+    test::child<QPushButton>(form.audioPage(), "BtnChooseAudio")->click();
     dialogs->queueFile(writeBmp(m_env.file(QStringLiteral("config.bmp")), 279, 63, 24));
-    form.distributePage()->ConfigBitmapLoad->click();
+    test::child<QPushButton>(form.distributePage(), "ConfigBitmapLoad")->click();
     QCOMPARE(dialogs->messageTexts(), QStringList());
 
     // The progress window is watched while the build runs in its handler.
@@ -596,7 +599,7 @@ void TestCompressedSounds::distributePageShowsAndCancels()
         dialogs->clear();
         dialogs->queueFile(target);
         watch.start();
-        form.distributePage()->SaveScrBtn->click();
+        test::child<QPushButton>(form.distributePage(), "SaveScrBtn")->click();
         watch.stop();
         QCOMPARE(labels, QStringList{QStringLiteral("Converting 1500song.m4a")});
         QVERIFY(!form.findChild<QProgressDialog*>(QStringLiteral("ConversionProgress")));

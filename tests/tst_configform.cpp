@@ -170,7 +170,7 @@ void TestConfigForm::saveRightAfterStartWritesStartDesign()
     QVERIFY(form.formShown());
     const QString target = env.file("start.tlm");
     dialogs->queueFile(env.file("start"));
-    form.filePage()->SaveFileBtn->click();
+    test::child<QPushButton>(form.filePage(), "SaveFileBtn")->click();
     QCOMPARE(dialogs->fileDialogs().size(), 1);
     QCOMPARE(dialogs->fileDialogs().first().filter, QStringLiteral("ScreenSaver *.tlm|*.tlm"));
     // A name without an extension gets the filter's, so Load's filter shows it.
@@ -240,9 +240,9 @@ void TestConfigForm::readerEdgeCases()
     QCOMPARE(m.Pos, VideoPosition::TopLeft); // first line counts
     QCOMPARE(m.ImageFile, QStringLiteral("/no/such/a=b/logo.bmp"));
     QCOMPARE(m.BgImgCount, 3);
-    QCOMPARE(form.backgroundPage()->BgListBox->count(), 0);
+    QCOMPARE(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->count(), 0);
     QCOMPARE(m.AudioNo, 2);
-    QCOMPARE(form.audioPage()->AudioBox->count(), 0);
+    QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->count(), 0);
     // After the reader the list holds the normalised design: unknown lines are gone.
     QVERIFY(!form.designList().hasKey(QStringLiteral("Wizard")));
     QVERIFY(!form.designList().hasKey(QStringLiteral("Text1")));
@@ -270,7 +270,7 @@ void TestConfigForm::readerStopsAtBadInteger()
     const QString path = env.file("bad.tlm");
     QVERIFY(test::writeFile(path, designWith(changes + QStringList{"VSize=480", "Effect=1"})));
     dialogs->queueFile(path);
-    form.filePage()->LoadFileBtn->click();
+    test::child<QPushButton>(form.filePage(), "LoadFileBtn")->click();
     QCOMPARE(dialogs->messageTexts(), QStringList{message});
     QCOMPARE(dialogs->messages().first().title, QStringLiteral("Tessaloom 1.3"));
     const TDesignModel& m = form.model();
@@ -280,7 +280,7 @@ void TestConfigForm::readerStopsAtBadInteger()
     QCOMPARE(m.HSize, 320);
     QCOMPARE(m.VSize, 240);
     QCOMPARE(m.Effect, LogoEffect::None);
-    QVERIFY(form.imagePage()->NoneScrBtn->isChecked());
+    QVERIFY(test::child<QRadioButton>(form.imagePage(), "NoneScrBtn")->isChecked());
 }
 
 void TestConfigForm::openingMissingFileReportsAndKeepsDesign()
@@ -292,7 +292,7 @@ void TestConfigForm::openingMissingFileReportsAndKeepsDesign()
     form.model().HSize = 400;
     const QString path = env.file("typed-name.tlm");
     dialogs->queueFile(path);
-    form.filePage()->LoadFileBtn->click();
+    test::child<QPushButton>(form.filePage(), "LoadFileBtn")->click();
     QCOMPARE(dialogs->messageTexts(),
              QStringList{QStringLiteral("Cannot open file %1.").arg(path)});
     QCOMPARE(form.designList().count(), 0);
@@ -307,10 +307,12 @@ void TestConfigForm::fileTabListsNormalisedDesign()
     form.show();
     form.model().SpeedFg = 250;
     form.PageControl->setCurrentWidget(form.FileTab);
-    const QStringList shown = form.filePage()->Memo->toPlainText().split(QLatin1Char('\n'));
+    const QStringList shown = test::child<QPlainTextEdit>(form.filePage(), "Memo")
+                                  ->toPlainText()
+                                  .split(QLatin1Char('\n'));
     QCOMPARE(shown.size(), 27);
     QCOMPARE(shown[17], QStringLiteral("SpeedFg=250"));
-    QVERIFY(form.filePage()->Memo->isReadOnly());
+    QVERIFY(test::child<QPlainTextEdit>(form.filePage(), "Memo")->isReadOnly());
 }
 
 void TestConfigForm::typeFlagsFollowRadioOrder()
@@ -321,19 +323,19 @@ void TestConfigForm::typeFlagsFollowRadioOrder()
     form.FormShow();
     const QString path = env.file("types.tlm");
     // None and Image both true while Image is selected: None's handler clears Image first.
-    form.imagePage()->ImageScrBtn->setChecked(true);
+    test::child<QRadioButton>(form.imagePage(), "ImageScrBtn")->setChecked(true);
     QVERIFY(test::writeFile(path, designWith({"NoneScr=true", "ImageScr=true"})));
     form.openDesignFile(path);
     QVERIFY(form.model().NoneScr);
     QVERIFY(!form.model().ImageScr);
-    QVERIFY(form.imagePage()->NoneScrBtn->isChecked());
+    QVERIFY(test::child<QRadioButton>(form.imagePage(), "NoneScrBtn")->isChecked());
 
     // All three false: flags stay false, the buttons as they were.
     QVERIFY(test::writeFile(path, designWith({"NoneScr=false"})));
     form.openDesignFile(path);
     const TDesignModel& m = form.model();
     QVERIFY(!m.NoneScr && !m.ImageScr && !m.VideoScr);
-    QVERIFY(form.imagePage()->NoneScrBtn->isChecked());
+    QVERIFY(test::child<QRadioButton>(form.imagePage(), "NoneScrBtn")->isChecked());
 }
 
 void TestConfigForm::exitWritesWorkingCopyThatNextStartRestores()
@@ -370,7 +372,7 @@ void TestConfigForm::helpOpensAtPageSection()
     QVERIFY(help);
     QCOMPARE(help->shownAnchor(), QStringLiteral("context-15"));
     QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("BackGround")));
-    form.infoPage()->BtnHelpInfo->click();
+    test::child<QPushButton>(form.infoPage(), "BtnHelpInfo")->click();
     QCOMPARE(help->shownAnchor(), QStringLiteral("contents"));
 }
 

@@ -140,7 +140,7 @@ struct Bench {
     {
         const QString path = writeBmp(media(QStringLiteral("config.bmp")), w, h, 24);
         dialogs->queueFile(path);
-        form.distributePage()->ConfigBitmapLoad->click();
+        test::child<QPushButton>(form.distributePage(), "ConfigBitmapLoad")->click();
         return readFile(path);
     }
     // "Save as .scr" answered with `target`; the boxes shown.
@@ -148,7 +148,7 @@ struct Bench {
     {
         dialogs->clear();
         dialogs->queueFile(target);
-        form.distributePage()->SaveScrBtn->click();
+        test::child<QPushButton>(form.distributePage(), "SaveScrBtn")->click();
         return dialogs->messageTexts();
     }
     QByteArray buildPlain(const QString& target)
@@ -275,7 +275,7 @@ void TestContainer::pageControls()
     QCOMPARE(w->toolTip(), hint);
     QCOMPARE(b.form.PageControl->tabText(b.form.PageControl->indexOf(b.form.DistributeTab)),
              QStringLiteral("Distribute"));
-    QCOMPARE(b.form.distributePage()->ConfigImage->size(), QSize(279, 63));
+    QCOMPARE(test::child<QLabel>(b.form.distributePage(), "ConfigImage")->size(), QSize(279, 63));
 }
 
 void TestContainer::menuItems()
@@ -292,10 +292,10 @@ void TestContainer::menuItems()
     b.loadConfigBitmap();
     b.dialogs->clear();
     b.dialogs->queueFile(b.out());
-    b.form.distributePage()->SaveScrItem->trigger();
+    test::child<QAction>(b.form.DistributeMenu, "SaveScrItem")->trigger();
     QVERIFY(QFile::exists(b.out()));
     b.dialogs->queueCancel();
-    b.form.distributePage()->LoadConfigBitmapItem->trigger();
+    test::child<QAction>(b.form.DistributeMenu, "LoadConfigBitmapItem")->trigger();
     // Every picture kind first, then the BMP filter as it always was.
     QVERIFY(b.dialogs->fileDialogs().last().filter.startsWith(
         QStringLiteral("Pictures (*.jpg *.jpeg *.png ")));
@@ -317,9 +317,11 @@ void TestContainer::emptyPersonalised()
 {
     Bench b;
     const QByteArray config = b.loadConfigBitmap();
-    b.form.distributePage()->TextUnderBitmap->setText(QStringLiteral("Under"));
-    b.form.distributePage()->TextRow1->setText(QStringLiteral("Row one"));
-    b.form.distributePage()->TextRow3->setText(QStringLiteral("Row three"));
+    test::child<QLineEdit>(b.form.distributePage(), "TextUnderBitmap")
+        ->setText(QStringLiteral("Under"));
+    test::child<QLineEdit>(b.form.distributePage(), "TextRow1")->setText(QStringLiteral("Row one"));
+    test::child<QLineEdit>(b.form.distributePage(), "TextRow3")
+        ->setText(QStringLiteral("Row three"));
     QCOMPARE(b.saveScr(b.out()), QStringList());
     QStringList design = designLines(b.form.model());
     design << "Wizard=true"
@@ -444,10 +446,12 @@ void TestContainer::textWithEqualsSign()
 {
     Bench b;
     const QByteArray config = b.loadConfigBitmap(20, 10);
-    b.form.distributePage()->TextUnderBitmap->setText(QStringLiteral("  as typed "));
-    b.form.distributePage()->TextRow2->setText(QStringLiteral("a=b = c"));
-    b.form.distributePage()->TextRow4->setText(QStringLiteral("Text1=spoof"));
-    b.form.distributePage()->TextRow1->setText(QStringLiteral("a\ttab"));
+    test::child<QLineEdit>(b.form.distributePage(), "TextUnderBitmap")
+        ->setText(QStringLiteral("  as typed "));
+    test::child<QLineEdit>(b.form.distributePage(), "TextRow2")->setText(QStringLiteral("a=b = c"));
+    test::child<QLineEdit>(b.form.distributePage(), "TextRow4")
+        ->setText(QStringLiteral("Text1=spoof"));
+    test::child<QLineEdit>(b.form.distributePage(), "TextRow1")->setText(QStringLiteral("a\ttab"));
     QCOMPARE(b.saveScr(b.out()), QStringList());
     QStringList design = designLines(b.form.model());
     design << "Wizard=true"
@@ -486,7 +490,7 @@ void TestContainer::twoBuildsIdentical()
     m.AudioEnabled = true;
     m.AudioNo = 1;
     m.Audio[0].AudioFile = b.media("a.wav");
-    b.form.distributePage()->TextRow1->setText(QStringLiteral("hello"));
+    test::child<QLineEdit>(b.form.distributePage(), "TextRow1")->setText(QStringLiteral("hello"));
     QCOMPARE(b.saveScr(b.out("one.scr")), QStringList());
     QCOMPARE(b.saveScr(b.out("two.scr")), QStringList());
     const QByteArray one = readFile(b.out("one.scr"));
@@ -609,13 +613,17 @@ void TestContainer::failures()
         for (auto& bg : m.Bg)
             bg.BgFileName = b.media(QStringLiteral("tiny.bmp"));
     } else if (fault == "design") {
-        b.form.distributePage()->TextRow1->setText(QString(8000, QLatin1Char('w')));
+        test::child<QLineEdit>(b.form.distributePage(), "TextRow1")
+            ->setText(QString(8000, QLatin1Char('w')));
     } else if (fault == "text CR LF") {
-        b.form.distributePage()->TextRow2->setText(QStringLiteral("first\r\nImagePointer=1"));
+        test::child<QLineEdit>(b.form.distributePage(), "TextRow2")
+            ->setText(QStringLiteral("first\r\nImagePointer=1"));
     } else if (fault == "text zero") {
-        b.form.distributePage()->TextUnderBitmap->setText(QString::fromUtf16(u"cut\u0000short", 9));
+        test::child<QLineEdit>(b.form.distributePage(), "TextUnderBitmap")
+            ->setText(QString::fromUtf16(u"cut\u0000short", 9));
     } else if (fault == "text escape") {
-        b.form.distributePage()->TextRow4->setText(QStringLiteral("bell\x07"));
+        test::child<QLineEdit>(b.form.distributePage(), "TextRow4")
+            ->setText(QStringLiteral("bell\x07"));
     }
     const QStringList before = filesIn(QFileInfo(target).absolutePath());
     const QStringList sysBefore = filesIn(sys);
@@ -717,7 +725,7 @@ void TestContainer::saveScrNeedsConfigBitmap()
 {
     Bench b;
     b.dialogs->queueFile(b.out());
-    b.form.distributePage()->SaveScrBtn->click();
+    test::child<QPushButton>(b.form.distributePage(), "SaveScrBtn")->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList{"Please choose a 'Config' bitmap !!"});
     QCOMPARE(b.dialogs->messages().first().title, QStringLiteral("Tessaloom Warning !!"));
     QCOMPARE(b.dialogs->messages().first().icon, MsgIcon::Exclamation);
@@ -731,7 +739,7 @@ void TestContainer::saveScrDialogAndCancel()
     b.loadConfigBitmap();
     b.dialogs->clear();
     b.dialogs->queueCancel();
-    b.form.distributePage()->SaveScrBtn->click();
+    test::child<QPushButton>(b.form.distributePage(), "SaveScrBtn")->click();
     QCOMPARE(b.dialogs->fileDialogs().size(), 1);
     const FileDialogRequest request = b.dialogs->fileDialogs().first();
     QCOMPARE(request.kind, FileDialogKind::Save);
@@ -746,10 +754,11 @@ void TestContainer::configBitmapLoad()
 {
     Bench b;
     QVERIFY(b.form.model().ConfigBitmapFile.isEmpty());
-    QVERIFY(!b.form.distributePage()->ConfigImage->isVisibleTo(b.form.DistributeTab));
+    QVERIFY(!test::child<QLabel>(b.form.distributePage(), "ConfigImage")
+                 ->isVisibleTo(b.form.DistributeTab));
     const QString path = writeBmp(b.media("wide.bmp"), 600, 40, 8);
     b.dialogs->queueFile(path);
-    b.form.distributePage()->ConfigBitmapLoad->click();
+    test::child<QPushButton>(b.form.distributePage(), "ConfigBitmapLoad")->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
     // Every picture kind first, then the BMP filter as it always was.
     QVERIFY(b.dialogs->fileDialogs().first().filter.startsWith(
@@ -757,15 +766,17 @@ void TestContainer::configBitmapLoad()
     QVERIFY(b.dialogs->fileDialogs().first().filter.endsWith(
         QStringLiteral("*.bmp|Bmp Image *.bmp|*.bmp")));
     QCOMPARE(b.form.model().ConfigBitmapFile, path);
-    QVERIFY(b.form.distributePage()->ConfigImage->isVisibleTo(b.form.DistributeTab));
-    QCOMPARE(b.form.distributePage()->ConfigImage->pixmap().size(), QSize(279, 63));
+    QVERIFY(test::child<QLabel>(b.form.distributePage(), "ConfigImage")
+                ->isVisibleTo(b.form.DistributeTab));
+    QCOMPARE(test::child<QLabel>(b.form.distributePage(), "ConfigImage")->pixmap().size(),
+             QSize(279, 63));
     // The container stores the picture at its own size.
     QCOMPARE(b.saveScr(b.out()), QStringList());
     QCOMPARE(readFile(b.out()).mid(kPayloadAt), readFile(path));
 
     // Cancel keeps everything.
     b.dialogs->queueCancel();
-    b.form.distributePage()->ConfigBitmapLoad->click();
+    test::child<QPushButton>(b.form.distributePage(), "ConfigBitmapLoad")->click();
     QCOMPARE(b.form.model().ConfigBitmapFile, path);
 }
 
@@ -789,19 +800,21 @@ void TestContainer::configBitmapWrongTypeKeepsPrevious()
     const QString good =
         writeBmp(b.media("good.bmp"), 279, 63, 24, [](int, int) { return QColor(Qt::red); });
     b.dialogs->queueFile(good);
-    b.form.distributePage()->ConfigBitmapLoad->click();
-    const QImage before = b.form.distributePage()->ConfigImage->pixmap().toImage();
+    test::child<QPushButton>(b.form.distributePage(), "ConfigBitmapLoad")->click();
+    const QImage before =
+        test::child<QLabel>(b.form.distributePage(), "ConfigImage")->pixmap().toImage();
 
     const QString bad = b.media("bad.bmp");
     writeFile(bad, bytes);
     b.dialogs->clear();
     b.dialogs->queueFile(bad);
-    b.form.distributePage()->ConfigBitmapLoad->click();
+    test::child<QPushButton>(b.form.distributePage(), "ConfigBitmapLoad")->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList{"ImageFile of wrong type"});
     QCOMPARE(b.dialogs->messages().first().title, QStringLiteral("Tessaloom Error"));
     QCOMPARE(b.dialogs->messages().first().icon, MsgIcon::Stop);
     QCOMPARE(b.form.model().ConfigBitmapFile, good);
-    QCOMPARE(b.form.distributePage()->ConfigImage->pixmap().toImage(), before);
+    QCOMPARE(test::child<QLabel>(b.form.distributePage(), "ConfigImage")->pixmap().toImage(),
+             before);
 }
 
 void TestContainer::photosFollowThePictureChoice_data()
@@ -826,7 +839,7 @@ void TestContainer::photosFollowThePictureChoice()
     QImage photo(2400, 1600, QImage::Format_RGB32);
     photo.fill(Qt::darkCyan);
     QVERIFY(photo.save(m.Bg[0].BgFileName, "JPEG"));
-    QComboBox* box = b.form.distributePage()->MaxPictureBox;
+    QComboBox* box = test::child<QComboBox>(b.form.distributePage(), "MaxPictureBox");
     QCOMPARE(box->currentText(), QStringLiteral("3840 x 2160")); // at first
     box->setCurrentIndex(box->findText(choice));
     QVERIFY(box->currentIndex() >= 0);
@@ -886,7 +899,8 @@ void TestContainer::textsNeverSaved()
 {
     Bench b;
     b.loadConfigBitmap();
-    b.form.distributePage()->TextUnderBitmap->setText(QStringLiteral("kept for the run"));
+    test::child<QLineEdit>(b.form.distributePage(), "TextUnderBitmap")
+        ->setText(QStringLiteral("kept for the run"));
     QCOMPARE(b.saveScr(b.out()), QStringList());
     // The next rebuild drops the personalisation; the working copy never has it.
     b.form.CreateFileList();
@@ -899,7 +913,8 @@ void TestContainer::textsNeverSaved()
     QVERIFY(!copy.contains("Text1"));
     QVERIFY(!copy.contains("Wizard"));
     QVERIFY(!copy.contains("config.bmp"));
-    QCOMPARE(b.form.distributePage()->TextUnderBitmap->text(), QStringLiteral("kept for the run"));
+    QCOMPARE(test::child<QLineEdit>(b.form.distributePage(), "TextUnderBitmap")->text(),
+             QStringLiteral("kept for the run"));
 }
 
 QTEST_MAIN(TestContainer)
@@ -934,7 +949,7 @@ void TestContainer::textBeyondLatin1()
     m.ImageScr = true;
     m.ImageFile = writeBmp(folder + QStringLiteral("/logo.bmp"), 8, 8, 24);
     const QString text = QStringLiteral("über ☃ 東京");
-    b.form.distributePage()->TextUnderBitmap->setText(text);
+    test::child<QLineEdit>(b.form.distributePage(), "TextUnderBitmap")->setText(text);
     QCOMPARE(b.saveScr(b.out()), QStringList());
     const QByteArray file = readFile(b.out());
     QVERIFY(file.mid(kDesignAt, kPayloadAt - kDesignAt).contains(text.toUtf8()));

@@ -21,7 +21,7 @@ QByteArray withBackground(const QByteArray& picture, qint64 pointer = 550000)
     const QByteArray index = "BgPointer0=" + QByteArray::number(pointer) + "\r\n";
     bytes.replace(540000, 2000, index + QByteArray(2000 - index.size(), '\0'));
     QByteArray design = minimalDesignText();
-    design.replace("BgEnabled=false", "BgEnabled=true");
+    setKey(design, "BgEnabled", "true");
     design.replace("BgImgCount=0", "BgImgCount=1\r\nBgImgSpeed0=10\r\nBgImgTrnTime0=1000\r\n"
                                    "BgTranstype0=1\r\nBgPosX0=0\r\nBgPosY0=0");
     bytes.replace(542000, 8000, design + QByteArray(8000 - design.size(), '\0'));

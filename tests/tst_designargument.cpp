@@ -37,7 +37,7 @@ Outcome finish(TConfigForm& form, ScriptedDialogs& dialogs, bool opened)
     Outcome o;
     o.opened = opened;
     o.messages = messageLines(dialogs);
-    o.memo = form.filePage()->Memo->toPlainText();
+    o.memo = test::child<QPlainTextEdit>(form.filePage(), "Memo")->toPlainText();
     o.dialogFile = form.OpenDialog.FileName;
     form.CreateFileList();
     o.list = form.designList().toBytes();
@@ -89,7 +89,7 @@ void TestDesignArgument::opensAsLoadDoes()
         TConfigForm form;
         form.show();
         dialogs->queueFile(path);
-        form.filePage()->LoadFileBtn->click();
+        test::child<QPushButton>(form.filePage(), "LoadFileBtn")->click();
         viaLoad = finish(form, *dialogs, true);
     }
     Outcome viaArgument;

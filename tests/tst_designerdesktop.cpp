@@ -64,8 +64,8 @@ QStringList listed(const QListWidget* list)
 QStringList playlist(const TConfigForm& form)
 {
     QStringList out;
-    for (int i = 0; i < form.audioPage()->AudioBox->count(); ++i)
-        out << form.audioPage()->AudioBox->itemText(i);
+    for (int i = 0; i < test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->count(); ++i)
+        out << test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->itemText(i);
     return out;
 }
 
@@ -132,10 +132,10 @@ void TestDesignerDesktop::picturesDroppedOnBackgroundAreAddedInOrder()
     QVERIFY(dropFiles(form.backgroundPage(), pictures));
     QCOMPARE(form.model().BgImgCount, 3);
     QVERIFY(form.model().BgEnabled);
-    QCOMPARE(listed(form.backgroundPage()->BgListBox), pictures);
+    QCOMPARE(listed(test::child<QListWidget>(form.backgroundPage(), "BgListBox")), pictures);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(form.model().Bg[i].BgFileName, pictures[i]);
-    QCOMPARE(form.backgroundPage()->BgListBox->currentRow(), 2);
+    QCOMPARE(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->currentRow(), 2);
     QVERIFY(dialogs->messages().isEmpty());
     QVERIFY(dialogs->fileDialogs().isEmpty());
 
@@ -145,7 +145,8 @@ void TestDesignerDesktop::picturesDroppedOnBackgroundAreAddedInOrder()
     const QString last = writeBmp(m_env->file("d.bmp"), 8, 8);
     QVERIFY(dropFiles(form.backgroundPage(), {text, last}));
     QCOMPARE(dialogs->messages().size(), 1);
-    QCOMPARE(listed(form.backgroundPage()->BgListBox), pictures + QStringList{last});
+    QCOMPARE(listed(test::child<QListWidget>(form.backgroundPage(), "BgListBox")),
+             pictures + QStringList{last});
 }
 
 void TestDesignerDesktop::droppingMoreThanTheDesignHoldsSaysSo()
@@ -158,7 +159,7 @@ void TestDesignerDesktop::droppingMoreThanTheDesignHoldsSaysSo()
     QVERIFY(dialogs->messages().isEmpty());
     QVERIFY(dropFiles(form.backgroundPage(), QStringList(5, picture)));
     QCOMPARE(form.model().BgImgCount, 25);
-    QCOMPARE(form.backgroundPage()->BgListBox->count(), 25);
+    QCOMPARE(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->count(), 25);
     QCOMPARE(dialogs->messageTexts(),
              QStringList{"A design holds at most 25 background pictures: 3 files were not added"});
     QCOMPARE(dialogs->messages().first().title, QStringLiteral("Tessaloom Warning !!"));
@@ -170,7 +171,8 @@ void TestDesignerDesktop::pictureDroppedOnImagePageBecomesTheLogo()
     TConfigForm form;
     form.PageControl->setCurrentWidget(form.ImageTab);
     // Even with the mask tab in front, a drop is the logo.
-    form.imagePage()->ImageControl->setCurrentWidget(form.imagePage()->Mask);
+    test::child<QTabWidget>(form.imagePage(), "ImageControl")
+        ->setCurrentWidget(test::child<QWidget>(form.imagePage(), "Mask"));
     const QString logo = writeBmp(m_env->file("logo.bmp"), 40, 20);
     QVERIFY(dropFiles(form.imagePage(), {logo, writeBmp(m_env->file("other.bmp"), 8, 8)}));
     QVERIFY(form.model().LogoLoaded);
@@ -178,7 +180,8 @@ void TestDesignerDesktop::pictureDroppedOnImagePageBecomesTheLogo()
     QCOMPARE(form.model().ImageWidth, 40);
     QCOMPARE(form.model().ImageHeight, 20);
     QCOMPARE(form.model().MaskFile, QString());
-    QCOMPARE(form.imagePage()->ImageControl->currentWidget(), form.imagePage()->Logo);
+    QCOMPARE(test::child<QTabWidget>(form.imagePage(), "ImageControl")->currentWidget(),
+             test::child<QWidget>(form.imagePage(), "Logo"));
     QVERIFY(dialogs->messages().isEmpty());
 }
 
@@ -268,13 +271,15 @@ void TestDesignerDesktop::addFolderTakesFilesInNameOrder()
 
     dialogs->queueFile(folder);
     if (sounds)
-        form.audioPage()->AddAudioFolderBtn->click();
+        test::child<QPushButton>(form.audioPage(), "AddAudioFolderBtn")->click();
     else
         form.BackgroundMenu->actions().at(1)->trigger();
     QCOMPARE(dialogs->fileDialogs().size(), 1);
     QCOMPARE(dialogs->fileDialogs().first().kind, FileDialogKind::Folder);
     const QStringList expected = {p1, p2, p10};
-    QCOMPARE(sounds ? playlist(form) : listed(form.backgroundPage()->BgListBox), expected);
+    QCOMPARE(sounds ? playlist(form)
+                    : listed(test::child<QListWidget>(form.backgroundPage(), "BgListBox")),
+             expected);
     QVERIFY(dialogs->messages().isEmpty());
 }
 
@@ -317,7 +322,7 @@ void TestDesignerDesktop::saveAddsTheExtension()
     TConfigForm form;
     QVERIFY(QDir().mkpath(m_env->file("my.folder")));
     dialogs->queueFile(m_env->file(typed));
-    form.filePage()->SaveFileBtn->click();
+    test::child<QPushButton>(form.filePage(), "SaveFileBtn")->click();
     QVERIFY(dialogs->messages().isEmpty());
     form.CreateFileList();
     QCOMPARE(readFile(m_env->file(written)), form.designList().toBytes());
@@ -342,7 +347,7 @@ void TestDesignerDesktop::saveOverExistingDesignAsks()
     QVERIFY(writeFile(target, "earlier design\r\n"));
     dialogs->queueFile(m_env->file("old"));
     dialogs->queueAnswer(answer);
-    form.filePage()->SaveFileBtn->click();
+    test::child<QPushButton>(form.filePage(), "SaveFileBtn")->click();
     QCOMPARE(dialogs->messageTexts(), QStringList{target + " already exists. Replace it?"});
     QCOMPARE(dialogs->messages().first().buttons, int(MsgButton::Yes | MsgButton::No));
     form.CreateFileList();
@@ -361,7 +366,7 @@ void TestDesignerDesktop::recentDesignsListOpenedAndSaved()
         writeStartDesign(form, opened);
         form.openDesignFile(opened);
         dialogs->queueFile(saved);
-        form.filePage()->SaveFileBtn->click();
+        test::child<QPushButton>(form.filePage(), "SaveFileBtn")->click();
         QCOMPARE(recentEntries(form), (QStringList{"&1 " + saved, "&2 " + opened}));
         // Opening one again moves it to the top, once.
         form.openDesignFile(opened);
@@ -402,7 +407,7 @@ void TestDesignerDesktop::recentDesignOpens()
     // "&Load" asks the window to open what its dialog chose.
     QSignalSpy loads(form.filePage(), &TFilePage::openRequested);
     dialogs->queueFile(design);
-    form.filePage()->LoadFileBtn->click();
+    test::child<QPushButton>(form.filePage(), "LoadFileBtn")->click();
     QCOMPARE(loads.count(), 1);
     QCOMPARE(loads.first().first().toString(), design);
     form.model().Effect = LogoEffect::None;
@@ -422,18 +427,18 @@ void TestDesignerDesktop::fileDialogsStartInTheFolderOfTheirKind()
     {
         TConfigForm form;
         dialogs->queueFile(writeBmp(pictures + "/bg.bmp", 4, 4));
-        form.backgroundPage()->BtnSelectBgImg->click();
+        test::child<QPushButton>(form.backgroundPage(), "BtnSelectBgImg")->click();
         dialogs->queueFile(designs + "/mine.tlm");
-        form.filePage()->SaveFileBtn->click();
+        test::child<QPushButton>(form.filePage(), "SaveFileBtn")->click();
     }
     TConfigForm form;
     dialogs->clear();
     dialogs->queueCancel();
-    form.backgroundPage()->BtnSelectBgImg->click();
+    test::child<QPushButton>(form.backgroundPage(), "BtnSelectBgImg")->click();
     dialogs->queueCancel();
-    form.filePage()->LoadFileBtn->click();
+    test::child<QPushButton>(form.filePage(), "LoadFileBtn")->click();
     dialogs->queueCancel();
-    form.audioPage()->BtnChooseAudio->click();
+    test::child<QPushButton>(form.audioPage(), "BtnChooseAudio")->click();
     QCOMPARE(dialogs->fileDialogs().size(), 3);
     QCOMPARE(dialogs->fileDialogs()[0].initialDir, pictures);
     QCOMPARE(dialogs->fileDialogs()[1].initialDir, designs);

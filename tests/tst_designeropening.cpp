@@ -34,9 +34,13 @@ void TestDesignerOpening::mediaNeededAhead_data()
         d.replace(from, to);
         return d;
     };
+    auto withClip = [] {
+        QByteArray d = test::kStartDesign;
+        test::setKey(d, "VideoFile", "clip.avi");
+        return d;
+    };
     QTest::addRow("start design") << test::kStartDesign << false << QString();
-    QTest::addRow("a clip") << with("VideoFile=\r\n", "VideoFile=clip.avi\r\n") << true
-                            << "clip.avi";
+    QTest::addRow("a clip") << withClip() << true << "clip.avi";
     QTest::addRow("sounds") << with("AudioEnabled=false\r\nAudioNo=0\r\n",
                                     "AudioEnabled=true\r\nAudioNo=1\r\nAudioFile0=a.wav\r\n")
                             << true << QString();
@@ -46,9 +50,11 @@ void TestDesignerOpening::mediaNeededAhead_data()
                 "AudioEnabled=false\r\nAudioNo=1\r\nAudioFile0=a.wav\r\n")
         << false << QString();
     // The clip comes before the value that stops the reader.
-    QTest::addRow("a clip, then a bad number")
-        << with("VideoFile=\r\n", "VideoFile=clip.avi\r\n").replace("SpeedFg=100", "SpeedFg=fast")
-        << true << "clip.avi";
+    QTest::addRow("a clip, then a bad number") << [&] {
+        QByteArray d = withClip();
+        test::setKey(d, "SpeedFg", "fast");
+        return d;
+    }() << true << "clip.avi";
     QTest::addRow("not a design") << QByteArray("\x00\x01 binary") << false << QString();
 }
 

@@ -58,19 +58,19 @@ struct Bench {
     void loadConfigBitmap()
     {
         dialogs->queueFile(writeBmp(env->file(QStringLiteral("config.bmp")), 279, 63));
-        page().ConfigBitmapLoad->click();
+        test::child<QPushButton>(&page(), "ConfigBitmapLoad")->click();
     }
     void loadLogo()
     {
         dialogs->queueFile(writeBmp(env->file(QStringLiteral("logo.bmp")), 40, 30));
-        form->imagePage()->ImageLoadBtn->click();
+        test::child<QPushButton>(form->imagePage(), "ImageLoadBtn")->click();
     }
     void addBackground(const QString& name, int transition)
     {
         dialogs->queueFile(writeBmp(env->file(name), 16, 12));
-        form->backgroundPage()->BtnSelectBgImg->click();
+        test::child<QPushButton>(form->backgroundPage(), "BtnSelectBgImg")->click();
         // Chosen as a user chooses it, so that the page's handler runs.
-        QComboBox* box = form->backgroundPage()->TransitionBox;
+        QComboBox* box = test::child<QComboBox>(form->backgroundPage(), "TransitionBox");
         box->setCurrentIndex(transition);
         Q_EMIT box->activated(transition);
     }
@@ -167,13 +167,13 @@ void TestDistributePage::summaryFollowsThePages()
     b.addBackground(QStringLiteral("two.bmp"), 9);
     b.form->PageControl->setCurrentWidget(b.form->ImageTab);
     b.loadLogo();
-    b.form->imagePage()->ImageScrBtn->click();
+    test::child<QRadioButton>(b.form->imagePage(), "ImageScrBtn")->click();
     b.form->PageControl->setCurrentWidget(b.form->EffectTab);
-    b.form->effectsPage()->FloatingLogoBtn->click();
+    test::child<QRadioButton>(b.form->effectsPage(), "FloatingLogoBtn")->click();
     b.form->PageControl->setCurrentWidget(b.form->AudioTab);
     for (const char* name : {"a.wav", "b.wav"}) {
         b.dialogs->queueFile(writeWav(b.env->file(QLatin1String(name)), 500));
-        b.form->audioPage()->BtnChooseAudio->click();
+        test::child<QPushButton>(b.form->audioPage(), "BtnChooseAudio")->click();
     }
     QVERIFY(b.dialogs->messages().isEmpty());
     QCOMPARE(summaryShown(*b.form),
@@ -198,14 +198,17 @@ void TestDistributePage::buildLeavingOutALoadedLogoAsksOnce()
     b.loadConfigBitmap();
     b.loadLogo();
     // The type stays "None": the logo would not be shown.
-    QVERIFY(b.form->imagePage()->NoneScrBtn->isChecked());
+    QVERIFY(test::child<QRadioButton>(b.form->imagePage(), "NoneScrBtn")->isChecked());
     b.dialogs->clear();
     b.dialogs->queueAnswer(answer);
     const QString target = b.env->file(QStringLiteral("saver.scr"));
     b.dialogs->queueFile(target);
-    QPushButton* const buttons[] = {b.page().SaveScrBtn, b.page().SaveZipBtn,
-                                    b.page().SaveSetupBtn};
-    b.page().NameForm->setRunner([](TNameForm& f) { f.BtnCancel->click(); });
+    QPushButton* const buttons[] = {test::child<QPushButton>(&b.page(), "SaveScrBtn"),
+                                    test::child<QPushButton>(&b.page(), "SaveZipBtn"),
+                                    test::child<QPushButton>(&b.page(), "SaveSetupBtn")};
+    test::child<TNameForm>(&b.page(), "NameForm")->setRunner([](TNameForm& f) {
+        test::child<QPushButton>(&f, "BtnCancel")->click();
+    });
     buttons[button]->click();
     QCOMPARE(b.dialogs->messages().size(), 1);
     const MessageRequest& asked = b.dialogs->messages().first();
@@ -226,11 +229,11 @@ void TestDistributePage::buildShowingAllItHoldsAsksNothing()
     Bench b;
     b.loadConfigBitmap();
     b.loadLogo();
-    b.form->imagePage()->ImageScrBtn->click();
+    test::child<QRadioButton>(b.form->imagePage(), "ImageScrBtn")->click();
     b.dialogs->clear();
     const QString target = b.env->file(QStringLiteral("saver.scr"));
     b.dialogs->queueFile(target);
-    b.page().SaveScrBtn->click();
+    test::child<QPushButton>(&b.page(), "SaveScrBtn")->click();
     QVERIFY(b.dialogs->messages().isEmpty());
     QVERIFY(QFileInfo::exists(target));
 }
@@ -259,17 +262,19 @@ void TestDistributePage::configMenuIsKeptBetweenRuns()
     Bench b;
     b.loadConfigBitmap();
     const QString bitmap = b.env->file(QStringLiteral("config.bmp"));
-    QTest::keyClicks(b.page().TextUnderBitmap, QStringLiteral("Made by me"));
-    QTest::keyClicks(b.page().TextRow4, QStringLiteral("2027"));
+    QTest::keyClicks(test::child<QLineEdit>(&b.page(), "TextUnderBitmap"),
+                     QStringLiteral("Made by me"));
+    QTest::keyClicks(test::child<QLineEdit>(&b.page(), "TextRow4"), QStringLiteral("2027"));
     b.form.reset();
 
     TConfigForm next;
     TDistributePage& page = *next.distributePage();
     QCOMPARE(next.model().ConfigBitmapFile, bitmap);
-    QVERIFY(!page.ConfigImage->isHidden());
-    QCOMPARE(page.TextUnderBitmap->text(), QStringLiteral("Made by me"));
-    QCOMPARE(page.TextRow1->text(), QString());
-    QCOMPARE(page.TextRow4->text(), QStringLiteral("2027"));
+    QVERIFY(!test::child<QLabel>(&page, "ConfigImage")->isHidden());
+    QCOMPARE(test::child<QLineEdit>(&page, "TextUnderBitmap")->text(),
+             QStringLiteral("Made by me"));
+    QCOMPARE(test::child<QLineEdit>(&page, "TextRow1")->text(), QString());
+    QCOMPARE(test::child<QLineEdit>(&page, "TextRow4")->text(), QStringLiteral("2027"));
     // Kept beside the designs, not in them.
     next.CreateFileList();
     QVERIFY(!next.designList().toBytes().contains("config.bmp"));
@@ -284,7 +289,7 @@ void TestDistributePage::configBitmapGoneSinceIsLeftOut()
     QVERIFY(QFile::remove(b.env->file(QStringLiteral("config.bmp"))));
     TConfigForm next;
     QCOMPARE(next.model().ConfigBitmapFile, QString());
-    QVERIFY(next.distributePage()->ConfigImage->isHidden());
+    QVERIFY(test::child<QLabel>(next.distributePage(), "ConfigImage")->isHidden());
     QVERIFY(b.dialogs->messages().isEmpty());
 }
 
@@ -294,7 +299,7 @@ void TestDistributePage::statusLineNamesTheFileWritten()
     b.loadConfigBitmap();
     const QString target = b.env->file(QStringLiteral("done.scr"));
     b.dialogs->queueFile(target);
-    b.page().SaveScrBtn->click();
+    test::child<QPushButton>(&b.page(), "SaveScrBtn")->click();
     const qint64 size = QFileInfo(target).size();
     QVERIFY(size > 4096);
     QCOMPARE(b.form->statusBar()->currentMessage(),
@@ -302,7 +307,7 @@ void TestDistributePage::statusLineNamesTheFileWritten()
     // The next ".scr" dialog starts in the folder this one was saved in.
     b.dialogs->clear();
     b.dialogs->queueCancel();
-    b.page().SaveScrBtn->click();
+    test::child<QPushButton>(&b.page(), "SaveScrBtn")->click();
     QCOMPARE(b.dialogs->fileDialogs().size(), 1);
     QCOMPARE(b.dialogs->fileDialogs().first().initialDir, QFileInfo(target).absolutePath());
     QCOMPARE(b.dialogs->fileDialogs().first().fileName, systemFilePath(QStringLiteral("*.scr")));
@@ -316,7 +321,7 @@ void TestDistributePage::statusLineGivesTheCauseOfAFailure()
     QVERIFY(QDir().mkpath(folder));
     b.dialogs->clear();
     b.dialogs->queueFile(folder);
-    b.page().SaveScrBtn->click();
+    test::child<QPushButton>(&b.page(), "SaveScrBtn")->click();
     QCOMPARE(b.dialogs->messageTexts(),
              QStringList{QStringLiteral("Unable to write file, choose other name !!")});
     const QString line = b.form->statusBar()->currentMessage();
@@ -344,13 +349,13 @@ void TestDistributePage::setupNameFollowsTheTarget()
     Bench b;
     b.loadConfigBitmap();
     b.page().setBuildTarget(TargetSystem(target));
-    b.page().NameForm->setRunner([](TNameForm& f) {
-        f.ScreenSaverName->setText(QStringLiteral("Night Sky"));
-        f.OKBtn->click();
+    test::child<TNameForm>(&b.page(), "NameForm")->setRunner([](TNameForm& f) {
+        test::child<QLineEdit>(&f, "ScreenSaverName")->setText(QStringLiteral("Night Sky"));
+        test::child<QPushButton>(&f, "OKBtn")->click();
     });
     b.dialogs->clear();
     b.dialogs->queueCancel();
-    b.page().SaveSetupBtn->click();
+    test::child<QPushButton>(&b.page(), "SaveSetupBtn")->click();
     QCOMPARE(b.dialogs->fileDialogs().size(), 1);
     QCOMPARE(b.dialogs->fileDialogs().first().filter, filter);
     QCOMPARE(b.dialogs->fileDialogs().first().fileName, systemFilePath(name));
@@ -390,9 +395,9 @@ void TestDistributePage::previewPlaysInAScreenSizedWindowUntilAKey()
     form.show();
     form.prepareDesignList();
     dialogs->queueFile(writeBmp(env.file(QStringLiteral("bg.bmp")), 16, 12));
-    form.backgroundPage()->BtnSelectBgImg->click();
+    test::child<QPushButton>(form.backgroundPage(), "BtnSelectBgImg")->click();
     form.PageControl->setCurrentWidget(form.DistributeTab);
-    QPushButton* button = form.distributePage()->PreviewBtn;
+    QPushButton* button = test::child<QPushButton>(form.distributePage(), "PreviewBtn");
     QCOMPARE(button->text(), QStringLiteral("Pre&view"));
     button->click();
     // No "Config" bitmap, no dialog, no question: the working copy as it is.

@@ -27,25 +27,25 @@ void run(TConfigForm& form, const QStringList& steps)
         const QString key = step.section(QLatin1Char('='), 0, 0);
         const int value = step.section(QLatin1Char('='), 1).toInt();
         if (key == QLatin1String("F"))
-            form.effectsPage()->FloatingLogoBtn->click();
+            test::child<QRadioButton>(form.effectsPage(), "FloatingLogoBtn")->click();
         else if (key == QLatin1String("C"))
-            form.effectsPage()->CircleLogoBtn->click();
+            test::child<QRadioButton>(form.effectsPage(), "CircleLogoBtn")->click();
         else if (key == QLatin1String("N"))
-            form.effectsPage()->NoEffectBtn->click();
+            test::child<QRadioButton>(form.effectsPage(), "NoEffectBtn")->click();
         else if (key == QLatin1String("E"))
-            form.effectsPage()->ChkElipse->setChecked(value != 0);
+            test::child<QCheckBox>(form.effectsPage(), "ChkElipse")->setChecked(value != 0);
         else if (key == QLatin1String("Z"))
-            form.effectsPage()->ChkCenter->setChecked(value != 0);
+            test::child<QCheckBox>(form.effectsPage(), "ChkCenter")->setChecked(value != 0);
         else if (key == QLatin1String("X"))
-            form.effectsPage()->CircleDiameterXBar->setValue(value);
+            test::child<QScrollBar>(form.effectsPage(), "CircleDiameterXBar")->setValue(value);
         else if (key == QLatin1String("Y"))
-            form.effectsPage()->CircleDiameterYBar->setValue(value);
+            test::child<QScrollBar>(form.effectsPage(), "CircleDiameterYBar")->setValue(value);
         else if (key == QLatin1String("FS"))
-            form.effectsPage()->FloatSpeedBar->setValue(value);
+            test::child<QScrollBar>(form.effectsPage(), "FloatSpeedBar")->setValue(value);
         else if (key == QLatin1String("CS"))
-            form.effectsPage()->CircleSpeedBar->setValue(value);
+            test::child<QScrollBar>(form.effectsPage(), "CircleSpeedBar")->setValue(value);
         else if (key == QLatin1String("NO"))
-            form.effectsPage()->CircleNoBar->setValue(value);
+            test::child<QScrollBar>(form.effectsPage(), "CircleNoBar")->setValue(value);
         else
             QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
     }
@@ -55,13 +55,20 @@ enum class Shows { None, Floating, Circling };
 
 void verifyShows(const TConfigForm& form, Shows shows)
 {
-    QCOMPARE(!form.effectsPage()->ImageFloatEffect->isHidden(), shows == Shows::Floating);
-    QCOMPARE(!form.effectsPage()->FloatEffectPanel->isHidden(), shows == Shows::Floating);
-    QCOMPARE(!form.effectsPage()->ImageCircleEffect->isHidden(), shows == Shows::Circling);
-    QCOMPARE(!form.effectsPage()->CircleEffectPanel->isHidden(), shows == Shows::Circling);
-    QCOMPARE(form.effectsPage()->NoEffectBtn->isChecked(), shows == Shows::None);
-    QCOMPARE(form.effectsPage()->FloatingLogoBtn->isChecked(), shows == Shows::Floating);
-    QCOMPARE(form.effectsPage()->CircleLogoBtn->isChecked(), shows == Shows::Circling);
+    QCOMPARE(!test::child<TImageFloat>(form.effectsPage(), "ImageFloatEffect")->isHidden(),
+             shows == Shows::Floating);
+    QCOMPARE(!test::child<QGroupBox>(form.effectsPage(), "FloatEffectPanel")->isHidden(),
+             shows == Shows::Floating);
+    QCOMPARE(!test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect")->isHidden(),
+             shows == Shows::Circling);
+    QCOMPARE(!test::child<QGroupBox>(form.effectsPage(), "CircleEffectPanel")->isHidden(),
+             shows == Shows::Circling);
+    QCOMPARE(test::child<QRadioButton>(form.effectsPage(), "NoEffectBtn")->isChecked(),
+             shows == Shows::None);
+    QCOMPARE(test::child<QRadioButton>(form.effectsPage(), "FloatingLogoBtn")->isChecked(),
+             shows == Shows::Floating);
+    QCOMPARE(test::child<QRadioButton>(form.effectsPage(), "CircleLogoBtn")->isChecked(),
+             shows == Shows::Circling);
 }
 } // namespace
 
@@ -92,15 +99,19 @@ void TestEffectsPage::startState()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     form.FormShow();
-    QCOMPARE(form.effectsPage()->NoEffectPanel->text(), QStringLiteral("No Effects Selected....."));
-    QCOMPARE(form.effectsPage()->NoEffectPanel->size(), QSize(281, 193));
+    QCOMPARE(test::child<TPanel>(form.effectsPage(), "NoEffectPanel")->text(),
+             QStringLiteral("No Effects Selected....."));
+    QCOMPARE(test::child<TPanel>(form.effectsPage(), "NoEffectPanel")->size(), QSize(281, 193));
     verifyShows(form, Shows::None);
     QCOMPARE(form.model().Effect, LogoEffect::None);
-    QCOMPARE(form.effectsPage()->ChooseEffectGroup->title(), QStringLiteral("Choose an Effect"));
+    QCOMPARE(test::child<QGroupBox>(form.effectsPage(), "ChooseEffectGroup")->title(),
+             QStringLiteral("Choose an Effect"));
     const QList<QRadioButton*> radios{
-        form.effectsPage()->NoEffectBtn, form.effectsPage()->FloatingLogoBtn,
-        form.effectsPage()->BouncingLogoBtn, form.effectsPage()->CircleLogoBtn,
-        form.effectsPage()->LissaJousLogoBtn};
+        test::child<QRadioButton>(form.effectsPage(), "NoEffectBtn"),
+        test::child<QRadioButton>(form.effectsPage(), "FloatingLogoBtn"),
+        test::child<QRadioButton>(form.effectsPage(), "BouncingLogoBtn"),
+        test::child<QRadioButton>(form.effectsPage(), "CircleLogoBtn"),
+        test::child<QRadioButton>(form.effectsPage(), "LissaJousLogoBtn")};
     const QStringList captions{"No Effects", "Floating Logo", "Bouncing Logo", "Circle Logo",
                                "LissaJous Logo"};
     const QStringList hints{"Effects disabled", "Enable Floating effect", "Enable bouncing effect",
@@ -112,52 +123,61 @@ void TestEffectsPage::startState()
         if (i > 0)
             QVERIFY(radios[i]->y() > radios[i - 1]->y());
     }
-    QCOMPARE(form.effectsPage()->FloatEffectPanel->title(),
+    QCOMPARE(test::child<QGroupBox>(form.effectsPage(), "FloatEffectPanel")->title(),
              QStringLiteral("Effects for FloatingLogo"));
-    QCOMPARE(form.effectsPage()->CircleEffectPanel->title(),
+    QCOMPARE(test::child<QGroupBox>(form.effectsPage(), "CircleEffectPanel")->title(),
              QStringLiteral("Effects for CircleLogo"));
-    QCOMPARE(form.effectsPage()->CircleEffectPanel->geometry(),
-             form.effectsPage()->FloatEffectPanel->geometry());
+    QCOMPARE(test::child<QGroupBox>(form.effectsPage(), "CircleEffectPanel")->geometry(),
+             test::child<QGroupBox>(form.effectsPage(), "FloatEffectPanel")->geometry());
     struct Bar {
         QScrollBar* bar;
         int min, max, position;
         bool enabled;
         const char* hint;
     };
-    for (const Bar& b :
-         {Bar{form.effectsPage()->FloatSpeedBar, 25, 1000, 100, true, "Floating speed"},
-          Bar{form.effectsPage()->FloatStepXBar, 1, 10, 1, true,
-              "Pixel step in Horizontal direction"},
-          Bar{form.effectsPage()->FloatStepYBar, 1, 10, 1, true,
-              "Pixel step in Vertical direction"},
-          Bar{form.effectsPage()->CircleSpeedBar, 25, 500, 100, true, "Circle Speed"},
-          Bar{form.effectsPage()->CircleDiameterXBar, 0, 200, 80, true, "Circle diameter"},
-          Bar{form.effectsPage()->CircleDiameterYBar, 0, 200, 80, false,
-              "Circle vertical diameter"},
-          Bar{form.effectsPage()->CircleNoBar, 1, 10, 2, true, "Circles until center"}}) {
+    for (const Bar& b : {Bar{test::child<QScrollBar>(form.effectsPage(), "FloatSpeedBar"), 25, 1000,
+                             100, true, "Floating speed"},
+                         Bar{test::child<QScrollBar>(form.effectsPage(), "FloatStepXBar"), 1, 10, 1,
+                             true, "Pixel step in Horizontal direction"},
+                         Bar{test::child<QScrollBar>(form.effectsPage(), "FloatStepYBar"), 1, 10, 1,
+                             true, "Pixel step in Vertical direction"},
+                         Bar{test::child<QScrollBar>(form.effectsPage(), "CircleSpeedBar"), 25, 500,
+                             100, true, "Circle Speed"},
+                         Bar{test::child<QScrollBar>(form.effectsPage(), "CircleDiameterXBar"), 0,
+                             200, 80, true, "Circle diameter"},
+                         Bar{test::child<QScrollBar>(form.effectsPage(), "CircleDiameterYBar"), 0,
+                             200, 80, false, "Circle vertical diameter"},
+                         Bar{test::child<QScrollBar>(form.effectsPage(), "CircleNoBar"), 1, 10, 2,
+                             true, "Circles until center"}}) {
         QCOMPARE(b.bar->minimum(), b.min);
         QCOMPARE(b.bar->maximum(), b.max);
         QCOMPARE(b.bar->value(), b.position);
         QCOMPARE(b.bar->isEnabled(), b.enabled);
         QCOMPARE(b.bar->toolTip(), QLatin1String(b.hint));
     }
-    QCOMPARE(form.effectsPage()->ChkElipse->text(), QStringLiteral("Ellipse"));
-    QCOMPARE(form.effectsPage()->ChkCenter->text(), QStringLiteral("To Center"));
-    QVERIFY(!form.effectsPage()->ChkElipse->isChecked());
-    QVERIFY(!form.effectsPage()->ChkCenter->isChecked());
+    QCOMPARE(test::child<QCheckBox>(form.effectsPage(), "ChkElipse")->text(),
+             QStringLiteral("Ellipse"));
+    QCOMPARE(test::child<QCheckBox>(form.effectsPage(), "ChkCenter")->text(),
+             QStringLiteral("To Center"));
+    QVERIFY(!test::child<QCheckBox>(form.effectsPage(), "ChkElipse")->isChecked());
+    QVERIFY(!test::child<QCheckBox>(form.effectsPage(), "ChkCenter")->isChecked());
     // The previews move the built-in sample on black.
-    for (TLogoLayer* preview : {static_cast<TLogoLayer*>(form.effectsPage()->ImageFloatEffect),
-                                static_cast<TLogoLayer*>(form.effectsPage()->ImageCircleEffect)}) {
+    for (TLogoLayer* preview : {static_cast<TLogoLayer*>(test::child<TImageFloat>(
+                                    form.effectsPage(), "ImageFloatEffect")),
+                                static_cast<TLogoLayer*>(test::child<TImageCircle>(
+                                    form.effectsPage(), "ImageCircleEffect"))}) {
         QCOMPARE(preview->Logo().size(), QSize(38, 44));
         QVERIFY(preview->Logo().hasBitmap());
         QVERIFY(preview->LogoEnable());
         QCOMPARE(preview->BgColor(), QColor(Qt::black));
         QCOMPARE(preview->size(), QSize(281, 193));
     }
-    QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoDiameterX(), 100);
-    QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoDiameterY(), 100);
-    QVERIFY(form.effectsPage()->ImageCircleEffect->LogoCircleCenter());
-    QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoCircleNo(), 2);
+    QCOMPARE(test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect")->LogoDiameterX(),
+             100);
+    QCOMPARE(test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect")->LogoDiameterY(),
+             100);
+    QVERIFY(test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect")->LogoCircleCenter());
+    QCOMPARE(test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect")->LogoCircleNo(), 2);
 }
 
 void TestEffectsPage::circleAtStartTakesModelValues()
@@ -165,21 +185,25 @@ void TestEffectsPage::circleAtStartTakesModelValues()
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
-    form.effectsPage()->CircleLogoBtn->click();
+    test::child<QRadioButton>(form.effectsPage(), "CircleLogoBtn")->click();
     const TDesignModel& m = form.model();
     QCOMPARE(m.Effect, LogoEffect::Circle);
     verifyShows(form, Shows::Circling);
-    QCOMPARE(form.effectsPage()->CircleNoBar->value(), 1);
-    QVERIFY(!form.effectsPage()->CircleNoBar->isEnabled());
-    QVERIFY(!form.effectsPage()->CircleDiameterYBar->isEnabled());
+    QCOMPARE(test::child<QScrollBar>(form.effectsPage(), "CircleNoBar")->value(), 1);
+    QVERIFY(!test::child<QScrollBar>(form.effectsPage(), "CircleNoBar")->isEnabled());
+    QVERIFY(!test::child<QScrollBar>(form.effectsPage(), "CircleDiameterYBar")->isEnabled());
     QCOMPARE(m.CircleCenterNo, 1);
     QCOMPARE(m.SpeedFg, 100);
-    QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoSpeed(), 100);
-    QCOMPARE(form.effectsPage()->ImageCircleEffect->motionInterval(), 100);
-    QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoCircleNo(), 1);
-    QVERIFY(!form.effectsPage()->ImageCircleEffect->LogoCircleCenter());
-    QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoDiameterX(), 80);
-    QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoDiameterY(), 80);
+    QCOMPARE(test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect")->LogoSpeed(), 100);
+    QCOMPARE(test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect")->motionInterval(),
+             100);
+    QCOMPARE(test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect")->LogoCircleNo(), 1);
+    QVERIFY(
+        !test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect")->LogoCircleCenter());
+    QCOMPARE(test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect")->LogoDiameterX(),
+             80);
+    QCOMPARE(test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect")->LogoDiameterY(),
+             80);
 }
 
 void TestEffectsPage::floatingWritesPreview()
@@ -194,13 +218,13 @@ void TestEffectsPage::floatingWritesPreview()
     form.effectsPage()->FloatingLogoBtnClick();
     QCOMPARE(m.Effect, LogoEffect::Floating);
     verifyShows(form, Shows::Floating);
-    QCOMPARE(form.effectsPage()->FloatSpeedBar->value(), 640);
-    QCOMPARE(form.effectsPage()->FloatStepXBar->value(), 3);
-    QCOMPARE(form.effectsPage()->FloatStepYBar->value(), 10);
+    QCOMPARE(test::child<QScrollBar>(form.effectsPage(), "FloatSpeedBar")->value(), 640);
+    QCOMPARE(test::child<QScrollBar>(form.effectsPage(), "FloatStepXBar")->value(), 3);
+    QCOMPARE(test::child<QScrollBar>(form.effectsPage(), "FloatStepYBar")->value(), 10);
     QCOMPARE(m.VStepFg, 10);
-    QCOMPARE(form.effectsPage()->ImageFloatEffect->LogoSpeed(), 640);
-    QCOMPARE(form.effectsPage()->ImageFloatEffect->LogoStepX(), 3);
-    QCOMPARE(form.effectsPage()->ImageFloatEffect->LogoStepY(), 10);
+    QCOMPARE(test::child<TImageFloat>(form.effectsPage(), "ImageFloatEffect")->LogoSpeed(), 640);
+    QCOMPARE(test::child<TImageFloat>(form.effectsPage(), "ImageFloatEffect")->LogoStepX(), 3);
+    QCOMPARE(test::child<TImageFloat>(form.effectsPage(), "ImageFloatEffect")->LogoStepY(), 10);
 }
 
 void TestEffectsPage::selectingSwitchesPreviews_data()
@@ -225,8 +249,8 @@ void TestEffectsPage::selectingSwitchesPreviews()
     QCOMPARE(int(form.model().Effect), effect);
     verifyShows(form, effect == 1 ? Shows::Floating : effect == 3 ? Shows::Circling : Shows::None);
     // Hiding never stops a preview's movement.
-    QVERIFY(form.effectsPage()->ImageFloatEffect->motionEnabled());
-    QVERIFY(form.effectsPage()->ImageCircleEffect->motionEnabled());
+    QVERIFY(test::child<TImageFloat>(form.effectsPage(), "ImageFloatEffect")->motionEnabled());
+    QVERIFY(test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect")->motionEnabled());
 }
 
 void TestEffectsPage::ellipseSequences_data()
@@ -264,12 +288,15 @@ void TestEffectsPage::ellipseSequences()
     const TDesignModel& m = form.model();
     QCOMPARE(m.DiaMeterX, diameterX);
     QCOMPARE(m.DiaMeterY, diameterY);
-    QCOMPARE(form.effectsPage()->CircleDiameterXBar->value(), diameterX);
-    QCOMPARE(form.effectsPage()->CircleDiameterYBar->value(), barY);
-    QCOMPARE(form.effectsPage()->CircleDiameterYBar->isEnabled(), barYEnabled);
+    QCOMPARE(test::child<QScrollBar>(form.effectsPage(), "CircleDiameterXBar")->value(), diameterX);
+    QCOMPARE(test::child<QScrollBar>(form.effectsPage(), "CircleDiameterYBar")->value(), barY);
+    QCOMPARE(test::child<QScrollBar>(form.effectsPage(), "CircleDiameterYBar")->isEnabled(),
+             barYEnabled);
     QCOMPARE(m.ElipseEnabled, barYEnabled);
-    QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoDiameterX(), diameterX);
-    QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoDiameterY(), diameterY);
+    QCOMPARE(test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect")->LogoDiameterX(),
+             diameterX);
+    QCOMPARE(test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect")->LogoDiameterY(),
+             diameterY);
 }
 
 void TestEffectsPage::sharedSpeedIsClampedByTheBars_data()
@@ -301,12 +328,14 @@ void TestEffectsPage::sharedSpeedIsClampedByTheBars()
     TConfigForm form;
     run(form, steps);
     QCOMPARE(form.model().SpeedFg, speed);
-    QCOMPARE(form.effectsPage()->FloatSpeedBar->value(), floatBar);
-    QCOMPARE(form.effectsPage()->CircleSpeedBar->value(), circleBar);
+    QCOMPARE(test::child<QScrollBar>(form.effectsPage(), "FloatSpeedBar")->value(), floatBar);
+    QCOMPARE(test::child<QScrollBar>(form.effectsPage(), "CircleSpeedBar")->value(), circleBar);
     // The preview shown runs at the model's speed.
     TLogoLayer* shown = form.model().Effect == LogoEffect::Floating
-                            ? static_cast<TLogoLayer*>(form.effectsPage()->ImageFloatEffect)
-                            : static_cast<TLogoLayer*>(form.effectsPage()->ImageCircleEffect);
+                            ? static_cast<TLogoLayer*>(
+                                  test::child<TImageFloat>(form.effectsPage(), "ImageFloatEffect"))
+                            : static_cast<TLogoLayer*>(test::child<TImageCircle>(
+                                  form.effectsPage(), "ImageCircleEffect"));
     QCOMPARE(shown->LogoSpeed(), speed);
 }
 
@@ -315,35 +344,36 @@ void TestEffectsPage::floatingStepsAndCentre()
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
-    form.effectsPage()->FloatingLogoBtn->click();
-    form.effectsPage()->FloatStepXBar->setValue(7);
-    form.effectsPage()->FloatStepYBar->setValue(4);
+    test::child<QRadioButton>(form.effectsPage(), "FloatingLogoBtn")->click();
+    test::child<QScrollBar>(form.effectsPage(), "FloatStepXBar")->setValue(7);
+    test::child<QScrollBar>(form.effectsPage(), "FloatStepYBar")->setValue(4);
     const TDesignModel& m = form.model();
     QCOMPARE(m.HStepFg, 7);
     QCOMPARE(m.VStepFg, 4);
-    QCOMPARE(form.effectsPage()->ImageFloatEffect->LogoStepX(), 7);
-    QCOMPARE(form.effectsPage()->ImageFloatEffect->LogoStepY(), 4);
+    QCOMPARE(test::child<TImageFloat>(form.effectsPage(), "ImageFloatEffect")->LogoStepX(), 7);
+    QCOMPARE(test::child<TImageFloat>(form.effectsPage(), "ImageFloatEffect")->LogoStepY(), 4);
     // The preview moves by those steps.
-    form.effectsPage()->ImageFloatEffect->StartUp();
-    const QPoint before(form.effectsPage()->ImageFloatEffect->LogoX(),
-                        form.effectsPage()->ImageFloatEffect->LogoY());
-    form.effectsPage()->ImageFloatEffect->MotionTick();
-    QCOMPARE(QPoint(form.effectsPage()->ImageFloatEffect->LogoX(),
-                    form.effectsPage()->ImageFloatEffect->LogoY()),
+    test::child<TImageFloat>(form.effectsPage(), "ImageFloatEffect")->StartUp();
+    const QPoint before(test::child<TImageFloat>(form.effectsPage(), "ImageFloatEffect")->LogoX(),
+                        test::child<TImageFloat>(form.effectsPage(), "ImageFloatEffect")->LogoY());
+    test::child<TImageFloat>(form.effectsPage(), "ImageFloatEffect")->MotionTick();
+    QCOMPARE(QPoint(test::child<TImageFloat>(form.effectsPage(), "ImageFloatEffect")->LogoX(),
+                    test::child<TImageFloat>(form.effectsPage(), "ImageFloatEffect")->LogoY()),
              before + QPoint(7, 4));
 
-    form.effectsPage()->CircleLogoBtn->click();
-    form.effectsPage()->ChkCenter->click();
+    test::child<QRadioButton>(form.effectsPage(), "CircleLogoBtn")->click();
+    test::child<QCheckBox>(form.effectsPage(), "ChkCenter")->click();
     QVERIFY(m.CircleCenterEnabled);
-    QVERIFY(form.effectsPage()->CircleNoBar->isEnabled());
-    QVERIFY(form.effectsPage()->ImageCircleEffect->LogoCircleCenter());
-    form.effectsPage()->CircleNoBar->setValue(6);
+    QVERIFY(test::child<QScrollBar>(form.effectsPage(), "CircleNoBar")->isEnabled());
+    QVERIFY(test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect")->LogoCircleCenter());
+    test::child<QScrollBar>(form.effectsPage(), "CircleNoBar")->setValue(6);
     QCOMPARE(m.CircleCenterNo, 6);
-    QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoCircleNo(), 6);
-    form.effectsPage()->ChkCenter->click();
+    QCOMPARE(test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect")->LogoCircleNo(), 6);
+    test::child<QCheckBox>(form.effectsPage(), "ChkCenter")->click();
     QVERIFY(!m.CircleCenterEnabled);
-    QVERIFY(!form.effectsPage()->CircleNoBar->isEnabled());
-    QVERIFY(!form.effectsPage()->ImageCircleEffect->LogoCircleCenter());
+    QVERIFY(!test::child<QScrollBar>(form.effectsPage(), "CircleNoBar")->isEnabled());
+    QVERIFY(
+        !test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect")->LogoCircleCenter());
     QCOMPARE(m.CircleCenterNo, 6);
 }
 
@@ -352,12 +382,13 @@ void TestEffectsPage::disabledEffectsCannotBeSelected()
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
-    form.effectsPage()->FloatingLogoBtn->click();
-    form.effectsPage()->BouncingLogoBtn->click();
-    QTest::mouseClick(form.effectsPage()->LissaJousLogoBtn, Qt::LeftButton);
-    QTest::keyClick(form.effectsPage()->FloatingLogoBtn, Qt::Key_Down);
-    QVERIFY(!form.effectsPage()->BouncingLogoBtn->isChecked());
-    QVERIFY(!form.effectsPage()->LissaJousLogoBtn->isChecked());
+    test::child<QRadioButton>(form.effectsPage(), "FloatingLogoBtn")->click();
+    test::child<QRadioButton>(form.effectsPage(), "BouncingLogoBtn")->click();
+    QTest::mouseClick(test::child<QRadioButton>(form.effectsPage(), "LissaJousLogoBtn"),
+                      Qt::LeftButton);
+    QTest::keyClick(test::child<QRadioButton>(form.effectsPage(), "FloatingLogoBtn"), Qt::Key_Down);
+    QVERIFY(!test::child<QRadioButton>(form.effectsPage(), "BouncingLogoBtn")->isChecked());
+    QVERIFY(!test::child<QRadioButton>(form.effectsPage(), "LissaJousLogoBtn")->isChecked());
     QVERIFY(form.model().Effect != LogoEffect(2));
 }
 
@@ -392,8 +423,8 @@ void TestEffectsPage::readingUnknownEffectLeavesPage()
                       : before == "C" ? Shows::Circling
                                       : Shows::None);
     // Nothing was written to the bars either.
-    QCOMPARE(form.effectsPage()->FloatSpeedBar->value(), 100);
-    QCOMPARE(form.effectsPage()->CircleSpeedBar->value(), 100);
+    QCOMPARE(test::child<QScrollBar>(form.effectsPage(), "FloatSpeedBar")->value(), 100);
+    QCOMPARE(test::child<QScrollBar>(form.effectsPage(), "CircleSpeedBar")->value(), 100);
 }
 
 void TestEffectsPage::openingSavedDesignRestoresPage_data()
@@ -417,7 +448,7 @@ void TestEffectsPage::openingSavedDesignRestoresPage()
         TConfigForm form;
         form.FormShow();
         run(form, steps);
-        form.effectsPage()->FloatStepXBar->setValue(5);
+        test::child<QScrollBar>(form.effectsPage(), "FloatStepXBar")->setValue(5);
         saved = form.model();
         dialogs->queueFile(design);
         form.filePage()->SaveFileBtnClick();
@@ -437,26 +468,43 @@ void TestEffectsPage::openingSavedDesignRestoresPage()
     QCOMPARE(m.CircleCenterNo, saved.CircleCenterNo);
     if (saved.Effect == LogoEffect::Floating) {
         verifyShows(form, Shows::Floating);
-        QCOMPARE(form.effectsPage()->FloatSpeedBar->value(), saved.SpeedFg);
-        QCOMPARE(form.effectsPage()->FloatStepXBar->value(), 5);
-        QCOMPARE(form.effectsPage()->ImageFloatEffect->LogoSpeed(), saved.SpeedFg);
-        QCOMPARE(form.effectsPage()->ImageFloatEffect->LogoStepX(), 5);
+        QCOMPARE(test::child<QScrollBar>(form.effectsPage(), "FloatSpeedBar")->value(),
+                 saved.SpeedFg);
+        QCOMPARE(test::child<QScrollBar>(form.effectsPage(), "FloatStepXBar")->value(), 5);
+        QCOMPARE(test::child<TImageFloat>(form.effectsPage(), "ImageFloatEffect")->LogoSpeed(),
+                 saved.SpeedFg);
+        QCOMPARE(test::child<TImageFloat>(form.effectsPage(), "ImageFloatEffect")->LogoStepX(), 5);
     } else if (saved.Effect == LogoEffect::Circle) {
         verifyShows(form, Shows::Circling);
-        QCOMPARE(form.effectsPage()->CircleSpeedBar->value(), saved.SpeedFg);
-        QCOMPARE(form.effectsPage()->CircleDiameterXBar->value(), saved.DiaMeterX);
-        QCOMPARE(form.effectsPage()->CircleDiameterYBar->value(), saved.DiaMeterY);
-        QCOMPARE(form.effectsPage()->CircleNoBar->value(), saved.CircleCenterNo);
-        QCOMPARE(form.effectsPage()->ChkElipse->isChecked(), saved.ElipseEnabled);
-        QCOMPARE(form.effectsPage()->ChkCenter->isChecked(), saved.CircleCenterEnabled);
-        QCOMPARE(form.effectsPage()->CircleDiameterYBar->isEnabled(), saved.ElipseEnabled);
-        QCOMPARE(form.effectsPage()->CircleNoBar->isEnabled(), saved.CircleCenterEnabled);
-        QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoSpeed(), saved.SpeedFg);
-        QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoDiameterX(), saved.DiaMeterX);
-        QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoDiameterY(), saved.DiaMeterY);
-        QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoCircleNo(), saved.CircleCenterNo);
-        QCOMPARE(form.effectsPage()->ImageCircleEffect->LogoCircleCenter(),
+        QCOMPARE(test::child<QScrollBar>(form.effectsPage(), "CircleSpeedBar")->value(),
+                 saved.SpeedFg);
+        QCOMPARE(test::child<QScrollBar>(form.effectsPage(), "CircleDiameterXBar")->value(),
+                 saved.DiaMeterX);
+        QCOMPARE(test::child<QScrollBar>(form.effectsPage(), "CircleDiameterYBar")->value(),
+                 saved.DiaMeterY);
+        QCOMPARE(test::child<QScrollBar>(form.effectsPage(), "CircleNoBar")->value(),
+                 saved.CircleCenterNo);
+        QCOMPARE(test::child<QCheckBox>(form.effectsPage(), "ChkElipse")->isChecked(),
+                 saved.ElipseEnabled);
+        QCOMPARE(test::child<QCheckBox>(form.effectsPage(), "ChkCenter")->isChecked(),
                  saved.CircleCenterEnabled);
+        QCOMPARE(test::child<QScrollBar>(form.effectsPage(), "CircleDiameterYBar")->isEnabled(),
+                 saved.ElipseEnabled);
+        QCOMPARE(test::child<QScrollBar>(form.effectsPage(), "CircleNoBar")->isEnabled(),
+                 saved.CircleCenterEnabled);
+        QCOMPARE(test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect")->LogoSpeed(),
+                 saved.SpeedFg);
+        QCOMPARE(
+            test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect")->LogoDiameterX(),
+            saved.DiaMeterX);
+        QCOMPARE(
+            test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect")->LogoDiameterY(),
+            saved.DiaMeterY);
+        QCOMPARE(test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect")->LogoCircleNo(),
+                 saved.CircleCenterNo);
+        QCOMPARE(
+            test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect")->LogoCircleCenter(),
+            saved.CircleCenterEnabled);
     } else {
         verifyShows(form, Shows::None);
     }
@@ -470,9 +518,9 @@ void TestEffectsPage::unseenPreviewsDoNotTick()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.PageControl->setCurrentWidget(form.effectsPage());
-    form.effectsPage()->FloatingLogoBtn->click();
-    TImageFloat* floating = form.effectsPage()->ImageFloatEffect;
-    TImageCircle* circling = form.effectsPage()->ImageCircleEffect;
+    test::child<QRadioButton>(form.effectsPage(), "FloatingLogoBtn")->click();
+    TImageFloat* floating = test::child<TImageFloat>(form.effectsPage(), "ImageFloatEffect");
+    TImageCircle* circling = test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect");
     QVERIFY(!floating->held());
     QVERIFY(floating->MotionTimer().running());
     // The circling preview is hidden on the page: its next tick holds it.
@@ -490,6 +538,7 @@ void TestEffectsPage::unseenPreviewsDoNotTick()
     const long long floatFrames = floating->frameCount();
     const long long circleFrames = circling->frameCount();
     const int x = floating->LogoX();
+    // Nothing may move over a span of many ticks.
     QTest::qWait(300);
     QCOMPARE(floating->frameCount(), floatFrames);
     QCOMPARE(circling->frameCount(), circleFrames);
@@ -500,7 +549,7 @@ void TestEffectsPage::unseenPreviewsDoNotTick()
     QVERIFY(floating->MotionTimer().running());
     QTRY_VERIFY(floating->frameCount() > floatFrames);
     // Selecting the other effect shows the circling preview, which runs again.
-    form.effectsPage()->CircleLogoBtn->click();
+    test::child<QRadioButton>(form.effectsPage(), "CircleLogoBtn")->click();
     QVERIFY(!circling->held());
     QVERIFY(circling->MotionTimer().running());
     QTRY_VERIFY(circling->frameCount() > circleFrames);

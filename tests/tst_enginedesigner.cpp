@@ -42,12 +42,13 @@ void TestEngineDesigner::savedScreensaverRuns()
     form.prepareDesignList();
     dialogs->queueFile(writeBmp(env.file(QStringLiteral("config.bmp")), 279, 63, 24,
                                 [](int, int) { return QColor(0, 0, 255); }));
-    form.distributePage()->ConfigBitmapLoad->click();
-    form.distributePage()->TextUnderBitmap->setText(QStringLiteral("By Ana"));
-    form.distributePage()->TextRow1->setText(QStringLiteral("a=b"));
-    form.distributePage()->TextRow2->setText(QStringLiteral("second"));
-    form.distributePage()->TextRow3->setText(QString());
-    form.distributePage()->TextRow4->setText(QStringLiteral("fourth"));
+    test::child<QPushButton>(form.distributePage(), "ConfigBitmapLoad")->click();
+    test::child<QLineEdit>(form.distributePage(), "TextUnderBitmap")
+        ->setText(QStringLiteral("By Ana"));
+    test::child<QLineEdit>(form.distributePage(), "TextRow1")->setText(QStringLiteral("a=b"));
+    test::child<QLineEdit>(form.distributePage(), "TextRow2")->setText(QStringLiteral("second"));
+    test::child<QLineEdit>(form.distributePage(), "TextRow3")->setText(QString());
+    test::child<QLineEdit>(form.distributePage(), "TextRow4")->setText(QStringLiteral("fourth"));
     // A logo, still at the centre.
     TDesignModel& m = form.model();
     m.NoneScr = false;
@@ -60,7 +61,7 @@ void TestEngineDesigner::savedScreensaverRuns()
     const QString scr = env.file(QStringLiteral("Saver.scr"));
     dialogs->clear();
     dialogs->queueFile(scr);
-    form.distributePage()->SaveScrBtn->click();
+    test::child<QPushButton>(form.distributePage(), "SaveScrBtn")->click();
     QVERIFY2(dialogs->messageTexts().isEmpty(), qPrintable(dialogs->messageTexts().join('|')));
     QVERIFY(QFileInfo(scr).isExecutable());
 

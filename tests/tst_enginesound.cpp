@@ -134,6 +134,7 @@ void TestEngineSound::saverPlaysCompressedPlaylist()
     engine.setProcessChannelMode(QProcess::MergedChannels);
     engine.start(scr, {QStringLiteral("--window")});
     QVERIFY(engine.waitForStarted());
+    // Both tracks play several times over without the saver stopping.
     QTest::qWait(2000);
     QCOMPARE(engine.state(), QProcess::Running);
     engine.terminate();

@@ -134,8 +134,8 @@ void TestExitCommands::saveExitBuildsPlainContainerThenWorkingCopy()
     // A loaded "Config" bitmap and texts do not make this build personalised.
     const QString config = writeBmp(b.env.file(QStringLiteral("config.bmp")), 10, 10, 24);
     b.dialogs->queueFile(config);
-    b.form.distributePage()->ConfigBitmapLoad->click();
-    b.form.distributePage()->TextRow1->setText(QStringLiteral("row"));
+    test::child<QPushButton>(b.form.distributePage(), "ConfigBitmapLoad")->click();
+    test::child<QLineEdit>(b.form.distributePage(), "TextRow1")->setText(QStringLiteral("row"));
     const QString target = b.env.file(QStringLiteral("saver.scr"));
     b.dialogs->clear();
     b.dialogs->queueFile(target);
@@ -323,7 +323,7 @@ void loadVideo(Bench& b)
 {
     const QString clip = writeAvi(b.env.file(QStringLiteral("clip.avi")), 160, 120);
     b.dialogs->queueFile(clip);
-    b.form.videoPage()->VideoLoadBtn->click();
+    test::child<QPushButton>(b.form.videoPage(), "VideoLoadBtn")->click();
     b.dialogs->clear();
 }
 } // namespace

@@ -621,6 +621,7 @@ void TestFramePacing::stopSignalEndsASleepingRun()
     TEngineRun run(container, design, options);
     QSignalSpy finished(&run, &TEngineRun::finished);
     QVERIFY2(run.start(&error), qPrintable(error));
+    // It does not end by itself over a span.
     QTest::qWait(100);
     QCOMPARE(finished.count(), 0);
     // The run sleeps through the display time; the signal still ends it.

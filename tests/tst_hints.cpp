@@ -64,13 +64,14 @@ void TestHints::configBitmapHint()
     TDistributePage* page = form.distributePage();
     if (loaded) {
         dialogs->queueFile(test::writeBmp(env.file("config.bmp"), 279, 63));
-        page->ConfigBitmapLoad->click();
+        test::child<QPushButton>(page, "ConfigBitmapLoad")->click();
         QVERIFY(dialogs->messages().isEmpty());
-        QVERIFY(page->ConfigImage->isVisible());
+        QVERIFY(test::child<QLabel>(page, "ConfigImage")->isVisible());
     }
-    QCOMPARE(hintOver(&form, page->ConfigImagePanel), QStringLiteral("Config menu Bitmap"));
+    QCOMPARE(hintOver(&form, test::child<QLabel>(page, "ConfigImagePanel")),
+             QStringLiteral("Config menu Bitmap"));
     // The button below keeps its own.
-    QCOMPARE(hintOver(&form, page->ConfigBitmapLoad),
+    QCOMPARE(hintOver(&form, test::child<QPushButton>(page, "ConfigBitmapLoad")),
              QStringLiteral("Load the config menu bitmap"));
 }
 
@@ -98,11 +99,11 @@ void TestHints::audioPlayerHasOneHint()
     TAudioPage* page = form.audioPage();
     if (open) {
         dialogs->queueFile(test::writeWav(env.file("a.wav"), 1000));
-        page->BtnChooseAudio->click();
+        test::child<QPushButton>(page, "BtnChooseAudio")->click();
         QVERIFY(dialogs->messages().isEmpty());
     }
-    QCOMPARE(page->AudioPlayer->isEnabled(), open);
-    QToolButton* face = page->AudioPlayer->button(TMPBtnType(button));
+    QCOMPARE(test::child<TMediaPlayer>(page, "AudioPlayer")->isEnabled(), open);
+    QToolButton* face = test::child<TMediaPlayer>(page, "AudioPlayer")->button(TMPBtnType(button));
     QCOMPARE(hintOver(&form, face), QStringLiteral("Preview Control"));
     // The buttons still say what they do to assistive technology.
     QVERIFY(!face->accessibleName().isEmpty());

@@ -374,13 +374,12 @@ void TestIdleWatch::watcherHoldsNoWidgetsNorMedia()
 static bool waitForIdleMonitor(const TWaylandSession& w, const QString& connectionName)
 {
     QDBusConnection bus = QDBusConnection::connectToBus(w.busAddress(), connectionName);
-    for (int i = 0; i < 200; ++i) {
-        if (bus.isConnected() &&
-            bus.interface()->isServiceRegistered(QStringLiteral("org.gnome.Mutter.IdleMonitor")))
-            return true;
-        QTest::qWait(100);
-    }
-    return false;
+    return QTest::qWaitFor(
+        [&] {
+            return bus.isConnected() && bus.interface()->isServiceRegistered(
+                                            QStringLiteral("org.gnome.Mutter.IdleMonitor"));
+        },
+        20000);
 }
 
 // GNOME: the idle watch starts the screensaver as a Wayland client, full

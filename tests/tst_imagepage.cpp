@@ -28,16 +28,18 @@ QColor stripes(int x, int)
 
 void chooseLogo(TConfigForm& form, ScopedScriptedDialogs& dialogs, const QString& path)
 {
-    form.imagePage()->ImageControl->setCurrentWidget(form.imagePage()->Logo);
+    test::child<QTabWidget>(form.imagePage(), "ImageControl")
+        ->setCurrentWidget(test::child<QWidget>(form.imagePage(), "Logo"));
     dialogs->queueFile(path);
-    form.imagePage()->ImageLoadBtn->click();
+    test::child<QPushButton>(form.imagePage(), "ImageLoadBtn")->click();
 }
 
 void chooseMask(TConfigForm& form, ScopedScriptedDialogs& dialogs, const QString& path)
 {
-    form.imagePage()->ImageControl->setCurrentWidget(form.imagePage()->Mask);
+    test::child<QTabWidget>(form.imagePage(), "ImageControl")
+        ->setCurrentWidget(test::child<QWidget>(form.imagePage(), "Mask"));
     dialogs->queueFile(path);
-    form.imagePage()->ImageLoadBtn->click();
+    test::child<QPushButton>(form.imagePage(), "ImageLoadBtn")->click();
 }
 } // namespace
 
@@ -74,35 +76,51 @@ void TestImagePage::startState()
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
-    QCOMPARE(form.imagePage()->ImageControl->currentWidget(), form.imagePage()->Logo);
-    QCOMPARE(form.imagePage()->ImageControl->tabText(0), QStringLiteral("Logo"));
-    QCOMPARE(form.imagePage()->ImageControl->tabText(1), QStringLiteral("Mask"));
-    QCOMPARE(form.imagePage()->ImageControl->toolTip(), QStringLiteral("Logo/Mask Preview"));
-    QVERIFY(form.imagePage()->ImageControl->font().bold());
-    QCOMPARE(form.imagePage()->ImagePanel->size(), QSize(361, 217));
-    QCOMPARE(form.imagePage()->ImagePanel->text(), QStringLiteral("No Logo Selected....."));
-    QCOMPARE(form.imagePage()->MaskPanel->text(), QStringLiteral("No Mask Selected....."));
-    QCOMPARE(form.imagePage()->Image->size(), QSize(81, 65));
-    QCOMPARE(form.imagePage()->LogoMask->size(), QSize(81, 65));
-    for (QScrollBar* bar : {form.imagePage()->ImgWidthBar, form.imagePage()->ImgHeightBar}) {
+    QCOMPARE(test::child<QTabWidget>(form.imagePage(), "ImageControl")->currentWidget(),
+             test::child<QWidget>(form.imagePage(), "Logo"));
+    QCOMPARE(test::child<QTabWidget>(form.imagePage(), "ImageControl")->tabText(0),
+             QStringLiteral("Logo"));
+    QCOMPARE(test::child<QTabWidget>(form.imagePage(), "ImageControl")->tabText(1),
+             QStringLiteral("Mask"));
+    QCOMPARE(test::child<QTabWidget>(form.imagePage(), "ImageControl")->toolTip(),
+             QStringLiteral("Logo/Mask Preview"));
+    QVERIFY(test::child<QTabWidget>(form.imagePage(), "ImageControl")->font().bold());
+    QCOMPARE(test::child<TPanel>(form.imagePage(), "ImagePanel")->size(), QSize(361, 217));
+    QCOMPARE(test::child<TPanel>(form.imagePage(), "ImagePanel")->text(),
+             QStringLiteral("No Logo Selected....."));
+    QCOMPARE(test::child<TPanel>(form.imagePage(), "MaskPanel")->text(),
+             QStringLiteral("No Mask Selected....."));
+    QCOMPARE(test::child<TImage>(form.imagePage(), "Image")->size(), QSize(81, 65));
+    QCOMPARE(test::child<TImage>(form.imagePage(), "LogoMask")->size(), QSize(81, 65));
+    for (QScrollBar* bar : {test::child<QScrollBar>(form.imagePage(), "ImgWidthBar"),
+                            test::child<QScrollBar>(form.imagePage(), "ImgHeightBar")}) {
         QCOMPARE(bar->minimum(), 0);
         QCOMPARE(bar->maximum(), 100);
         QCOMPARE(bar->value(), 0);
         QVERIFY(!bar->isEnabled());
     }
-    QCOMPARE(form.imagePage()->ImgWidthBar->toolTip(), QStringLiteral("Image Width"));
-    QCOMPARE(form.imagePage()->ImgHeightBar->toolTip(), QStringLiteral("Image Height"));
-    QCOMPARE(form.imagePage()->BtnSizeReset->text(), QStringLiteral("&Reset"));
-    QVERIFY(!form.imagePage()->BtnSizeReset->isEnabled());
-    QCOMPARE(form.imagePage()->ImageLoadBtn->text(), QStringLiteral("C&hoose an Image"));
-    QCOMPARE(form.imagePage()->ImageLoadBtn->toolTip(), QStringLiteral("Load an Image or Mask"));
-    QVERIFY(form.imagePage()->ImageLoadBtn->isEnabled());
-    QCOMPARE(form.imagePage()->RadMaskEnabled->text(), QStringLiteral("Mask"));
-    QVERIFY(!form.imagePage()->RadMaskEnabled->isChecked());
-    QVERIFY(!form.imagePage()->RadMaskEnabled->isEnabled());
-    QCOMPARE(form.imagePage()->ChooseImageMenuItem->text(), QStringLiteral("C&hoose Image"));
-    QVERIFY(form.ImageMenu->actions().contains(form.imagePage()->ChooseImageMenuItem));
-    QCOMPARE(form.imagePage()->ScreensaverTypeGroup->parentWidget(), form.ImageTab);
+    QCOMPARE(test::child<QScrollBar>(form.imagePage(), "ImgWidthBar")->toolTip(),
+             QStringLiteral("Image Width"));
+    QCOMPARE(test::child<QScrollBar>(form.imagePage(), "ImgHeightBar")->toolTip(),
+             QStringLiteral("Image Height"));
+    QCOMPARE(test::child<QPushButton>(form.imagePage(), "BtnSizeReset")->text(),
+             QStringLiteral("&Reset"));
+    QVERIFY(!test::child<QPushButton>(form.imagePage(), "BtnSizeReset")->isEnabled());
+    QCOMPARE(test::child<QPushButton>(form.imagePage(), "ImageLoadBtn")->text(),
+             QStringLiteral("C&hoose an Image"));
+    QCOMPARE(test::child<QPushButton>(form.imagePage(), "ImageLoadBtn")->toolTip(),
+             QStringLiteral("Load an Image or Mask"));
+    QVERIFY(test::child<QPushButton>(form.imagePage(), "ImageLoadBtn")->isEnabled());
+    QCOMPARE(test::child<QCheckBox>(form.imagePage(), "RadMaskEnabled")->text(),
+             QStringLiteral("Mask"));
+    QVERIFY(!test::child<QCheckBox>(form.imagePage(), "RadMaskEnabled")->isChecked());
+    QVERIFY(!test::child<QCheckBox>(form.imagePage(), "RadMaskEnabled")->isEnabled());
+    QCOMPARE(test::child<QAction>(form.ImageMenu, "ChooseImageMenuItem")->text(),
+             QStringLiteral("C&hoose Image"));
+    QVERIFY(form.ImageMenu->actions().contains(
+        test::child<QAction>(form.ImageMenu, "ChooseImageMenuItem")));
+    QCOMPARE(test::child<QGroupBox>(form.imagePage(), "ScreensaverTypeGroup")->parentWidget(),
+             form.ImageTab);
     QVERIFY(form.imagePage()->logoPageActive());
     QVERIFY(!form.model().LogoLoaded);
 }
@@ -131,9 +149,9 @@ void TestImagePage::choosingALogo()
         test::writeBmp(env.file("logo.bmp"), size.width(), size.height(), 24, stripes);
     dialogs->queueFile(path);
     if (viaMenu)
-        form.imagePage()->ChooseImageMenuItem->trigger();
+        test::child<QAction>(form.ImageMenu, "ChooseImageMenuItem")->trigger();
     else
-        form.imagePage()->ImageLoadBtn->click();
+        test::child<QPushButton>(form.imagePage(), "ImageLoadBtn")->click();
 
     QVERIFY(dialogs->messages().isEmpty());
     QCOMPARE(dialogs->fileDialogs().size(), 1);
@@ -147,17 +165,18 @@ void TestImagePage::choosingALogo()
     QCOMPARE(m.ImageWidth, size.width());
     QCOMPARE(m.ImageHeight, size.height());
     QVERIFY(m.LogoLoaded);
-    QCOMPARE(form.imagePage()->Image->geometry(), QRect(corner, size));
-    QCOMPARE(form.imagePage()->LogoMask->geometry(), QRect(corner, size));
-    QCOMPARE(form.imagePage()->ImgWidthBar->maximum(), 3 * size.width());
-    QCOMPARE(form.imagePage()->ImgWidthBar->value(), size.width());
-    QCOMPARE(form.imagePage()->ImgHeightBar->maximum(), 3 * size.height());
-    QCOMPARE(form.imagePage()->ImgHeightBar->value(), size.height());
-    QVERIFY(form.imagePage()->ImgWidthBar->isEnabled());
-    QVERIFY(form.imagePage()->ImgHeightBar->isEnabled());
-    QVERIFY(form.imagePage()->BtnSizeReset->isEnabled());
+    QCOMPARE(test::child<TImage>(form.imagePage(), "Image")->geometry(), QRect(corner, size));
+    QCOMPARE(test::child<TImage>(form.imagePage(), "LogoMask")->geometry(), QRect(corner, size));
+    QCOMPARE(test::child<QScrollBar>(form.imagePage(), "ImgWidthBar")->maximum(), 3 * size.width());
+    QCOMPARE(test::child<QScrollBar>(form.imagePage(), "ImgWidthBar")->value(), size.width());
+    QCOMPARE(test::child<QScrollBar>(form.imagePage(), "ImgHeightBar")->maximum(),
+             3 * size.height());
+    QCOMPARE(test::child<QScrollBar>(form.imagePage(), "ImgHeightBar")->value(), size.height());
+    QVERIFY(test::child<QScrollBar>(form.imagePage(), "ImgWidthBar")->isEnabled());
+    QVERIFY(test::child<QScrollBar>(form.imagePage(), "ImgHeightBar")->isEnabled());
+    QVERIFY(test::child<QPushButton>(form.imagePage(), "BtnSizeReset")->isEnabled());
     // The preview draws the picture's own pixels.
-    const QImage shown = form.imagePage()->Image->rendered();
+    const QImage shown = test::child<TImage>(form.imagePage(), "Image")->rendered();
     QCOMPARE(shown.size(), size);
     QCOMPARE(QColor(shown.pixel(0, 0)), QColor(Qt::blue));
     if (size.width() > 1)
@@ -184,12 +203,12 @@ void TestImagePage::barsResizeAndRecentre()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     chooseLogo(form, dialogs, test::writeBmp(env.file("logo.bmp"), 100, 40));
-    form.imagePage()->ImgWidthBar->setValue(width);
-    form.imagePage()->ImgHeightBar->setValue(height);
+    test::child<QScrollBar>(form.imagePage(), "ImgWidthBar")->setValue(width);
+    test::child<QScrollBar>(form.imagePage(), "ImgHeightBar")->setValue(height);
     QCOMPARE(form.model().ImageWidth, geometry.width());
     QCOMPARE(form.model().ImageHeight, geometry.height());
-    QCOMPARE(form.imagePage()->Image->geometry(), geometry);
-    QCOMPARE(form.imagePage()->LogoMask->geometry(), geometry);
+    QCOMPARE(test::child<TImage>(form.imagePage(), "Image")->geometry(), geometry);
+    QCOMPARE(test::child<TImage>(form.imagePage(), "LogoMask")->geometry(), geometry);
 }
 
 void TestImagePage::resetRestoresNaturalSizeAndMaskFollows()
@@ -199,16 +218,17 @@ void TestImagePage::resetRestoresNaturalSizeAndMaskFollows()
     TConfigForm form;
     chooseLogo(form, dialogs, test::writeBmp(env.file("logo.bmp"), 100, 40));
     chooseMask(form, dialogs, test::writeBmp(env.file("mask.bmp"), 50, 50));
-    form.imagePage()->ImgWidthBar->setValue(260);
-    form.imagePage()->ImgHeightBar->setValue(3);
-    QCOMPARE(form.imagePage()->LogoMask->geometry(), QRect(50, 107, 260, 3));
-    form.imagePage()->BtnSizeReset->click();
+    test::child<QScrollBar>(form.imagePage(), "ImgWidthBar")->setValue(260);
+    test::child<QScrollBar>(form.imagePage(), "ImgHeightBar")->setValue(3);
+    QCOMPARE(test::child<TImage>(form.imagePage(), "LogoMask")->geometry(), QRect(50, 107, 260, 3));
+    test::child<QPushButton>(form.imagePage(), "BtnSizeReset")->click();
     QCOMPARE(form.model().ImageWidth, 100);
     QCOMPARE(form.model().ImageHeight, 40);
-    QCOMPARE(form.imagePage()->ImgWidthBar->value(), 100);
-    QCOMPARE(form.imagePage()->ImgHeightBar->value(), 40);
-    QCOMPARE(form.imagePage()->Image->geometry(), QRect(130, 88, 100, 40));
-    QCOMPARE(form.imagePage()->LogoMask->geometry(), QRect(130, 88, 100, 40));
+    QCOMPARE(test::child<QScrollBar>(form.imagePage(), "ImgWidthBar")->value(), 100);
+    QCOMPARE(test::child<QScrollBar>(form.imagePage(), "ImgHeightBar")->value(), 40);
+    QCOMPARE(test::child<TImage>(form.imagePage(), "Image")->geometry(), QRect(130, 88, 100, 40));
+    QCOMPARE(test::child<TImage>(form.imagePage(), "LogoMask")->geometry(),
+             QRect(130, 88, 100, 40));
     QVERIFY(dialogs->messages().isEmpty());
 }
 
@@ -218,8 +238,8 @@ void TestImagePage::maskTakesTheLogosDrawnSize()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     chooseLogo(form, dialogs, test::writeBmp(env.file("logo.bmp"), 100, 40));
-    form.imagePage()->ImgWidthBar->setValue(120);
-    form.imagePage()->ImgHeightBar->setValue(80);
+    test::child<QScrollBar>(form.imagePage(), "ImgWidthBar")->setValue(120);
+    test::child<QScrollBar>(form.imagePage(), "ImgHeightBar")->setValue(80);
     const QString mask = test::writeBmp(env.file("mask.bmp"), 50, 50, 1, [](int x, int y) {
         return (x + y) % 2 ? Qt::white : Qt::black;
     });
@@ -228,15 +248,17 @@ void TestImagePage::maskTakesTheLogosDrawnSize()
     const TDesignModel& m = form.model();
     QCOMPARE(m.MaskFile, mask);
     QVERIFY(m.MaskLoaded);
-    QCOMPARE(form.imagePage()->LogoMask->geometry(), QRect(120, 68, 120, 80));
-    QCOMPARE(form.imagePage()->LogoMask->geometry(), form.imagePage()->Image->geometry());
-    QVERIFY(form.imagePage()->LogoMask->stretch());
-    QCOMPARE(form.imagePage()->LogoMask->picture().size(), QSize(50, 50));
-    QVERIFY(form.imagePage()->RadMaskEnabled->isEnabled());
-    QVERIFY(form.imagePage()->RadMaskEnabled->isChecked());
+    QCOMPARE(test::child<TImage>(form.imagePage(), "LogoMask")->geometry(),
+             QRect(120, 68, 120, 80));
+    QCOMPARE(test::child<TImage>(form.imagePage(), "LogoMask")->geometry(),
+             test::child<TImage>(form.imagePage(), "Image")->geometry());
+    QVERIFY(test::child<TImage>(form.imagePage(), "LogoMask")->stretch());
+    QCOMPARE(test::child<TImage>(form.imagePage(), "LogoMask")->picture().size(), QSize(50, 50));
+    QVERIFY(test::child<QCheckBox>(form.imagePage(), "RadMaskEnabled")->isEnabled());
+    QVERIFY(test::child<QCheckBox>(form.imagePage(), "RadMaskEnabled")->isChecked());
     // Choosing on the Mask sub-tab leaves the logo alone.
     QCOMPARE(m.ImageWidth, 120);
-    QCOMPARE(form.imagePage()->Image->picture().size(), QSize(100, 40));
+    QCOMPARE(test::child<TImage>(form.imagePage(), "Image")->picture().size(), QSize(100, 40));
 }
 
 void TestImagePage::maskCheckBoxStoresFlagKeepsFile()
@@ -247,14 +269,14 @@ void TestImagePage::maskCheckBoxStoresFlagKeepsFile()
     chooseLogo(form, dialogs, test::writeBmp(env.file("logo.bmp"), 10, 10));
     const QString mask = test::writeBmp(env.file("mask.bmp"), 10, 10);
     chooseMask(form, dialogs, mask);
-    form.imagePage()->RadMaskEnabled->click();
+    test::child<QCheckBox>(form.imagePage(), "RadMaskEnabled")->click();
     QVERIFY(!form.model().MaskLoaded);
     QCOMPARE(form.model().MaskFile, mask);
-    QVERIFY(!form.imagePage()->LogoMask->picture().isNull());
+    QVERIFY(!test::child<TImage>(form.imagePage(), "LogoMask")->picture().isNull());
     form.CreateFileList();
     QCOMPARE(form.designList().value(QStringLiteral("MaskLoaded")), QStringLiteral("false"));
     QCOMPARE(form.designList().value(QStringLiteral("MaskFile")), mask);
-    form.imagePage()->RadMaskEnabled->click();
+    test::child<QCheckBox>(form.imagePage(), "RadMaskEnabled")->click();
     QVERIFY(form.model().MaskLoaded);
 }
 
@@ -263,13 +285,19 @@ void TestImagePage::subTabsRelabelTheChooseCommand()
     test::TestEnvironment env;
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
-    form.imagePage()->ImageControl->setCurrentWidget(form.imagePage()->Mask);
-    QCOMPARE(form.imagePage()->ImageLoadBtn->text(), QStringLiteral("C&hoose a Mask"));
-    QCOMPARE(form.imagePage()->ChooseImageMenuItem->text(), QStringLiteral("C&hoose a Mask"));
+    test::child<QTabWidget>(form.imagePage(), "ImageControl")
+        ->setCurrentWidget(test::child<QWidget>(form.imagePage(), "Mask"));
+    QCOMPARE(test::child<QPushButton>(form.imagePage(), "ImageLoadBtn")->text(),
+             QStringLiteral("C&hoose a Mask"));
+    QCOMPARE(test::child<QAction>(form.ImageMenu, "ChooseImageMenuItem")->text(),
+             QStringLiteral("C&hoose a Mask"));
     QVERIFY(!form.imagePage()->logoPageActive());
-    form.imagePage()->ImageControl->setCurrentWidget(form.imagePage()->Logo);
-    QCOMPARE(form.imagePage()->ImageLoadBtn->text(), QStringLiteral("C&hoose an Image"));
-    QCOMPARE(form.imagePage()->ChooseImageMenuItem->text(), QStringLiteral("C&hoose an Image"));
+    test::child<QTabWidget>(form.imagePage(), "ImageControl")
+        ->setCurrentWidget(test::child<QWidget>(form.imagePage(), "Logo"));
+    QCOMPARE(test::child<QPushButton>(form.imagePage(), "ImageLoadBtn")->text(),
+             QStringLiteral("C&hoose an Image"));
+    QCOMPARE(test::child<QAction>(form.ImageMenu, "ChooseImageMenuItem")->text(),
+             QStringLiteral("C&hoose an Image"));
     QVERIFY(form.imagePage()->logoPageActive());
 }
 
@@ -287,8 +315,8 @@ void TestImagePage::maskBeforeLogoIsRefused()
     QCOMPARE(dialogs->messages().first().buttons, int(MsgButton::Ok));
     QVERIFY(!form.model().MaskLoaded);
     QCOMPARE(form.model().MaskFile, QStringLiteral("/kept/mask.bmp"));
-    QVERIFY(form.imagePage()->LogoMask->picture().isNull());
-    QVERIFY(!form.imagePage()->RadMaskEnabled->isEnabled());
+    QVERIFY(test::child<TImage>(form.imagePage(), "LogoMask")->picture().isNull());
+    QVERIFY(!test::child<QCheckBox>(form.imagePage(), "RadMaskEnabled")->isEnabled());
 }
 
 void TestImagePage::unusableFiles_data()
@@ -310,7 +338,7 @@ void TestImagePage::unusableFiles()
     if (QTest::currentDataTag() != QLatin1String("missing"))
         QVERIFY(test::writeFile(path, bytes));
     dialogs->queueFile(path);
-    form.imagePage()->ImageLoadBtn->click();
+    test::child<QPushButton>(form.imagePage(), "ImageLoadBtn")->click();
     QCOMPARE(dialogs->messageTexts(),
              QStringList{QStringLiteral("ImageFile is missing or of the wrong type")});
     QCOMPARE(dialogs->messages().first().title, QStringLiteral("Tessaloom Error"));
@@ -322,9 +350,9 @@ void TestImagePage::unusableFiles()
     QVERIFY(m.LogoLoaded);
     QCOMPARE(m.ImageWidth, 0);
     QCOMPARE(m.ImageHeight, 0);
-    QVERIFY(!form.imagePage()->ImgWidthBar->isEnabled());
-    QVERIFY(!form.imagePage()->BtnSizeReset->isEnabled());
-    QVERIFY(form.imagePage()->Image->picture().isNull());
+    QVERIFY(!test::child<QScrollBar>(form.imagePage(), "ImgWidthBar")->isEnabled());
+    QVERIFY(!test::child<QPushButton>(form.imagePage(), "BtnSizeReset")->isEnabled());
+    QVERIFY(test::child<TImage>(form.imagePage(), "Image")->picture().isNull());
 }
 
 void TestImagePage::failedLogoKeepsPreviousPicture()
@@ -333,7 +361,7 @@ void TestImagePage::failedLogoKeepsPreviousPicture()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     chooseLogo(form, dialogs, test::writeBmp(env.file("logo.bmp"), 60, 30));
-    form.imagePage()->ImgWidthBar->setValue(170);
+    test::child<QScrollBar>(form.imagePage(), "ImgWidthBar")->setValue(170);
     const QString bad = env.file("bad.bmp");
     QVERIFY(test::writeFile(bad, "not a bitmap"));
     chooseLogo(form, dialogs, bad);
@@ -341,14 +369,14 @@ void TestImagePage::failedLogoKeepsPreviousPicture()
              QStringList{QStringLiteral("ImageFile is missing or of the wrong type")});
     const TDesignModel& m = form.model();
     QCOMPARE(m.ImageFile, bad);
-    QCOMPARE(form.imagePage()->Image->picture().size(), QSize(60, 30));
+    QCOMPARE(test::child<TImage>(form.imagePage(), "Image")->picture().size(), QSize(60, 30));
     // The choice's steps ran on the old preview: 170 wide gave a range of 510,
     // the reset then took the old picture's natural size.
-    QCOMPARE(form.imagePage()->ImgWidthBar->maximum(), 510);
+    QCOMPARE(test::child<QScrollBar>(form.imagePage(), "ImgWidthBar")->maximum(), 510);
     QCOMPARE(m.ImageWidth, 60);
     QCOMPARE(m.ImageHeight, 30);
-    QCOMPARE(form.imagePage()->Image->geometry(), QRect(150, 93, 60, 30));
-    QVERIFY(form.imagePage()->ImgWidthBar->isEnabled());
+    QCOMPARE(test::child<TImage>(form.imagePage(), "Image")->geometry(), QRect(150, 93, 60, 30));
+    QVERIFY(test::child<QScrollBar>(form.imagePage(), "ImgWidthBar")->isEnabled());
 }
 
 void TestImagePage::failedMaskClearsFlag()
@@ -358,7 +386,7 @@ void TestImagePage::failedMaskClearsFlag()
     TConfigForm form;
     chooseLogo(form, dialogs, test::writeBmp(env.file("logo.bmp"), 20, 20));
     chooseMask(form, dialogs, test::writeBmp(env.file("mask.bmp"), 20, 20));
-    QVERIFY(form.imagePage()->RadMaskEnabled->isChecked());
+    QVERIFY(test::child<QCheckBox>(form.imagePage(), "RadMaskEnabled")->isChecked());
     const QString bad = env.file("gone.bmp");
     chooseMask(form, dialogs, bad);
     QCOMPARE(dialogs->messageTexts(),
@@ -367,8 +395,8 @@ void TestImagePage::failedMaskClearsFlag()
     QVERIFY(!m.MaskLoaded);
     QCOMPARE(m.MaskFile, bad);
     // The box no longer offers a mask whose file cannot be read.
-    QVERIFY(!form.imagePage()->RadMaskEnabled->isChecked());
-    QVERIFY(!form.imagePage()->RadMaskEnabled->isEnabled());
+    QVERIFY(!test::child<QCheckBox>(form.imagePage(), "RadMaskEnabled")->isChecked());
+    QVERIFY(!test::child<QCheckBox>(form.imagePage(), "RadMaskEnabled")->isEnabled());
 }
 
 void TestImagePage::cancelChangesNothing()
@@ -377,15 +405,16 @@ void TestImagePage::cancelChangesNothing()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     dialogs->queueCancel();
-    form.imagePage()->ImageLoadBtn->click();
-    form.imagePage()->ImageControl->setCurrentWidget(form.imagePage()->Mask);
+    test::child<QPushButton>(form.imagePage(), "ImageLoadBtn")->click();
+    test::child<QTabWidget>(form.imagePage(), "ImageControl")
+        ->setCurrentWidget(test::child<QWidget>(form.imagePage(), "Mask"));
     dialogs->queueCancel();
-    form.imagePage()->ImageLoadBtn->click();
+    test::child<QPushButton>(form.imagePage(), "ImageLoadBtn")->click();
     QCOMPARE(dialogs->fileDialogs().size(), 2);
     QVERIFY(dialogs->messages().isEmpty());
     QVERIFY(!form.model().LogoLoaded);
     QVERIFY(form.model().ImageFile.isEmpty());
-    QVERIFY(!form.imagePage()->ImgWidthBar->isEnabled());
+    QVERIFY(!test::child<QScrollBar>(form.imagePage(), "ImgWidthBar")->isEnabled());
 }
 
 void TestImagePage::openingSavedDesignRestoresPage()
@@ -399,8 +428,8 @@ void TestImagePage::openingSavedDesignRestoresPage()
         TConfigForm form;
         form.FormShow();
         chooseLogo(form, dialogs, logo);
-        form.imagePage()->ImgWidthBar->setValue(250);
-        form.imagePage()->ImgHeightBar->setValue(15);
+        test::child<QScrollBar>(form.imagePage(), "ImgWidthBar")->setValue(250);
+        test::child<QScrollBar>(form.imagePage(), "ImgHeightBar")->setValue(15);
         chooseMask(form, dialogs, mask);
         dialogs->queueFile(design);
         form.filePage()->SaveFileBtnClick();
@@ -417,21 +446,22 @@ void TestImagePage::openingSavedDesignRestoresPage()
     QVERIFY(m.LogoLoaded);
     QVERIFY(m.MaskLoaded);
     QCOMPARE(m.MaskFile, mask);
-    QCOMPARE(form.imagePage()->Image->geometry(), QRect(55, 101, 250, 15));
-    QCOMPARE(form.imagePage()->Image->picture().size(), QSize(100, 40));
-    QCOMPARE(form.imagePage()->ImgWidthBar->maximum(), 300);
-    QCOMPARE(form.imagePage()->ImgWidthBar->value(), 250);
-    QCOMPARE(form.imagePage()->ImgHeightBar->maximum(), 120);
-    QCOMPARE(form.imagePage()->ImgHeightBar->value(), 15);
-    QVERIFY(form.imagePage()->ImgWidthBar->isEnabled());
-    QVERIFY(form.imagePage()->ImgHeightBar->isEnabled());
-    QVERIFY(form.imagePage()->BtnSizeReset->isEnabled());
-    QCOMPARE(form.imagePage()->LogoMask->geometry(), QRect(55, 101, 250, 15));
-    QVERIFY(form.imagePage()->RadMaskEnabled->isEnabled());
-    QVERIFY(form.imagePage()->RadMaskEnabled->isChecked());
+    QCOMPARE(test::child<TImage>(form.imagePage(), "Image")->geometry(), QRect(55, 101, 250, 15));
+    QCOMPARE(test::child<TImage>(form.imagePage(), "Image")->picture().size(), QSize(100, 40));
+    QCOMPARE(test::child<QScrollBar>(form.imagePage(), "ImgWidthBar")->maximum(), 300);
+    QCOMPARE(test::child<QScrollBar>(form.imagePage(), "ImgWidthBar")->value(), 250);
+    QCOMPARE(test::child<QScrollBar>(form.imagePage(), "ImgHeightBar")->maximum(), 120);
+    QCOMPARE(test::child<QScrollBar>(form.imagePage(), "ImgHeightBar")->value(), 15);
+    QVERIFY(test::child<QScrollBar>(form.imagePage(), "ImgWidthBar")->isEnabled());
+    QVERIFY(test::child<QScrollBar>(form.imagePage(), "ImgHeightBar")->isEnabled());
+    QVERIFY(test::child<QPushButton>(form.imagePage(), "BtnSizeReset")->isEnabled());
+    QCOMPARE(test::child<TImage>(form.imagePage(), "LogoMask")->geometry(),
+             QRect(55, 101, 250, 15));
+    QVERIFY(test::child<QCheckBox>(form.imagePage(), "RadMaskEnabled")->isEnabled());
+    QVERIFY(test::child<QCheckBox>(form.imagePage(), "RadMaskEnabled")->isChecked());
     // "&Reset" knows the natural size of the restored picture.
-    form.imagePage()->BtnSizeReset->click();
-    QCOMPARE(form.imagePage()->Image->geometry(), QRect(130, 88, 100, 40));
+    test::child<QPushButton>(form.imagePage(), "BtnSizeReset")->click();
+    QCOMPARE(test::child<TImage>(form.imagePage(), "Image")->geometry(), QRect(130, 88, 100, 40));
 }
 
 void TestImagePage::restoringMissingLogoReports()
@@ -457,7 +487,7 @@ void TestImagePage::restoringMissingLogoReports()
     QCOMPARE(m.ImageWidth, 70);
     QCOMPARE(m.ImageHeight, 20);
     QVERIFY(!m.LogoLoaded);
-    QVERIFY(!fresh.imagePage()->ImgWidthBar->isEnabled());
+    QVERIFY(!test::child<QScrollBar>(fresh.imagePage(), "ImgWidthBar")->isEnabled());
 }
 
 void TestImagePage::openingOverAnotherDesignStartsClean_data()
@@ -476,9 +506,9 @@ void TestImagePage::openingOverAnotherDesignStartsClean()
     TConfigForm form;
     form.FormShow();
     chooseLogo(form, dialogs, test::writeBmp(env.file("big.bmp"), 200, 100));
-    form.imagePage()->ImgWidthBar->setValue(550);
+    test::child<QScrollBar>(form.imagePage(), "ImgWidthBar")->setValue(550);
     chooseMask(form, dialogs, test::writeBmp(env.file("mask.bmp"), 30, 30));
-    QVERIFY(form.imagePage()->RadMaskEnabled->isChecked());
+    QVERIFY(test::child<QCheckBox>(form.imagePage(), "RadMaskEnabled")->isChecked());
 
     // The second design, written as its own window would save it.
     TDesignModel other;
@@ -505,23 +535,24 @@ void TestImagePage::openingOverAnotherDesignStartsClean()
     QCOMPARE(m.ImageWidth, other.ImageWidth);
     QCOMPARE(m.ImageHeight, other.ImageHeight);
     QVERIFY(!m.MaskLoaded);
-    QVERIFY(!form.imagePage()->RadMaskEnabled->isChecked());
-    QVERIFY(!form.imagePage()->RadMaskEnabled->isEnabled());
-    QVERIFY(form.imagePage()->LogoMask->picture().isNull());
+    QVERIFY(!test::child<QCheckBox>(form.imagePage(), "RadMaskEnabled")->isChecked());
+    QVERIFY(!test::child<QCheckBox>(form.imagePage(), "RadMaskEnabled")->isEnabled());
+    QVERIFY(test::child<TImage>(form.imagePage(), "LogoMask")->picture().isNull());
     if (second == QLatin1String("small")) {
         QVERIFY(dialogs->messages().isEmpty());
         QVERIFY(m.LogoLoaded);
-        QCOMPARE(form.imagePage()->Image->picture().size(), QSize(10, 8));
-        QCOMPARE(form.imagePage()->ImgWidthBar->maximum(), 30);
-        QCOMPARE(form.imagePage()->ImgWidthBar->value(), 25);
-        QCOMPARE(form.imagePage()->Image->geometry(), QRect(168, 104, 25, 8));
+        QCOMPARE(test::child<TImage>(form.imagePage(), "Image")->picture().size(), QSize(10, 8));
+        QCOMPARE(test::child<QScrollBar>(form.imagePage(), "ImgWidthBar")->maximum(), 30);
+        QCOMPARE(test::child<QScrollBar>(form.imagePage(), "ImgWidthBar")->value(), 25);
+        QCOMPARE(test::child<TImage>(form.imagePage(), "Image")->geometry(),
+                 QRect(168, 104, 25, 8));
     } else {
         QCOMPARE(dialogs->messages().size(), second == QLatin1String("missing") ? 1 : 0);
-        QVERIFY(form.imagePage()->Image->picture().isNull());
-        QVERIFY(!form.imagePage()->ImgWidthBar->isEnabled());
-        QVERIFY(!form.imagePage()->ImgHeightBar->isEnabled());
-        QVERIFY(!form.imagePage()->BtnSizeReset->isEnabled());
-        QCOMPARE(form.imagePage()->ImgWidthBar->value(), 0);
+        QVERIFY(test::child<TImage>(form.imagePage(), "Image")->picture().isNull());
+        QVERIFY(!test::child<QScrollBar>(form.imagePage(), "ImgWidthBar")->isEnabled());
+        QVERIFY(!test::child<QScrollBar>(form.imagePage(), "ImgHeightBar")->isEnabled());
+        QVERIFY(!test::child<QPushButton>(form.imagePage(), "BtnSizeReset")->isEnabled());
+        QCOMPARE(test::child<QScrollBar>(form.imagePage(), "ImgWidthBar")->value(), 0);
         // A logo was chosen in this run: a mask may be chosen still.
         QVERIFY(m.LogoLoaded);
         dialogs->clear();
@@ -530,7 +561,7 @@ void TestImagePage::openingOverAnotherDesignStartsClean()
         QVERIFY(m.MaskLoaded);
         QCOMPARE(m.MaskFile, env.file("mask.bmp"));
         QCOMPARE(m.ImageFile, other.ImageFile);
-        QVERIFY(form.imagePage()->RadMaskEnabled->isChecked());
+        QVERIFY(test::child<QCheckBox>(form.imagePage(), "RadMaskEnabled")->isChecked());
     }
 }
 
@@ -559,7 +590,7 @@ void TestImagePage::designWithoutLogoAtStartRefusesMask()
     form.openDesignFile(design);
     QCOMPARE(dialogs->messages().size(), missing ? 1 : 0);
     QVERIFY(!form.model().LogoLoaded);
-    QVERIFY(!form.imagePage()->BtnSizeReset->isEnabled());
+    QVERIFY(!test::child<QPushButton>(form.imagePage(), "BtnSizeReset")->isEnabled());
     chooseMask(form, dialogs, test::writeBmp(env.file("mask.bmp"), 20, 20));
     QCOMPARE(dialogs->messageTexts().last(), QStringLiteral("First load the Logo !!"));
     QVERIFY(!form.model().MaskLoaded);
@@ -601,7 +632,7 @@ void TestImagePage::choosingAPhotoLogo()
         QVERIFY(picture.save(path));
     }
     dialogs->queueFile(path);
-    form.imagePage()->ImageLoadBtn->click();
+    test::child<QPushButton>(form.imagePage(), "ImageLoadBtn")->click();
     if (!size.isValid()) {
         QCOMPARE(dialogs->messageTexts(),
                  QStringList{QStringLiteral("ImageFile is missing or of the wrong type")});
@@ -613,7 +644,7 @@ void TestImagePage::choosingAPhotoLogo()
     const TDesignModel& m = form.model();
     QCOMPARE(QSize(m.ImageWidth, m.ImageHeight), size);
     // The Image page draws the logo with its alpha.
-    const QImage shown = form.imagePage()->Image->rendered();
+    const QImage shown = test::child<TImage>(form.imagePage(), "Image")->rendered();
     QCOMPARE(shown.size(), size);
     QCOMPARE(qAlpha(shown.pixel(2, 2)), alpha);
     QCOMPARE(qBlue(shown.pixel(2, 2)), 255);

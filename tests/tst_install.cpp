@@ -542,7 +542,7 @@ void TestInstall::designerOpensTheClipOnce()
     else
         QVERIFY(tlm::test::writeFile(clip, QByteArray("RIFF\x10\0\0\0AVI LIST not a clip")));
     QByteArray design = kStartDesign;
-    design.replace("VideoFile=\r\n", "VideoFile=" + clip.toLocal8Bit() + "\r\n");
+    tlm::test::setKey(design, "VideoFile", clip.toLocal8Bit());
     if (!playable)
         design.replace("AudioEnabled=false\r\nAudioNo=0\r\n",
                        "AudioEnabled=true\r\nAudioNo=1\r\nAudioFile0=" +

@@ -100,7 +100,7 @@ struct Bench {
     void loadConfigBitmap()
     {
         dialogs->queueFile(writeBmp(env.file(QStringLiteral("config.bmp")), 279, 63, 24));
-        form.distributePage()->ConfigBitmapLoad->click();
+        test::child<QPushButton>(form.distributePage(), "ConfigBitmapLoad")->click();
         dialogs->clear();
         dialogs->barShownAtDialog.clear();
         dialogs->barValueAtDialog.clear();
@@ -110,7 +110,7 @@ struct Bench {
     {
         const QString path = env.file(QStringLiteral("reference.scr"));
         dialogs->queueFile(path);
-        form.distributePage()->SaveScrBtn->click();
+        test::child<QPushButton>(form.distributePage(), "SaveScrBtn")->click();
         const QByteArray bytes = readFile(path);
         QFile::remove(path);
         dialogs->clear();
@@ -118,9 +118,9 @@ struct Bench {
     }
     void answerName(const QString& name)
     {
-        form.distributePage()->NameForm->setRunner([name](TNameForm& f) {
-            f.ScreenSaverName->setText(name);
-            f.OKBtn->click();
+        test::child<TNameForm>(form.distributePage(), "NameForm")->setRunner([name](TNameForm& f) {
+            test::child<QLineEdit>(&f, "ScreenSaverName")->setText(name);
+            test::child<QPushButton>(&f, "OKBtn")->click();
         });
     }
 };
@@ -169,14 +169,14 @@ void TestPackages::zipHoldsTheContainer()
     m.AudioEnabled = true;
     m.AudioNo = 1;
     m.Audio[0].AudioFile = b.env.file("a.wav");
-    b.form.distributePage()->TextRow1->setText(QStringLiteral("zipped"));
+    test::child<QLineEdit>(b.form.distributePage(), "TextRow1")->setText(QStringLiteral("zipped"));
     const QByteArray container = b.container();
     QVERIFY(container.size() > 550000);
 
     const QString kept = b.out("Saver.scr");
     writeFile(kept, "the user's own file");
     b.dialogs->queueFile(b.out("Saver.zip"));
-    b.form.distributePage()->SaveZipBtn->click();
+    test::child<QPushButton>(b.form.distributePage(), "SaveZipBtn")->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
     const FileDialogRequest r = b.dialogs->fileDialogs().first();
     QCOMPARE(r.filter, QStringLiteral("Zipped ScreenSaver *.zip|*.zip"));
@@ -226,7 +226,7 @@ void TestPackages::zipUnpacksToARunnableScreensaver()
     m.Bg[0].BgImgSpeed = 1;
     m.Bg[0].BgImgTrnTime = 1000;
     b.dialogs->queueFile(b.out("Saver.zip"));
-    b.form.distributePage()->SaveZipBtn->click();
+    test::child<QPushButton>(b.form.distributePage(), "SaveZipBtn")->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
 
     // The headers: made by Unix, a regular file rwxr-xr-x, deflated at the
@@ -269,7 +269,7 @@ void TestPackages::zipReplacesExistingArchive()
     }
     QCOMPARE(zipEntries(readFile(b.out("Saver.zip"))).size(), 1);
     b.dialogs->queueFile(b.out("Saver.zip"));
-    b.form.distributePage()->SaveZipBtn->click();
+    test::child<QPushButton>(b.form.distributePage(), "SaveZipBtn")->click();
     const QList<Entry> entries = zipEntries(readFile(b.out("Saver.zip")));
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0].name, QStringLiteral("Saver.scr"));
@@ -291,8 +291,9 @@ void TestPackages::packagesNeverReplaceANamedPipe()
     const QString pipe = b.out("Saver.pipe");
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     b.dialogs->queueFile(pipe);
-    (button == QLatin1String("SaveZipBtn") ? b.form.distributePage()->SaveZipBtn
-                                           : b.form.distributePage()->SaveSetupBtn)
+    (button == QLatin1String("SaveZipBtn")
+         ? test::child<QPushButton>(b.form.distributePage(), "SaveZipBtn")
+         : test::child<QPushButton>(b.form.distributePage(), "SaveSetupBtn"))
         ->click();
     QCOMPARE(b.dialogs->messages().size(), 1);
     QVERIFY2(b.dialogs->messages().first().text.startsWith(
@@ -329,7 +330,7 @@ void TestPackages::zipEntryNameFromArchiveName()
     Bench b;
     b.loadConfigBitmap();
     b.dialogs->queueFile(b.out(archive));
-    b.form.distributePage()->SaveZipBtn->click();
+    test::child<QPushButton>(b.form.distributePage(), "SaveZipBtn")->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
     const QList<Entry> entries = zipEntries(readFile(b.out(archive)));
     QCOMPARE(entries.size(), 1);
@@ -363,7 +364,7 @@ void TestPackages::progressReachesMaximum()
         m.VideoFile = b.env.file("clip.avi");
     }
     b.dialogs->queueFile(b.out("Saver.zip"));
-    b.form.distributePage()->SaveZipBtn->click();
+    test::child<QPushButton>(b.form.distributePage(), "SaveZipBtn")->click();
     if (payload > 0)
         QCOMPARE(b.form.distributePage()->PayloadEnd, 550000 + payload);
     QCOMPARE(b.form.ZipProgressBar->minimum(), 0);
@@ -395,7 +396,9 @@ void TestPackages::cancellingHidesBar()
     b.answerName(QStringLiteral("Night Sky"));
     b.form.ZipProgressBar->setValue(b.form.ZipProgressBar->maximum());
     b.dialogs->queueCancel();
-    (setup ? b.form.distributePage()->SaveSetupBtn : b.form.distributePage()->SaveZipBtn)->click();
+    (setup ? test::child<QPushButton>(b.form.distributePage(), "SaveSetupBtn")
+           : test::child<QPushButton>(b.form.distributePage(), "SaveZipBtn"))
+        ->click();
     QCOMPARE(b.dialogs->barShownAtDialog, QList<bool>{true});
     QCOMPARE(b.dialogs->barValueAtDialog, QList<int>{0});
     QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
@@ -425,9 +428,13 @@ void TestPackages::needsConfigBitmap()
     QFETCH(bool, setup);
     Bench b;
     bool asked = false;
-    b.form.distributePage()->NameForm->setRunner([&asked](TNameForm&) { asked = true; });
+    test::child<TNameForm>(b.form.distributePage(), "NameForm")->setRunner([&asked](TNameForm&) {
+        asked = true;
+    });
     b.dialogs->queueFile(b.out("x"));
-    (setup ? b.form.distributePage()->SaveSetupBtn : b.form.distributePage()->SaveZipBtn)->click();
+    (setup ? test::child<QPushButton>(b.form.distributePage(), "SaveSetupBtn")
+           : test::child<QPushButton>(b.form.distributePage(), "SaveZipBtn"))
+        ->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList{"Please choose a 'Config' bitmap !!"});
     QCOMPARE(b.dialogs->messages().first().title, QStringLiteral("Tessaloom Warning !!"));
     QVERIFY(b.dialogs->fileDialogs().isEmpty());
@@ -441,7 +448,7 @@ void TestPackages::zipComponentReportsItsOwnFailure()
     b.loadConfigBitmap();
     const QString archive = b.env.file("missing folder/Saver.zip");
     b.dialogs->queueFile(archive);
-    b.form.distributePage()->SaveZipBtn->click();
+    test::child<QPushButton>(b.form.distributePage(), "SaveZipBtn")->click();
     QCOMPARE(b.dialogs->messages().size(), 1);
     const MessageRequest box = b.dialogs->messages().first();
     QCOMPARE(box.title, QStringLiteral("Tessaloom Error"));
@@ -457,11 +464,12 @@ void TestPackages::setupLayout()
 {
     Bench b;
     b.loadConfigBitmap();
-    b.form.distributePage()->TextUnderBitmap->setText(QStringLiteral("stars"));
+    test::child<QLineEdit>(b.form.distributePage(), "TextUnderBitmap")
+        ->setText(QStringLiteral("stars"));
     const QByteArray container = b.container();
     b.answerName(QStringLiteral("Night Sky"));
     b.dialogs->queueFile(b.out("Setup.exe"));
-    b.form.distributePage()->SaveSetupBtn->click();
+    test::child<QPushButton>(b.form.distributePage(), "SaveSetupBtn")->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
     const QByteArray package = readFile(b.out("Setup.exe"));
     QVERIFY(package.size() > 440000);
@@ -491,7 +499,7 @@ void TestPackages::setupProgramFillingItsRoom()
     b.loadConfigBitmap();
     b.answerName(QStringLiteral("Full"));
     b.dialogs->queueFile(b.out("Setup.exe"));
-    b.form.distributePage()->SaveSetupBtn->click();
+    test::child<QPushButton>(b.form.distributePage(), "SaveSetupBtn")->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
     const QByteArray package = readFile(b.out("Setup.exe"));
     QCOMPARE(package.left(350000), b.setup);
@@ -523,7 +531,7 @@ void TestPackages::setupPartsOverTheirRoom()
     b.loadConfigBitmap();
     b.answerName(QStringLiteral("Big"));
     b.dialogs->queueFile(b.out("Setup.exe"));
-    b.form.distributePage()->SaveSetupBtn->click();
+    test::child<QPushButton>(b.form.distributePage(), "SaveSetupBtn")->click();
     QCOMPARE(b.dialogs->messages().size(), 1);
     const QString text = b.dialogs->messages().first().text;
     QVERIFY2(text.contains(file) && text.contains(sizes), qPrintable(text));
@@ -562,7 +570,7 @@ void TestPackages::setupNameMustBePlainFileName()
     b.answerName(name);
     b.dialogs->queueFile(b.out("Setup.exe"));
     const QStringList outside = filesIn(b.env.path());
-    b.form.distributePage()->SaveSetupBtn->click();
+    test::child<QPushButton>(b.form.distributePage(), "SaveSetupBtn")->click();
     QCOMPARE(b.dialogs->messages().size(), 1);
     QVERIFY2(b.dialogs->messages().first().text.contains(QStringLiteral("name")),
              qPrintable(b.dialogs->messages().first().text));
@@ -583,7 +591,7 @@ void TestPackages::setupFailedBuildWritesNothing()
     b.form.model().ImageFile = b.env.file("missing.bmp");
     b.answerName(QStringLiteral("Broken"));
     b.dialogs->queueFile(b.out("Setup.exe"));
-    b.form.distributePage()->SaveSetupBtn->click();
+    test::child<QPushButton>(b.form.distributePage(), "SaveSetupBtn")->click();
     QCOMPARE(b.dialogs->messages().size(), 1);
     QVERIFY2(b.dialogs->messages().first().text.contains(QStringLiteral("missing.bmp")),
              qPrintable(b.dialogs->messages().first().text));
@@ -603,7 +611,7 @@ void TestPackages::setupIgnoresStaleScratchArchive()
     writeFile(stale + QStringLiteral("/temp.zip"), "stale archive");
     b.answerName(QStringLiteral("Stale"));
     b.dialogs->queueFile(b.out("Setup.exe"));
-    b.form.distributePage()->SaveSetupBtn->click();
+    test::child<QPushButton>(b.form.distributePage(), "SaveSetupBtn")->click();
     QCOMPARE(b.dialogs->messages().size(), 1);
     QVERIFY2(b.dialogs->messages().first().text.contains(
                  QStringLiteral("Error while writing the archive")),
@@ -616,34 +624,35 @@ void TestPackages::setupIgnoresStaleScratchArchive()
 void TestPackages::nameDialogControls()
 {
     Bench b;
-    TNameForm* f = b.form.distributePage()->NameForm;
+    TNameForm* f = test::child<TNameForm>(b.form.distributePage(), "NameForm");
     QCOMPARE(f->windowTitle(), QStringLiteral("Dialog"));
     QCOMPARE(f->size(), QSize(313, 148));
     QCOMPARE(f->minimumSize(), f->maximumSize());
-    QCOMPARE(f->Label1->text(), QStringLiteral("Choose a name for your screensaver"));
-    QVERIFY(f->Label1->font().bold());
-    QCOMPARE(f->ScreenSaverName->text(), QString());
-    QCOMPARE(f->OKBtn->text(), QStringLiteral("OK"));
-    QVERIFY(f->OKBtn->isDefault());
-    QCOMPARE(f->BtnCancel->text(), QStringLiteral("&Cancel"));
+    QCOMPARE(test::child<QLabel>(f, "Label1")->text(),
+             QStringLiteral("Choose a name for your screensaver"));
+    QVERIFY(test::child<QLabel>(f, "Label1")->font().bold());
+    QCOMPARE(test::child<QLineEdit>(f, "ScreenSaverName")->text(), QString());
+    QCOMPARE(test::child<QPushButton>(f, "OKBtn")->text(), QStringLiteral("OK"));
+    QVERIFY(test::child<QPushButton>(f, "OKBtn")->isDefault());
+    QCOMPARE(test::child<QPushButton>(f, "BtnCancel")->text(), QStringLiteral("&Cancel"));
 }
 
 void TestPackages::nameDialogOkWithEmptyStaysOpen()
 {
     Bench b;
     b.loadConfigBitmap();
-    TNameForm* f = b.form.distributePage()->NameForm;
+    TNameForm* f = test::child<TNameForm>(b.form.distributePage(), "NameForm");
     bool stayedOpen = false;
     bool enterAccepts = false;
     // The real modal dialog: OK on an empty edit, then Cancel.
     QTimer::singleShot(0, f, [&] {
-        f->ScreenSaverName->clear();
-        f->OKBtn->click();
+        test::child<QLineEdit>(f, "ScreenSaverName")->clear();
+        test::child<QPushButton>(f, "OKBtn")->click();
         stayedOpen = f->isVisible();
-        f->BtnCancel->click();
+        test::child<QPushButton>(f, "BtnCancel")->click();
     });
     b.dialogs->queueFile(b.out("Setup.exe"));
-    b.form.distributePage()->SaveSetupBtn->click();
+    test::child<QPushButton>(b.form.distributePage(), "SaveSetupBtn")->click();
     QVERIFY(stayedOpen);
     QVERIFY(!f->isVisible());
     QVERIFY(b.dialogs->fileDialogs().isEmpty());
@@ -652,8 +661,8 @@ void TestPackages::nameDialogOkWithEmptyStaysOpen()
 
     // Enter in the edit is OK; closing the window is Cancel.
     QTimer::singleShot(0, f, [&] {
-        f->ScreenSaverName->setText(QStringLiteral("typed"));
-        QTest::keyClick(f->ScreenSaverName, Qt::Key_Return);
+        test::child<QLineEdit>(f, "ScreenSaverName")->setText(QStringLiteral("typed"));
+        QTest::keyClick(test::child<QLineEdit>(f, "ScreenSaverName"), Qt::Key_Return);
         enterAccepts = !f->isVisible();
     });
     QVERIFY(f->ShowModal());
@@ -668,13 +677,14 @@ void TestPackages::nameDialogKeepsNameForTheRun()
     b.loadConfigBitmap();
     b.answerName(QStringLiteral("Night Sky"));
     b.dialogs->queueFile(b.out("Setup.exe"));
-    b.form.distributePage()->SaveSetupBtn->click();
+    test::child<QPushButton>(b.form.distributePage(), "SaveSetupBtn")->click();
     QString offered;
-    b.form.distributePage()->NameForm->setRunner([&offered](TNameForm& f) {
-        offered = f.ScreenSaverName->text();
-        f.BtnCancel->click();
-    });
-    b.form.distributePage()->SaveSetupBtn->click();
+    test::child<TNameForm>(b.form.distributePage(), "NameForm")
+        ->setRunner([&offered](TNameForm& f) {
+            offered = test::child<QLineEdit>(&f, "ScreenSaverName")->text();
+            test::child<QPushButton>(&f, "BtnCancel")->click();
+        });
+    test::child<QPushButton>(b.form.distributePage(), "SaveSetupBtn")->click();
     QCOMPARE(offered, QStringLiteral("Night Sky"));
 }
 

@@ -107,6 +107,7 @@ void TestPlatform::timerWithIntervalZeroDoesNotRun()
     timer.setOnTimer([&] { ++ticks; });
     timer.setInterval(0);
     QVERIFY(!timer.running());
+    // No tick over a span.
     QTest::qWait(30);
     QCOMPARE(ticks, 0);
     timer.setInterval(5);
@@ -134,6 +135,7 @@ void TestPlatform::timerKeepsCountOnUnchangedWrites()
     // A real change restarts the count.
     ticks = 0;
     timer.setInterval(300);
+    // No tick over a span shorter than the new interval.
     QTest::qWait(100);
     QCOMPARE(ticks, 0);
 }

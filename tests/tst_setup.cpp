@@ -318,18 +318,21 @@ public:
         // "running in process"): it is started again, a few times at most.
         ProcessRun r;
         int starts = 1;
-        for (int i = 0; i < 300; ++i) {
-            r = command(args);
-            if (r.exitCode == 0)
-                break;
-            if (m_saver.state() == QProcess::NotRunning && starts < 4) {
-                m_saver.waitForFinished();
-                ++starts;
-                if (!startSaver().isEmpty())
-                    break;
-            }
-            QTest::qWait(100);
-        }
+        // The outcome is in `r`, which is told below when it failed.
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                r = command(args);
+                if (r.exitCode == 0)
+                    return true;
+                if (m_saver.state() == QProcess::NotRunning && starts < 4) {
+                    m_saver.waitForFinished();
+                    ++starts;
+                    if (!startSaver().isEmpty())
+                        return true;
+                }
+                return false;
+            },
+            30000));
         if (r.exitCode != 0) {
             r.err += "\n" + readFile(base + QStringLiteral("/xscreensaver.log"));
             r.err +=
@@ -481,21 +484,21 @@ private Q_SLOTS:
         picture.BgPosX = 10;
         picture.BgPosY = 5;
         dialogs->queueFile(writeBmp(m_env->file(QStringLiteral("config.bmp")), 279, 63));
-        form.distributePage()->ConfigBitmapLoad->click();
+        test::child<QPushButton>(form.distributePage(), "ConfigBitmapLoad")->click();
 
         // The container the writer builds, and the setup package around it.
         const QString built = m_env->file(QStringLiteral("Night Sky.scr"));
         dialogs->queueFile(built);
-        form.distributePage()->SaveScrBtn->click();
+        test::child<QPushButton>(form.distributePage(), "SaveScrBtn")->click();
         const QByteArray container = readFile(built);
         QVERIFY(container.size() > 550000);
-        form.distributePage()->NameForm->setRunner([](TNameForm& name) {
-            name.ScreenSaverName->setText(QStringLiteral("Night Sky"));
+        test::child<TNameForm>(form.distributePage(), "NameForm")->setRunner([](TNameForm& name) {
+            test::child<QLineEdit>(&name, "ScreenSaverName")->setText(QStringLiteral("Night Sky"));
             name.OKBtnClick();
         });
         const QString package = m_env->file(QStringLiteral("Setup.exe"));
         dialogs->queueFile(package);
-        form.distributePage()->SaveSetupBtn->click();
+        test::child<QPushButton>(form.distributePage(), "SaveSetupBtn")->click();
         QCOMPARE(dialogs->messageTexts(), QStringList());
         QVERIFY(QFileInfo(package).isExecutable());
 
@@ -1079,21 +1082,23 @@ private Q_SLOTS:
         TInstallPlan plan = planInstall(library, archive);
         plan.setFolder(m_env->systemDir());
         TSetupForm form(library, archive, plan);
-        QCOMPARE(form.ChkIdleStart->text(),
+        QCOMPARE(child<QCheckBox>(&form, "ChkIdleStart")->text(),
                  QStringLiteral("Start this screensaver when the computer is idle for"));
-        QVERIFY(!form.ChkIdleStart->isChecked());
-        QVERIFY(!form.IdleMinutes->isEnabled());
-        form.ChkIdleStart->setChecked(true);
-        QVERIFY(form.IdleMinutes->isEnabled());
-        form.IdleMinutes->setValue(4);
-        QCOMPARE(form.IdleMinutes->text(), QStringLiteral("4 minutes"));
-        QTest::mouseClick(form.InstallBtn, Qt::LeftButton);
+        QVERIFY(!child<QCheckBox>(&form, "ChkIdleStart")->isChecked());
+        QVERIFY(!child<QSpinBox>(&form, "IdleMinutes")->isEnabled());
+        child<QCheckBox>(&form, "ChkIdleStart")->setChecked(true);
+        QVERIFY(child<QSpinBox>(&form, "IdleMinutes")->isEnabled());
+        child<QSpinBox>(&form, "IdleMinutes")->setValue(4);
+        QCOMPARE(child<QSpinBox>(&form, "IdleMinutes")->text(), QStringLiteral("4 minutes"));
+        QTest::mouseClick(child<QPushButton>(&form, "InstallBtn"), Qt::LeftButton);
         QCOMPARE(form.exitCode(), 0);
         const QByteArray entry =
             readFile(config + QStringLiteral("/autostart/tessaloom-on-idle.desktop"));
         QVERIFY2(entry.contains("\nExec=\"" + QFile::encodeName(plan.target) + "\" --on-idle 4\n"),
                  entry.constData());
-        QVERIFY(form.ResultText->toPlainText().contains(QStringLiteral("idle for 4 minutes")));
+        QVERIFY(child<QPlainTextEdit>(&form, "ResultText")
+                    ->toPlainText()
+                    .contains(QStringLiteral("idle for 4 minutes")));
         QVERIFY(!QFileInfo::exists(m_home + QStringLiteral("/started")));
     }
 
@@ -1105,7 +1110,8 @@ private Q_SLOTS:
         plan.setFolder(m_env->systemDir());
         {
             TSetupForm fresh(library, archive, plan);
-            QVERIFY(fresh.UninstallBtn->isHidden()); // nothing to remove yet
+            QVERIFY(
+                child<QPushButton>(&fresh, "UninstallBtn")->isHidden()); // nothing to remove yet
         }
         QVERIFY(runInstall(library, archive, plan, true));
         QVERIFY(writeFile(m_env->systemDir() + QStringLiteral("/notes.txt"), "mine"));
@@ -1114,15 +1120,17 @@ private Q_SLOTS:
         dialogs->queueAnswer(MsgButton::No);
         dialogs->queueAnswer(MsgButton::Yes);
         TSetupForm form(library, archive, plan);
-        QVERIFY(!form.UninstallBtn->isHidden());
-        QTest::mouseClick(form.UninstallBtn, Qt::LeftButton); // "No"
+        QVERIFY(!child<QPushButton>(&form, "UninstallBtn")->isHidden());
+        QTest::mouseClick(child<QPushButton>(&form, "UninstallBtn"), Qt::LeftButton); // "No"
         QVERIFY(QFileInfo::exists(plan.target));
-        QTest::mouseClick(form.UninstallBtn, Qt::LeftButton); // "Yes"
+        QTest::mouseClick(child<QPushButton>(&form, "UninstallBtn"), Qt::LeftButton); // "Yes"
         QCOMPARE(dialogs->messages().size(), 2);
         QVERIFY(dialogs->messages().at(1).text.contains(QStringLiteral("Remove the installed")));
         QCOMPARE(entriesOf(m_env->systemDir()), QStringList{QStringLiteral("notes.txt")});
-        QVERIFY(form.ResultText->toPlainText().contains(QStringLiteral("is uninstalled")));
-        QVERIFY(form.UninstallBtn->isHidden());
+        QVERIFY(child<QPlainTextEdit>(&form, "ResultText")
+                    ->toPlainText()
+                    .contains(QStringLiteral("is uninstalled")));
+        QVERIFY(child<QPushButton>(&form, "UninstallBtn")->isHidden());
     }
 
     void damagedEntryLeavesNoPartialFile()
@@ -1265,10 +1273,11 @@ private Q_SLOTS:
         if (answer)
             dialogs->queueAnswer(answer);
         TSetupForm form(library, archive, plan);
-        QVERIFY(form.NameLabel->text().contains(QStringLiteral("Night Sky")));
-        QVERIFY(form.TargetLabel->text().contains(target));
-        QVERIFY(!form.ChkXScreenSaver->isEnabled()); // no ~/.xscreensaver here
-        QTest::mouseClick(form.InstallBtn, Qt::LeftButton);
+        QVERIFY(child<QLabel>(&form, "NameLabel")->text().contains(QStringLiteral("Night Sky")));
+        QVERIFY(child<QLabel>(&form, "TargetLabel")->text().contains(target));
+        QVERIFY(
+            !child<QCheckBox>(&form, "ChkXScreenSaver")->isEnabled()); // no ~/.xscreensaver here
+        QTest::mouseClick(child<QPushButton>(&form, "InstallBtn"), Qt::LeftButton);
 
         QCOMPARE(dialogs->messages().size(), existing ? 1 : 0);
         if (existing) {
@@ -1277,10 +1286,10 @@ private Q_SLOTS:
         }
         QVERIFY(readFile(target) == (replaced ? screensaver : QByteArray("the user's own")));
         QCOMPARE(form.exitCode(), exitCode);
-        QCOMPARE(form.InstallBtn->isEnabled(), !replaced);
+        QCOMPARE(child<QPushButton>(&form, "InstallBtn")->isEnabled(), !replaced);
         if (replaced) {
-            QVERIFY(form.ResultText->toPlainText().contains(target));
-            QCOMPARE(form.CancelBtn->text(), QStringLiteral("&Close"));
+            QVERIFY(child<QPlainTextEdit>(&form, "ResultText")->toPlainText().contains(target));
+            QCOMPARE(child<QPushButton>(&form, "CancelBtn")->text(), QStringLiteral("&Close"));
         }
         QCOMPARE(entriesOf(m_env->systemDir()), QStringList{QStringLiteral("Night Sky.scr")});
     }
@@ -1292,9 +1301,10 @@ private Q_SLOTS:
         TInstallPlan plan = planInstall(library, archive);
         plan.setFolder(m_env->systemDir());
         TSetupForm form(library, archive, plan);
-        QCOMPARE(form.NameLabel->textFormat(), Qt::PlainText);
-        QCOMPARE(form.TargetLabel->textFormat(), Qt::PlainText);
-        QCOMPARE(form.NameLabel->text(), QStringLiteral("Screensaver: <b>Night<br>Sky"));
+        QCOMPARE(child<QLabel>(&form, "NameLabel")->textFormat(), Qt::PlainText);
+        QCOMPARE(child<QLabel>(&form, "TargetLabel")->textFormat(), Qt::PlainText);
+        QCOMPARE(child<QLabel>(&form, "NameLabel")->text(),
+                 QStringLiteral("Screensaver: <b>Night<br>Sky"));
     }
 
     void windowShowsALongResultWhole()
@@ -1311,16 +1321,18 @@ private Q_SLOTS:
         TSetupForm form(library, archive, plan);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTest::mouseClick(form.InstallBtn, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&form, "InstallBtn"), Qt::LeftButton);
         QCOMPARE(form.exitCode(), 0);
-        const QString result = form.ResultText->toPlainText();
+        const QString result = child<QPlainTextEdit>(&form, "ResultText")->toPlainText();
         QVERIFY2(result.contains(plan.target), qPrintable(result));
         QVERIFY(result.contains(QStringLiteral("Try it full screen with: ")));
         // Wrapped into the box: no line runs out of it, none is below it.
-        QTRY_COMPARE(form.ResultText->verticalScrollBar()->maximum(), 0);
-        QCOMPARE(form.ResultText->horizontalScrollBar()->maximum(), 0);
-        QVERIFY(form.ResultText->document()->lineCount() > result.count(QLatin1Char('\n')) + 1);
-        QVERIFY(form.ResultText->geometry().right() <= form.rect().right());
+        QTRY_COMPARE(child<QPlainTextEdit>(&form, "ResultText")->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(child<QPlainTextEdit>(&form, "ResultText")->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(child<QPlainTextEdit>(&form, "ResultText")->document()->lineCount() >
+                result.count(QLatin1Char('\n')) + 1);
+        QVERIFY(child<QPlainTextEdit>(&form, "ResultText")->geometry().right() <=
+                form.rect().right());
     }
 
     void windowAddsToXScreenSaver()
@@ -1333,8 +1345,8 @@ private Q_SLOTS:
         plan.setFolder(m_env->systemDir());
         ScopedScriptedDialogs dialogs;
         TSetupForm form(library, archive, plan);
-        QVERIFY(form.ChkXScreenSaver->isEnabled());
-        QVERIFY(form.ChkXScreenSaver->isChecked());
+        QVERIFY(child<QCheckBox>(&form, "ChkXScreenSaver")->isEnabled());
+        QVERIFY(child<QCheckBox>(&form, "ChkXScreenSaver")->isChecked());
         form.InstallBtnClick();
         QCOMPARE(form.exitCode(), 0);
         QVERIFY(dialogs->messages().isEmpty());
@@ -1365,8 +1377,8 @@ private Q_SLOTS:
         plan.setFolder(m_env->systemDir());
         ScopedScriptedDialogs dialogs;
         TSetupForm form(library, archive, plan);
-        QVERIFY(form.ChkXScreenSaver->isEnabled());
-        QVERIFY(form.ChkXScreenSaver->isChecked());
+        QVERIFY(child<QCheckBox>(&form, "ChkXScreenSaver")->isEnabled());
+        QVERIFY(child<QCheckBox>(&form, "ChkXScreenSaver")->isChecked());
         form.InstallBtnClick();
         QCOMPARE(form.exitCode(), 0);
         QVERIFY(dialogs->messages().isEmpty());

@@ -75,31 +75,38 @@ void TestTargetSystem::pageRemembersTheUsersChoice()
 {
     {
         TConfigForm form;
-        QComboBox* box = form.distributePage()->TargetSystemBox;
+        QComboBox* box = test::child<QComboBox>(form.distributePage(), "TargetSystemBox");
         QVERIFY(box);
-        QCOMPARE(box->currentData().toString(), targetSystemKey(hostTargetSystem()));
+        // The system the designer runs on (these tests run on Linux).
+        QCOMPARE(box->currentData().toString(), QStringLiteral("linux"));
         // Set from code (as the command line does): not remembered.
         box->setCurrentIndex(box->findData(QStringLiteral("windows")));
     }
     {
         TConfigForm form;
-        QCOMPARE(form.distributePage()->TargetSystemBox->currentData().toString(),
+        QCOMPARE(test::child<QComboBox>(form.distributePage(), "TargetSystemBox")
+                     ->currentData()
+                     .toString(),
                  targetSystemKey(hostTargetSystem()));
         // Chosen by the user: remembered.
-        QComboBox* box = form.distributePage()->TargetSystemBox;
+        QComboBox* box = test::child<QComboBox>(form.distributePage(), "TargetSystemBox");
         const int windows = box->findData(QStringLiteral("windows"));
         box->setCurrentIndex(windows);
         Q_EMIT box->activated(windows);
     }
     {
         TConfigForm form;
-        QCOMPARE(form.distributePage()->TargetSystemBox->currentData().toString(),
+        QCOMPARE(test::child<QComboBox>(form.distributePage(), "TargetSystemBox")
+                     ->currentData()
+                     .toString(),
                  QStringLiteral("windows"));
-        QCOMPARE(form.distributePage()->TargetSystemBox->currentText(), QStringLiteral("Windows"));
+        QCOMPARE(test::child<QComboBox>(form.distributePage(), "TargetSystemBox")->currentText(),
+                 QStringLiteral("Windows"));
         QCOMPARE(rememberedTargetSystem(), TargetSystem::Windows);
-        const int linux = form.distributePage()->TargetSystemBox->findData(QStringLiteral("linux"));
-        form.distributePage()->TargetSystemBox->setCurrentIndex(linux);
-        Q_EMIT form.distributePage()->TargetSystemBox->activated(linux);
+        const int linux = test::child<QComboBox>(form.distributePage(), "TargetSystemBox")
+                              ->findData(QStringLiteral("linux"));
+        test::child<QComboBox>(form.distributePage(), "TargetSystemBox")->setCurrentIndex(linux);
+        Q_EMIT test::child<QComboBox>(form.distributePage(), "TargetSystemBox")->activated(linux);
     }
     QCOMPARE(rememberedTargetSystem(), TargetSystem::Linux);
 }

@@ -38,26 +38,37 @@ QString writeClip(const QString& path, int frames = 5)
 
 QList<QAction*> sizeMenus(const TConfigForm& f)
 {
-    return {f.videoPage()->Menu160, f.videoPage()->Menu240, f.videoPage()->Menu320,
-            f.videoPage()->Menu400, f.videoPage()->Menu640};
+    return {
+        test::child<QAction>(f.VideoMenu, "Menu160"), test::child<QAction>(f.VideoMenu, "Menu240"),
+        test::child<QAction>(f.VideoMenu, "Menu320"), test::child<QAction>(f.VideoMenu, "Menu400"),
+        test::child<QAction>(f.VideoMenu, "Menu640")};
 }
 
 QList<QAction*> positionMenus(const TConfigForm& f)
 {
-    return {f.videoPage()->TopLeftMenu, f.videoPage()->BottomLeftMenu, f.videoPage()->CenterMenu,
-            f.videoPage()->TopRightMenu, f.videoPage()->BottomRightMenu};
+    return {test::child<QAction>(f.VideoMenu, "TopLeftMenu"),
+            test::child<QAction>(f.VideoMenu, "BottomLeftMenu"),
+            test::child<QAction>(f.VideoMenu, "CenterMenu"),
+            test::child<QAction>(f.VideoMenu, "TopRightMenu"),
+            test::child<QAction>(f.VideoMenu, "BottomRightMenu")};
 }
 
 QList<QPushButton*> sizeButtons(const TConfigForm& f)
 {
-    return {f.videoPage()->Btn160, f.videoPage()->Btn240, f.videoPage()->Btn320,
-            f.videoPage()->Btn400, f.videoPage()->Btn640};
+    return {test::child<QPushButton>(f.videoPage(), "Btn160"),
+            test::child<QPushButton>(f.videoPage(), "Btn240"),
+            test::child<QPushButton>(f.videoPage(), "Btn320"),
+            test::child<QPushButton>(f.videoPage(), "Btn400"),
+            test::child<QPushButton>(f.videoPage(), "Btn640")};
 }
 
 QList<QPushButton*> positionButtons(const TConfigForm& f)
 {
-    return {f.videoPage()->BtnTopLeft, f.videoPage()->BtnBotLeft, f.videoPage()->BtnCenter,
-            f.videoPage()->BtnTopRight, f.videoPage()->BtnBotRight};
+    return {test::child<QPushButton>(f.videoPage(), "BtnTopLeft"),
+            test::child<QPushButton>(f.videoPage(), "BtnBotLeft"),
+            test::child<QPushButton>(f.videoPage(), "BtnCenter"),
+            test::child<QPushButton>(f.videoPage(), "BtnTopRight"),
+            test::child<QPushButton>(f.videoPage(), "BtnBotRight")};
 }
 
 // Every control that follows the video's presence.
@@ -68,8 +79,10 @@ QList<QWidget*> videoControls(const TConfigForm& f)
         all << b;
     for (QPushButton* b : positionButtons(f))
         all << b;
-    all << f.videoPage()->VideoVSizeUpDown << f.videoPage()->VideoHSizeUpDown
-        << f.videoPage()->VideoVSizeEdit << f.videoPage()->VideoHSizeEdit;
+    all << test::child<TUpDown>(f.videoPage(), "VideoVSizeUpDown")
+        << test::child<TUpDown>(f.videoPage(), "VideoHSizeUpDown")
+        << test::child<QLineEdit>(f.videoPage(), "VideoVSizeEdit")
+        << test::child<QLineEdit>(f.videoPage(), "VideoHSizeEdit");
     return all;
 }
 
@@ -96,7 +109,7 @@ int checkedIndex(const QList<QAction*>& actions)
 void loadThroughButton(TConfigForm& form, ScopedScriptedDialogs& dialogs, const QString& path)
 {
     dialogs->queueFile(path);
-    form.videoPage()->VideoLoadBtn->click();
+    test::child<QPushButton>(form.videoPage(), "VideoLoadBtn")->click();
 }
 
 } // namespace
@@ -129,16 +142,21 @@ void TestVideoPage::initialControls()
 {
     TestEnvironment env;
     TConfigForm form;
-    QCOMPARE(form.videoPage()->VideoShowPanel->text(), QStringLiteral("No Video Selected....."));
-    QCOMPARE(form.videoPage()->VideoShowPanel->toolTip(), QStringLiteral("Video Preview"));
-    QCOMPARE(form.videoPage()->VideoShowPanel->size(), QSize(241, 169));
-    QCOMPARE(form.videoPage()->VideoShowPanel->parentWidget(), form.VideoTab);
-    QCOMPARE(form.videoPage()->VideoLoadBtn->text(), QStringLiteral("&Choose a Video"));
-    QCOMPARE(form.videoPage()->VideoLoadBtn->toolTip(), QStringLiteral("Load a video file"));
-    QVERIFY(form.videoPage()->VideoLoadBtn->isEnabled());
-    QCOMPARE(form.videoPage()->VideoSizeGroup->title(),
+    QCOMPARE(test::child<TPanel>(form.videoPage(), "VideoShowPanel")->text(),
+             QStringLiteral("No Video Selected....."));
+    QCOMPARE(test::child<TPanel>(form.videoPage(), "VideoShowPanel")->toolTip(),
+             QStringLiteral("Video Preview"));
+    QCOMPARE(test::child<TPanel>(form.videoPage(), "VideoShowPanel")->size(), QSize(241, 169));
+    QCOMPARE(test::child<TPanel>(form.videoPage(), "VideoShowPanel")->parentWidget(),
+             form.VideoTab);
+    QCOMPARE(test::child<QPushButton>(form.videoPage(), "VideoLoadBtn")->text(),
+             QStringLiteral("&Choose a Video"));
+    QCOMPARE(test::child<QPushButton>(form.videoPage(), "VideoLoadBtn")->toolTip(),
+             QStringLiteral("Load a video file"));
+    QVERIFY(test::child<QPushButton>(form.videoPage(), "VideoLoadBtn")->isEnabled());
+    QCOMPARE(test::child<QGroupBox>(form.videoPage(), "VideoSizeGroup")->title(),
              QStringLiteral("Choose the size your video is shown at"));
-    QCOMPARE(form.videoPage()->VideoPosGroup->title(),
+    QCOMPARE(test::child<QGroupBox>(form.videoPage(), "VideoPosGroup")->title(),
              QStringLiteral("Choose the position of your video"));
 
     const QStringList captions = {"160x120", "240x180", "320x240", "400x300", "640x480"};
@@ -147,7 +165,8 @@ void TestVideoPage::initialControls()
     for (int i = 0; i < 5; ++i) {
         QCOMPARE(sizeButtons(form)[i]->text(), captions[i]);
         QCOMPARE(sizeButtons(form)[i]->toolTip(), hints[i]);
-        QCOMPARE(sizeButtons(form)[i]->parentWidget(), form.videoPage()->VideoSizeGroup);
+        QCOMPARE(sizeButtons(form)[i]->parentWidget(),
+                 test::child<QGroupBox>(form.videoPage(), "VideoSizeGroup"));
     }
     const QStringList posCaptions = {"TopLeft", "BotLeft", "Center", "TopRight", "BotRight"};
     const QStringList posHints = {"Top Left position", "Bottom Left position", "Center position",
@@ -155,28 +174,34 @@ void TestVideoPage::initialControls()
     for (int i = 0; i < 5; ++i) {
         QCOMPARE(positionButtons(form)[i]->text(), posCaptions[i]);
         QCOMPARE(positionButtons(form)[i]->toolTip(), posHints[i]);
-        QCOMPARE(positionButtons(form)[i]->parentWidget(), form.videoPage()->VideoPosGroup);
+        QCOMPARE(positionButtons(form)[i]->parentWidget(),
+                 test::child<QGroupBox>(form.videoPage(), "VideoPosGroup"));
     }
     QVERIFY(allEnabled(form, false));
 
-    QCOMPARE(form.videoPage()->VideoVSizeLabel->text(), QStringLiteral("V-Size"));
-    QVERIFY(form.videoPage()->VideoVSizeLabel->font().bold());
-    QCOMPARE(form.videoPage()->VideoHSizeLabel->text(), QStringLiteral("H-Size"));
-    QVERIFY(form.videoPage()->VideoHSizeLabel->font().bold());
-    QCOMPARE(form.videoPage()->VideoVSizeUpDown->toolTip(),
+    QCOMPARE(test::child<QLabel>(form.videoPage(), "VideoVSizeLabel")->text(),
+             QStringLiteral("V-Size"));
+    QVERIFY(test::child<QLabel>(form.videoPage(), "VideoVSizeLabel")->font().bold());
+    QCOMPARE(test::child<QLabel>(form.videoPage(), "VideoHSizeLabel")->text(),
+             QStringLiteral("H-Size"));
+    QVERIFY(test::child<QLabel>(form.videoPage(), "VideoHSizeLabel")->font().bold());
+    QCOMPARE(test::child<TUpDown>(form.videoPage(), "VideoVSizeUpDown")->toolTip(),
              QStringLiteral("In/decrease Vertical size"));
-    QCOMPARE(form.videoPage()->VideoHSizeUpDown->toolTip(),
+    QCOMPARE(test::child<TUpDown>(form.videoPage(), "VideoHSizeUpDown")->toolTip(),
              QStringLiteral("In/decrease Horizontal size"));
-    for (TUpDown* u : {form.videoPage()->VideoVSizeUpDown, form.videoPage()->VideoHSizeUpDown}) {
+    for (TUpDown* u : {test::child<TUpDown>(form.videoPage(), "VideoVSizeUpDown"),
+                       test::child<TUpDown>(form.videoPage(), "VideoHSizeUpDown")}) {
         QCOMPARE(u->min(), 0);
         QCOMPARE(u->max(), 700);
         QCOMPARE(u->increment(), 1);
     }
     // The form's own values until SetSizeMenu first runs.
-    QCOMPARE(form.videoPage()->VideoVSizeUpDown->position(), 320);
-    QCOMPARE(form.videoPage()->VideoHSizeUpDown->position(), 240);
-    QCOMPARE(form.videoPage()->VideoVSizeEdit->text(), QStringLiteral("320"));
-    QCOMPARE(form.videoPage()->VideoHSizeEdit->text(), QStringLiteral("240"));
+    QCOMPARE(test::child<TUpDown>(form.videoPage(), "VideoVSizeUpDown")->position(), 320);
+    QCOMPARE(test::child<TUpDown>(form.videoPage(), "VideoHSizeUpDown")->position(), 240);
+    QCOMPARE(test::child<QLineEdit>(form.videoPage(), "VideoVSizeEdit")->text(),
+             QStringLiteral("320"));
+    QCOMPARE(test::child<QLineEdit>(form.videoPage(), "VideoHSizeEdit")->text(),
+             QStringLiteral("240"));
     QCOMPARE(form.videoPage()->videoPreview(), nullptr);
     QVERIFY(!form.model().VideoLoaded);
 }
@@ -236,7 +261,7 @@ void TestVideoPage::choosingAClipShowsItAtTheChosenPlace()
     QCOMPARE(m.VideoPosY, 54);
     TVideoFloat* preview = form.videoPage()->videoPreview();
     QVERIFY(preview);
-    QCOMPARE(preview->parentWidget(), form.videoPage()->VideoShowPanel);
+    QCOMPARE(preview->parentWidget(), test::child<TPanel>(form.videoPage(), "VideoShowPanel"));
     QCOMPARE(preview->geometry(), QRect(0, 0, 241, 169));
     QCOMPARE(preview->BgColor(), QColor(Qt::black));
     QCOMPARE(preview->VideoFile(), clip);
@@ -245,8 +270,10 @@ void TestVideoPage::choosingAClipShowsItAtTheChosenPlace()
     QCOMPARE(preview->VideoPanel()->geometry(), QRect(80, 54, 80, 60));
     QVERIFY(allEnabled(form, true));
 
-    const QImage shot =
-        form.videoPage()->VideoShowPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = test::child<TPanel>(form.videoPage(), "VideoShowPanel")
+                            ->grab()
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
     QVERIFY(test::colourNear(shot.pixel(80 + 20, 54 + 30), QColor(255, 102, 0), 10));
     QVERIFY(test::colourNear(shot.pixel(80 + 60, 54 + 30), QColor(51, 0, 255), 10));
     QVERIFY(test::colourNear(shot.pixel(80, 54), QColor(255, 102, 0), 30));
@@ -291,7 +318,9 @@ void TestVideoPage::badClipShowsTheMessageAndRemovesThePreview()
     QCOMPARE(box.icon, MsgIcon::Stop);
     QCOMPARE(box.buttons, int(MsgButton::Ok));
     QCOMPARE(form.videoPage()->videoPreview(), nullptr);
-    QVERIFY(form.videoPage()->VideoShowPanel->findChildren<TVideoFloat*>().isEmpty());
+    QVERIFY(test::child<TPanel>(form.videoPage(), "VideoShowPanel")
+                ->findChildren<TVideoFloat*>()
+                .isEmpty());
     QVERIFY(form.model().VideoFile.isEmpty());
     QVERIFY(!form.model().VideoLoaded);
     QVERIFY(allEnabled(form, false));
@@ -335,10 +364,12 @@ void TestVideoPage::positionTable()
     QCOMPARE(preview->VideoPanel()->geometry(), expected);
     QCOMPARE(checkedIndex(sizeMenus(form)), size);
     QCOMPARE(checkedIndex(positionMenus(form)), pos - 1);
-    QCOMPARE(form.videoPage()->VideoHSizeEdit->text(), QString::number(m.HSize));
-    QCOMPARE(form.videoPage()->VideoVSizeEdit->text(), QString::number(m.VSize));
-    QCOMPARE(form.videoPage()->VideoHSizeUpDown->position(), m.HSize);
-    QCOMPARE(form.videoPage()->VideoVSizeUpDown->position(), m.VSize);
+    QCOMPARE(test::child<QLineEdit>(form.videoPage(), "VideoHSizeEdit")->text(),
+             QString::number(m.HSize));
+    QCOMPARE(test::child<QLineEdit>(form.videoPage(), "VideoVSizeEdit")->text(),
+             QString::number(m.VSize));
+    QCOMPARE(test::child<TUpDown>(form.videoPage(), "VideoHSizeUpDown")->position(), m.HSize);
+    QCOMPARE(test::child<TUpDown>(form.videoPage(), "VideoVSizeUpDown")->position(), m.VSize);
     // The same through the menu, from another place.
     positionMenus(form)[pos % 5]->trigger();
     positionMenus(form)[pos - 1]->trigger();
@@ -354,7 +385,7 @@ void TestVideoPage::otherPositionCodesLeaveThePositionAlone()
     m.Pos = VideoPosition(7);
     m.VideoPosX = 33;
     m.VideoPosY = 44;
-    form.videoPage()->Btn320->click(); // disabled: nothing happens
+    test::child<QPushButton>(form.videoPage(), "Btn320")->click(); // disabled: nothing happens
     QCOMPARE(m.VideoPosX, 33);
     form.videoPage()->SizePresetClick(2);
     QCOMPARE(m.VideoPreviewWidth, 80);
@@ -371,33 +402,41 @@ void TestVideoPage::upDownsSetAFreeSize()
     TConfigForm form;
     form.FormShow();
     loadThroughButton(form, dialogs, writeClip(env.file(QStringLiteral("clip.avi"))));
-    form.videoPage()->Btn240->click();
+    test::child<QPushButton>(form.videoPage(), "Btn240")->click();
     QCOMPARE(checkedIndex(sizeMenus(form)), 1);
     // Setting a position from code runs nothing; a click on an arrow does.
-    form.videoPage()->VideoHSizeUpDown->setPosition(249);
+    TUpDown* hSize = test::child<TUpDown>(form.videoPage(), "VideoHSizeUpDown");
+    QSignalSpy hClicks(hSize, &TUpDown::clicked);
+    hSize->setPosition(249);
     QCOMPARE(form.model().HSize, 240);
-    form.videoPage()->VideoHSizeUpDown->upButton()->click();
+    QCOMPARE(hClicks.count(), 0);
+    hSize->upButton()->click();
     QCOMPARE(form.model().HSize, 250);
-    QCOMPARE(form.videoPage()->VideoHSizeEdit->text(), QStringLiteral("250"));
-    form.videoPage()->VideoVSizeUpDown->setPosition(181);
-    form.videoPage()->VideoVSizeUpDown->downButton()->click();
+    QCOMPARE(hClicks.count(), 1);
+    QCOMPARE(hClicks.at(0).at(0).value<TUpDown::Button>(), TUpDown::Button::Up);
+    QCOMPARE(test::child<QLineEdit>(form.videoPage(), "VideoHSizeEdit")->text(),
+             QStringLiteral("250"));
+    test::child<TUpDown>(form.videoPage(), "VideoVSizeUpDown")->setPosition(181);
+    test::child<TUpDown>(form.videoPage(), "VideoVSizeUpDown")->downButton()->click();
     const TDesignModel& m = form.model();
     QCOMPARE(m.HSize, 250);
     QCOMPARE(m.VSize, 180);
-    QCOMPARE(form.videoPage()->VideoVSizeEdit->text(), QStringLiteral("180"));
+    QCOMPARE(test::child<QLineEdit>(form.videoPage(), "VideoVSizeEdit")->text(),
+             QStringLiteral("180"));
     QCOMPARE(checkedIndex(sizeMenus(form)), -1);
     QCOMPARE(checkedIndex(positionMenus(form)), 2);
     QCOMPARE(QRect(m.VideoPosX, m.VideoPosY, m.VideoPreviewWidth, m.VideoPreviewHeight),
              QRect(89, 62, 62, 45));
     QCOMPARE(form.videoPage()->videoPreview()->VideoPanel()->geometry(), QRect(89, 62, 62, 45));
     // The edits only show: typing into them changes nothing.
-    form.videoPage()->VideoHSizeEdit->setText(QStringLiteral("999"));
-    form.videoPage()->BtnCenter->click();
+    test::child<QLineEdit>(form.videoPage(), "VideoHSizeEdit")->setText(QStringLiteral("999"));
+    test::child<QPushButton>(form.videoPage(), "BtnCenter")->click();
     QCOMPARE(m.HSize, 250);
-    QCOMPARE(form.videoPage()->VideoHSizeEdit->text(), QStringLiteral("250"));
+    QCOMPARE(test::child<QLineEdit>(form.videoPage(), "VideoHSizeEdit")->text(),
+             QStringLiteral("250"));
     // Held at the range's top.
-    form.videoPage()->VideoHSizeUpDown->setPosition(700);
-    form.videoPage()->VideoHSizeUpDown->upButton()->click();
+    test::child<TUpDown>(form.videoPage(), "VideoHSizeUpDown")->setPosition(700);
+    test::child<TUpDown>(form.videoPage(), "VideoHSizeUpDown")->upButton()->click();
     QCOMPARE(m.HSize, 700);
 }
 
@@ -407,19 +446,21 @@ void TestVideoPage::menuSizeWithoutAVideo()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     form.FormShow();
-    form.videoPage()->Menu400->trigger();
+    test::child<QAction>(form.VideoMenu, "Menu400")->trigger();
     const TDesignModel& m = form.model();
     QCOMPARE(m.HSize, 400);
     QCOMPARE(m.VSize, 300);
     QCOMPARE(checkedIndex(sizeMenus(form)), 3);
     QCOMPARE(checkedIndex(positionMenus(form)), 2);
-    QCOMPARE(form.videoPage()->VideoHSizeEdit->text(), QStringLiteral("400"));
-    QCOMPARE(form.videoPage()->VideoVSizeEdit->text(), QStringLiteral("300"));
+    QCOMPARE(test::child<QLineEdit>(form.videoPage(), "VideoHSizeEdit")->text(),
+             QStringLiteral("400"));
+    QCOMPARE(test::child<QLineEdit>(form.videoPage(), "VideoVSizeEdit")->text(),
+             QStringLiteral("300"));
     QCOMPARE(form.videoPage()->videoPreview(), nullptr);
     QVERIFY(allEnabled(form, false));
     QVERIFY(dialogs->messages().isEmpty());
     // Triggering the checked command again keeps it checked.
-    form.videoPage()->Menu400->trigger();
+    test::child<QAction>(form.VideoMenu, "Menu400")->trigger();
     QCOMPARE(checkedIndex(sizeMenus(form)), 3);
 }
 
@@ -435,13 +476,16 @@ void TestVideoPage::cancellingTheDialogKeepsTheClip()
     QVERIFY(preview);
     const TDesignModel before = form.model();
     dialogs->queueCancel();
-    form.videoPage()->ChooseVideoMenu->trigger();
+    test::child<QAction>(form.VideoMenu, "ChooseVideoMenu")->trigger();
     dialogs->queueCancel();
-    form.videoPage()->VideoLoadBtn->click();
+    test::child<QPushButton>(form.videoPage(), "VideoLoadBtn")->click();
     QCOMPARE(dialogs->fileDialogs().size(), 3);
     // The same preview goes on playing the same clip, in the same place.
     QCOMPARE(form.videoPage()->videoPreview(), preview);
-    QCOMPARE(form.videoPage()->VideoShowPanel->findChildren<TVideoFloat*>().size(), 1);
+    QCOMPARE(test::child<TPanel>(form.videoPage(), "VideoShowPanel")
+                 ->findChildren<TVideoFloat*>()
+                 .size(),
+             1);
     QCOMPARE(preview->VideoFile(), clip);
     QVERIFY(preview->Playing());
     QCOMPARE(form.model().VideoFile, clip);
@@ -461,7 +505,10 @@ void TestVideoPage::choosingAnotherClipReplacesThePreview()
     loadThroughButton(form, dialogs, writeClip(env.file(QStringLiteral("a.avi"))));
     const QString second = writeClip(env.file(QStringLiteral("b.avi")));
     loadThroughButton(form, dialogs, second);
-    QCOMPARE(form.videoPage()->VideoShowPanel->findChildren<TVideoFloat*>().size(), 1);
+    QCOMPARE(test::child<TPanel>(form.videoPage(), "VideoShowPanel")
+                 ->findChildren<TVideoFloat*>()
+                 .size(),
+             1);
     QCOMPARE(form.videoPage()->videoPreview()->VideoFile(), second);
     QCOMPARE(form.model().VideoFile, second);
     QVERIFY(form.videoPage()->videoPreview()->Playing());
@@ -483,10 +530,12 @@ void TestVideoPage::typeRadioButtons()
     QFETCH(int, second);
     TestEnvironment env;
     TConfigForm form;
-    QRadioButton* buttons[] = {form.imagePage()->NoneScrBtn, form.imagePage()->VideoScrBtn,
-                               form.imagePage()->ImageScrBtn};
-    QCOMPARE(form.imagePage()->NoneScrBtn->text(), QStringLiteral("None"));
-    QCOMPARE(form.imagePage()->VideoScrBtn->toolTip(),
+    QRadioButton* buttons[] = {test::child<QRadioButton>(form.imagePage(), "NoneScrBtn"),
+                               test::child<QRadioButton>(form.imagePage(), "VideoScrBtn"),
+                               test::child<QRadioButton>(form.imagePage(), "ImageScrBtn")};
+    QCOMPARE(test::child<QRadioButton>(form.imagePage(), "NoneScrBtn")->text(),
+             QStringLiteral("None"));
+    QCOMPARE(test::child<QRadioButton>(form.imagePage(), "VideoScrBtn")->toolTip(),
              QStringLiteral("Video and background visible"));
     buttons[first]->click();
     buttons[second]->click();
@@ -513,9 +562,9 @@ void TestVideoPage::readerRestoresTheVideo()
         TConfigForm form;
         form.FormShow();
         loadThroughButton(form, dialogs, clip);
-        form.videoPage()->Btn640->click();
-        form.videoPage()->BtnBotRight->click();
-        form.imagePage()->VideoScrBtn->click();
+        test::child<QPushButton>(form.videoPage(), "Btn640")->click();
+        test::child<QPushButton>(form.videoPage(), "BtnBotRight")->click();
+        test::child<QRadioButton>(form.imagePage(), "VideoScrBtn")->click();
         dialogs->queueFile(design);
         form.filePage()->SaveFileBtnClick();
     }
@@ -531,17 +580,22 @@ void TestVideoPage::readerRestoresTheVideo()
     QCOMPARE(m.Pos, VideoPosition::BottomRight);
     QVERIFY(m.VideoScr);
     QVERIFY(!m.NoneScr);
-    QVERIFY(form.imagePage()->VideoScrBtn->isChecked());
+    QVERIFY(test::child<QRadioButton>(form.imagePage(), "VideoScrBtn")->isChecked());
     QVERIFY(form.videoPage()->videoPreview());
     QCOMPARE(form.videoPage()->videoPreview()->VideoPanel()->geometry(), QRect(81, 49, 160, 120));
     QCOMPARE(checkedIndex(sizeMenus(form)), 4);
     QCOMPARE(checkedIndex(positionMenus(form)), 4);
-    QCOMPARE(form.videoPage()->VideoHSizeEdit->text(), QStringLiteral("640"));
-    QCOMPARE(form.videoPage()->VideoVSizeEdit->text(), QStringLiteral("480"));
+    QCOMPARE(test::child<QLineEdit>(form.videoPage(), "VideoHSizeEdit")->text(),
+             QStringLiteral("640"));
+    QCOMPARE(test::child<QLineEdit>(form.videoPage(), "VideoVSizeEdit")->text(),
+             QStringLiteral("480"));
     QVERIFY(allEnabled(form, true));
     // Opening the design again replaces the preview by a new one.
     form.openDesignFile(design);
-    QCOMPARE(form.videoPage()->VideoShowPanel->findChildren<TVideoFloat*>().size(), 1);
+    QCOMPARE(test::child<TPanel>(form.videoPage(), "VideoShowPanel")
+                 ->findChildren<TVideoFloat*>()
+                 .size(),
+             1);
 }
 
 void TestVideoPage::readerWithAMissingClip()
@@ -668,6 +722,7 @@ void TestVideoPage::hiddenPreviewHoldsItsClip()
     const int shown = player.framesShown();
     const qint64 position = player.position();
     const int restarts = preview->restartCount();
+    // Nothing may advance over a span of many frames.
     QTest::qWait(300);
     QCOMPARE(player.framesShown(), shown);
     QCOMPARE(player.position(), position);
