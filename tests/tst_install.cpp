@@ -148,6 +148,7 @@ private Q_SLOTS:
     void mediaLibrariesLoadOnlyForMedia();
     void designerOpensTheClipOnce_data();
     void designerOpensTheClipOnce();
+    void installedFilesLinkNoFFmpeg();
     void missingMediaModuleIsReported();
     void installedProgramWritesArchives();
     void designerCopiesBundledFilesAfterStart();
@@ -554,6 +555,33 @@ void TestInstall::mediaLibrariesLoadOnlyForMedia()
         QVERIFY2(r.err.contains("file=" + module), r.err.right(2000).constData());
     }
     QFile::remove(m_env.systemDir() + QStringLiteral("/tlm2.ini"));
+}
+
+// What the program and its modules link, directly or through the libraries
+// they link, holds no FFmpeg library: media go through GStreamer.
+void TestInstall::installedFilesLinkNoFFmpeg()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ldd")).isEmpty())
+        QSKIP("ldd is not installed (Debian package libc-bin)");
+    static const QRegularExpression ffmpeg(QStringLiteral(
+        "\\blib(avcodec|avformat|avutil|avfilter|avdevice|swscale|swresample|postproc)\\.so"));
+    int linked = 0;
+    QDirIterator files(m_root, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly) || f.read(4) != QByteArray("\x7f"
+                                                                    "ELF"))
+            continue;
+        const Run r = run(QStringLiteral("ldd"), {path});
+        QVERIFY2(r.exitCode == 0, qPrintable(path + QLatin1Char(' ') + r.err));
+        QVERIFY2(!r.out.contains("not found"), qPrintable(path + QLatin1Char('\n') + r.out));
+        QVERIFY2(!ffmpeg.match(QString::fromLocal8Bit(r.out)).hasMatch(),
+                 qPrintable(path + QLatin1Char('\n') + r.out));
+        ++linked;
+    }
+    // The program and at least its media module were looked at.
+    QVERIFY2(linked >= 2, qPrintable(QString::number(linked)));
 }
 
 void TestInstall::missingMediaModuleIsReported()
