@@ -511,6 +511,20 @@ void TestIdleWatch::extIdleNotify()
                                   watcher.log().contains(".idled()") &&
                                   fullScreenOutputs(watcher.log()).size() == 1,
                               (watcher.log().right(2000) + w.log().right(1000)).constData(), 30000);
+    // It bound the version the compositor offers, up to the newest it knows.
+    const QString log = QString::fromUtf8(watcher.log());
+    static const QRegularExpression offered(
+        QStringLiteral("wl_registry[@#]\\d+\\.global\\(\\d+, \"ext_idle_notifier_v1\", (\\d+)\\)"));
+    static const QRegularExpression bound(
+        QStringLiteral("-> wl_registry[@#]\\d+\\.bind\\(\\d+, \"ext_idle_notifier_v1\", (\\d+),"));
+    const QRegularExpressionMatch offer = offered.match(log);
+    QVERIFY2(offer.hasMatch(), qPrintable(log.left(4000)));
+    const int expected = std::min(offer.captured(1).toInt(),
+                                  TWaylandIdle::protocolVersions().value("ext_idle_notifier_v1"));
+    int binds = 0;
+    for (auto it = bound.globalMatch(log); it.hasNext(); ++binds)
+        QCOMPARE(it.next().captured(1).toInt(), expected);
+    QCOMPARE(binds, 1);
 }
 
 QTEST_GUILESS_MAIN(TestIdleWatch)
