@@ -6,6 +6,8 @@
 #include <wayland-client-core.h>
 #endif
 
+#include <algorithm>
+
 #include <dlfcn.h>
 
 namespace tlm::engine {
@@ -13,20 +15,22 @@ namespace tlm::engine {
 #if defined(TESSALOOM_IDLE_WAYLAND)
 namespace {
 
-// The two interfaces of ext-idle-notify-v1, written out by hand: code that
-// wayland-scanner writes links libwayland-client, which is loaded here only
-// when it is there. wl_seat's table comes from the library at run time.
+// The two interfaces of ext-idle-notify-v1 up to version 2, written out by
+// hand: code that wayland-scanner writes links libwayland-client, which is
+// loaded here only when it is there. wl_seat's table comes from the library
+// at run time. A signature's leading number is the version that added it.
 const wl_interface* idleTypes[] = {nullptr, nullptr, nullptr};
 
 const wl_message notifierRequests[] = {
     {"destroy", "", nullptr},
     {"get_idle_notification", "nuo", idleTypes},
+    {"get_input_idle_notification", "2nuo", idleTypes},
 };
-const wl_interface notifierInterface = {"ext_idle_notifier_v1", 1, 2, notifierRequests, 0, nullptr};
+const wl_interface notifierInterface = {"ext_idle_notifier_v1", 2, 3, notifierRequests, 0, nullptr};
 
 const wl_message notificationRequests[] = {{"destroy", "", nullptr}};
 const wl_message notificationEvents[] = {{"idled", "", nullptr}, {"resumed", "", nullptr}};
-const wl_interface notificationInterface = {"ext_idle_notification_v1", 1, 1,
+const wl_interface notificationInterface = {"ext_idle_notification_v1", 2, 1,
                                             notificationRequests,       2, notificationEvents};
 
 // Opcodes.
@@ -56,6 +60,7 @@ struct TWaylandIdle::Client {
     wl_proxy* notification = nullptr;
     uint32_t seatName = 0;
     uint32_t notifierName = 0;
+    uint32_t notifierVersion = 0; // the one bound: the compositor's, up to the tables'
     const wl_interface* seatInterface = nullptr;
     const wl_interface* registryInterface = nullptr;
 
@@ -93,10 +98,10 @@ struct TWaylandIdle::Client {
                resolve(&destroy, "wl_proxy_destroy");
     }
 
-    wl_proxy* bind(uint32_t name, const wl_interface* interface)
+    wl_proxy* bind(uint32_t name, const wl_interface* interface, uint32_t version)
     {
-        return marshal(registry, kRegistryBind, interface, 1, 0, name, interface->name, 1u,
-                       nullptr);
+        return marshal(registry, kRegistryBind, interface, version, 0, name, interface->name,
+                       version, nullptr);
     }
 
     ~Client()
@@ -143,13 +148,15 @@ bool TWaylandIdle::start(qint64 idleMs, QString* why)
     auto* display = reinterpret_cast<wl_proxy*>(w->display);
     w->registry = w->marshal(display, kDisplayGetRegistry, w->registryInterface, 1, 0, nullptr);
     static const RegistryListener registryListener = {
-        [](void* data, wl_proxy*, uint32_t name, const char* interface, uint32_t) {
+        [](void* data, wl_proxy*, uint32_t name, const char* interface, uint32_t version) {
             auto* c = static_cast<Client*>(data);
             const QByteArray kind(interface);
-            if (kind == "wl_seat" && !c->seatName)
+            if (kind == "wl_seat" && !c->seatName) {
                 c->seatName = name;
-            else if (kind == notifierInterface.name)
+            } else if (kind == notifierInterface.name) {
                 c->notifierName = name;
+                c->notifierVersion = std::min(version, uint32_t(notifierInterface.version));
+            }
         },
         [](void*, wl_proxy*, uint32_t) {},
     };
@@ -165,10 +172,11 @@ bool TWaylandIdle::start(qint64 idleMs, QString* why)
         *why = QStringLiteral("the Wayland compositor has no ext-idle-notify-v1");
         return false;
     }
-    w->seat = w->bind(w->seatName, w->seatInterface);
-    w->notifier = w->bind(w->notifierName, &notifierInterface);
+    w->seat = w->bind(w->seatName, w->seatInterface, 1);
+    w->notifier = w->bind(w->notifierName, &notifierInterface, w->notifierVersion);
+    // Idle as the compositor sees it, inhibitors included (not input alone).
     w->notification = w->marshal(w->notifier, kNotifierGetIdleNotification, &notificationInterface,
-                                 1, 0, nullptr, uint32_t(idleMs), w->seat);
+                                 w->notifierVersion, 0, nullptr, uint32_t(idleMs), w->seat);
     static const NotificationListener notificationListener = {
         [](void* data, wl_proxy*) { Q_EMIT static_cast<TWaylandIdle*>(data)->idle(); },
         [](void* data, wl_proxy*) { Q_EMIT static_cast<TWaylandIdle*>(data)->active(); },
@@ -210,18 +218,33 @@ QStringList TWaylandIdle::protocolMessages()
 #if defined(TESSALOOM_IDLE_WAYLAND)
     for (const wl_interface* i : {&notifierInterface, &notificationInterface}) {
         auto add = [&](const char* kind, const wl_message* m, int count) {
-            for (int k = 0; k < count; ++k)
+            for (int k = 0; k < count; ++k) {
+                const char* signature = m[k].signature;
+                int since = 0;
+                for (; *signature >= '0' && *signature <= '9'; ++signature)
+                    since = since * 10 + (*signature - '0');
                 lines << QStringLiteral("%1 %2 %3 %4 %5")
                              .arg(QLatin1String(i->name))
-                             .arg(i->version)
+                             .arg(std::max(since, 1))
                              .arg(QLatin1String(kind), QLatin1String(m[k].name),
-                                  QLatin1String(m[k].signature));
+                                  QLatin1String(signature));
+            }
         };
         add("request", i->methods, i->method_count);
         add("event", i->events, i->event_count);
     }
 #endif
     return lines;
+}
+
+QHash<QString, int> TWaylandIdle::protocolVersions()
+{
+    QHash<QString, int> versions;
+#if defined(TESSALOOM_IDLE_WAYLAND)
+    for (const wl_interface* i : {&notifierInterface, &notificationInterface})
+        versions.insert(QLatin1String(i->name), i->version);
+#endif
+    return versions;
 }
 
 } // namespace tlm::engine

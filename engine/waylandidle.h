@@ -2,6 +2,7 @@
 
 #include "engine/idlesource.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <memory>
@@ -21,8 +22,11 @@ public:
     bool start(qint64 idleMs, QString* why) override;
 
     // The protocol as these tables speak it, one line per message:
-    // "interface version request|event name signature".
+    // "interface since request|event name signature", `since` the
+    // interface version that added the message.
     static QStringList protocolMessages();
+    // The newest version of each interface the tables know.
+    static QHash<QString, int> protocolVersions();
 
 private:
     void readEvents();

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -93,17 +94,31 @@ inline int runTool(const QString& program, const QStringList& args, const QProce
     return p.exitCode();
 }
 
-// The outputs a Wayland client asked to be full screen on, as its
-// connection's log (WAYLAND_DEBUG=client) names them.
-inline std::set<QString> fullScreenOutputs(const QByteArray& log)
+// A Wayland client's connection log (WAYLAND_DEBUG=client) names objects
+// "interface@id" (libwayland 1.22 and earlier) or "interface#id" (1.23 on).
+inline bool logNamesObject(const QByteArray& log, const char* interface)
+{
+    const QRegularExpression object(QLatin1String(interface) + QStringLiteral("[@#]\\d+"));
+    return object.match(QString::fromUtf8(log)).hasMatch();
+}
+
+// Each set_fullscreen request in a client's log, by the output it names.
+inline QStringList fullScreenRequests(const QByteArray& log)
 {
     static const QRegularExpression request(
-        QStringLiteral("-> xdg_toplevel@\\d+\\.set_fullscreen\\((wl_output@\\d+)\\)"));
-    std::set<QString> outputs;
+        QStringLiteral("-> xdg_toplevel[@#]\\d+\\.set_fullscreen\\(wl_output[@#](\\d+)\\)"));
+    QStringList outputs;
     auto it = request.globalMatch(QString::fromUtf8(log));
     while (it.hasNext())
-        outputs.insert(it.next().captured(1));
+        outputs << QStringLiteral("wl_output ") + it.next().captured(1);
     return outputs;
+}
+
+// The outputs a Wayland client asked to be full screen on.
+inline std::set<QString> fullScreenOutputs(const QByteArray& log)
+{
+    const QStringList requests = fullScreenRequests(log);
+    return {requests.begin(), requests.end()};
 }
 
 // Moves the pointer on an X display back and forth by some 200 pixels near

@@ -84,11 +84,11 @@ void TestEngineMonitors::waylandOutputs()
     QVERIFY(saver.waitForStarted(10000));
     QByteArray log;
     // Full screen on each output, and the compositor gives each its size.
-    QTRY_VERIFY_WITH_TIMEOUT((log += saver.readAllStandardError(),
-                              fullScreenOutputs(log).size() == 2 && log.contains("xdg_toplevel@") &&
-                                  log.contains(".configure(1280, 720,") &&
-                                  log.contains(".configure(1024, 768,")),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (log += saver.readAllStandardError(),
+         fullScreenOutputs(log).size() == 2 && logNamesObject(log, "xdg_toplevel") &&
+             log.contains(".configure(1280, 720,") && log.contains(".configure(1024, 768,")),
+        20000);
     QCOMPARE(saver.state(), QProcess::Running);
     saver.terminate();
     QVERIFY(saver.waitForFinished(20000));

@@ -16,9 +16,11 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -155,7 +157,9 @@ void TestIdleWatch::onIdleArguments()
     QCOMPARE(parsed.options.idleMinutes, minutes);
 }
 
-// The hand-written protocol tables say what the protocol's XML says.
+// The hand-written protocol tables say what the protocol's XML says, for
+// every version both know: the tables may know a version the installed XML
+// does not have yet, and the other way round.
 void TestIdleWatch::protocolTables()
 {
 #if defined(TESSALOOM_WAYLAND_PROTOCOLS_DIR)
@@ -163,13 +167,14 @@ void TestIdleWatch::protocolTables()
                              "/staging/ext-idle-notify/ext-idle-notify-v1.xml"));
     if (!xml.open(QIODevice::ReadOnly))
         QSKIP("ext-idle-notify-v1.xml is missing (Debian package wayland-protocols)");
-    QStringList expected;
+    QStringList described;
+    QHash<QString, int> xmlVersions;
     QXmlStreamReader r(&xml);
-    QString interface, version, kind, name, signature;
+    QString interface, since, kind, name, signature;
     auto flush = [&] {
         if (!name.isEmpty())
-            expected
-                << QStringLiteral("%1 %2 %3 %4 %5").arg(interface, version, kind, name, signature);
+            described
+                << QStringLiteral("%1 %2 %3 %4 %5").arg(interface, since, kind, name, signature);
         name.clear();
         signature.clear();
     };
@@ -185,11 +190,14 @@ void TestIdleWatch::protocolTables()
         if (element == u"interface") {
             flush();
             interface = a.value(QLatin1String("name")).toString();
-            version = a.value(QLatin1String("version")).toString();
+            xmlVersions.insert(interface, a.value(QLatin1String("version")).toInt());
         } else if (element == u"request" || element == u"event") {
             flush();
             kind = element.toString();
             name = a.value(QLatin1String("name")).toString();
+            since = a.hasAttribute(QLatin1String("since"))
+                        ? a.value(QLatin1String("since")).toString()
+                        : QStringLiteral("1");
         } else if (element == u"arg") {
             if (a.value(QLatin1String("allow-null")) == QLatin1String("true"))
                 signature += QLatin1Char('?');
@@ -198,8 +206,30 @@ void TestIdleWatch::protocolTables()
     }
     flush();
     QVERIFY(!r.hasError());
-    QCOMPARE(expected.size(), 5);
-    QCOMPARE(TWaylandIdle::protocolMessages(), expected);
+
+    // The interfaces are the same; their messages up to the older version.
+    const QHash<QString, int> known = TWaylandIdle::protocolVersions();
+    QCOMPARE(QSet<QString>(known.keyBegin(), known.keyEnd()),
+             QSet<QString>(xmlVersions.keyBegin(), xmlVersions.keyEnd()));
+    auto common = [&](const QStringList& lines) {
+        QStringList kept;
+        for (const QString& line : lines) {
+            const QStringList f = line.split(QLatin1Char(' '));
+            if (f.at(1).toInt() <= std::min(known.value(f.at(0)), xmlVersions.value(f.at(0))))
+                kept << line;
+        }
+        return kept;
+    };
+    const QStringList tables = TWaylandIdle::protocolMessages();
+    QCOMPARE(common(tables), common(described));
+    // Version 1's five messages at least.
+    QVERIFY2(common(described).size() >= 5, qPrintable(described.join(QLatin1Char('\n'))));
+    // What the tables know beyond the XML is newer than it, not a mistake.
+    for (const QString& line : tables) {
+        const QStringList f = line.split(QLatin1Char(' '));
+        QVERIFY2(described.contains(line) || f.at(1).toInt() > xmlVersions.value(f.at(0)),
+                 qPrintable(line));
+    }
 #else
     QSKIP("wayland-protocols is not installed (Debian package wayland-protocols)");
 #endif
@@ -418,8 +448,8 @@ void TestIdleWatch::gnomeIdleMonitor()
     QCOMPARE(bus.call(move).type(), QDBusMessage::ReplyMessage);
     QTRY_VERIFY_WITH_TIMEOUT(childrenOf(watcher.process.processId()).isEmpty(), 20000);
     QCOMPARE(watcher.process.state(), QProcess::Running);
-    const qsizetype shown = watcher.log().count("set_fullscreen(wl_output@");
-    QTRY_VERIFY2_WITH_TIMEOUT(watcher.log().count("set_fullscreen(wl_output@") >= shown + 2,
+    const qsizetype shown = fullScreenRequests(watcher.log()).size();
+    QTRY_VERIFY2_WITH_TIMEOUT(fullScreenRequests(watcher.log()).size() >= shown + 2,
                               watcher.log().right(2000).constData(), 30000);
     QCOMPARE(childrenOf(watcher.process.processId()).size(), 1);
 }
@@ -467,10 +497,24 @@ void TestIdleWatch::extIdleNotify()
     e.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
     TWatcher watcher;
     watcher.start(buildRedSaver(env), e, 1);
-    QTRY_VERIFY2_WITH_TIMEOUT(watcher.log().contains("ext_idle_notifier_v1@") &&
+    QTRY_VERIFY2_WITH_TIMEOUT(logNamesObject(watcher.log(), "ext_idle_notifier_v1") &&
                                   watcher.log().contains(".idled()") &&
                                   fullScreenOutputs(watcher.log()).size() == 1,
                               (watcher.log().right(2000) + w.log().right(1000)).constData(), 30000);
+    // It bound the version the compositor offers, up to the newest it knows.
+    const QString log = QString::fromUtf8(watcher.log());
+    static const QRegularExpression offered(
+        QStringLiteral("wl_registry[@#]\\d+\\.global\\(\\d+, \"ext_idle_notifier_v1\", (\\d+)\\)"));
+    static const QRegularExpression bound(
+        QStringLiteral("-> wl_registry[@#]\\d+\\.bind\\(\\d+, \"ext_idle_notifier_v1\", (\\d+),"));
+    const QRegularExpressionMatch offer = offered.match(log);
+    QVERIFY2(offer.hasMatch(), qPrintable(log.left(4000)));
+    const int expected = std::min(offer.captured(1).toInt(),
+                                  TWaylandIdle::protocolVersions().value("ext_idle_notifier_v1"));
+    int binds = 0;
+    for (auto it = bound.globalMatch(log); it.hasNext(); ++binds)
+        QCOMPARE(it.next().captured(1).toInt(), expected);
+    QCOMPARE(binds, 1);
 }
 
 QTEST_GUILESS_MAIN(TestIdleWatch)

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +45,55 @@ QMap<QString, QString> desktopEntry(const QString& path)
             entry.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
     }
     return entry;
+}
+
+// FFmpeg's libraries a process loaded, each with the files that asked for
+// it, nearest first, as the dynamic loader's log (LD_DEBUG=files) says:
+// "PID: file=NAME [NS];  needed by|dynamically loaded by PATH [NS]".
+QStringList ffmpegLoadChains(const QByteArray& loaderLog)
+{
+    static const QRegularExpression line(
+        QStringLiteral("^\\s*(\\d+):\\s+file=(\\S+) \\[\\d+\\];\\s+(?:needed by|dynamically loaded "
+                       "by) (\\S+) \\["),
+        QRegularExpression::MultilineOption);
+    static const QRegularExpression ffmpeg(
+        QStringLiteral("^lib(avcodec|avformat|avutil|avfilter|avdevice|swscale|swresample|"
+                       "postproc)\\.so"));
+    // pid + file name -> the path of the file that asked for it.
+    QHash<QString, QString> askedBy;
+    QStringList loaded;
+    auto it = line.globalMatch(QString::fromLocal8Bit(loaderLog));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString key = m.captured(1) + QLatin1Char(' ') + QFileInfo(m.captured(2)).fileName();
+        askedBy.insert(key, m.captured(3));
+        if (ffmpeg.match(QFileInfo(m.captured(2)).fileName()).hasMatch())
+            loaded << key;
+    }
+    QStringList chains;
+    for (const QString& key : loaded) {
+        const QString pid = key.section(QLatin1Char(' '), 0, 0);
+        QStringList chain{key.section(QLatin1Char(' '), 1)};
+        for (QString k = key; askedBy.contains(k) && chain.size() < 64;) {
+            chain << askedBy.value(k);
+            k = pid + QLatin1Char(' ') + QFileInfo(chain.back()).fileName();
+        }
+        chains << chain.join(QStringLiteral(" <- "));
+    }
+    return chains;
+}
+
+// Whether a chain of ffmpegLoadChains() goes through a GStreamer plugin
+// before it reaches any file installed under `ownRoot`.
+bool loadedForGStreamerPlugin(const QString& chain, const QString& ownRoot)
+{
+    for (const QString& file : chain.split(QStringLiteral(" <- "))) {
+        if (file.startsWith(ownRoot + QLatin1Char('/')))
+            return false;
+        if (QFileInfo(file).path().endsWith(QLatin1String("/gstreamer-1.0")))
+            return true;
+    }
+    return false;
 }
 
 struct MimeType {
@@ -92,10 +142,13 @@ private Q_SLOTS:
     void installedProgramFindsItsData();
     void installedProgramOpensDesignArgument();
     void installedProgramReportsUnreadableDesign();
+    void ffmpegLoadChainsFromLoaderLog_data();
+    void ffmpegLoadChainsFromLoaderLog();
     void mediaLibrariesLoadOnlyForMedia_data();
     void mediaLibrariesLoadOnlyForMedia();
     void designerOpensTheClipOnce_data();
     void designerOpensTheClipOnce();
+    void installedFilesLinkNoFFmpeg();
     void missingMediaModuleIsReported();
     void installedProgramWritesArchives();
     void designerCopiesBundledFilesAfterStart();
@@ -377,6 +430,61 @@ void TestInstall::installedProgramReportsUnreadableDesign()
     QFile::remove(workingCopy);
 }
 
+void TestInstall::ffmpegLoadChainsFromLoaderLog_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<QStringList>("chains");
+    QTest::addColumn<bool>("forPlugin");
+    const QByteArray plugin =
+        "     7:\tfile=/usr/lib/x86_64-linux-gnu/gstreamer-1.0/libgstlibav.so "
+        "[0];  dynamically loaded by /lib/libgstreamer-1.0.so.0 [0]\n";
+    const QByteArray format = "     7:\tfile=libavformat.so.61 [0];  needed by "
+                              "/usr/lib/x86_64-linux-gnu/gstreamer-1.0/libgstlibav.so [0]\n";
+    const QByteArray codec =
+        "     7:\tfile=libavcodec.so.61 [0];  needed by /usr/lib/libavformat.so.61 [0]\n";
+    QTest::addRow("none") << QByteArray("     7:\tfile=libz.so.1 [0];  needed by /bin/x [0]\n")
+                          << QStringList{} << false;
+    QTest::addRow("through a GStreamer plugin")
+        << plugin + format + codec
+        << QStringList{"libavformat.so.61 <- "
+                       "/usr/lib/x86_64-linux-gnu/gstreamer-1.0/libgstlibav.so <- "
+                       "/lib/libgstreamer-1.0.so.0",
+                       "libavcodec.so.61 <- /usr/lib/libavformat.so.61 <- "
+                       "/usr/lib/x86_64-linux-gnu/gstreamer-1.0/libgstlibav.so <- "
+                       "/lib/libgstreamer-1.0.so.0"}
+        << true;
+    QTest::addRow("linked by an own module")
+        << QByteArray("     8:\tfile=libavcodec.so.59 [0];  needed by /own/lib/tessaloom-media.so "
+                      "[0]\n")
+        << QStringList{"libavcodec.so.59 <- /own/lib/tessaloom-media.so"} << false;
+    QTest::addRow("loaded by an own module")
+        << QByteArray("     8:\tfile=/usr/lib/libswscale.so.6 [0];  dynamically loaded by "
+                      "/own/lib/tessaloom-media.so [0]\n")
+        << QStringList{"libswscale.so.6 <- /own/lib/tessaloom-media.so"} << false;
+    // Another process's plugin does not count for this one.
+    QByteArray other = plugin + format;
+    other.replace("     7:", "     9:");
+    QTest::addRow("plugin in another process")
+        << other + QByteArray(codec).replace("/usr/lib/libavformat", "/own/lib/libavformat")
+        << QStringList{"libavformat.so.61 <- "
+                       "/usr/lib/x86_64-linux-gnu/gstreamer-1.0/libgstlibav.so <- "
+                       "/lib/libgstreamer-1.0.so.0",
+                       "libavcodec.so.61 <- /own/lib/libavformat.so.61"}
+        << false;
+}
+
+// The check below reads the loader's log right.
+void TestInstall::ffmpegLoadChainsFromLoaderLog()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(QStringList, chains);
+    QFETCH(bool, forPlugin);
+    const QStringList read = ffmpegLoadChains(log);
+    QCOMPARE(read, chains);
+    if (!read.isEmpty())
+        QCOMPARE(loadedForGStreamerPlugin(read.back(), QStringLiteral("/own")), forPlugin);
+}
+
 void TestInstall::mediaLibrariesLoadOnlyForMedia_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -427,8 +535,12 @@ void TestInstall::mediaLibrariesLoadOnlyForMedia()
     // Clips and sounds are checked and measured by GStreamer, the engine's
     // own media path, inside the media module.
     QCOMPARE(r.err.contains("libgstreamer-1.0"), media);
-    // No FFmpeg library is loaded, whatever the design holds.
-    QVERIFY2(!r.err.contains("libavcodec"), r.err.right(2000).constData());
+    // None of the program's own files links or loads FFmpeg, whatever the
+    // design holds; GStreamer's plugins (gst-libav) may.
+    for (const QString& chain : ffmpegLoadChains(r.err)) {
+        QVERIFY2(media, qPrintable(chain));
+        QVERIFY2(loadedForGStreamerPlugin(chain, m_root), qPrintable(chain));
+    }
     // Sounds are played in a module loaded by the first Play: none of these
     // plays one.
     QVERIFY2(!r.err.contains("tessaloom-sound.so"), r.err.right(2000).constData());
@@ -443,6 +555,33 @@ void TestInstall::mediaLibrariesLoadOnlyForMedia()
         QVERIFY2(r.err.contains("file=" + module), r.err.right(2000).constData());
     }
     QFile::remove(m_env.systemDir() + QStringLiteral("/tlm2.ini"));
+}
+
+// What the program and its modules link, directly or through the libraries
+// they link, holds no FFmpeg library: media go through GStreamer.
+void TestInstall::installedFilesLinkNoFFmpeg()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ldd")).isEmpty())
+        QSKIP("ldd is not installed (Debian package libc-bin)");
+    static const QRegularExpression ffmpeg(QStringLiteral(
+        "\\blib(avcodec|avformat|avutil|avfilter|avdevice|swscale|swresample|postproc)\\.so"));
+    int linked = 0;
+    QDirIterator files(m_root, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly) || f.read(4) != QByteArray("\x7f"
+                                                                    "ELF"))
+            continue;
+        const Run r = run(QStringLiteral("ldd"), {path});
+        QVERIFY2(r.exitCode == 0, qPrintable(path + QLatin1Char(' ') + r.err));
+        QVERIFY2(!r.out.contains("not found"), qPrintable(path + QLatin1Char('\n') + r.out));
+        QVERIFY2(!ffmpeg.match(QString::fromLocal8Bit(r.out)).hasMatch(),
+                 qPrintable(path + QLatin1Char('\n') + r.out));
+        ++linked;
+    }
+    // The program and at least its media module were looked at.
+    QVERIFY2(linked >= 2, qPrintable(QString::number(linked)));
 }
 
 void TestInstall::missingMediaModuleIsReported()

@@ -984,14 +984,17 @@ void TestWindowsEngine::mp4ClipPlays()
     TestEnvironment env;
     TDesignModel m = makeDesign(env, Design::Video);
     const QString clip = env.file(QStringLiteral("clip.mp4"));
-    // Ten frames of a ball moving over the colour bars, 25 a second.
+    // Ten frames of a ball moving over the colour bars, 25 a second, in
+    // 4:2:0 as builds store it: left to itself x264enc may pick 4:4:4 (High
+    // 4:4:4 Predictive), which Windows' H.264 decoder does not take.
     const ProcessRun made = runProcess(
         QStringLiteral("gst-launch-1.0"),
         {QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("num-buffers=10"),
          QStringLiteral("pattern=smpte"), QStringLiteral("horizontal-speed=4"), QStringLiteral("!"),
-         QStringLiteral("video/x-raw,width=64,height=48,framerate=25/1"), QStringLiteral("!"),
-         QStringLiteral("x264enc"), QStringLiteral("!"), QStringLiteral("mp4mux"),
-         QStringLiteral("!"), QStringLiteral("filesink"), QStringLiteral("location=") + clip});
+         QStringLiteral("video/x-raw,format=I420,width=64,height=48,framerate=25/1"),
+         QStringLiteral("!"), QStringLiteral("x264enc"), QStringLiteral("!"),
+         QStringLiteral("mp4mux"), QStringLiteral("!"), QStringLiteral("filesink"),
+         QStringLiteral("location=") + clip});
     if (made.exitCode != 0)
         QSKIP("GStreamer cannot make an H.264 clip here (x264enc missing)");
     if (damaged) {

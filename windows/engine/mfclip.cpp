@@ -5,6 +5,7 @@
 #include <mfapi.h>
 #include <mferror.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace tlm::win {
@@ -71,8 +72,12 @@ bool TMfClip::open(const std::string& bytes, std::wstring* error)
     m_width = int(width);
     m_height = int(height);
     m_frameHeight = int(height);
-    m_stride =
-        int(MFGetAttributeUINT32(actual.get(), MF_MT_DEFAULT_STRIDE, m_nv12 ? width : width * 4));
+    // A row holds at least its pixels: some readers (Wine's) give the
+    // decoder's NV12 stride with the RGB32 frames they convert to.
+    const int rowBytes = int(m_nv12 ? width : width * 4);
+    m_stride = int(MFGetAttributeUINT32(actual.get(), MF_MT_DEFAULT_STRIDE, UINT32(rowBytes)));
+    if (std::abs(m_stride) < rowBytes)
+        m_stride = rowBytes;
     MFVideoArea area = {};
     if (SUCCEEDED(actual->GetBlob(MF_MT_MINIMUM_DISPLAY_APERTURE, reinterpret_cast<UINT8*>(&area),
                                   sizeof area, nullptr)) &&
