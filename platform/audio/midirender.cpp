@@ -5,7 +5,7 @@
 namespace tlm {
 
 TMidiRender::TMidiRender(const QString& path, QObject* parent)
-    : QIODevice(parent)
+    : TMidiStream(parent)
     , m_stream(mediaModule().openMidi(path, m_frames))
 {
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);

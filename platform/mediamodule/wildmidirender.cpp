@@ -66,7 +66,7 @@ QByteArray wavHeader(qint64 frames)
 } // namespace
 
 TWildMidiRender::TWildMidiRender(const QString& path, QObject* parent)
-    : QIODevice(parent)
+    : TMidiStream(parent)
 {
     const QFileInfo info(path);
     if (!info.exists())

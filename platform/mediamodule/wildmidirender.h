@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QIODevice>
+#include "platform/mediamodule/midistream.h"
+
 #include <QString>
 
 namespace tlm {
@@ -8,28 +9,18 @@ namespace tlm {
 // A MIDI file synthesised by WildMIDI, read as a 16-bit stereo 44100 Hz WAV
 // stream. Samples are rendered only when read, a chunk at a time, so opening
 // a long piece costs nothing and the reader may seek anywhere.
-class TWildMidiRender : public QIODevice {
+class TWildMidiRender : public TMidiStream {
     Q_OBJECT
 public:
-    static constexpr int kSampleRate = 44100;
-    static constexpr int kBytesPerFrame = 4;
-    static constexpr qint64 kHeaderSize = 44;
-
     // Loads and checks the file; raises TError with the cause for a missing
     // or unreadable file, or when the synthesiser has no instruments.
     explicit TWildMidiRender(const QString& path, QObject* parent = nullptr);
     ~TWildMidiRender() override;
 
-    qint64 frames() const { return m_frames; }
-    qint64 lengthMs() const { return (m_frames * 1000 + kSampleRate / 2) / kSampleRate; }
-
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return kHeaderSize + m_frames * kBytesPerFrame; }
     bool seek(qint64 pos) override;
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
-    qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
     void* openPiece();
@@ -40,7 +31,6 @@ private:
 
     QByteArray m_bytes; // the file, which the synthesiser reloads to rewind
     void* m_midi = nullptr;
-    qint64 m_frames = 0;
     QByteArray m_header;
     QByteArray m_chunk;
     qint64 m_chunkFrame = 0; // first frame held in m_chunk

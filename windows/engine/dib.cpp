@@ -1,5 +1,7 @@
 #include "windows/engine/dib.h"
 
+#include "windows/common/replacefile.h"
+
 #include "scenecore/alpha.h"
 #include "scenecore/bitfields.h"
 #include "scenecore/bmplayout.h"
@@ -265,22 +267,7 @@ bool writeBmpFile(const TDib& dib, const std::wstring& path)
             o[3 * x + 2] = static_cast<unsigned char>(r[x] >> 16);
         }
     }
-    // Written beside the target and moved over it, so a failure leaves no
-    // half-written picture.
-    const std::wstring temp = path + L".part";
-    const HANDLE f = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const bool ok =
-        WriteFile(f, file.data(), DWORD(file.size()), &written, nullptr) && written == file.size();
-    CloseHandle(f);
-    if (!ok || !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileW(temp.c_str());
-        return false;
-    }
-    return true;
+    return replaceFile(path, file.data(), file.size());
 }
 
 } // namespace tlm::win

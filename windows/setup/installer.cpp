@@ -1,6 +1,7 @@
 #include "windows/setup/installer.h"
 
 #include "windows/common/console.h"
+#include "windows/common/replacefile.h"
 
 #include <shlobj.h>
 
@@ -77,19 +78,8 @@ std::wstring uninstallerPath(const std::wstring& folder)
 
 bool writeUninstaller(const std::string& setupProgram, const std::wstring& path)
 {
-    const std::wstring temporary = path + L".part";
-    const HANDLE h = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const bool ok =
-        WriteFile(h, setupProgram.data(), DWORD(setupProgram.size()), &written, nullptr) &&
-        written == DWORD(setupProgram.size());
-    CloseHandle(h);
-    if (ok && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+    if (replaceFile(path, setupProgram.data(), setupProgram.size()))
         return true;
-    DeleteFileW(temporary.c_str());
     // The uninstaller running now keeps its file: it is the same program.
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
