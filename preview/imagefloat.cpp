@@ -11,14 +11,12 @@ TImageFloat::TImageFloat(QWidget* parent)
 
 void TImageFloat::setLogoStepX(int value)
 {
-    m_LogoStepX = normalisedStep(value);
-    m_StepDX = velocityWithMagnitude(m_StepDX, m_LogoStepX);
+    writeFloatStep(value, m_LogoStepX, m_StepDX);
 }
 
 void TImageFloat::setLogoStepY(int value)
 {
-    m_LogoStepY = normalisedStep(value);
-    m_StepDY = velocityWithMagnitude(m_StepDY, m_LogoStepY);
+    writeFloatStep(value, m_LogoStepY, m_StepDY);
 }
 
 void TImageFloat::FloatStep()

@@ -123,14 +123,12 @@ void TVideoFloat::setVideoTop(int value)
 
 void TVideoFloat::setVideoStepX(int value)
 {
-    m_VideoStepX = normalisedStep(value);
-    m_StepDX = velocityWithMagnitude(m_StepDX, m_VideoStepX);
+    writeFloatStep(value, m_VideoStepX, m_StepDX);
 }
 
 void TVideoFloat::setVideoStepY(int value)
 {
-    m_VideoStepY = normalisedStep(value);
-    m_StepDY = velocityWithMagnitude(m_StepDY, m_VideoStepY);
+    writeFloatStep(value, m_VideoStepY, m_StepDY);
 }
 
 void TVideoFloat::setVideoSpeed(int value)

@@ -26,10 +26,12 @@ inline int normalisedStep(int written)
     return written <= 0 ? 1 : written;
 }
 
-// The velocity after a step write: the new magnitude, the old direction.
-inline int velocityWithMagnitude(int velocity, int magnitude)
+// A step written while floating: `step` takes the written value (normalised)
+// and `velocity` its magnitude, keeping its direction.
+inline void writeFloatStep(int written, int& step, int& velocity)
 {
-    return velocity < 0 ? -magnitude : magnitude;
+    step = normalisedStep(written);
+    velocity = velocity < 0 ? -step : step;
 }
 
 // ---- Circling and spiralling ----
