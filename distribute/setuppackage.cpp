@@ -14,20 +14,19 @@ void checkSetupParts(qint64 setupSize, const QString& setupPath, qint64 libraryS
                      const QString& libraryPath)
 {
     using namespace setuppackage;
-    if (setupSize > kSetupRoom)
-        throw TError(QStringLiteral("The setup program %1 is %2 bytes; it must fit in %3 bytes "
-                                    "(the unzip library starts at %4)")
-                         .arg(setupPath)
-                         .arg(setupSize)
-                         .arg(kSetupRoom)
-                         .arg(kLibraryOffset));
-    if (librarySize > kLibraryRoom)
-        throw TError(QStringLiteral("The unzip library %1 is %2 bytes; it must fit in %3 bytes "
-                                    "(the archive starts at %4)")
-                         .arg(libraryPath)
-                         .arg(librarySize)
-                         .arg(kLibraryRoom)
-                         .arg(kArchiveOffset));
+    // A part must end before the next one's fixed place.
+    const auto checkRoom = [](const QString& what, const QString& path, qint64 size, qint64 room,
+                              const QString& next, qint64 nextOffset) {
+        if (size > room)
+            throw TError(QStringLiteral("The %1 %2 is %3 bytes; it must fit in %4 bytes (the %5 "
+                                        "starts at %6)")
+                             .arg(what, path, QString::number(size), QString::number(room), next,
+                                  QString::number(nextOffset)));
+    };
+    checkRoom(QStringLiteral("setup program"), setupPath, setupSize, kSetupRoom,
+              QStringLiteral("unzip library"), kLibraryOffset);
+    checkRoom(QStringLiteral("unzip library"), libraryPath, librarySize, kLibraryRoom,
+              QStringLiteral("archive"), kArchiveOffset);
 }
 
 QByteArray buildSetupPackage(const QByteArray& setup, const QString& setupPath,
