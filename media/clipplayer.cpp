@@ -49,7 +49,7 @@ void TClipPlayer::open(const TMediaSource& source)
     close();
     m_clip.open(source, m_size);
     m_atEnd = false;
-    m_base = 0;
+    m_clock.setNow(0);
     qint64 pts = 0;
     if (m_clip.peek(-1, &pts)) {
         m_currentPts = pts;
@@ -63,75 +63,60 @@ void TClipPlayer::close()
     m_clip.close();
     m_current = QImage();
     m_currentPts = 0;
-    m_base = 0;
+    m_clock.setNow(0);
     m_atEnd = false;
 }
 
 void TClipPlayer::play()
 {
-    if (!m_clip.isOpen() || m_playing)
+    if (!m_clip.isOpen() || m_clock.isPlaying())
         return;
     if (m_atEnd)
         restartFromFirstFrame();
-    m_playing = true;
-    m_wall.restart();
+    m_clock.start();
     tick();
 }
 
 void TClipPlayer::stop()
 {
-    if (!m_playing)
-        return;
-    m_base = clock();
-    m_playing = false;
-    m_tickTimer.stop();
+    if (m_clock.stop())
+        m_tickTimer.stop();
 }
 
 void TClipPlayer::setManualClock(bool manual)
 {
-    if (manual == m_manual)
+    if (!m_clock.setManual(manual))
         return;
-    m_base = clock();
-    m_manual = manual;
-    m_wall.restart();
-    if (m_manual)
+    if (manual)
         m_tickTimer.stop();
-    else if (m_playing)
+    else if (m_clock.isPlaying())
         tick();
 }
 
 void TClipPlayer::advance(qint64 ms)
 {
-    if (!m_manual || !m_clip.isOpen() || m_atEnd)
+    if (!m_clock.isManual() || !m_clip.isOpen() || m_atEnd)
         return;
-    m_base += qMax<qint64>(0, ms);
-    if (m_playing) {
+    m_clock.advance(ms);
+    if (m_clock.isPlaying()) {
         tick();
         return;
     }
-    if (showDue(m_base)) {
+    if (showDue(m_clock.now())) {
         m_atEnd = true;
-        m_base = length();
+        m_clock.setNow(length());
     }
-}
-
-qint64 TClipPlayer::clock() const
-{
-    if (m_manual || !m_playing)
-        return m_base;
-    return m_base + m_wall.elapsed();
 }
 
 void TClipPlayer::restartFromFirstFrame()
 {
     m_clip.rewind();
     m_atEnd = false;
-    m_base = 0;
-    m_wall.restart();
+    m_clock.setNow(0);
     qint64 pts = 0;
     // A running clip does not hold the window for long: its first frame
     // shows when it comes if not at once.
-    if (m_clip.peek(m_manual ? -1 : kRestartWaitMs, &pts)) {
+    if (m_clip.peek(m_clock.isManual() ? -1 : kRestartWaitMs, &pts)) {
         m_currentPts = pts;
         showFrame(m_clip.take());
     }
@@ -139,13 +124,12 @@ void TClipPlayer::restartFromFirstFrame()
 
 void TClipPlayer::tick()
 {
-    if (!m_playing)
+    if (!m_clock.isPlaying())
         return;
-    const qint64 now = clock();
-    if (showDue(now))
+    if (showDue(m_clock.now()))
         restartFromFirstFrame();
-    if (!m_manual)
-        schedule(clock());
+    if (!m_clock.isManual())
+        schedule(m_clock.now());
 }
 
 bool TClipPlayer::showDue(qint64 now)
@@ -154,7 +138,7 @@ bool TClipPlayer::showDue(qint64 now)
     // the frame that is due.
     QImage image;
     qint64 pts = 0;
-    if (m_clip.takeDue(now, m_manual ? -1 : 0, &image, &pts, &m_dropped)) {
+    if (m_clip.takeDue(now, m_clock.isManual() ? -1 : 0, &image, &pts, &m_dropped)) {
         m_currentPts = pts;
         showFrame(std::move(image));
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "media/videoclip.h"
+#include "platform/playbackclock.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QTimer>
@@ -33,7 +33,7 @@ public:
     // again from its first.
     void play();
     void stop();
-    bool isPlaying() const { return m_playing; }
+    bool isPlaying() const { return m_clock.isPlaying(); }
 
     qint64 length() const { return m_clip.lengthMs(); }
     QSize videoSize() const { return m_clip.videoSize(); }
@@ -57,18 +57,14 @@ private:
     // Shows the newest frame due at `now`; true when the clip has ended then.
     bool showDue(qint64 now);
     void schedule(qint64 now);
-    qint64 clock() const;
     void showFrame(QImage image);
 
     TVideoClip m_clip;
     QSize m_size;
     QImage m_current;
     qint64 m_currentPts = 0;
-    bool m_playing = false;
-    bool m_manual = false;
     bool m_atEnd = false;
-    qint64 m_base = 0;
-    QElapsedTimer m_wall;
+    TPlaybackClock m_clock;
     QTimer m_tickTimer;
     int m_shown = 0;
     int m_dropped = 0;

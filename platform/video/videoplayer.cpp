@@ -64,7 +64,7 @@ void TVideoPlayer::showFirstFrame()
 {
     m_open = true;
     m_atEnd = false;
-    m_base = 0;
+    m_clock.setNow(0);
     TVideoFrame first;
     if (m_decoder.next(first, targetSize())) {
         m_currentPts = first.ptsMs;
@@ -81,7 +81,7 @@ void TVideoPlayer::close()
     m_decoder.close();
     m_open = false;
     m_atEnd = false;
-    m_base = 0;
+    m_clock.setNow(0);
     m_currentPts = 0;
     m_current = QImage();
     if (m_display) {
@@ -98,40 +98,32 @@ void TVideoPlayer::play()
 {
     if (!m_open)
         throw TError(QStringLiteral("The video device is not open"));
-    if (m_playing)
+    if (m_clock.isPlaying())
         return;
     if (m_atEnd)
         restartFromFirstFrame();
-    m_playing = true;
-    m_wall.restart();
+    m_clock.start();
     tick();
 }
 
 void TVideoPlayer::stop()
 {
-    if (!m_playing)
+    if (!m_clock.stop())
         return;
-    m_base = clock();
-    m_playing = false;
     m_tickTimer.stop();
     postNotify(Notify::Aborted);
 }
 
 void TVideoPlayer::setHeld(bool held)
 {
-    if (held == m_held)
+    if (!m_clock.setHeld(held))
         return;
-    if (held) {
-        // The clock stands where it is; the decoder stops once its few
-        // frames ahead are queued.
-        m_base = clock();
-        m_held = true;
+    // Held, the clock stands where it is; the decoder stops once its few
+    // frames ahead are queued.
+    if (held)
         m_tickTimer.stop();
-        return;
-    }
-    m_held = false;
-    m_wall.restart();
-    tick();
+    else
+        tick();
 }
 
 qint64 TVideoPlayer::length() const
@@ -145,7 +137,7 @@ qint64 TVideoPlayer::position() const
         return 0;
     if (m_atEnd)
         return length();
-    return std::clamp<qint64>(clock(), 0, length());
+    return std::clamp<qint64>(m_clock.now(), 0, length());
 }
 
 QSize TVideoPlayer::videoSize() const
@@ -190,30 +182,27 @@ void TVideoPlayer::setDisplayRect(const QRect& rect)
 
 void TVideoPlayer::setManualClock(bool manual)
 {
-    if (manual == m_manual)
+    if (!m_clock.setManual(manual))
         return;
-    m_base = clock();
-    m_manual = manual;
-    m_wall.restart();
-    if (m_manual)
+    if (manual)
         m_tickTimer.stop();
-    else if (m_playing)
+    else if (m_clock.isPlaying())
         tick();
 }
 
 void TVideoPlayer::advance(qint64 ms)
 {
-    if (!m_manual || !m_open || m_atEnd)
+    if (!m_clock.isManual() || !m_open || m_atEnd)
         return;
-    m_base += qMax<qint64>(0, ms);
-    if (m_playing) {
+    m_clock.advance(ms);
+    if (m_clock.isPlaying()) {
         tick();
         return;
     }
     // Stopped, the clip steps to the frame then due and raises no notice.
-    if (showDue(m_base)) {
+    if (showDue(m_clock.now())) {
         m_atEnd = true;
-        m_base = length();
+        m_clock.setNow(length());
     }
 }
 
@@ -221,13 +210,6 @@ void TVideoPlayer::resetCounters()
 {
     m_shown = 0;
     m_dropped = 0;
-}
-
-qint64 TVideoPlayer::clock() const
-{
-    if (m_manual || !m_playing || m_held)
-        return m_base;
-    return m_base + m_wall.elapsed();
 }
 
 QSize TVideoPlayer::targetSize() const
@@ -306,18 +288,18 @@ void TVideoPlayer::restartFromFirstFrame()
 
 void TVideoPlayer::tick()
 {
-    if (!m_playing || m_held)
+    if (!m_clock.isPlaying() || m_clock.isHeld())
         return;
-    const qint64 now = clock();
+    const qint64 now = m_clock.now();
     if (showDue(now)) {
-        m_playing = false;
+        m_clock.stop();
         m_atEnd = true;
-        m_base = length();
+        m_clock.setNow(length());
         m_tickTimer.stop();
         postNotify(Notify::Successful);
         return;
     }
-    if (!m_manual)
+    if (!m_clock.isManual())
         schedule(now);
 }
 
@@ -339,7 +321,7 @@ bool TVideoPlayer::showDue(qint64 now)
             }
             // On the manual clock a step waits for the decoder, so it shows
             // exactly the frame that is due.
-            if (m_manual && m_queue.empty() && !m_eof) {
+            if (m_clock.isManual() && m_queue.empty() && !m_eof) {
                 m_cv.notify_all();
                 m_cv.wait(lock, [this] { return !m_queue.empty() || m_eof; });
                 continue;

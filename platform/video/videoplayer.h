@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/playbackclock.h"
 #include "platform/video/videodecoder.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -55,14 +55,14 @@ public:
     void play();
     // Holds the current frame; a running playback raises an Aborted notice.
     void stop();
-    bool isPlaying() const { return m_playing; }
+    bool isPlaying() const { return m_clock.isPlaying(); }
 
     // A held player keeps playing in name (isPlaying() stays true, no notice
     // is raised) but its clock stands and no frame is decoded or shown;
     // released, it goes on from the frame where it stood. For a display
     // that nobody can see.
     void setHeld(bool held);
-    bool isHeld() const { return m_held; }
+    bool isHeld() const { return m_clock.isHeld(); }
 
     qint64 length() const; // milliseconds
     qint64 position() const;
@@ -84,7 +84,6 @@ public:
     static QSize boundedFrameSize(const QSize& wanted);
 
     void setManualClock(bool manual);
-    bool manualClock() const { return m_manual; }
     // Moves the clock on by `ms` and shows the frame then due (manual clock
     // only). Stopped, the clip steps without playing: it ends at its last
     // frame without a notice and plays again from the start.
@@ -113,7 +112,6 @@ private:
     // Shows the newest frame due at `now`; true when the clip has ended then.
     bool showDue(qint64 now);
     void schedule(qint64 now);
-    qint64 clock() const;
     QSize targetSize() const;
     void showFrame(QImage image);
     void repaintDisplay();
@@ -122,20 +120,14 @@ private:
     TVideoDecoder m_decoder;
     QString m_fileName;
     bool m_open = false;
-    bool m_playing = false;
     bool m_atEnd = false;
-    bool m_manual = false;
-    bool m_held = false;
 
     QPointer<QWidget> m_display;
     QRect m_rect;
     QImage m_current;
     qint64 m_currentPts = 0;
 
-    // Clock: m_base is the position when playback last started (or, on the
-    // manual clock, the position itself).
-    qint64 m_base = 0;
-    QElapsedTimer m_wall;
+    TPlaybackClock m_clock;
     QTimer m_tickTimer;
 
     int m_shown = 0;
