@@ -10,10 +10,6 @@ namespace {
 constexpr int kRetryMs = 4;
 // How long a running clip waits for its first frame again when it loops.
 constexpr int kRestartWaitMs = 500;
-// The largest frame decoded: sizes reach us unchecked from design files, and
-// a 40000 x 30000 rectangle must not mean frames of gigabytes.
-constexpr int kMaxFrameExtent = 4096;
-constexpr qint64 kMaxFramePixels = qint64(3840) * 2160;
 } // namespace
 
 TClipPlayer::TClipPlayer(QObject* parent)
@@ -25,19 +21,6 @@ TClipPlayer::TClipPlayer(QObject* parent)
 }
 
 TClipPlayer::~TClipPlayer() = default;
-
-QSize TClipPlayer::boundedFrameSize(const QSize& wanted)
-{
-    if (!wanted.isValid() || wanted.isEmpty())
-        return {};
-    const double w = wanted.width();
-    const double h = wanted.height();
-    const double factor = std::min(
-        {1.0, kMaxFrameExtent / w, kMaxFrameExtent / h, std::sqrt(kMaxFramePixels / (w * h))});
-    if (factor >= 1.0)
-        return wanted;
-    return QSize(std::max(1, int(w * factor)), std::max(1, int(h * factor)));
-}
 
 void TClipPlayer::setFrameSize(const QSize& size)
 {

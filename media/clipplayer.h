@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/videoclip.h"
+#include "platform/framebound.h"
 #include "platform/playbackclock.h"
 
 #include <QImage>
@@ -38,7 +39,6 @@ public:
     qint64 length() const { return m_clip.lengthMs(); }
     QSize videoSize() const { return m_clip.videoSize(); }
     QImage currentFrame() const { return m_current; }
-    static QSize boundedFrameSize(const QSize& wanted);
 
     void setManualClock(bool manual);
     // Moves the manual clock on by `ms` and shows the frame then due.

@@ -17,11 +17,6 @@ namespace {
 constexpr std::size_t kQueueDepth = 6;
 // How soon to look again when the decoder has not yet delivered a due frame.
 constexpr int kRetryMs = 4;
-// The largest frame decoded: sizes reach us unchecked from design files, and
-// a 40000 x 30000 rectangle must not mean frames of gigabytes. A larger
-// display rectangle is filled by stretching the frame as it is painted.
-constexpr int kMaxFrameExtent = 4096;
-constexpr qint64 kMaxFramePixels = qint64(3840) * 2160;
 } // namespace
 
 TVideoPlayer::TVideoPlayer(QObject* parent)
@@ -215,17 +210,6 @@ void TVideoPlayer::resetCounters()
 QSize TVideoPlayer::targetSize() const
 {
     return m_rect.isValid() ? boundedFrameSize(m_rect.size()) : QSize();
-}
-
-QSize TVideoPlayer::boundedFrameSize(const QSize& wanted)
-{
-    const double w = wanted.width();
-    const double h = wanted.height();
-    const double factor = std::min(
-        {1.0, kMaxFrameExtent / w, kMaxFrameExtent / h, std::sqrt(kMaxFramePixels / (w * h))});
-    if (factor >= 1.0)
-        return wanted;
-    return QSize(std::max(1, int(w * factor)), std::max(1, int(h * factor)));
 }
 
 void TVideoPlayer::startWorker()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/framebound.h"
 #include "platform/playbackclock.h"
 #include "platform/video/videodecoder.h"
 
@@ -81,7 +82,6 @@ public:
     // side or 3840 x 2160 pixels in all gives a smaller frame of its shape,
     // stretched over the rectangle when painted.
     QImage currentFrame() const { return m_current; }
-    static QSize boundedFrameSize(const QSize& wanted);
 
     void setManualClock(bool manual);
     // Moves the clock on by `ms` and shows the frame then due (manual clock
