@@ -13,11 +13,8 @@ constexpr int kRestartWaitMs = 500;
 } // namespace
 
 TClipPlayer::TClipPlayer(QObject* parent)
-    : QObject(parent)
+    : TClipPlayback(parent)
 {
-    m_tickTimer.setSingleShot(true);
-    m_tickTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_tickTimer, &QTimer::timeout, this, [this] { tick(); });
 }
 
 TClipPlayer::~TClipPlayer() = default;
@@ -64,31 +61,6 @@ void TClipPlayer::stop()
 {
     if (m_clock.stop())
         m_tickTimer.stop();
-}
-
-void TClipPlayer::setManualClock(bool manual)
-{
-    if (!m_clock.setManual(manual))
-        return;
-    if (manual)
-        m_tickTimer.stop();
-    else if (m_clock.isPlaying())
-        tick();
-}
-
-void TClipPlayer::advance(qint64 ms)
-{
-    if (!m_clock.isManual() || !m_clip.isOpen() || m_atEnd)
-        return;
-    m_clock.advance(ms);
-    if (m_clock.isPlaying()) {
-        tick();
-        return;
-    }
-    if (showDue(m_clock.now())) {
-        m_atEnd = true;
-        m_clock.setNow(length());
-    }
 }
 
 void TClipPlayer::restartFromFirstFrame()

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "media/videoclip.h"
+#include "platform/clipplayback.h"
 #include "platform/framebound.h"
-#include "platform/playbackclock.h"
 
 #include <QImage>
 #include <QObject>
@@ -16,7 +16,7 @@ namespace tlm {
 // The clock runs on wall time while playing, or, with setManualClock(true),
 // only through advance(), which then waits for the decoder so that every
 // step shows exactly the frame that is due.
-class TClipPlayer : public QObject {
+class TClipPlayer : public TClipPlayback {
     Q_OBJECT
 public:
     explicit TClipPlayer(QObject* parent = nullptr);
@@ -28,7 +28,7 @@ public:
     // Opens synchronously and shows the first frame; raises TError.
     void open(const TMediaSource& source);
     void close();
-    bool isOpen() const { return m_clip.isOpen(); }
+    bool isOpen() const override { return m_clip.isOpen(); }
 
     // Plays from the current position; after the last frame the clip starts
     // again from its first.
@@ -36,14 +36,9 @@ public:
     void stop();
     bool isPlaying() const { return m_clock.isPlaying(); }
 
-    qint64 length() const { return m_clip.lengthMs(); }
+    qint64 length() const override { return m_clip.lengthMs(); }
     QSize videoSize() const { return m_clip.videoSize(); }
     QImage currentFrame() const { return m_current; }
-
-    void setManualClock(bool manual);
-    // Moves the manual clock on by `ms` and shows the frame then due.
-    // Stopped, the clip steps without playing and stays at its last frame.
-    void advance(qint64 ms);
 
     int framesShown() const { return m_shown; }
     int framesDropped() const { return m_dropped; }
@@ -52,10 +47,9 @@ Q_SIGNALS:
     void frameChanged();
 
 private:
-    void tick();
+    void tick() override;
     void restartFromFirstFrame();
-    // Shows the newest frame due at `now`; true when the clip has ended then.
-    bool showDue(qint64 now);
+    bool showDue(qint64 now) override;
     void schedule(qint64 now);
     void showFrame(QImage image);
 
@@ -63,9 +57,6 @@ private:
     QSize m_size;
     QImage m_current;
     qint64 m_currentPts = 0;
-    bool m_atEnd = false;
-    TPlaybackClock m_clock;
-    QTimer m_tickTimer;
     int m_shown = 0;
     int m_dropped = 0;
 };

@@ -20,11 +20,8 @@ constexpr int kRetryMs = 4;
 } // namespace
 
 TVideoPlayer::TVideoPlayer(QObject* parent)
-    : QObject(parent)
+    : TClipPlayback(parent)
 {
-    m_tickTimer.setSingleShot(true);
-    m_tickTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_tickTimer, &QTimer::timeout, this, [this] { tick(); });
 }
 
 TVideoPlayer::~TVideoPlayer()
@@ -173,32 +170,6 @@ void TVideoPlayer::setDisplayRect(const QRect& rect)
     if (target.isValid() && !m_current.isNull() && m_current.size() != target)
         m_current = m_current.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     repaintDisplay();
-}
-
-void TVideoPlayer::setManualClock(bool manual)
-{
-    if (!m_clock.setManual(manual))
-        return;
-    if (manual)
-        m_tickTimer.stop();
-    else if (m_clock.isPlaying())
-        tick();
-}
-
-void TVideoPlayer::advance(qint64 ms)
-{
-    if (!m_clock.isManual() || !m_open || m_atEnd)
-        return;
-    m_clock.advance(ms);
-    if (m_clock.isPlaying()) {
-        tick();
-        return;
-    }
-    // Stopped, the clip steps to the frame then due and raises no notice.
-    if (showDue(m_clock.now())) {
-        m_atEnd = true;
-        m_clock.setNow(length());
-    }
 }
 
 void TVideoPlayer::resetCounters()

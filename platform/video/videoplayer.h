@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/clipplayback.h"
 #include "platform/framebound.h"
-#include "platform/playbackclock.h"
 #include "platform/video/videodecoder.h"
 
 #include <QImage>
@@ -30,7 +30,7 @@ namespace tlm {
 // The clock runs on wall time while playing, or, with setManualClock(true),
 // only through advance(), which then waits for the decoder so that every step
 // shows exactly the frame that is due.
-class TVideoPlayer : public QObject {
+class TVideoPlayer : public TClipPlayback {
     Q_OBJECT
 public:
     enum class Notify { Successful, Aborted };
@@ -47,7 +47,7 @@ public:
     // which the player takes over instead of opening the file again.
     void open(const QString& path, TVideoDecoder opened);
     void close();
-    bool isOpen() const { return m_open; }
+    bool isOpen() const override { return m_open; }
     QString fileName() const { return m_fileName; }
 
     // Starts playing at the current position; at the end it starts over from
@@ -65,7 +65,7 @@ public:
     void setHeld(bool held);
     bool isHeld() const { return m_clock.isHeld(); }
 
-    qint64 length() const; // milliseconds
+    qint64 length() const override; // milliseconds
     qint64 position() const;
     QSize videoSize() const;
     double frameRate() const;
@@ -83,11 +83,8 @@ public:
     // stretched over the rectangle when painted.
     QImage currentFrame() const { return m_current; }
 
-    void setManualClock(bool manual);
-    // Moves the clock on by `ms` and shows the frame then due (manual clock
-    // only). Stopped, the clip steps without playing: it ends at its last
-    // frame without a notice and plays again from the start.
-    void advance(qint64 ms);
+    // advance() on a stopped clip: it ends at its last frame without a
+    // notice and plays again from the start.
 
     int framesShown() const { return m_shown; }
     int framesDropped() const { return m_dropped; }
@@ -108,9 +105,8 @@ private:
     void stopWorker();
     void workerLoop();
     void restartFromFirstFrame();
-    void tick();
-    // Shows the newest frame due at `now`; true when the clip has ended then.
-    bool showDue(qint64 now);
+    void tick() override;
+    bool showDue(qint64 now) override;
     void schedule(qint64 now);
     QSize targetSize() const;
     void showFrame(QImage image);
@@ -120,15 +116,11 @@ private:
     TVideoDecoder m_decoder;
     QString m_fileName;
     bool m_open = false;
-    bool m_atEnd = false;
 
     QPointer<QWidget> m_display;
     QRect m_rect;
     QImage m_current;
     qint64 m_currentPts = 0;
-
-    TPlaybackClock m_clock;
-    QTimer m_tickTimer;
 
     int m_shown = 0;
     int m_dropped = 0;
