@@ -66,10 +66,8 @@ bool decodeToWave(const TMediaFoundation& mf, const std::string& bytes, std::str
     if (FAILED(hr))
         return fail("is no sound the system can read", hr);
     const DWORD audio = DWORD(MF_SOURCE_READER_FIRST_AUDIO_STREAM);
-    hr = selectOnly(reader.get(), audio);
     TComPtr<IMFMediaType> wanted;
-    if (SUCCEEDED(hr))
-        hr = newMediaType(mf, MFMediaType_Audio, MFAudioFormat_PCM, wanted.put());
+    hr = selectOnly(mf, reader.get(), audio, MFMediaType_Audio, MFAudioFormat_PCM, wanted.put());
     if (SUCCEEDED(hr))
         hr = wanted->SetUINT32(MF_MT_AUDIO_BITS_PER_SAMPLE, 16);
     if (SUCCEEDED(hr))

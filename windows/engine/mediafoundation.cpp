@@ -101,20 +101,17 @@ HRESULT memoryByteStream(const TMediaFoundation& mf, const std::string& bytes,
     return S_OK;
 }
 
-HRESULT selectOnly(IMFSourceReader* reader, DWORD stream)
+HRESULT selectOnly(const TMediaFoundation& mf, IMFSourceReader* reader, DWORD stream,
+                   const GUID& major, const GUID& subtype, IMFMediaType** wanted)
 {
     reader->SetStreamSelection(DWORD(MF_SOURCE_READER_ALL_STREAMS), FALSE);
-    return reader->SetStreamSelection(stream, TRUE);
-}
-
-HRESULT newMediaType(const TMediaFoundation& mf, const GUID& major, const GUID& subtype,
-                     IMFMediaType** out)
-{
-    HRESULT hr = mf.calls().createMediaType(out);
+    HRESULT hr = reader->SetStreamSelection(stream, TRUE);
     if (SUCCEEDED(hr))
-        hr = (*out)->SetGUID(MF_MT_MAJOR_TYPE, major);
+        hr = mf.calls().createMediaType(wanted);
     if (SUCCEEDED(hr))
-        hr = (*out)->SetGUID(MF_MT_SUBTYPE, subtype);
+        hr = (*wanted)->SetGUID(MF_MT_MAJOR_TYPE, major);
+    if (SUCCEEDED(hr))
+        hr = (*wanted)->SetGUID(MF_MT_SUBTYPE, subtype);
     return hr;
 }
 

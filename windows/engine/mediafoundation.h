@@ -47,11 +47,11 @@ private:
 HRESULT memoryByteStream(const TMediaFoundation& mf, const std::string& bytes,
                          const wchar_t* contentType, const wchar_t* name, IMFByteStream** out);
 
-// The reader set to deliver only `stream`, and a new media type of `major`
-// and `subtype` to ask it for.
-HRESULT selectOnly(IMFSourceReader* reader, DWORD stream);
-HRESULT newMediaType(const TMediaFoundation& mf, const GUID& major, const GUID& subtype,
-                     IMFMediaType** out);
+// The reader set to deliver only `stream`, and in `wanted` a new media type
+// of `major` and `subtype` to ask it for (set as the stream's output once
+// the caller has added what else it wants).
+HRESULT selectOnly(const TMediaFoundation& mf, IMFSourceReader* reader, DWORD stream,
+                   const GUID& major, const GUID& subtype, IMFMediaType** wanted);
 
 // " (error 0x...)", for messages.
 std::string errorCode(HRESULT hr);

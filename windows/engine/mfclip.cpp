@@ -46,10 +46,9 @@ bool TMfClip::open(const std::string& bytes, std::wstring* error)
     if (FAILED(hr))
         return fail("is no clip the system can read", hr);
     const DWORD video = DWORD(MF_SOURCE_READER_FIRST_VIDEO_STREAM);
-    hr = selectOnly(m_reader.get(), video);
     TComPtr<IMFMediaType> wanted;
-    if (SUCCEEDED(hr))
-        hr = newMediaType(m_mf, MFMediaType_Video, MFVideoFormat_RGB32, wanted.put());
+    hr = selectOnly(m_mf, m_reader.get(), video, MFMediaType_Video, MFVideoFormat_RGB32,
+                    wanted.put());
     if (SUCCEEDED(hr))
         hr = m_reader->SetCurrentMediaType(video, nullptr, wanted.get());
     // Readers without video processing (Wine's) give the decoder's NV12,
