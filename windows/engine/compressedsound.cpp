@@ -95,18 +95,12 @@ bool decodeToWave(const TMediaFoundation& mf, const std::string& bytes, std::str
         }
         if (!sample)
             continue;
-        TComPtr<IMFMediaBuffer> buffer;
-        BYTE* data = nullptr;
-        DWORD length = 0;
-        if (FAILED(sample->ConvertToContiguousBuffer(buffer.put())) ||
-            FAILED(buffer->Lock(&data, nullptr, &length)))
+        const TSampleBytes bytes(sample.get());
+        if (!bytes.data())
             continue;
-        const bool room = pcm.size() + length <= kMaxPcmBytes;
-        if (room)
-            pcm.append(reinterpret_cast<const char*>(data), length);
-        buffer->Unlock();
-        if (!room)
+        if (pcm.size() + bytes.size() > kMaxPcmBytes)
             break;
+        pcm.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
     if (FAILED(hr) || pcm.empty() || format->nBlockAlign == 0) {
         CoTaskMemFree(format);

@@ -101,6 +101,19 @@ HRESULT memoryByteStream(const TMediaFoundation& mf, const std::string& bytes,
     return S_OK;
 }
 
+TSampleBytes::TSampleBytes(IMFSample* sample)
+{
+    if (FAILED(sample->ConvertToContiguousBuffer(m_buffer.put())) ||
+        FAILED(m_buffer->Lock(&m_data, nullptr, &m_size)))
+        m_data = nullptr;
+}
+
+TSampleBytes::~TSampleBytes()
+{
+    if (m_data)
+        m_buffer->Unlock();
+}
+
 HRESULT selectOnly(const TMediaFoundation& mf, IMFSourceReader* reader, DWORD stream,
                    const GUID& major, const GUID& subtype, IMFMediaType** wanted)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "windows/engine/comptr.h"
+
 #include <windows.h>
 
 #include <mfidl.h>
@@ -52,6 +54,24 @@ HRESULT memoryByteStream(const TMediaFoundation& mf, const std::string& bytes,
 // the caller has added what else it wants).
 HRESULT selectOnly(const TMediaFoundation& mf, IMFSourceReader* reader, DWORD stream,
                    const GUID& major, const GUID& subtype, IMFMediaType** wanted);
+
+// A sample's bytes, in one piece and locked while the object lives; data()
+// is null when they cannot be had.
+class TSampleBytes {
+public:
+    explicit TSampleBytes(IMFSample* sample);
+    ~TSampleBytes();
+    TSampleBytes(const TSampleBytes&) = delete;
+    TSampleBytes& operator=(const TSampleBytes&) = delete;
+
+    const BYTE* data() const { return m_data; }
+    DWORD size() const { return m_size; }
+
+private:
+    TComPtr<IMFMediaBuffer> m_buffer;
+    BYTE* m_data = nullptr;
+    DWORD m_size = 0;
+};
 
 // " (error 0x...)", for messages.
 std::string errorCode(HRESULT hr);

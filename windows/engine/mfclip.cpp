@@ -162,18 +162,16 @@ bool TMfClip::readFrame()
         }
         if (!sample)
             continue;
-        TComPtr<IMFMediaBuffer> buffer;
-        BYTE* data = nullptr;
-        DWORD length = 0;
-        if (FAILED(sample->ConvertToContiguousBuffer(buffer.put())) ||
-            FAILED(buffer->Lock(&data, nullptr, &length)))
+        const TSampleBytes bytes(sample.get());
+        if (!bytes.data())
             continue;
+        const BYTE* data = bytes.data();
+        const DWORD length = bytes.size();
         const size_t pitch = size_t(m_stride < 0 ? -m_stride : m_stride);
         const size_t row = size_t(m_width) * 4;
         unsigned char* out = m_picture.data() + sizeof(BITMAPINFOHEADER);
         if (m_nv12) {
             convertNv12(data, length, pitch, out);
-            buffer->Unlock();
             m_frame = frameOfTime(time);
             return true;
         }
@@ -185,7 +183,6 @@ bool TMfClip::readFrame()
                 break;
             std::memcpy(out + size_t(y) * row, data + from, row);
         }
-        buffer->Unlock();
         m_frame = frameOfTime(time);
         return true;
     }
