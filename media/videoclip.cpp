@@ -1,9 +1,9 @@
 #include "media/videoclip.h"
 
-#include "media/aspectmend.h"
 #include "media/avipalette.h"
 #include "media/bytefeed.h"
 #include "media/gstsupport.h"
+#include "media/pixelaspect.h"
 #include "platform/errors.h"
 
 #include <QStringList>
@@ -199,7 +199,7 @@ void TVideoClip::open(const TMediaSource& source, QSize frameSize)
     d->feed->attach(src);
     g_signal_connect(decode, "autoplug-continue", G_CALLBACK(decodeVideoOnly), nullptr);
     linkDecodedPad(decode, convert, "video/", true);
-    mendNegativeAspect(convert);
+    correctNegativePixelAspect(convert);
     d->palettes = readAviPaletteChanges(*d->feed);
     if (!d->palettes.empty()) {
         GstPad* in = gst_element_get_static_pad(convert, "sink");

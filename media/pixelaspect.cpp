@@ -1,4 +1,4 @@
-#include "media/aspectmend.h"
+#include "media/pixelaspect.h"
 
 #include <gst/gst.h>
 
@@ -7,7 +7,7 @@
 namespace tlm {
 
 namespace {
-GstPadProbeReturn mendCaps(GstPad*, GstPadProbeInfo* info, gpointer)
+GstPadProbeReturn correctCaps(GstPad*, GstPadProbeInfo* info, gpointer)
 {
     GstEvent* event = gst_pad_probe_info_get_event(info);
     if (!event || GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
@@ -22,20 +22,20 @@ GstPadProbeReturn mendCaps(GstPad*, GstPadProbeInfo* info, gpointer)
                                     &d) ||
         (n >= 0 && d > 0))
         return GST_PAD_PROBE_OK;
-    GstCaps* mended = gst_caps_copy(caps);
-    gst_caps_set_simple(mended, "pixel-aspect-ratio", GST_TYPE_FRACTION, std::abs(n),
+    GstCaps* corrected = gst_caps_copy(caps);
+    gst_caps_set_simple(corrected, "pixel-aspect-ratio", GST_TYPE_FRACTION, std::abs(n),
                         d == 0 ? 1 : std::abs(d), nullptr);
-    GST_PAD_PROBE_INFO_DATA(info) = gst_event_new_caps(mended);
-    gst_caps_unref(mended);
+    GST_PAD_PROBE_INFO_DATA(info) = gst_event_new_caps(corrected);
+    gst_caps_unref(corrected);
     gst_event_unref(event);
     return GST_PAD_PROBE_OK;
 }
 } // namespace
 
-void mendNegativeAspect(GstElement* element)
+void correctNegativePixelAspect(GstElement* element)
 {
     GstPad* in = gst_element_get_static_pad(element, "sink");
-    gst_pad_add_probe(in, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, mendCaps, nullptr, nullptr);
+    gst_pad_add_probe(in, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, correctCaps, nullptr, nullptr);
     gst_object_unref(in);
 }
 
