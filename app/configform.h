@@ -77,7 +77,8 @@ public:
     void OnInitialize();
     // Opens a design file as "&Load" does once the dialog has answered.
     void openDesignFile(const QString& path);
-    // Opens a design chosen from "&Recent Designs" or dropped on the window.
+    // Opens a design chosen from "&Recent Designs", dropped on the window or
+    // named on the command line, as "&Load" opens the file its dialog chose.
     void openDesignFromDesktop(const QString& path);
     // Where the pages' controls stand, which opening a design starts from.
     OpeningControls openingControls() const;
@@ -88,32 +89,6 @@ public:
     {
         m_clipOpenedAhead = std::move(take);
     }
-
-    // Controls, public so tests drive the real window.
-    QTabWidget* PageControl = nullptr;
-    QWidget* VideoTab = nullptr;
-    QWidget* AudioTab = nullptr;
-    QWidget* ImageTab = nullptr;
-    QWidget* BackGroundTab = nullptr;
-    QWidget* EffectTab = nullptr;
-    QWidget* DistributeTab = nullptr;
-    QWidget* FileTab = nullptr;
-    QWidget* InfoTab = nullptr;
-    QProgressBar* ZipProgressBar = nullptr;
-    QPushButton* BtnSaveExit = nullptr;
-    QPushButton* BtnExit = nullptr;
-    QMenu* FileMenu = nullptr;
-    // The designs last opened or saved, filled as it opens.
-    QMenu* RecentMenu = nullptr;
-    QMenu* AudioMenu = nullptr;
-    QMenu* VideoMenu = nullptr;
-    QMenu* ImageMenu = nullptr;
-    QMenu* BackgroundMenu = nullptr;
-    QMenu* DistributeMenu = nullptr;
-    QMenu* HelpMenu = nullptr;
-
-    TFileDialog OpenDialog{FileDialogKind::Open};
-    TFileDialog SaveDialog{FileDialogKind::Save};
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -133,6 +108,10 @@ private:
 
     TDesignModel m_model;
     TDesignList m_designList;
+    // Shared by the pages' commands, so that each starts from the file the
+    // last one chose ("&Load" and "S&ave" among them).
+    TFileDialog m_openDialog{FileDialogKind::Open};
+    TFileDialog m_saveDialog{FileDialogKind::Save};
     THelpWindow* m_helpWindow = nullptr;
     QString m_helpFile;
     bool m_formShown = false;
@@ -147,6 +126,20 @@ private:
     TDistributePage* m_distributePage = nullptr;
     TFilePage* m_filePage = nullptr;
     TInformationPage* m_infoPage = nullptr;
+
+    // Tests find these by their object names, the names below without m_.
+    QTabWidget* m_pageControl = nullptr;
+    QProgressBar* m_zipProgressBar = nullptr;
+    QPushButton* m_btnSaveExit = nullptr;
+    QPushButton* m_btnExit = nullptr;
+    // The designs last opened or saved, filled as it opens.
+    QMenu* m_recentMenu = nullptr;
+    // Each page fills its own.
+    QMenu* m_audioMenu = nullptr;
+    QMenu* m_videoMenu = nullptr;
+    QMenu* m_imageMenu = nullptr;
+    QMenu* m_backgroundMenu = nullptr;
+    QMenu* m_distributeMenu = nullptr;
 };
 
 } // namespace tlm

@@ -101,7 +101,7 @@ TDistributePage::TDistributePage(TDesignModel& model, TDesignList& designList,
     , m_openDialog(openDialog)
     , m_saveDialog(saveDialog)
     , m_menu(menu)
-    , ZipProgressBar(progressBar)
+    , m_zipProgressBar(progressBar)
 {
     setObjectName(QStringLiteral("DistributeTab"));
     buildPage();
@@ -372,13 +372,13 @@ BuildRequest TDistributePage::buildRequest(PackageKind kind, const QString& targ
 BuildResult TDistributePage::runBuild(const BuildRequest& request)
 {
     TBuildService service;
-    service.onArchiveStarted = [this](int steps) { ZipProgressBar->setMaximum(steps); };
+    service.onArchiveStarted = [this](int steps) { m_zipProgressBar->setMaximum(steps); };
     service.onArchiveStep = [this] {
-        ZipProgressBar->setValue(ZipProgressBar->value() + 1);
+        m_zipProgressBar->setValue(m_zipProgressBar->value() + 1);
         Q_EMIT archiveStepped();
     };
     service.onArchiveEnded = [this] {
-        ZipProgressBar->hide();
+        m_zipProgressBar->hide();
         Q_EMIT archiveEnded();
     };
     // Conversions come first and may take seconds each: each is named in
@@ -386,22 +386,22 @@ BuildResult TDistributePage::runBuild(const BuildRequest& request)
     // and writes nothing. The window is modal, so nothing else can change the
     // design meanwhile.
     TConversionProgress conversion(this);
-    const bool textVisible = ZipProgressBar->isTextVisible();
+    const bool textVisible = m_zipProgressBar->isTextVisible();
     QString shown;
     service.onConversion = [this, &conversion, &shown](const QString& step, int percent) {
         const bool goOn = conversion.update(step, percent);
         if (step != shown) {
             shown = step;
-            ZipProgressBar->setTextVisible(true);
-            ZipProgressBar->setFormat(step);
+            m_zipProgressBar->setTextVisible(true);
+            m_zipProgressBar->setFormat(step);
             Q_EMIT conversionStarted(step);
         }
         return goOn;
     };
     WizardBuild = false;
     const BuildResult result = service.build(m_model, m_designList, request);
-    ZipProgressBar->resetFormat();
-    ZipProgressBar->setTextVisible(textVisible);
+    m_zipProgressBar->resetFormat();
+    m_zipProgressBar->setTextVisible(textVisible);
     if (result.payloadEnd > 0)
         PayloadEnd = int(result.payloadEnd);
     return result;
@@ -432,7 +432,7 @@ void TDistributePage::reportPackageFailure(const BuildResult& result)
 {
     // The bar is hidden first: left showing it would suggest work going on.
     if (!result.ok())
-        ZipProgressBar->hide();
+        m_zipProgressBar->hide();
     if (result.error == BuildError::Archive)
         errorBox(result.message);
     if (result.error == BuildError::Failed || result.error == BuildError::BadName)
@@ -447,13 +447,13 @@ void TDistributePage::SaveZipBtnClick()
     }
     if (!confirmLeftOut())
         return;
-    ZipProgressBar->setValue(0);
-    ZipProgressBar->show();
+    m_zipProgressBar->setValue(0);
+    m_zipProgressBar->show();
     writeDesignList(m_model, m_designList);
     m_saveDialog.Filter = QStringLiteral("Zipped ScreenSaver *.zip|*.zip");
     m_saveDialog.FileName = systemFilePath(QStringLiteral("*.zip"));
     if (!m_saveDialog.Execute()) {
-        ZipProgressBar->hide();
+        m_zipProgressBar->hide();
         return;
     }
     const BuildResult result = runBuild(buildRequest(PackageKind::Zip, m_saveDialog.FileName));
@@ -478,8 +478,8 @@ void TDistributePage::SaveSetupBtnClick()
         return;
     }
 
-    ZipProgressBar->setValue(0);
-    ZipProgressBar->show();
+    m_zipProgressBar->setValue(0);
+    m_zipProgressBar->show();
     writeDesignList(m_model, m_designList);
     // A Linux desktop types a file by its name: "Setup.exe" would be offered
     // to Wine, a ".run" file is run.
@@ -490,7 +490,7 @@ void TDistributePage::SaveSetupBtnClick()
     const QString proposed = forLinux ? linuxSetupFileName(name) : QStringLiteral("Setup.exe");
     m_saveDialog.FileName = systemFilePath(proposed);
     if (!m_saveDialog.Execute()) {
-        ZipProgressBar->hide();
+        m_zipProgressBar->hide();
         return;
     }
     BuildRequest request = buildRequest(PackageKind::Setup, m_saveDialog.FileName);

@@ -303,7 +303,7 @@ void TestCompressedSounds::pageTakesAndRefuses()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     form.show();
-    form.PageControl->setCurrentWidget(form.AudioTab);
+    test::child<QTabWidget>(&form, "PageControl")->setCurrentWidget(form.audioPage());
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     TAudioPage* page = form.audioPage();
 

@@ -90,7 +90,7 @@ void TestExitCommands::saveExitDialogRequest()
     Bench b;
     b.dialogs->queueCancel();
     b.dialogs->queueAnswer(MsgButton::No);
-    b.form.BtnSaveExit->click();
+    test::child<QPushButton>(&b.form, "BtnSaveExit")->click();
     QCOMPARE(b.dialogs->fileDialogs().size(), 1);
     const FileDialogRequest r = b.dialogs->fileDialogs().first();
     QCOMPARE(r.kind, FileDialogKind::Save);
@@ -109,7 +109,7 @@ void TestExitCommands::saveExitCancelNoWritesNothing()
     writeFile(workingCopy(), "NoneScr=true\r\nEffect=2\r\n");
     b.dialogs->queueCancel();
     b.dialogs->queueAnswer(MsgButton::No);
-    b.form.BtnSaveExit->click();
+    test::child<QPushButton>(&b.form, "BtnSaveExit")->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList{kReallyQuit});
     QCOMPARE(readFile(workingCopy()), QByteArray("NoneScr=true\r\nEffect=2\r\n"));
     QVERIFY(!b.form.quitRequested());
@@ -121,7 +121,7 @@ void TestExitCommands::saveExitCancelYesWritesWorkingCopyOnly()
     Bench b;
     b.dialogs->queueCancel();
     b.dialogs->queueAnswer(MsgButton::Yes);
-    b.form.BtnSaveExit->click();
+    test::child<QPushButton>(&b.form, "BtnSaveExit")->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList{kReallyQuit});
     QCOMPARE(readFile(workingCopy()), designBytes(b.form.model()));
     QVERIFY(b.form.quitRequested());
@@ -139,7 +139,7 @@ void TestExitCommands::saveExitBuildsPlainContainerThenWorkingCopy()
     const QString target = b.env.file(QStringLiteral("saver.scr"));
     b.dialogs->clear();
     b.dialogs->queueFile(target);
-    b.form.BtnSaveExit->click();
+    test::child<QPushButton>(&b.form, "BtnSaveExit")->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
     const QByteArray design = designBytes(b.form.model());
     QByteArray expected(542000 + int(design.size()), '\0');
@@ -174,7 +174,7 @@ void TestExitCommands::saveExitFailedBuildWritesNoWorkingCopy()
         b.form.model().Bg[0].BgFileName = b.env.file(QStringLiteral("gone.bmp"));
     }
     b.dialogs->queueFile(target);
-    b.form.BtnSaveExit->click();
+    test::child<QPushButton>(&b.form, "BtnSaveExit")->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList{kUnable});
     QCOMPARE(b.dialogs->messages().first().title, QStringLiteral("Tessaloom Warning !!"));
     QCOMPARE(b.dialogs->messages().first().icon, MsgIcon::Exclamation);
@@ -187,7 +187,7 @@ void TestExitCommands::saveExitFailedBuildWritesNoWorkingCopy()
 void TestExitCommands::exitWritesWorkingCopyWithoutBuilding()
 {
     Bench b;
-    b.form.BtnExit->click();
+    test::child<QPushButton>(&b.form, "BtnExit")->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
     QVERIFY(b.dialogs->fileDialogs().isEmpty());
     QCOMPARE(readFile(workingCopy()), designBytes(b.form.model()));
@@ -229,7 +229,7 @@ void TestExitCommands::exitThenNewStartRestoresDesign()
         m.AudioNo = 1;
         m.Audio[0].AudioFile = writeWav(env.file(QStringLiteral("a.wav")), 100);
         m.Audio[0].TimeBetweenTracks = 4;
-        form.BtnExit->click();
+        test::child<QPushButton>(&form, "BtnExit")->click();
         QVERIFY(form.quitRequested());
         before = designBytes(form.model());
         QCOMPARE(readFile(workingCopy()), before);
@@ -248,7 +248,7 @@ void TestExitCommands::unwritableWorkingCopyReportsAndStays()
 {
     Bench b;
     QDir().mkpath(workingCopy()); // a folder where the file should go
-    b.form.BtnExit->click();
+    test::child<QPushButton>(&b.form, "BtnExit")->click();
     QCOMPARE(b.dialogs->messages().size(), 1);
     const MessageRequest m = b.dialogs->messages().first();
     QCOMPARE(m.title, QStringLiteral("Tessaloom 1.3"));
@@ -299,7 +299,7 @@ void TestExitCommands::closingAfterExitWritesOnce()
     Bench b;
     b.form.show();
     QCoreApplication::processEvents();
-    b.form.BtnExit->click();
+    test::child<QPushButton>(&b.form, "BtnExit")->click();
     QVERIFY(b.form.quitRequested());
     const QByteArray first = readFile(workingCopy());
     b.form.model().Effect = LogoEffect::Floating;
@@ -348,9 +348,9 @@ void TestExitCommands::exitDestroysVideoPreviewAfterWorkingCopy()
     if (saveExit) {
         b.dialogs->queueCancel();
         b.dialogs->queueAnswer(MsgButton::Yes);
-        b.form.BtnSaveExit->click();
+        test::child<QPushButton>(&b.form, "BtnSaveExit")->click();
     } else {
-        b.form.BtnExit->click();
+        test::child<QPushButton>(&b.form, "BtnExit")->click();
     }
     QVERIFY(b.form.quitRequested());
     QCOMPARE(b.form.videoPage()->videoPreview(), nullptr);
@@ -366,7 +366,7 @@ void TestExitCommands::unwritableWorkingCopyKeepsVideoPreview()
     loadVideo(b);
     QVERIFY(b.form.videoPage()->videoPreview());
     QDir().mkpath(workingCopy());
-    b.form.BtnExit->click();
+    test::child<QPushButton>(&b.form, "BtnExit")->click();
     QCOMPARE(b.dialogs->messages().size(), 1);
     QVERIFY(b.form.videoPage()->videoPreview());
     QVERIFY(b.form.model().VideoLoaded);
