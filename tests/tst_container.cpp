@@ -745,7 +745,7 @@ void TestContainer::saveScrDialogAndCancel()
     const FileDialogRequest request = b.dialogs->fileDialogs().first();
     QCOMPARE(request.kind, FileDialogKind::Save);
     QCOMPARE(request.filter, QStringLiteral("ScreenSaver *.scr|*.scr"));
-    QCOMPARE(request.fileName, systemFilePath(QStringLiteral("*.scr")));
+    QCOMPARE(request.fileName, b.env.systemDir() + QStringLiteral("/*.scr"));
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
     QCOMPARE(filesIn(b.env.file("out")), QStringList());
     QCOMPARE(filesIn(systemDirectory()), QStringList{"entlm.dll"});

@@ -333,8 +333,7 @@ void TestDesignerDesktop::saveAddsTheExtension()
     dialogs->queueFile(m_env->file(typed));
     test::child<QPushButton>(form.filePage(), "SaveFileBtn")->click();
     QVERIFY(dialogs->messages().isEmpty());
-    form.CreateFileList();
-    QCOMPARE(readFile(m_env->file(written)), form.designList().toBytes());
+    QCOMPARE(readFile(m_env->file(written)), kStartDesign);
     if (typed != written)
         QVERIFY(!QFileInfo::exists(m_env->file(typed)));
     QCOMPARE(dialogStart(*dialogs, form.filePage(), "SaveFileBtn"), m_env->file(written));
@@ -359,9 +358,8 @@ void TestDesignerDesktop::saveOverExistingDesignAsks()
     test::child<QPushButton>(form.filePage(), "SaveFileBtn")->click();
     QCOMPARE(dialogs->messageTexts(), QStringList{target + " already exists. Replace it?"});
     QCOMPARE(dialogs->messages().first().buttons, int(MsgButton::Yes | MsgButton::No));
-    form.CreateFileList();
-    QCOMPARE(readFile(target), answer == MsgButton::Yes ? form.designList().toBytes()
-                                                        : QByteArray("earlier design\r\n"));
+    QCOMPARE(readFile(target),
+             answer == MsgButton::Yes ? kStartDesign : QByteArray("earlier design\r\n"));
 }
 
 void TestDesignerDesktop::recentDesignsListOpenedAndSaved()

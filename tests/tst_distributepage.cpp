@@ -311,7 +311,8 @@ void TestDistributePage::statusLineNamesTheFileWritten()
     test::child<QPushButton>(&b.page(), "SaveScrBtn")->click();
     QCOMPARE(b.dialogs->fileDialogs().size(), 1);
     QCOMPARE(b.dialogs->fileDialogs().first().initialDir, QFileInfo(target).absolutePath());
-    QCOMPARE(b.dialogs->fileDialogs().first().fileName, systemFilePath(QStringLiteral("*.scr")));
+    QCOMPARE(b.dialogs->fileDialogs().first().fileName,
+             b.env->systemDir() + QStringLiteral("/*.scr"));
 }
 
 void TestDistributePage::statusLineGivesTheCauseOfAFailure()
@@ -359,7 +360,8 @@ void TestDistributePage::setupNameFollowsTheTarget()
     test::child<QPushButton>(&b.page(), "SaveSetupBtn")->click();
     QCOMPARE(b.dialogs->fileDialogs().size(), 1);
     QCOMPARE(b.dialogs->fileDialogs().first().filter, filter);
-    QCOMPARE(b.dialogs->fileDialogs().first().fileName, systemFilePath(name));
+    QCOMPARE(b.dialogs->fileDialogs().first().fileName,
+             b.env->systemDir() + QLatin1Char('/') + name);
 }
 
 void TestDistributePage::linuxSetupFileName_data()

@@ -1,7 +1,6 @@
 // Leaving the program: "&Save && Exit" with its dialog, question and warning,
 // "&Exit", and closing the window otherwise.
 #include "app/configform.h"
-#include "design/designlistwriter.h"
 #include "distribute/distributepage.h"
 #include "editor/videopage.h"
 #include "platform/systemdir.h"
@@ -27,11 +26,12 @@ QString workingCopy()
     return systemFilePath(QStringLiteral("tlm2.ini"));
 }
 
-QByteArray designBytes(const TDesignModel& model)
+// The design list of the bench's design: the start design, DiaMeterX 140.
+QByteArray benchDesign()
 {
-    TDesignList list;
-    writeDesignList(model, list);
-    return list.toBytes();
+    QByteArray list = test::kStartDesign;
+    test::setKey(list, "DiaMeterX", "140");
+    return list;
 }
 
 QStringList scrFilesUnder(const QString& dir)
@@ -95,7 +95,7 @@ void TestExitCommands::saveExitDialogRequest()
     const FileDialogRequest r = b.dialogs->fileDialogs().first();
     QCOMPARE(r.kind, FileDialogKind::Save);
     QCOMPARE(r.filter, QStringLiteral("ScreenSaver *.scr|*.scr"));
-    QCOMPARE(r.fileName, systemFilePath(QStringLiteral("*.scr")));
+    QCOMPARE(r.fileName, b.env.systemDir() + QStringLiteral("/*.scr"));
     const MessageRequest m = b.dialogs->messages().first();
     QCOMPARE(m.text, kReallyQuit);
     QCOMPARE(m.title, QStringLiteral("Tessaloom Warning !!"));
@@ -123,7 +123,7 @@ void TestExitCommands::saveExitCancelYesWritesWorkingCopyOnly()
     b.dialogs->queueAnswer(MsgButton::Yes);
     test::child<QPushButton>(&b.form, "BtnSaveExit")->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList{kReallyQuit});
-    QCOMPARE(readFile(workingCopy()), designBytes(b.form.model()));
+    QCOMPARE(readFile(workingCopy()), benchDesign());
     QVERIFY(b.form.quitRequested());
     QCOMPARE(scrFilesUnder(b.env.path()), QStringList());
 }
@@ -141,7 +141,7 @@ void TestExitCommands::saveExitBuildsPlainContainerThenWorkingCopy()
     b.dialogs->queueFile(target);
     test::child<QPushButton>(&b.form, "BtnSaveExit")->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
-    const QByteArray design = designBytes(b.form.model());
+    const QByteArray design = benchDesign();
     QByteArray expected(542000 + int(design.size()), '\0');
     expected.replace(0, b.engine.size(), b.engine);
     expected.replace(542000, design.size(), design);
@@ -190,7 +190,7 @@ void TestExitCommands::exitWritesWorkingCopyWithoutBuilding()
     test::child<QPushButton>(&b.form, "BtnExit")->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
     QVERIFY(b.dialogs->fileDialogs().isEmpty());
-    QCOMPARE(readFile(workingCopy()), designBytes(b.form.model()));
+    QCOMPARE(readFile(workingCopy()), benchDesign());
     QVERIFY(b.form.quitRequested());
     QCOMPARE(scrFilesUnder(b.env.path()), QStringList());
 }
@@ -231,8 +231,12 @@ void TestExitCommands::exitThenNewStartRestoresDesign()
         m.Audio[0].TimeBetweenTracks = 4;
         test::child<QPushButton>(&form, "BtnExit")->click();
         QVERIFY(form.quitRequested());
-        before = designBytes(form.model());
-        QCOMPARE(readFile(workingCopy()), before);
+        before = readFile(workingCopy());
+        // The floating logo is effect 1; its settings follow the pictures.
+        QVERIFY2(before.contains("\r\nBgTranstype1=4\r\n"), before.constData());
+        QVERIFY2(before.contains("\r\nBgImgCount=2\r\nEffect=1\r\nSpeedFg=55\r\nHStepFg=3\r\n"
+                                 "VStepFg=2\r\n"),
+                 before.constData());
     }
     TConfigForm again;
     again.FormShow();
@@ -270,8 +274,9 @@ void TestExitCommands::closingTheWindowWritesTheWorkingCopy()
     const QByteArray written = readFile(workingCopy());
     QVERIFY2(written.startsWith("NoneScr=true\r\nVideoPosX=0\r\n"), written.constData());
     QVERIFY2(written.contains("\r\nEffect=3\r\n"), written.constData());
-    b.form.CreateFileList();
-    QCOMPARE(written, b.form.designList().toBytes());
+    QByteArray circling = benchDesign();
+    test::setKey(circling, "Effect", "3");
+    QCOMPARE(written, circling);
     QVERIFY(b.dialogs->messages().isEmpty());
     QCOMPARE(scrFilesUnder(b.env.path()), QStringList());
 

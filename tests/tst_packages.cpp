@@ -186,7 +186,7 @@ void TestPackages::zipHoldsTheContainer()
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
     const FileDialogRequest r = b.dialogs->fileDialogs().first();
     QCOMPARE(r.filter, QStringLiteral("Zipped ScreenSaver *.zip|*.zip"));
-    QCOMPARE(r.fileName, systemFilePath(QStringLiteral("*.zip")));
+    QCOMPARE(r.fileName, b.env.systemDir() + QStringLiteral("/*.zip"));
 
     const QList<Entry> entries = zipEntries(readFile(b.out("Saver.zip")));
     QCOMPARE(entries.size(), 1);
@@ -415,7 +415,7 @@ void TestPackages::cancellingHidesBar()
         QCOMPARE(b.dialogs->fileDialogs().first().filter,
                  QStringLiteral("Setup program *.run|*.run|ScreenSaver Setup Setup.exe|*.exe"));
         QCOMPARE(b.dialogs->fileDialogs().first().fileName,
-                 systemFilePath(QStringLiteral("Night Sky-setup.run")));
+                 b.env.systemDir() + QStringLiteral("/Night Sky-setup.run"));
     }
     QCOMPARE(filesIn(b.env.file("out")), QStringList());
     QCOMPARE(filesIn(scratchDirectory()), QStringList());
