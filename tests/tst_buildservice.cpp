@@ -1,7 +1,6 @@
 // The build service without a window: what it refuses, what it reports and
 // what it writes.
 #include "design/designlistwriter.h"
-#include "distribute/archivewriter.h"
 #include "distribute/buildservice.h"
 #include "formats/containerlayout.h"
 #include "platform/systemdir.h"
@@ -181,14 +180,18 @@ void TestBuildService::zipReportsItsSteps()
     const BuildResult result = service.build(model, list, request);
     QVERIFY2(result.ok(), qPrintable(result.message));
     QVERIFY(result.written);
-    QCOMPARE(steps, int(result.payloadEnd / kArchiveStepBytes));
+    // The container ends with the config bitmap (279 x 63 at 24 bits: rows
+    // of 840 bytes, 52974 bytes with its header) at 550000: 602974 bytes,
+    // 18 whole steps of 32 KiB.
+    QCOMPARE(result.payloadEnd, qint64(602974));
+    QCOMPARE(steps, 18);
     // One step per 32 KiB of the container, all before the end.
     QCOMPARE(updates, steps);
     QCOMPARE(ended, 1);
     const QList<test::ZipEntryRead> entries = test::zipEntries(test::readFile(request.target));
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0].name, QStringLiteral("Saver.scr"));
-    QCOMPARE(entries[0].bytes.size(), int(result.payloadEnd));
+    QCOMPARE(entries[0].bytes.size(), 602974);
 }
 
 // A design of BMP pictures of every depth, a mask and a sound, named by
