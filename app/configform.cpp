@@ -147,22 +147,23 @@ void TConfigForm::buildFrame()
     m_zipProgressBar->setTextVisible(false);
     m_zipProgressBar->hide();
 
-    m_btnSaveExit = new QPushButton(QStringLiteral("&Save && Exit"), client);
-    m_btnSaveExit->setObjectName(QStringLiteral("BtnSaveExit"));
-    m_btnSaveExit->setToolTip(QStringLiteral("Quit and Save Design"));
-    m_btnSaveExit->setGeometry(208, 413, 80, 25);
-    onButtonClick(m_btnSaveExit, this, [this] { BtnSaveExitClick(); });
-
-    m_btnExit = new QPushButton(QStringLiteral("&Exit"), client);
-    m_btnExit->setObjectName(QStringLiteral("BtnExit"));
-    m_btnExit->setToolTip(QStringLiteral("Quit without Save"));
-    m_btnExit->setGeometry(292, 413, 75, 25);
-    onButtonClick(m_btnExit, this, [this] { BtnExitClick(); });
+    // The two ways out, below the pages on the right.
+    auto addExitButton = [this, client](const char* caption, const char* name, const char* hint,
+                                        const QRect& geometry, void (TConfigForm::*click)()) {
+        auto* button = new QPushButton(QLatin1String(caption), client);
+        button->setObjectName(QLatin1String(name));
+        button->setToolTip(QLatin1String(hint));
+        button->setGeometry(geometry);
+        onButtonClick(button, this, [this, click] { (this->*click)(); });
+        return button;
+    };
+    client->saveExit = addExitButton("&Save && Exit", "BtnSaveExit", "Quit and Save Design",
+                                     {208, 413, 80, 25}, &TConfigForm::BtnSaveExitClick);
+    client->exit = addExitButton("&Exit", "BtnExit", "Quit without Save", {292, 413, 75, 25},
+                                 &TConfigForm::BtnExitClick);
     client->bevel = bevel;
     client->pages = m_pageControl;
     client->progress = m_zipProgressBar;
-    client->saveExit = m_btnSaveExit;
-    client->exit = m_btnExit;
 
     auto* status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("StatusBar1"));

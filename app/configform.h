@@ -12,7 +12,6 @@
 
 class QMenu;
 class QProgressBar;
-class QPushButton;
 class QTabWidget;
 
 namespace tlm {
@@ -127,11 +126,11 @@ private:
     TFilePage* m_filePage = nullptr;
     TInformationPage* m_infoPage = nullptr;
 
-    // Tests find these by their object names, the names below without m_.
+    // Tests find the window's controls by object name: each of these by its
+    // name capitalised, without m_ ("PageControl", "RecentMenu"), and
+    // "BtnSaveExit", "BtnExit", "FileMenu" and "HelpMenu", kept by none.
     QTabWidget* m_pageControl = nullptr;
     QProgressBar* m_zipProgressBar = nullptr;
-    QPushButton* m_btnSaveExit = nullptr;
-    QPushButton* m_btnExit = nullptr;
     // The designs last opened or saved, filled as it opens.
     QMenu* m_recentMenu = nullptr;
     // Each page fills its own.
