@@ -2,7 +2,6 @@
 // what it writes.
 #include "design/designlistwriter.h"
 #include "distribute/buildservice.h"
-#include "formats/containerlayout.h"
 #include "platform/systemdir.h"
 #include "tests/testsupport.h"
 
@@ -89,10 +88,12 @@ void TestBuildService::plainScreensaverHoldsTemplateAndDesign()
     const BuildResult result = service.build(model, list, request);
     QVERIFY2(result.ok(), qPrintable(result.message));
     QVERIFY(result.written);
-    QCOMPARE(result.payloadEnd, container::kPayloadOffset);
+    // Without pictures or sounds the payload ends where it starts, at 550000;
+    // the design list, of the start design, lies at 542000.
+    QCOMPARE(result.payloadEnd, qint64(550000));
     const QByteArray built = test::readFile(request.target);
     QCOMPARE(built.left(engine.size()), engine);
-    QCOMPARE(built.mid(container::kDesignOffset, list.toBytes().size()), list.toBytes());
+    QCOMPARE(built.mid(542000, test::kStartDesign.size()), test::kStartDesign);
 }
 
 void TestBuildService::failureIsAValueAndKeepsTheTarget()
