@@ -5,6 +5,7 @@
 #include "scenecore/alpha.h"
 #include "scenecore/bitfields.h"
 #include "scenecore/bmplayout.h"
+#include "scenecore/rlewalk.h"
 #include "scenecore/scaling.h"
 
 #include <cstdint>
@@ -162,11 +163,17 @@ bool decodeBmp(const std::string& bytes, std::unique_ptr<TDib>* out, std::string
     long long start = tableEnd;
     long long needed = 0;
     if (rle) {
-        if (bitsOffset >= tableEnd && bitsOffset < bytes.size())
-            start = bitsOffset;
-        needed = static_cast<long long>(bytes.size()) - start;
-        if (needed <= 0)
-            return fail("truncated: no pixel data");
+        // Walked here, not left to GDI, which draws what it can of a
+        // damaged stream: the designer's reader refuses the same ones.
+        const scene::TRlePixels span =
+            scene::rlePixels(reinterpret_cast<const unsigned char*>(bytes.data()),
+                             static_cast<long long>(bytes.size()), tableEnd, bitsOffset,
+                             get32(bytes, 34), compression == BI_RLE4);
+        if (!span.ok)
+            return fail(span.cutShort ? "truncated inside the compressed pixels"
+                                      : "truncated: no pixel data");
+        start = span.start;
+        needed = span.bytes;
     } else {
         const scene::TBmpPixels span = scene::uncompressedPixels(
             static_cast<long long>(bytes.size()), tableEnd, bitsOffset, width, rows, bitCount);
@@ -184,7 +191,8 @@ bool decodeBmp(const std::string& bytes, std::unique_ptr<TDib>* out, std::string
     *budget -= held;
 
     // The header and colour table as stored (with room for GDI to read a
-    // full one); the pixels as stored, with a little slack for RLE's end.
+    // full one); the pixels where the layout rule found them, with a little
+    // slack for RLE's end.
     std::vector<char> info(bytes.begin() + 14, bytes.begin() + tableEnd);
     info.resize(info.size() + 16, 0);
     std::vector<char> pixels(size_t(needed) + 4, 0);
