@@ -2,6 +2,7 @@
 
 #include "windows/common/replacefile.h"
 
+#include "formats/littleendian.h"
 #include "scenecore/alpha.h"
 #include "scenecore/bitfields.h"
 #include "scenecore/bmplayout.h"
@@ -20,12 +21,11 @@ constexpr long long kMaxPicturePixels = 1ll << 26;
 
 uint32_t get32(const std::string& b, size_t at)
 {
-    const auto u = [&b](size_t i) { return uint32_t(static_cast<unsigned char>(b[i])); };
-    return u(at) | u(at + 1) << 8 | u(at + 2) << 16 | u(at + 3) << 24;
+    return bytes::le32(b.data() + at);
 }
 uint16_t get16(const std::string& b, size_t at)
 {
-    return uint16_t(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+    return bytes::le16(b.data() + at);
 }
 
 // Sets the alpha byte of each of `dib`'s pixels to `field`'s value in the
