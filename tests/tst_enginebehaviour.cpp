@@ -220,11 +220,10 @@ QProcessEnvironment TestEngineBehaviour::displayEnvironment(Engine engine) const
 void TestEngineBehaviour::start(Engine engine, QProcess& process, const QString& scr,
                                 const QStringList& args)
 {
-    process.setProcessEnvironment(displayEnvironment(engine));
     if (engine == Engine::Windows)
-        process.start(QStringLiteral("wine"), QStringList{scr} + args);
-    else
-        process.start(scr, args);
+        return m_wine.startProgram(process, scr, args);
+    process.setProcessEnvironment(displayEnvironment(engine));
+    process.start(scr, args);
 }
 
 void TestEngineBehaviour::arguments_data()
