@@ -66,6 +66,16 @@ TDesignModel backgrounds(const QStringList& paths)
     return model;
 }
 
+// A design of one background, its file named later, held on screen
+// (a transition of 100 s).
+TDesignModel heldBackground()
+{
+    TDesignModel model = backgrounds({QString()});
+    model.Bg[0].BgImgSpeed = 1;
+    model.Bg[0].BgImgTrnTime = 100000;
+    return model;
+}
+
 // A plain request to build into `target`, for the host system.
 BuildRequest plainRequest(const QString& target)
 {
@@ -690,12 +700,8 @@ void TestPictures::engineShowsPhotos()
     QFETCH(QPoint, point2);
     QFETCH(QColor, colour2);
     TestEnvironment env;
-    TDesignModel m;
-    m.BgEnabled = true;
-    m.BgImgCount = 1;
+    TDesignModel m = heldBackground();
     BgPicture& bg = m.Bg[0];
-    bg.BgImgSpeed = 1;
-    bg.BgImgTrnTime = 100000;
     if (kind == "jpeg") {
         bg.BgFileName = env.file("bg.jpg");
         QVERIFY(save(halves(80, 48, 20), bg.BgFileName, "jpeg"));
@@ -789,12 +795,8 @@ void TestPictures::engineDecodesWhatTheScreenShows()
     QFETCH(QSize, decoded);
     QFETCH(int, tolerance);
     TestEnvironment env;
-    TDesignModel m;
-    m.BgEnabled = true;
-    m.BgImgCount = 1;
+    TDesignModel m = heldBackground();
     BgPicture& bg = m.Bg[0];
-    bg.BgImgSpeed = 1;
-    bg.BgImgTrnTime = 100000;
     bg.BgScale = TPictureScale(scale);
     bg.BgPosX = offset.x();
     bg.BgPosY = offset.y();
