@@ -231,6 +231,15 @@ void TestBmpFile::handMadeForms_data()
     QTest::addRow("RLE8") << assemble(infoHeader(40, 4, 3, 8, 1, quint32(rle8.size()), 4),
                                       palette(kFour), rle8)
                           << 40 << 8 << Pixels{{k, k, b, b}, {b, g, r, k}, {r, r, r, g}};
+    // What lies outside the bitmap is clipped: a run past the row's end, a
+    // delta past the top, and no end of bitmap at all.
+    const QByteArray clipped("\x06\x01\x00\x00"         // row 0: r r r r, past the end
+                             "\x02\x02\x00\x02\x00\x09" // row 1: g g, delta up past the top
+                             "\x02\x03",                // b b, above the bitmap
+                             12);
+    QTest::addRow("RLE8 clipped") << assemble(infoHeader(40, 4, 2, 8, 1, 0, 4), palette(kFour),
+                                              clipped)
+                                  << 40 << 8 << Pixels{{g, g, k, k}, {r, r, r, r}};
     QTest::addRow("RLE8 size image 0")
         << assemble(infoHeader(40, 4, 3, 8, 1, 0, 4), palette(kFour), rle8) << 40 << 8
         << Pixels{{k, k, b, b}, {b, g, r, k}, {r, r, r, g}};
@@ -353,6 +362,17 @@ void TestBmpFile::rejected_data()
         << assemble(infoHeader(40, 8, 1, 8, 1, 0, 4), palette(kFour), rle8) << BmpError::Truncated;
     QTest::addRow("RLE8 size image past end")
         << assemble(infoHeader(40, 8, 1, 8, 1, 400, 4), palette(kFour), QByteArray("\x03\x01", 2))
+        << BmpError::Truncated;
+    QTest::addRow("RLE8 cut in a delta")
+        << assemble(infoHeader(40, 8, 1, 8, 1, 0, 4), palette(kFour),
+                    QByteArray("\x03\x01\x00\x02\x01", 5))
+        << BmpError::Truncated;
+    QTest::addRow("RLE8 a lone byte at the end")
+        << assemble(infoHeader(40, 8, 1, 8, 1, 0, 4), palette(kFour), QByteArray("\x03\x01\x00", 3))
+        << BmpError::Truncated;
+    QTest::addRow("RLE4 cut in absolute run")
+        << assemble(infoHeader(40, 8, 1, 4, 2, 0, 4), palette(kFour),
+                    QByteArray("\x00\x08\x12\x30", 4))
         << BmpError::Truncated;
     QTest::addRow("RLE8 no pixel data")
         << assemble(infoHeader(40, 8, 1, 8, 1, 0, 4), palette(kFour), {}) << BmpError::Truncated;
