@@ -73,7 +73,7 @@ constexpr int kRleStream = 14 + 40 + 2 * 4;
 // An 8 x 8 red BMP, run-length coded: each row one run of eight pixels of
 // colour 1 and an end of line, then the end of the bitmap and six bytes of
 // slack (counted in its stored size, 40 bytes), which the rows above
-// overwrite. Colour 0, where nothing is drawn, is black in both engines.
+// overwrite. Colour 0, where nothing is drawn, is blue.
 QByteArray rleBmp(bool rle4)
 {
     QByteArray stream;
@@ -90,7 +90,7 @@ QByteArray rleBmp(bool rle4)
     appendLe16(b, rle4 ? 4 : 8);
     for (const quint32 v : {rle4 ? 2u : 1u, quint32(stream.size()), 2835u, 2835u, 2u, 0u})
         appendLe32(b, v);
-    appendLe32(b, 0x000000);
+    appendLe32(b, 0x0000ff);
     appendLe32(b, 0xff0000);
     return b + stream;
 }
@@ -448,9 +448,11 @@ void TestEngineBehaviour::damagedPictures_data()
     QTest::addColumn<StoredKind>("kind");
     QTest::addColumn<Patches>("patches");
     QTest::addColumn<bool>("shown");
+    QTest::addColumn<QRgb>("colour"); // at (5, 5) when shown
     const auto rows = [](const QByteArray& what, StoredKind kind, const Patches& patches,
-                         bool shown) {
-        eachEngine(what.constData(), [&](QTestData& row) { row << kind << patches << shown; });
+                         bool shown, QRgb colour = qRgb(255, 0, 0)) {
+        eachEngine(what.constData(),
+                   [&](QTestData& row) { row << kind << patches << shown << colour; });
     };
     const auto field = [](int at, quint32 value) {
         QByteArray le;
@@ -481,6 +483,9 @@ void TestEngineBehaviour::damagedPictures_data()
             return Patch{kRleStream + offset, QByteArray(bytes, length)};
         };
         rows(what("as built"), kind, {}, true);
+        // The rows a delta skips show colour 0.
+        rows(what("rows skipped by a delta"), kind, {at(0, "\0\x02\0\x07", 4)}, true,
+             qRgb(0, 0, 255));
         rows(what("a run past the row's end"), kind, {at(0, "\x20", 1)}, true);
         rows(what("a delta past the bottom"), kind, {at(32, "\0\x02\0\x40\0\x01", 6)}, true);
         rows(what("no end of bitmap"), kind, {at(32, "\0\0", 2)}, true);
@@ -499,6 +504,7 @@ void TestEngineBehaviour::damagedPictures()
     QFETCH(StoredKind, kind);
     QFETCH(Patches, patches);
     QFETCH(bool, shown);
+    QFETCH(QRgb, colour);
     QString why;
     if (!available(engine, &why))
         QSKIP(qPrintable(why));
@@ -524,7 +530,7 @@ void TestEngineBehaviour::damagedPictures()
              QStringLiteral("--size"), QStringLiteral("16x16")});
     if (shown) {
         QVERIFY2(r.exitCode == 0, runReport(r).constData());
-        QCOMPARE(QImage(frame).convertToFormat(QImage::Format_RGB32).pixel(5, 5), qRgb(255, 0, 0));
+        QCOMPARE(QImage(frame).convertToFormat(QImage::Format_RGB32).pixel(5, 5), colour);
         return;
     }
     // One line: the picture named, nothing written.

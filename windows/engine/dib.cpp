@@ -9,6 +9,7 @@
 #include "scenecore/rlewalk.h"
 #include "scenecore/scaling.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -213,6 +214,16 @@ bool decodeBmp(const std::string& bytes, std::unique_ptr<TDib>* out, std::string
     auto dib = std::make_unique<TDib>();
     if (!dib->create(int(width), int(rows)))
         return fail("cannot be decoded");
+    if (rle) {
+        // GDI leaves the pixels a stream skips (a delta, an early end of
+        // line or bitmap) as they were: they show colour 0, as the
+        // designer's reader and the Linux engine show them.
+        const auto* entry = reinterpret_cast<const unsigned char*>(info.data()) + headerSize;
+        const uint32_t colour0 =
+            uint32_t(entry[0]) | uint32_t(entry[1]) << 8 | uint32_t(entry[2]) << 16;
+        for (int y = 0; y < dib->height(); ++y)
+            std::fill(dib->row(y), dib->row(y) + dib->width(), colour0);
+    }
     const auto* bmi = reinterpret_cast<const BITMAPINFO*>(info.data());
     const int n = SetDIBitsToDevice(dib->dc(), 0, 0, DWORD(width), DWORD(rows), 0, 0, 0, UINT(rows),
                                     pixels.data(), bmi, DIB_RGB_COLORS);
