@@ -42,7 +42,6 @@ namespace tlm {
 namespace {
 
 const QString kUnableToWrite = QStringLiteral("Unable to write file, choose other name !!");
-const QString kChooseConfigBitmap = QStringLiteral("Please choose a 'Config' bitmap !!");
 const QString kConfigImageHint = QStringLiteral("Config menu Bitmap");
 constexpr int kConfigImageWidth = 279;
 constexpr int kConfigImageHeight = 63;
@@ -89,6 +88,16 @@ protected:
 private:
     QWidget* m_picture;
 };
+
+// Whether the personalised builds of these buttons have their "Config"
+// bitmap, as the build service asks; says what to do when not.
+bool configBitmapChosen(const TDesignModel& model)
+{
+    const BuildResult checked = TBuildService::checkConfigBitmap(model, BuildRequest());
+    if (!checked.ok())
+        warningBox(checked.message);
+    return checked.ok();
+}
 
 } // namespace
 
@@ -258,7 +267,7 @@ void TDistributePage::buildPage()
 
 void TDistributePage::ConfigBitmapLoadClick()
 {
-    m_openDialog.Filter = pictureFileFilter() + QStringLiteral("|Bmp Image *.bmp|*.bmp");
+    m_openDialog.Filter = pictureOpenFilter();
     if (!m_openDialog.Execute())
         return;
     const QString path = m_openDialog.FileName;
@@ -409,10 +418,8 @@ BuildResult TDistributePage::runBuild(const BuildRequest& request)
 
 void TDistributePage::SaveScrBtnClick()
 {
-    if (m_model.ConfigBitmapFile.isEmpty()) {
-        warningBox(kChooseConfigBitmap);
+    if (!configBitmapChosen(m_model))
         return;
-    }
     writeDesignList(m_model, m_designList);
     if (!confirmLeftOut())
         return;
@@ -441,10 +448,8 @@ void TDistributePage::reportPackageFailure(const BuildResult& result)
 
 void TDistributePage::SaveZipBtnClick()
 {
-    if (m_model.ConfigBitmapFile.isEmpty()) {
-        warningBox(kChooseConfigBitmap);
+    if (!configBitmapChosen(m_model))
         return;
-    }
     if (!confirmLeftOut())
         return;
     m_zipProgressBar->setValue(0);
@@ -463,10 +468,8 @@ void TDistributePage::SaveZipBtnClick()
 
 void TDistributePage::SaveSetupBtnClick()
 {
-    if (m_model.ConfigBitmapFile.isEmpty()) {
-        warningBox(kChooseConfigBitmap);
+    if (!configBitmapChosen(m_model))
         return;
-    }
     if (!confirmLeftOut())
         return;
     if (!m_nameForm->ShowModal())
