@@ -13,18 +13,39 @@
 // writer.
 namespace tlm::designfields {
 
+using namespace designlist;
+
 template <class Owner> struct TField {
-    const char* key;
+    TLineKey key;
     std::variant<bool Owner::*, int Owner::*, QString Owner::*, VideoPosition Owner::*,
                  LogoEffect Owner::*>
         member;
 };
 
-using namespace designlist;
+// What a member's line holds: kinds are stored by their codes.
+template <class Owner, class Value> constexpr TLineKind kindOf(Value Owner::*)
+{
+    if constexpr (std::is_same_v<Value, bool>)
+        return TLineKind::Flag;
+    else if constexpr (std::is_same_v<Value, QString>)
+        return TLineKind::Text;
+    else
+        return TLineKind::Integer;
+}
+
+template <class Owner, size_t N> constexpr bool kindsAgree(const TField<Owner> (&fields)[N])
+{
+    for (const TField<Owner>& field : fields) {
+        if (std::visit([](auto member) { return kindOf(member); }, field.member) != field.key.kind)
+            return false;
+    }
+    return true;
+}
+
 using M = TDesignModel;
 
 // Screensaver type, video and logo.
-inline const TField<M> kHead[] = {
+inline constexpr TField<M> kHead[] = {
     {kNoneScr, &M::NoneScr},       {kVideoPosX, &M::VideoPosX},
     {kVideoPosY, &M::VideoPosY},   {kHSize, &M::HSize},
     {kVSize, &M::VSize},           {kPos, &M::Pos},
@@ -33,12 +54,12 @@ inline const TField<M> kHead[] = {
     {kImageFile, &M::ImageFile},   {kImageScr, &M::ImageScr},
 };
 
-inline const TField<M> kMask[] = {
+inline constexpr TField<M> kMask[] = {
     {kMaskLoaded, &M::MaskLoaded},
     {kMaskFile, &M::MaskFile},
 };
 
-inline const TField<M> kEffects[] = {
+inline constexpr TField<M> kEffects[] = {
     {kEffect, &M::Effect},
     {kSpeedFg, &M::SpeedFg},
     {kHStepFg, &M::HStepFg},
@@ -51,7 +72,7 @@ inline const TField<M> kEffects[] = {
 };
 
 // Keys are stems: the picture's place follows.
-inline const TField<BgPicture> kPicture[] = {
+inline constexpr TField<BgPicture> kPicture[] = {
     {kBgImgSpeedStem, &BgPicture::BgImgSpeed},
     {kBgImgTrnTimeStem, &BgPicture::BgImgTrnTime},
     {kBgTranstypeStem, &BgPicture::BgTranstype},
@@ -64,10 +85,14 @@ inline const TField<BgPicture> kPicture[] = {
 };
 
 // Keys are stems: the track's place follows.
-inline const TField<AudioTrack> kTrack[] = {
+inline constexpr TField<AudioTrack> kTrack[] = {
     {kAudioFileStem, &AudioTrack::AudioFile},
     {kTimeBetweenTracksStem, &AudioTrack::TimeBetweenTracks},
 };
+
+// A key bound to a member of another kind does not compile.
+static_assert(kindsAgree(kHead) && kindsAgree(kMask) && kindsAgree(kEffects) &&
+              kindsAgree(kPicture) && kindsAgree(kTrack));
 
 // Calls visit(key, value) with each field of `owner` in the list's order;
 // `place` (a picture's or track's, in decimal) follows stems.

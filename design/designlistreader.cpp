@@ -40,8 +40,9 @@ int takeCount(const TDesignList& list, const char* key, int limit)
 }
 } // namespace
 
-// Not in the writer's order: a list's count comes before its entries, and
-// the mask last, so that a bad integer leaves the same fields unread.
+// In the order lists have always been read, which is not the writer's: a
+// list's count before its entries, the mask last. The order decides which
+// fields a bad integer leaves unread.
 void readDesignList(const TDesignList& list, TDesignModel& m)
 {
     takeFields(list, kHead, m);

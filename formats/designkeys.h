@@ -8,64 +8,74 @@
 // are in containerkeys.h.
 namespace tlm::designlist {
 
-// Screensaver type: "true" or "false" each, and only "true" counts. Every
-// list starts with the NoneScr line.
-inline constexpr const char kNoneScr[] = "NoneScr";
-inline constexpr const char kVideoScr[] = "VideoScr";
-inline constexpr const char kImageScr[] = "ImageScr";
+// What a line holds: "true" or "false" (only "true" counts), an integer,
+// or text.
+enum class TLineKind { Flag, Integer, Text };
 
-// Video: integers and its file's path.
-inline constexpr const char kVideoPosX[] = "VideoPosX";
-inline constexpr const char kVideoPosY[] = "VideoPosY";
-inline constexpr const char kHSize[] = "HSize";
-inline constexpr const char kVSize[] = "VSize";
-inline constexpr const char kPos[] = "Pos";
-inline constexpr const char kVideoFile[] = "VideoFile";
+// A line's key, or the stem of a picture's or track's, and what it holds.
+// It stands for its name wherever a key's text is wanted.
+struct TLineKey {
+    const char* name;
+    TLineKind kind;
+    constexpr operator const char*() const { return name; }
+};
 
-// Logo and mask: integers, paths and the mask's flag.
-inline constexpr const char kImageWidth[] = "ImageWidth";
-inline constexpr const char kImageHeight[] = "ImageHeight";
-inline constexpr const char kImageFile[] = "ImageFile";
-inline constexpr const char kMaskLoaded[] = "MaskLoaded";
-inline constexpr const char kMaskFile[] = "MaskFile";
+// Screensaver type. Every list starts with the NoneScr line.
+inline constexpr TLineKey kNoneScr{"NoneScr", TLineKind::Flag};
+inline constexpr TLineKey kVideoScr{"VideoScr", TLineKind::Flag};
+inline constexpr TLineKey kImageScr{"ImageScr", TLineKind::Flag};
 
-// Backgrounds: the list's flag and count, then per picture integers, its
-// path, three flags and, only for a scaled picture, its scale ("Fit" or
-// "Fill", see picturescale.h).
-inline constexpr const char kBgEnabled[] = "BgEnabled";
-inline constexpr const char kBgImgCount[] = "BgImgCount";
-inline constexpr const char kBgImgSpeedStem[] = "BgImgSpeed";
-inline constexpr const char kBgImgTrnTimeStem[] = "BgImgTrnTime";
-inline constexpr const char kBgTranstypeStem[] = "BgTranstype";
-inline constexpr const char kBgPosXStem[] = "BgPosX";
-inline constexpr const char kBgPosYStem[] = "BgPosY";
-inline constexpr const char kBgFileNameStem[] = "BgFileName";
-inline constexpr const char kBgTiledStem[] = "BgTiled";
-inline constexpr const char kBgMovedStem[] = "BgMoved";
-inline constexpr const char kBgHVStem[] = "BgHV";
-inline constexpr const char kBgScaleStem[] = "BgScale";
+// Video.
+inline constexpr TLineKey kVideoPosX{"VideoPosX", TLineKind::Integer};
+inline constexpr TLineKey kVideoPosY{"VideoPosY", TLineKind::Integer};
+inline constexpr TLineKey kHSize{"HSize", TLineKind::Integer};
+inline constexpr TLineKey kVSize{"VSize", TLineKind::Integer};
+inline constexpr TLineKey kPos{"Pos", TLineKind::Integer};
+inline constexpr TLineKey kVideoFile{"VideoFile", TLineKind::Text};
 
-// Logo effect: integers and two flags.
-inline constexpr const char kEffect[] = "Effect";
-inline constexpr const char kSpeedFg[] = "SpeedFg";
-inline constexpr const char kHStepFg[] = "HStepFg";
-inline constexpr const char kVStepFg[] = "VStepFg";
-inline constexpr const char kDiaMeterX[] = "DiaMeterX";
-inline constexpr const char kDiaMeterY[] = "DiaMeterY";
-inline constexpr const char kCircleCenterNo[] = "CircleCenterNo";
-inline constexpr const char kCircleCenterEnabled[] = "CircleCenterEnabled";
-inline constexpr const char kElipseEnabled[] = "ElipseEnabled";
+// Logo and mask.
+inline constexpr TLineKey kImageWidth{"ImageWidth", TLineKind::Integer};
+inline constexpr TLineKey kImageHeight{"ImageHeight", TLineKind::Integer};
+inline constexpr TLineKey kImageFile{"ImageFile", TLineKind::Text};
+inline constexpr TLineKey kMaskLoaded{"MaskLoaded", TLineKind::Flag};
+inline constexpr TLineKey kMaskFile{"MaskFile", TLineKind::Text};
+
+// Backgrounds: the list's flag and count, then per picture; only a scaled
+// picture has the scale line ("Fit" or "Fill", see picturescale.h).
+inline constexpr TLineKey kBgEnabled{"BgEnabled", TLineKind::Flag};
+inline constexpr TLineKey kBgImgCount{"BgImgCount", TLineKind::Integer};
+inline constexpr TLineKey kBgImgSpeedStem{"BgImgSpeed", TLineKind::Integer};
+inline constexpr TLineKey kBgImgTrnTimeStem{"BgImgTrnTime", TLineKind::Integer};
+inline constexpr TLineKey kBgTranstypeStem{"BgTranstype", TLineKind::Integer};
+inline constexpr TLineKey kBgPosXStem{"BgPosX", TLineKind::Integer};
+inline constexpr TLineKey kBgPosYStem{"BgPosY", TLineKind::Integer};
+inline constexpr TLineKey kBgFileNameStem{"BgFileName", TLineKind::Text};
+inline constexpr TLineKey kBgTiledStem{"BgTiled", TLineKind::Flag};
+inline constexpr TLineKey kBgMovedStem{"BgMoved", TLineKind::Flag};
+inline constexpr TLineKey kBgHVStem{"BgHV", TLineKind::Flag};
+inline constexpr TLineKey kBgScaleStem{"BgScale", TLineKind::Text};
+
+// Logo effect.
+inline constexpr TLineKey kEffect{"Effect", TLineKind::Integer};
+inline constexpr TLineKey kSpeedFg{"SpeedFg", TLineKind::Integer};
+inline constexpr TLineKey kHStepFg{"HStepFg", TLineKind::Integer};
+inline constexpr TLineKey kVStepFg{"VStepFg", TLineKind::Integer};
+inline constexpr TLineKey kDiaMeterX{"DiaMeterX", TLineKind::Integer};
+inline constexpr TLineKey kDiaMeterY{"DiaMeterY", TLineKind::Integer};
+inline constexpr TLineKey kCircleCenterNo{"CircleCenterNo", TLineKind::Integer};
+inline constexpr TLineKey kCircleCenterEnabled{"CircleCenterEnabled", TLineKind::Flag};
+inline constexpr TLineKey kElipseEnabled{"ElipseEnabled", TLineKind::Flag};
 
 // Playlist: the list's flag and count, then per track its path and the
 // pause after it in seconds.
-inline constexpr const char kAudioEnabled[] = "AudioEnabled";
-inline constexpr const char kAudioNo[] = "AudioNo";
-inline constexpr const char kAudioFileStem[] = "AudioFile";
-inline constexpr const char kTimeBetweenTracksStem[] = "TimeBetweenTracks";
+inline constexpr TLineKey kAudioEnabled{"AudioEnabled", TLineKind::Flag};
+inline constexpr TLineKey kAudioNo{"AudioNo", TLineKind::Integer};
+inline constexpr TLineKey kAudioFileStem{"AudioFile", TLineKind::Text};
+inline constexpr TLineKey kTimeBetweenTracksStem{"TimeBetweenTracks", TLineKind::Integer};
 
 // The flags a container's design block must hold besides NoneScr: without
 // one of them the container is damaged.
-inline constexpr const char* const kRequiredFlags[] = {kVideoScr,  kImageScr,     kMaskLoaded,
-                                                       kBgEnabled, kAudioEnabled, kElipseEnabled};
+inline constexpr TLineKey kRequiredFlags[] = {kVideoScr,  kImageScr,     kMaskLoaded,
+                                              kBgEnabled, kAudioEnabled, kElipseEnabled};
 
 } // namespace tlm::designlist

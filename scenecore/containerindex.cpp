@@ -80,8 +80,16 @@ private:
     {
         return fail("damaged screensaver container: " + cause);
     }
-    bool readBool(const std::string& key) const { return m_design.value(key.c_str()) == "true"; }
-    bool readInt(const std::string& key, int* value);
+    // A design line's value; `place` (a picture's or track's) follows stems.
+    std::string readText(const char* key, const std::string& place = {}) const
+    {
+        return m_design.value((key + place).c_str());
+    }
+    bool readBool(const char* key, const std::string& place = {}) const
+    {
+        return readText(key, place) == "true";
+    }
+    bool readInt(const char* key, int* value, const std::string& place = {});
     bool readIndexNumber(const std::string& key, long long* value);
     bool readPicture(const std::string& key, const std::string& what, TEntryPos* entry);
     bool readStream(const std::string& countKey, const std::string& pointerKey,
@@ -97,9 +105,9 @@ private:
     std::vector<TEntryPos*> m_running;
 };
 
-bool TReader::readInt(const std::string& key, int* value)
+bool TReader::readInt(const char* key, int* value, const std::string& place)
 {
-    const std::string text = m_design.value(key.c_str());
+    const std::string text = readText(key, place);
     if (parseInteger(text, value))
         return true;
     return damaged("the design block holds a bad value: '" + text +
@@ -229,15 +237,15 @@ bool TReader::run()
         for (int i = 0; i < bgCount; ++i) {
             const std::string n = std::to_string(i);
             TSceneBackground b;
-            if (!readInt(kBgImgSpeedStem + n, &b.speedMs) ||
-                !readInt(kBgImgTrnTimeStem + n, &b.holdMs) ||
-                !readInt(kBgTranstypeStem + n, &b.transType) ||
-                !readInt(kBgPosXStem + n, &b.posX) || !readInt(kBgPosYStem + n, &b.posY))
+            if (!readInt(kBgImgSpeedStem, &b.speedMs, n) ||
+                !readInt(kBgImgTrnTimeStem, &b.holdMs, n) ||
+                !readInt(kBgTranstypeStem, &b.transType, n) || !readInt(kBgPosXStem, &b.posX, n) ||
+                !readInt(kBgPosYStem, &b.posY, n))
                 return false;
-            b.tiled = readBool(kBgTiledStem + n);
-            b.moved = readBool(kBgMovedStem + n);
-            b.hv = readBool(kBgHVStem + n);
-            b.scale = pictureScaleFromText(m_design.value((kBgScaleStem + n).c_str()).c_str());
+            b.tiled = readBool(kBgTiledStem, n);
+            b.moved = readBool(kBgMovedStem, n);
+            b.hv = readBool(kBgHVStem, n);
+            b.scale = pictureScaleFromText(readText(kBgScaleStem, n).c_str());
             d.backgrounds.push_back(b);
         }
     }
@@ -258,9 +266,9 @@ bool TReader::run()
         for (int j = 0; j < audioNo; ++j) {
             const std::string n = std::to_string(j);
             int between = 0;
-            if (!readInt(kTimeBetweenTracksStem + n, &between))
+            if (!readInt(kTimeBetweenTracksStem, &between, n))
                 return false;
-            d.audioFiles.push_back(m_design.value((kAudioFileStem + n).c_str()));
+            d.audioFiles.push_back(readText(kAudioFileStem, n));
             d.timeBetweenTracks.push_back(between);
         }
     }
