@@ -20,6 +20,8 @@ public:
     {
         write(key, value ? QStringLiteral("true") : QStringLiteral("false"));
     }
+    // A bare string would be taken as a flag.
+    void write(const QString& key, const char* value) = delete;
     // Kinds are stored by their codes.
     template <class Kind, std::enable_if_t<std::is_enum_v<Kind>, int> = 0>
     void write(const QString& key, Kind value)
