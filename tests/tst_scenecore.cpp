@@ -78,6 +78,8 @@ private Q_SLOTS:
     void integersAsTheDesignList();
     void containerAsTheLinuxReader_data();
     void containerAsTheLinuxReader();
+    void designBlockLinesBothReadersNeed_data();
+    void designBlockLinesBothReadersNeed();
     void tiledSourceMatchesLayout_data();
     void tiledSourceMatchesLayout();
     void stretchShowsThePixelUnderEachCentre_data();
@@ -268,6 +270,60 @@ void TestSceneCore::containerAsTheLinuxReader()
         QCOMPARE(actual.trackEntries[j].offset, expected.tracks()[j].offset);
         QCOMPARE(actual.trackEntries[j].length, expected.tracks()[j].length);
         QCOMPARE(actual.timeBetweenTracks[j], e.Audio[j].TimeBetweenTracks);
+    }
+}
+
+void TestSceneCore::designBlockLinesBothReadersNeed_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("replacement");
+    QTest::addColumn<QString>("error");
+    const QString damaged = QStringLiteral("damaged screensaver container: the design block has no "
+                                           "%1 line");
+    for (const char* flag :
+         {"VideoScr", "ImageScr", "MaskLoaded", "BgEnabled", "AudioEnabled", "ElipseEnabled"})
+        QTest::addRow("without %s", flag) << QByteArray(flag) + "=false\r\n"
+                                          << QByteArray() << damaged.arg(QLatin1String(flag));
+    QTest::addRow("without NoneScr")
+        << QByteArray("NoneScr=true\r\n") << QByteArray()
+        << QStringLiteral("not a screensaver container (no design at 542000)");
+    QTest::addRow("NoneScr as a later line")
+        << QByteArray("NoneScr=true\r\nVideoPosX=0\r\n")
+        << QByteArray("VideoPosX=0\r\nNoneScr=true\r\n")
+        << QStringLiteral("not a screensaver container (no design at 542000)");
+    // Keys are compared ignoring case; other lines may go.
+    QTest::addRow("flags in other cases")
+        << QByteArray("VideoScr=false\r\n") << QByteArray("VIDEOSCR=false\r\n") << QString();
+    QTest::addRow("first line in lower case")
+        << QByteArray("NoneScr=true\r\n") << QByteArray("nonescr=true\r\n") << QString();
+    QTest::addRow("without CircleCenterEnabled")
+        << QByteArray("CircleCenterEnabled=false\r\n") << QByteArray() << QString();
+}
+
+void TestSceneCore::designBlockLinesBothReadersNeed()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, replacement);
+    QFETCH(QString, error);
+    TestEnvironment env;
+    QByteArray bytes = buildScr(env, TDesignModel{}, env.file(QStringLiteral("Saver.scr")));
+    const int room = int(container::kPayloadOffset - container::kDesignOffset);
+    QByteArray block = bytes.mid(int(container::kDesignOffset), room);
+    QVERIFY2(block.contains(line), line.constData());
+    block.replace(line, replacement);
+    block.append(QByteArray(room - block.size(), '\0'));
+    bytes.replace(int(container::kDesignOffset), room, block);
+
+    engine::TContainer linuxReader;
+    const bool linuxOk = linuxReader.openData(bytes);
+    scene::TSceneDesign design;
+    std::string plainError;
+    const bool plainOk = scene::readContainer(TBytes(bytes), &design, &plainError);
+    QCOMPARE(linuxOk, error.isEmpty());
+    QCOMPARE(plainOk, error.isEmpty());
+    if (!error.isEmpty()) {
+        QCOMPARE(linuxReader.errorMessage(), error);
+        QCOMPARE(QString::fromStdString(plainError), error);
     }
 }
 
