@@ -65,6 +65,7 @@ private Q_SLOTS:
     void endedBuildLeavesNothing();
     void rebuildKeepsPermissions_data();
     void rebuildKeepsPermissions();
+    void plainBuildRemovesWhatAKilledRunLeft();
 
 private:
     // The program building `args`, on one core, its scratch folders in m_tmp.
@@ -190,6 +191,28 @@ void TestBuildPromises::endedBuildLeavesNothing()
     QCOMPARE(entriesOf(m_tmp), QStringList{});
     QCOMPARE(entriesOf(m_out), QStringList{"Ended.zip"});
     QVERIFY(test::readFile(target).startsWith("PK\x03\x04"));
+}
+
+void TestBuildPromises::plainBuildRemovesWhatAKilledRunLeft()
+{
+    // A build that needs no scratch folder of its own still removes the
+    // one a killed run left, once it is done.
+    QProcess gone;
+    gone.start(QStringLiteral("true"));
+    QVERIFY(gone.waitForFinished());
+    const QString left =
+        m_tmp + QStringLiteral("/tessaloom-scratch-%1-12345-aB3dE6").arg(gone.processId());
+    QVERIFY(QDir().mkpath(left));
+    QVERIFY(test::writeFile(left + QStringLiteral("/temp.zip"), "a killed run's archive"));
+    const QString target = m_out + QStringLiteral("/Plain.scr");
+    QProcess build;
+    start(build, {"build", m_design, "--scr", target, "--plain"});
+    QVERIFY(build.waitForFinished(120000));
+    QVERIFY2(build.exitCode() == 0, build.readAllStandardError().constData());
+    QCOMPARE(entriesOf(m_tmp), QStringList{});
+    QVERIFY(test::readFile(target).startsWith(
+        test::readFile(systemFilePath(QStringLiteral("entlm.dll")))));
+    QVERIFY(QFile::remove(target));
 }
 
 void TestBuildPromises::rebuildKeepsPermissions_data()

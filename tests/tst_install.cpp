@@ -371,6 +371,7 @@ void TestInstall::bundledDataIsInstalled()
     const QString modules = QFileInfo(media.next()).absolutePath();
     QVERIFY(QFileInfo(modules + QStringLiteral("/tessaloom-sound.so")).isFile());
     QVERIFY(QFileInfo(modules + QStringLiteral("/tessaloom-zip.so")).isFile());
+    QVERIFY(QFileInfo(modules + QStringLiteral("/tessaloom-designer.so")).isFile());
 }
 
 QProcessEnvironment TestInstall::programEnvironment() const
@@ -532,6 +533,11 @@ void TestInstall::mediaLibrariesLoadOnlyForMedia()
     QVERIFY2(r.exitCode == 0, r.err.right(2000).constData());
     QVERIFY2(!r.err.contains("Tessaloom Error"), r.err.right(2000).constData());
     QCOMPARE(r.err.contains("tessaloom-media.so"), media);
+    // The widgets are the designer's alone, in its module: the command line
+    // starts without them.
+    QVERIFY2(r.err.contains("libQt6Core.so"), r.err.right(2000).constData());
+    QCOMPARE(r.err.contains("tessaloom-designer.so"), designer);
+    QCOMPARE(r.err.contains("libQt6Widgets.so"), designer);
     // Clips and sounds are checked and measured by GStreamer, the engine's
     // own media path, inside the media module.
     QCOMPARE(r.err.contains("libgstreamer-1.0"), media);
@@ -636,6 +642,7 @@ void TestInstall::installedProgramWritesArchives()
     const QByteArray module = QDir::cleanPath(m_root + QStringLiteral("/lib")).toLocal8Bit();
     QVERIFY2(r.err.contains("file=" + module) && r.err.contains("tessaloom-zip.so"),
              r.err.right(2000).constData());
+    QVERIFY2(!r.err.contains("libQt6Widgets.so"), r.err.right(2000).constData());
     QVERIFY(QFileInfo(archive).size() > 0);
     QCOMPARE(tlm::test::readFile(archive).left(4), QByteArray("PK\x03\x04"));
 }
