@@ -129,8 +129,7 @@ bool TBuildService::buildContainerFile(const TDesignModel& model, const TDesignL
     sources.texts = request.texts;
     const TSoundConversion sounds(model, request.system, onConversion);
     const TClipConversion clip(sounds.model(), request.system, onConversion);
-    if (clip.model().VideoScr || clip.model().AudioEnabled)
-        sources.scratchDirectory = scratchDirectory();
+    sources.scratchDirectory = scratchDirectoryIfMade();
     const ContainerImage image = writeContainer(clip.model(), sources, path, mayReplace);
     result.payloadEnd = image.payloadEnd;
     return image.replacedTarget;

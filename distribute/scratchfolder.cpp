@@ -55,6 +55,12 @@ QString scratchDirectory()
     return dir->path();
 }
 
+QString scratchDirectoryIfMade()
+{
+    const auto& dir = folder();
+    return dir && dir->isValid() && QDir(dir->path()).exists() ? dir->path() : QString();
+}
+
 void removeStaleScratchFoldersOnce()
 {
     sweepOnce();
