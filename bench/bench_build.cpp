@@ -64,20 +64,13 @@ double now()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// Runs `args` (standard output to `out` when given) and waits for it. CPU
-// time and peak memory come from /usr/bin/time, the child's own parent: a
-// child spawned from this process would count this process's memory as its
-// own peak.
-Run spawn(const QStringList& args, const QString& out = {})
+// Starts `args` (found in PATH), standard output to `out` when given and
+// standard error to nowhere; `*start` is the clock just before. The
+// process, or -1.
+pid_t startProcess(const QStringList& args, const QString& out, double* start)
 {
-    static const QString stats =
-        QDir::tempPath() +
-        QStringLiteral("/bench_build.%1.time").arg(QCoreApplication::applicationPid());
-    QStringList full{QStringLiteral("/usr/bin/time"), QStringLiteral("-f"),
-                     QStringLiteral("%M %U %S"), QStringLiteral("-o"), stats};
-    full << args;
     std::vector<QByteArray> bytes;
-    for (const QString& a : std::as_const(full))
+    for (const QString& a : args)
         bytes.push_back(QFile::encodeName(a));
     std::vector<char*> argv;
     for (QByteArray& b : bytes)
@@ -90,17 +83,33 @@ Run spawn(const QStringList& args, const QString& out = {})
                                      0644);
     // Messages of the children (audio devices missing here) would bury the figures.
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    Run r;
     pid_t pid = 0;
-    const double start = now();
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
+    *start = now();
+    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return started ? pid : -1;
+}
+
+// Runs `args` (standard output to `out` when given) and waits for it. CPU
+// time and peak memory come from /usr/bin/time, the child's own parent: a
+// child spawned from this process would count this process's memory as its
+// own peak.
+Run spawn(const QStringList& args, const QString& out = {})
+{
+    static const QString stats =
+        QDir::tempPath() +
+        QStringLiteral("/bench_build.%1.time").arg(QCoreApplication::applicationPid());
+    QStringList full{QStringLiteral("/usr/bin/time"), QStringLiteral("-f"),
+                     QStringLiteral("%M %U %S"), QStringLiteral("-o"), stats};
+    full << args;
+    Run r;
+    double start = 0;
+    const pid_t pid = startProcess(full, out, &start);
+    if (pid < 0)
         return r;
-    }
     int status = 0;
     waitpid(pid, &status, 0);
     r.wall = now() - start;
-    posix_spawn_file_actions_destroy(&actions);
     QFile f(stats);
     if (f.open(QIODevice::ReadOnly)) {
         // A failed command puts a line of its own before the figures.
@@ -224,27 +233,12 @@ double firstWrite(const QStringList& args, const QString& dir, const QString& ou
     qputenv("TESSALOOM_FIRST_WRITE_DIR", QFile::encodeName(dir));
     qputenv("TESSALOOM_FIRST_WRITE_LOG", QFile::encodeName(log));
     qputenv("LD_PRELOAD", FIRST_WRITE_LIBRARY);
-    std::vector<QByteArray> bytes;
-    for (const QString& a : args)
-        bytes.push_back(QFile::encodeName(a));
-    std::vector<char*> argv;
-    for (QByteArray& b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const QByteArray outName = QFile::encodeName(out.isEmpty() ? QStringLiteral("/dev/null") : out);
-    posix_spawn_file_actions_addopen(&actions, 1, outName.constData(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const double start = now();
-    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
+    double start = 0;
+    const pid_t pid = startProcess(args, out, &start);
     qunsetenv("LD_PRELOAD");
     qunsetenv("TESSALOOM_FIRST_WRITE_DIR");
     qunsetenv("TESSALOOM_FIRST_WRITE_LOG");
-    if (!started)
+    if (pid < 0)
         return -1;
     int status = 0;
     waitpid(pid, &status, 0);
