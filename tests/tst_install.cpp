@@ -150,6 +150,7 @@ private Q_SLOTS:
     void designerOpensTheClipOnce();
     void installedFilesLinkNoFFmpeg();
     void missingMediaModuleIsReported();
+    void missingDesignerModuleIsReported();
     void installedProgramWritesArchives();
     void designerCopiesBundledFilesAfterStart();
 
@@ -617,6 +618,29 @@ void TestInstall::missingMediaModuleIsReported()
     QVERIFY2(r.err.contains("tessaloom-media.so: not found"), r.err.constData());
     QCOMPARE(tlm::test::readFile(workingCopy), kStartDesign);
     QFile::remove(workingCopy);
+}
+
+void TestInstall::missingDesignerModuleIsReported()
+{
+    // Without its designer module the program says why the designer cannot
+    // start, and its command line works as before.
+    QDirIterator it(m_root, {QStringLiteral("tessaloom-designer.so")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    QVERIFY(it.hasNext());
+    const QString module = it.next();
+    const QString aside = module + QStringLiteral(".aside");
+    QVERIFY(QFile::rename(module, aside));
+    QProcessEnvironment env = programEnvironment();
+    env.insert(QStringLiteral("TESSALOOM_EXIT_AFTER_START"), QStringLiteral("1"));
+    const Run designer = run(installedProgram(), {}, env);
+    const Run version = run(installedProgram(), {QStringLiteral("--version")}, env);
+    QFile::rename(aside, module);
+    QCOMPARE(designer.exitCode, 1);
+    QVERIFY2(designer.err.startsWith("tessaloom: The designer module cannot be loaded ("),
+             designer.err.constData());
+    QVERIFY2(designer.err.contains("tessaloom-designer.so: not found"), designer.err.constData());
+    QCOMPARE(version.exitCode, 0);
+    QVERIFY2(version.out.startsWith("tessaloom " TESSALOOM_VERSION "\n"), version.out.constData());
 }
 
 void TestInstall::installedProgramWritesArchives()
