@@ -300,9 +300,10 @@ void TGdiScene::drawLogo()
     }
 }
 
-// The rows' parts whose side of a wipe's front differs between progress
-// `before` and now, a rectangle per band of rows (a diagonal front crosses
-// little of each band, though all of the screen's width in all).
+// The columns of each row that the wipe's front crossed since progress
+// `before` (what it covers only grows), a rectangle per band of rows (a
+// diagonal front crosses little of each band, though all of the screen's
+// width in all).
 void TGdiScene::addWipeChange(const scene::TBackgroundState& st, double before,
                               std::vector<RECT>* parts) const
 {
@@ -311,15 +312,21 @@ void TGdiScene::addWipeChange(const scene::TBackgroundState& st, double before,
     for (int top = 0; top < m_h; top += kBandRows) {
         const int bottom = std::min(m_h, top + kBandRows);
         RECT band = {m_w, top, 0, bottom};
+        const auto add = [&band, this](int x0, int x1) {
+            if (x1 <= x0)
+                return;
+            band.left = std::min<LONG>(band.left, std::clamp(x0, 0, m_w));
+            band.right = std::max<LONG>(band.right, std::clamp(x1, 0, m_w));
+        };
         for (int y = top; y < bottom; ++y) {
             const scene::TSpan s = scene::wipeSpan(type, m_w, m_h, st.progress, y);
             const scene::TSpan o = scene::wipeSpan(type, m_w, m_h, before, y);
-            if ((s.empty() && o.empty()) || (s.x0 == o.x0 && s.x1 == o.x1))
-                continue;
-            const int x0 = s.empty() ? o.x0 : o.empty() ? s.x0 : std::min(s.x0, o.x0);
-            const int x1 = s.empty() ? o.x1 : o.empty() ? s.x1 : std::max(s.x1, o.x1);
-            band.left = std::min<LONG>(band.left, std::clamp(x0, 0, m_w));
-            band.right = std::max<LONG>(band.right, std::clamp(x1, 0, m_w));
+            if (o.empty()) {
+                add(s.x0, s.x1);
+            } else {
+                add(s.x0, std::min(o.x0, s.x1));
+                add(std::max(o.x1, s.x0), s.x1);
+            }
         }
         if (band.right <= band.left)
             continue;
