@@ -70,10 +70,12 @@ void blendLogo(TDib& frame, const TDib& logo, int x, int y)
     }
 }
 
+// A plain loop: most spans are a wipe front's few pixels, for which a
+// string copy's start-up costs more than the copy.
 void copySpan(uint32_t* to, const uint32_t* from, int x0, int x1)
 {
-    if (x1 > x0)
-        std::memcpy(to + x0, from + x0, size_t(x1 - x0) * sizeof(uint32_t));
+    for (int x = x0; x < x1; ++x)
+        to[x] = from[x];
 }
 
 void blackSpan(uint32_t* to, int x0, int x1)
