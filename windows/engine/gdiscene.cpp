@@ -302,10 +302,10 @@ void TGdiScene::drawLogo()
     }
 }
 
-// The columns of each row that the wipe's front crossed since progress
-// `before` (what it covers only grows), a rectangle per band of rows (a
-// diagonal front crosses little of each band, though all of the screen's
-// width in all).
+// The pixels of each row that the wipe's front crossed since progress
+// `before` (what it covers only grows), a rectangle around them per band of
+// rows (a diagonal front crosses little of each band, though all of the
+// screen's width in all; a level one only the rows it passed).
 void TGdiScene::addWipeChange(const scene::TBackgroundState& st, double before,
                               std::vector<RECT>* parts) const
 {
@@ -313,21 +313,23 @@ void TGdiScene::addWipeChange(const scene::TBackgroundState& st, double before,
     const int type = m_design.backgrounds[size_t(st.to)].transType;
     for (int top = 0; top < m_h; top += kBandRows) {
         const int bottom = std::min(m_h, top + kBandRows);
-        RECT band = {m_w, top, 0, bottom};
-        const auto add = [&band, this](int x0, int x1) {
+        RECT band = {m_w, bottom, 0, top};
+        const auto add = [&band, this](int y, int x0, int x1) {
             if (x1 <= x0)
                 return;
             band.left = std::min<LONG>(band.left, std::clamp(x0, 0, m_w));
             band.right = std::max<LONG>(band.right, std::clamp(x1, 0, m_w));
+            band.top = std::min<LONG>(band.top, y);
+            band.bottom = std::max<LONG>(band.bottom, y + 1);
         };
         for (int y = top; y < bottom; ++y) {
             const scene::TSpan s = scene::wipeSpan(type, m_w, m_h, st.progress, y);
             const scene::TSpan o = scene::wipeSpan(type, m_w, m_h, before, y);
             if (o.empty()) {
-                add(s.x0, s.x1);
+                add(y, s.x0, s.x1);
             } else {
-                add(s.x0, std::min(o.x0, s.x1));
-                add(std::max(o.x1, s.x0), s.x1);
+                add(y, s.x0, std::min(o.x0, s.x1));
+                add(y, std::max(o.x1, s.x0), s.x1);
             }
         }
         if (band.right <= band.left)
