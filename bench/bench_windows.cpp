@@ -10,8 +10,10 @@
 //
 //   bench_windows                          all three transitions, 3 rounds of 10 s
 //   bench_windows --kind 5 --rounds 5 --seconds 8
+//   bench_windows --before OLD/entlmw.dll  another Windows engine too, in the same turns
 
 #include "bench/benchxserver.h"
+#include "formats/containerlayout.h"
 #include "tests/winefixture.h"
 
 #include <QCoreApplication>
@@ -156,6 +158,7 @@ int main(int argc, char** argv)
     int onlyKind = -1;
     int rounds = 3;
     int seconds = 10;
+    QString before;
     for (int i = 1; i + 1 < argc; ++i) {
         if (qstrcmp(argv[i], "--kind") == 0)
             onlyKind = atoi(argv[++i]);
@@ -163,6 +166,17 @@ int main(int argc, char** argv)
             rounds = std::max(1, atoi(argv[++i]));
         else if (qstrcmp(argv[i], "--seconds") == 0)
             seconds = std::max(1, atoi(argv[++i]));
+        else if (qstrcmp(argv[i], "--before") == 0)
+            before = QString::fromLocal8Bit(argv[++i]);
+    }
+    QByteArray beforeEngine;
+    if (!before.isEmpty()) {
+        QFile f(before);
+        if (!f.open(QIODevice::ReadOnly) ||
+            (beforeEngine = f.readAll()).size() > container::kTemplateRoom) {
+            std::fprintf(stderr, "bench_windows: %s is no engine template\n", qPrintable(before));
+            return 1;
+        }
     }
     TestEnvironment env;
     WineSession wine(QStringLiteral("bench"));
@@ -228,11 +242,29 @@ int main(int argc, char** argv)
         m.VStepFg = 2;
         const QString windowsScr = env.file(QStringLiteral("Windows.scr"));
         const QString linuxScr = env.file(QStringLiteral("Linux.scr"));
-        buildWindowsScr(env, m, windowsScr);
+        const QByteArray windowsBytes = buildWindowsScr(env, m, windowsScr);
         buildScr(env, m, linuxScr);
+        // The same container behind the engine to compare with.
+        const QString beforeScr = env.file(QStringLiteral("Before.scr"));
+        if (!beforeEngine.isEmpty() &&
+            !writeFile(beforeScr, beforeEngine +
+                                      QByteArray(container::kIndexOffset - beforeEngine.size(), 0) +
+                                      windowsBytes.mid(container::kIndexOffset)))
+            return 1;
         std::vector<double> w[2];
         std::vector<double> l[2];
+        std::vector<double> b[2];
         for (int round = 0; round < rounds; ++round) {
+            if (!beforeEngine.isEmpty()) {
+                const std::optional<Share> bs =
+                    measure(QStringLiteral("wine"), QStringList{beforeScr} + args,
+                            wine.environment(), wine.displayPid(), wine.prefix(), seconds);
+                if (!bs)
+                    return 1;
+                printRow(round == 0 ? kind.name : "", "before", *bs, true);
+                b[0].push_back(bs->engine);
+                b[1].push_back(bs->total());
+            }
             const std::optional<Share> ws =
                 measure(QStringLiteral("wine"), QStringList{windowsScr} + args, wine.environment(),
                         wine.displayPid(), wine.prefix(), seconds);
@@ -240,7 +272,7 @@ int main(int argc, char** argv)
                 measure(linuxScr, args, linuxEnv, wine.displayPid(), {}, seconds);
             if (!ws || !ls)
                 return 1;
-            printRow(round == 0 ? kind.name : "", "Windows", *ws, true);
+            printRow(round == 0 && beforeEngine.isEmpty() ? kind.name : "", "Windows", *ws, true);
             printRow("", "Linux", *ls, false);
             w[0].push_back(ws->engine);
             w[1].push_back(ws->total());
@@ -249,6 +281,11 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
         // The target beside its anchor: the Linux engine on the same design.
+        if (!beforeEngine.isEmpty())
+            std::printf("%-24s before   engine %.2f / %.2f = %.2fx, with its servers %.2f / %.2f "
+                        "= %.2fx\n",
+                        "", median(b[0]), median(l[0]), median(b[0]) / std::max(0.01, median(l[0])),
+                        median(b[1]), median(l[1]), median(b[1]) / std::max(0.01, median(l[1])));
         std::printf("%-24s median   engine %.2f / %.2f = %.2fx, with its servers %.2f / %.2f = "
                     "%.2fx (target <= 1.5x)\n",
                     "", median(w[0]), median(l[0]), median(w[0]) / std::max(0.01, median(l[0])),
