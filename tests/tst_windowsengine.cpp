@@ -478,6 +478,8 @@ private Q_SLOTS:
     void sameFramesAsLinux();
     void steppedClockMatchesJump_data();
     void steppedClockMatchesJump();
+    void wipeShowsOnlyWhatItCrosses_data();
+    void wipeShowsOnlyWhatItCrosses();
     void otherPictureFormats_data();
     void otherPictureFormats();
     void bitFieldsLogoAsLinux_data();
@@ -647,6 +649,49 @@ void TestWindowsEngine::steppedClockMatchesJump()
     // The same moment as the Linux engine shows it.
     const QString fromLinux = frameMismatch(linuxFrame(env, m, ms), stepped, tolerance);
     QVERIFY2(fromLinux.isEmpty(), qPrintable(fromLinux));
+}
+
+void TestWindowsEngine::wipeShowsOnlyWhatItCrosses_data()
+{
+    QTest::addColumn<Design>("design");
+    // A diagonal front's band of 16 rows is shown as one rectangle: at most
+    // 16 columns more than it crossed, for each band of each frame.
+    QTest::addColumn<bool>("bands");
+    QTest::addRow("left to right") << Design::WipeLeftToRight << false;
+    QTest::addRow("bottom to top") << Design::WipeBottomToTop << false;
+    QTest::addRow("diagonal") << Design::WipeLeftTopToRightBottom << true;
+}
+
+void TestWindowsEngine::wipeShowsOnlyWhatItCrosses()
+{
+    // A window's three seconds of a wipe send it the whole screen three
+    // times (the first frame, black; the first picture's cut; the wipe's
+    // start), and besides only what the front newly covered: the screen
+    // once in all, not all the front has covered at every frame.
+    QFETCH(Design, design);
+    QFETCH(bool, bands);
+    if (!m_wine.hasDisplay())
+        QSKIP("Xvfb cannot be started");
+    TestEnvironment env;
+    const TDesignModel m = makeDesign(env, design);
+    const QString scr = env.file(QStringLiteral("Windows.scr"));
+    buildWindowsScr(env, m, scr);
+    const EngineResult r = m_wine.run(
+        scr, {QStringLiteral("--window"), QStringLiteral("--size"), QStringLiteral("320x240"),
+              QStringLiteral("--exit-after"), QStringLiteral("3000")});
+    QVERIFY2(r.exitCode == 0, runReport(r).constData());
+    const QRegularExpressionMatch f =
+        QRegularExpression(QStringLiteral("frames (\\d+) .* pixels (\\d+)"))
+            .match(QString::fromLatin1(r.err));
+    QVERIFY2(f.hasMatch(), r.err.constData());
+    const long long frames = f.captured(1).toLongLong();
+    const long long pixels = f.captured(2).toLongLong();
+    const long long screen = 320 * 240;
+    // The three whole screens, and the front's strips besides.
+    QVERIFY2(pixels > 3 * screen, qPrintable(QString::number(pixels)));
+    const long long slack = bands ? frames * (240 / 16) * 16 * 16 : 0;
+    QVERIFY2(pixels <= 4 * screen + slack,
+             qPrintable(QStringLiteral("%1 pixels in %2 frames").arg(pixels).arg(frames)));
 }
 
 void TestWindowsEngine::otherPictureFormats_data()

@@ -62,6 +62,8 @@ public:
         number = number.trimmed();
         return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
     }
+    // The server's process, or 0.
+    qint64 pid() const { return m_server.processId(); }
     void stop()
     {
         if (m_server.state() == QProcess::NotRunning)
@@ -131,6 +133,7 @@ public:
     }
     bool hasDisplay() const { return !m_display.isEmpty(); }
     QString display() const { return m_display; }
+    qint64 displayPid() const { return m_xvfb.pid(); }
     QString prefix() const { return m_prefix; }
     // The prefix's C: drive as a Unix folder.
     QString driveC() const { return m_prefix + QStringLiteral("/drive_c"); }

@@ -70,10 +70,12 @@ void blendLogo(TDib& frame, const TDib& logo, int x, int y)
     }
 }
 
+// A plain loop: most spans are a wipe front's few pixels, for which a
+// string copy's start-up costs more than the copy.
 void copySpan(uint32_t* to, const uint32_t* from, int x0, int x1)
 {
-    if (x1 > x0)
-        std::memcpy(to + x0, from + x0, size_t(x1 - x0) * sizeof(uint32_t));
+    for (int x = x0; x < x1; ++x)
+        to[x] = from[x];
 }
 
 void blackSpan(uint32_t* to, int x0, int x1)
@@ -300,9 +302,10 @@ void TGdiScene::drawLogo()
     }
 }
 
-// The rows' parts whose side of a wipe's front differs between progress
-// `before` and now, a rectangle per band of rows (a diagonal front crosses
-// little of each band, though all of the screen's width in all).
+// The pixels of each row that the wipe's front crossed since progress
+// `before` (what it covers only grows), a rectangle around them per band of
+// rows (a diagonal front crosses little of each band, though all of the
+// screen's width in all; a level one only the rows it passed).
 void TGdiScene::addWipeChange(const scene::TBackgroundState& st, double before,
                               std::vector<RECT>* parts) const
 {
@@ -310,16 +313,24 @@ void TGdiScene::addWipeChange(const scene::TBackgroundState& st, double before,
     const int type = m_design.backgrounds[size_t(st.to)].transType;
     for (int top = 0; top < m_h; top += kBandRows) {
         const int bottom = std::min(m_h, top + kBandRows);
-        RECT band = {m_w, top, 0, bottom};
+        RECT band = {m_w, bottom, 0, top};
+        const auto add = [&band, this](int y, int x0, int x1) {
+            if (x1 <= x0)
+                return;
+            band.left = std::min<LONG>(band.left, std::clamp(x0, 0, m_w));
+            band.right = std::max<LONG>(band.right, std::clamp(x1, 0, m_w));
+            band.top = std::min<LONG>(band.top, y);
+            band.bottom = std::max<LONG>(band.bottom, y + 1);
+        };
         for (int y = top; y < bottom; ++y) {
             const scene::TSpan s = scene::wipeSpan(type, m_w, m_h, st.progress, y);
             const scene::TSpan o = scene::wipeSpan(type, m_w, m_h, before, y);
-            if ((s.empty() && o.empty()) || (s.x0 == o.x0 && s.x1 == o.x1))
-                continue;
-            const int x0 = s.empty() ? o.x0 : o.empty() ? s.x0 : std::min(s.x0, o.x0);
-            const int x1 = s.empty() ? o.x1 : o.empty() ? s.x1 : std::max(s.x1, o.x1);
-            band.left = std::min<LONG>(band.left, std::clamp(x0, 0, m_w));
-            band.right = std::max<LONG>(band.right, std::clamp(x1, 0, m_w));
+            if (o.empty()) {
+                add(y, s.x0, s.x1);
+            } else {
+                add(y, s.x0, std::min(o.x0, s.x1));
+                add(y, std::max(o.x1, s.x0), s.x1);
+            }
         }
         if (band.right <= band.left)
             continue;

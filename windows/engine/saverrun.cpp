@@ -50,6 +50,41 @@ double cpuSeconds()
     return seconds(kernel) + seconds(user);
 }
 
+long long area(const RECT& r)
+{
+    return (long long)(r.right - r.left) * (r.bottom - r.top);
+}
+
+// Copies `parts` of `frame` to the window's `dc`; the pixels copied. A
+// system that hands a window's drawing on to the display in one rectangle
+// around all that was drawn since it last did (as Wine does, whenever the
+// thread looks at its queue) is let to do so between parts far apart (a
+// wipe's front and the logo), when the rectangle around both would hold
+// more pixels than copying them costs.
+long long showParts(HDC dc, const TDib& frame, const std::vector<RECT>& parts)
+{
+    constexpr long long kSpareArea = 32768;
+    long long shown = 0;
+    RECT pending = {};
+    long long pendingArea = 0;
+    for (const RECT& r : parts) {
+        RECT both;
+        UnionRect(&both, &pending, &r);
+        if (pendingArea > 0 && area(both) - pendingArea - area(r) > kSpareArea) {
+            MSG msg;
+            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD);
+            both = r;
+            pendingArea = 0;
+        }
+        BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, frame.dc(), r.left, r.top,
+               SRCCOPY);
+        pending = both;
+        pendingArea += area(r);
+        shown += area(r);
+    }
+    return shown;
+}
+
 BOOL CALLBACK collectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data)
 {
     MONITORINFO info = {};
@@ -195,6 +230,7 @@ bool TSaverRun::addWindow(const RECT& area, bool primary)
     if (primary)
         m_videoScreen = m_screens.size();
     s.monitor = area;
+    s.dc = GetDC(s.window);
     m_screens.push_back(std::move(s));
     ShowWindow(m_screens.back().window, SW_SHOW);
     return true;
@@ -266,15 +302,8 @@ void TSaverRun::frame()
         any = s.scene->advanceTo(ms) || any;
     const double t1 = nowMs();
     // Only the part of each screen that changed goes to it.
-    for (TScreen& s : m_screens) {
-        if (s.scene->changed().empty())
-            continue;
-        const HDC dc = GetDC(s.window);
-        for (const RECT& r : s.scene->changed())
-            BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, s.scene->frame().dc(),
-                   r.left, r.top, SRCCOPY);
-        ReleaseDC(s.window, dc);
-    }
+    for (TScreen& s : m_screens)
+        m_shownPixels += showParts(s.dc, s.scene->frame(), s.scene->changed());
     GdiFlush();
     if (any)
         m_lastFrameMs = ms;
@@ -316,10 +345,12 @@ void TSaverRun::report()
     const double wall = (nowMs() - m_startMs) / 1000.0;
     char line[256];
     std::snprintf(line, sizeof line,
-                  "frames %d fps %.1f median %.3f compose %.3f present %.3f p95 %.3f cpu %.1f",
+                  "frames %d fps %.1f median %.3f compose %.3f present %.3f p95 %.3f cpu %.1f "
+                  "pixels %lld",
                   int(total.size()), wall > 0 ? double(total.size()) / wall : 0.0,
                   percentile(total, 50), percentile(m_composeMs, 50), percentile(m_presentMs, 50),
-                  percentile(total, 95), wall > 0 ? 100.0 * cpuSeconds() / wall : 0.0);
+                  percentile(total, 95), wall > 0 ? 100.0 * cpuSeconds() / wall : 0.0,
+                  m_shownPixels);
     writeError(fromLatin1(line));
     // What a test sees of the run: each window, its monitor and its style.
     for (const TScreen& s : m_screens) {
@@ -363,6 +394,9 @@ int TSaverRun::run()
             return 0;
     }
     WNDCLASSW wc = {};
+    // Each window keeps its device context: getting one per frame costs a
+    // new context (and its font) every time on some systems.
+    wc.style = CS_OWNDC;
     wc.lpfnWndProc = windowProc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -414,12 +448,15 @@ int TSaverRun::run()
     }
     m_startMs = nowMs();
     frame();
-    // Messages first; then a frame when one is due, else sleep until it is.
+    // Messages first, then a frame when one is due, then straight to sleep
+    // until the next is (a message arriving meanwhile ends the wait at once,
+    // so the queue needs no second look). The queue is read without
+    // yielding the processor: the wait is where the run goes idle.
     TFrameTimer timer;
     MSG msg;
     bool quit = false;
     while (!quit) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD)) {
             if (msg.message == WM_QUIT) {
                 quit = true;
                 break;
@@ -429,11 +466,9 @@ int TSaverRun::run()
         }
         if (quit)
             break;
-        const double due = m_startMs + double(nextFrameMs());
-        if (nowMs() >= due)
+        if (nowMs() >= m_startMs + double(nextFrameMs()))
             frame();
-        else
-            timer.waitUntil(due);
+        timer.waitUntil(m_startMs + double(nextFrameMs()));
     }
     if (m_args.exitAfterMs > 0)
         report();

@@ -33,6 +33,7 @@ public:
 private:
     struct TScreen {
         HWND window = nullptr;
+        HDC dc = nullptr; // the window's own, for its life
         std::unique_ptr<TGdiScene> scene;
         RECT monitor = {};
     };
@@ -68,6 +69,8 @@ private:
     // Per frame: composing all screens' frames, and showing them.
     std::vector<double> m_composeMs;
     std::vector<double> m_presentMs;
+    // All the pixels sent to the windows.
+    long long m_shownPixels = 0;
 };
 
 } // namespace tlm::win
