@@ -119,7 +119,6 @@ void TConfigForm::OnInitialize()
     }
     if (m.BgEnabled) {
         m_backgroundPage->BgEnable();
-        m.BgCurrent = 0;
         m_backgroundPage->selectPicture(0);
     } else {
         m_backgroundPage->showNoPictures();

@@ -131,7 +131,6 @@ void settleFirstBackground(TDesignModel& m, const OpeningControls& before,
 {
     if (!m.BgEnabled)
         return;
-    m.BgCurrent = 0;
     while (m.BgImgCount > 0) {
         try {
             checks.picture(m.Bg[0].BgFileName);

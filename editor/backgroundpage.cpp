@@ -53,13 +53,6 @@ constexpr int kStartDisplayTime = 500;
 constexpr int kNewSpeed = 100;
 constexpr int kNewDisplayTime = 5;
 
-// The current picture's storage; BgCurrent always names a place of it.
-BgPicture& currentPicture(TDesignModel& m)
-{
-    const int i = qBound(0, m.BgCurrent, TDesignModel::kBgPlaces - 1);
-    return m.Bg[i];
-}
-
 struct TiledUpdate {
     explicit TiledUpdate(bool& flag)
         : m_flag(flag)
@@ -318,11 +311,11 @@ bool TBackgroundPage::addPicture(const QString& path)
         return false;
     const int index = m.BgImgCount;
     m.Bg[index].BgFileName = path;
-    m.BgCurrent = index;
+    m_bgCurrent = index;
     if (!OnBgFileLoad()) {
         // Nothing is added; the selected picture stays the one edited.
         m.Bg[index] = BgPicture{};
-        m.BgCurrent = qMax(0, m_bgListBox->currentRow());
+        m_bgCurrent = qMax(0, m_bgListBox->currentRow());
         return false;
     }
     m_bgListBox->addItem(m.Bg[index].BgFileName);
@@ -352,7 +345,7 @@ bool TBackgroundPage::OnBgFileLoad()
     m_bgPanel->setText(QString());
     m_bgPanel->setColor(Qt::black);
     try {
-        m_bgImage->loadFromFile(currentPicture(m_model).BgFileName);
+        m_bgImage->loadFromFile(currentPicture().BgFileName);
         m_bgImage->setStretch(false);
         m_bgImage->setAutoSize(true);
         const QSize natural = m_bgImage->size();
@@ -376,11 +369,11 @@ void TBackgroundPage::BgListBoxClick()
     // that arrow keys go on walking through the list.
     const bool listHadFocus = m_bgListBox->hasFocus();
     BgDisable();
-    m_model.BgCurrent = row;
+    m_bgCurrent = row;
     if (!OnBgFileLoad()) {
         BtnDeleteImgClick();
     } else {
-        const BgPicture& p = currentPicture(m_model);
+        const BgPicture& p = currentPicture();
         m_bgImage->move(p.BgPosX, p.BgPosY);
         SetBgControls();
         BgEnable();
@@ -393,7 +386,7 @@ void TBackgroundPage::SetBgControls()
 {
     // Each bar clamps, and its handler writes the clamped value back only when
     // the position really moves.
-    BgPicture& p = currentPicture(m_model);
+    BgPicture& p = currentPicture();
     m_bgSpeedBar->setValue(p.BgImgSpeed);
     m_bgTransTimeBar->setValue(p.BgImgTrnTime);
     m_transitionBox->setCurrentIndex(
@@ -408,7 +401,7 @@ void TBackgroundPage::SetBgControls()
 
 void TBackgroundPage::placeScaledPreview()
 {
-    const BgPicture& p = currentPicture(m_model);
+    const BgPicture& p = currentPicture();
     m_bgImage->setSmooth(p.BgScale != TPictureScale::AsPlaced);
     if (p.BgScale == TPictureScale::AsPlaced)
         return;
@@ -422,7 +415,7 @@ void TBackgroundPage::placeScaledPreview()
 
 void TBackgroundPage::ScaleBoxChange()
 {
-    BgPicture& p = currentPicture(m_model);
+    BgPicture& p = currentPicture();
     const int index = m_scaleBox->currentIndex();
     p.BgScale = index == 1   ? TPictureScale::Fit
                 : index == 2 ? TPictureScale::Fill
@@ -439,7 +432,7 @@ void TBackgroundPage::ScaleBoxChange()
 void TBackgroundPage::SetTiledControls()
 {
     TiledUpdate updating(m_tiledUpdating);
-    const BgPicture& p = currentPicture(m_model);
+    const BgPicture& p = currentPicture();
     m_chkTiled->setChecked(p.BgTiled);
     m_radMoved->setChecked(p.BgMoved);
     m_radStraight->setChecked(!p.BgMoved);
@@ -453,24 +446,24 @@ void TBackgroundPage::SetTiledControls()
 
 void TBackgroundPage::TransitionBoxChange()
 {
-    currentPicture(m_model).BgTranstype = m_transitionBox->currentIndex();
+    currentPicture().BgTranstype = m_transitionBox->currentIndex();
 }
 
 void TBackgroundPage::BgSpeedBarChange()
 {
-    currentPicture(m_model).BgImgSpeed = m_bgSpeedBar->value();
+    currentPicture().BgImgSpeed = m_bgSpeedBar->value();
     m_bgSpeedValue->setText(QString::number(m_bgSpeedBar->value()));
 }
 
 void TBackgroundPage::BgTransTimeBarChange()
 {
-    currentPicture(m_model).BgImgTrnTime = m_bgTransTimeBar->value();
+    currentPicture().BgImgTrnTime = m_bgTransTimeBar->value();
     m_bgTransTimeValue->setText(QString::number(m_bgTransTimeBar->value()));
 }
 
 void TBackgroundPage::PosXBgBarChange()
 {
-    BgPicture& p = currentPicture(m_model);
+    BgPicture& p = currentPicture();
     p.BgPosX = m_posXBgBar->value();
     // A scaled picture is centred whatever its offset.
     if (p.BgScale == TPictureScale::AsPlaced)
@@ -480,7 +473,7 @@ void TBackgroundPage::PosXBgBarChange()
 
 void TBackgroundPage::PosYBgBarChange()
 {
-    BgPicture& p = currentPicture(m_model);
+    BgPicture& p = currentPicture();
     p.BgPosY = m_posYBgBar->value();
     if (p.BgScale == TPictureScale::AsPlaced)
         m_bgImage->move(m_bgImage->x(), m_posYBgBar->value());
@@ -491,7 +484,7 @@ void TBackgroundPage::ChkTiledClick()
 {
     if (m_tiledUpdating)
         return;
-    BgPicture& p = currentPicture(m_model);
+    BgPicture& p = currentPicture();
     p.BgTiled = m_chkTiled->isChecked();
     p.BgMoved = m_radMoved->isChecked();
     p.BgHV = m_radH->isChecked();
@@ -504,7 +497,7 @@ void TBackgroundPage::BtnDeleteImgClick()
     const int s = m_bgListBox->currentRow();
     if (s < 0)
         return;
-    m.BgCurrent = s;
+    m_bgCurrent = s;
     m.removeBackground(s);
     delete m_bgListBox->takeItem(s);
     if (m.BgImgCount > 0) {
@@ -578,6 +571,11 @@ void TBackgroundPage::readControls(OpeningControls& c) const
     c.bgPosY = m_posYBgBar->value();
 }
 
+BgPicture& TBackgroundPage::currentPicture()
+{
+    return m_model.Bg[size_t(qBound(0, m_bgCurrent, TDesignModel::kBgPlaces - 1))];
+}
+
 void TBackgroundPage::showPictures(const QStringList& files)
 {
     m_bgListBox->clear();
@@ -586,6 +584,7 @@ void TBackgroundPage::showPictures(const QStringList& files)
 
 void TBackgroundPage::selectPicture(int row)
 {
+    m_bgCurrent = row;
     m_bgListBox->setCurrentRow(row);
     BgListBoxClick();
 }

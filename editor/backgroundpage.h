@@ -36,7 +36,7 @@ public:
     void addPictures(const QStringList& paths);
     // "Add folder…": the folder's pictures in name order, as many as fit.
     void addFolderClick();
-    // Loads picture BgCurrent into the preview; false (after its message)
+    // Loads the current picture into the preview; false (after its message)
     // when the file is not a usable BMP.
     bool OnBgFileLoad();
     void BgListBoxClick();
@@ -57,6 +57,8 @@ public:
     void showNoPictures();
     // True while the tiling controls are being set from code.
     bool tiledUpdating() const { return m_tiledUpdating; }
+    // The design's place of the picture the controls edit.
+    int currentIndex() const { return m_bgCurrent; }
     // The position and time values the bars show, which opening a design
     // weighs.
     void readControls(OpeningControls& controls) const;
@@ -76,6 +78,7 @@ Q_SIGNALS:
 private:
     void buildPage();
     bool addPicture(const QString& path);
+    BgPicture& currentPicture();
     // Shows a fitted or filled picture scaled into the preview as the
     // screensaver scales it on a screen; an as-placed one is left at its
     // half size and offset.
@@ -87,6 +90,9 @@ private:
     // Set while the tiling controls are set from code, so that their
     // handlers store nothing.
     bool m_tiledUpdating = false;
+    // The picture the controls edit; always read through currentPicture(),
+    // which keeps it to a place of the design.
+    int m_bgCurrent = 0;
     // The current picture's own size, as loaded into the preview.
     QSize m_naturalSize;
     TPanel* m_bgPanel = nullptr;

@@ -262,7 +262,7 @@ void TestBackgroundPage::addingFirstPicture()
     const TDesignModel& m = form.model();
     QCOMPARE(m.BgImgCount, 1);
     QVERIFY(m.BgEnabled);
-    QCOMPARE(m.BgCurrent, 0);
+    QCOMPARE(form.backgroundPage()->currentIndex(), 0);
     QCOMPARE(m.Bg[0].BgFileName, path);
     QCOMPARE(listTexts(form), QStringList{path});
     QCOMPARE(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->currentRow(), 0);
@@ -422,7 +422,7 @@ void TestBackgroundPage::limitOfTwentyFive()
     QCOMPARE(dialogs->fileDialogs().size(), 25);
     QCOMPARE(form.model().BgImgCount, 25);
     QCOMPARE(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->count(), 25);
-    QCOMPARE(form.model().BgCurrent, 24);
+    QCOMPARE(form.backgroundPage()->currentIndex(), 24);
     QVERIFY(dialogs->messages().isEmpty());
 }
 
@@ -476,7 +476,7 @@ void TestBackgroundPage::deleting()
                 ->toPlainText()
                 .contains(QStringLiteral("BgImgCount=%1").arg(paths.size())));
     if (nowSelected >= 0) {
-        QCOMPARE(m.BgCurrent, nowSelected);
+        QCOMPARE(form.backgroundPage()->currentIndex(), nowSelected);
         QVERIFY(m.BgEnabled);
         QCOMPARE(test::child<QLineEdit>(form.backgroundPage(), "BgListEdit")->text(),
                  paths[nowSelected]);
@@ -486,7 +486,7 @@ void TestBackgroundPage::deleting()
             QVERIFY(w->isEnabled());
     } else {
         QVERIFY(!m.BgEnabled);
-        QCOMPARE(m.BgCurrent, 0);
+        QCOMPARE(form.backgroundPage()->currentIndex(), 0);
         QVERIFY(m.Bg[0].BgFileName.isEmpty());
         QCOMPARE(test::child<QLineEdit>(form.backgroundPage(), "BgListEdit")->text(),
                  QStringLiteral("BackGround Image List"));
@@ -574,7 +574,7 @@ void TestBackgroundPage::newPictureStartsUntiled()
     if (deleteFirst)
         test::child<QPushButton>(form.backgroundPage(), "BtnDeleteImg")->click();
     addPicture(form, dialogs, env, "new.bmp");
-    const BgPicture& p = form.model().Bg[form.model().BgCurrent];
+    const BgPicture& p = form.model().Bg[size_t(form.backgroundPage()->currentIndex())];
     QVERIFY(!p.BgTiled && !p.BgMoved && !p.BgHV);
     QVERIFY(!test::child<QCheckBox>(form.backgroundPage(), "ChkTiled")->isChecked());
     QVERIFY(test::child<QRadioButton>(form.backgroundPage(), "RadStraight")->isChecked());
@@ -643,7 +643,7 @@ void TestBackgroundPage::failedAddChangesNothing()
     const TDesignModel& m = form.model();
     QCOMPARE(m.BgImgCount, 2);
     QCOMPARE(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->count(), 2);
-    QCOMPARE(m.BgCurrent, 0);
+    QCOMPARE(form.backgroundPage()->currentIndex(), 0);
     QVERIFY(m.Bg[2].BgFileName.isEmpty());
     // The panel stays black and shows the picture it showed.
     QCOMPARE(test::child<TPanel>(form.backgroundPage(), "BgPanel")->color(), QColor(Qt::black));
@@ -677,12 +677,12 @@ void TestBackgroundPage::selectingLoadsItsPicture()
             ->visualItemRect(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->item(0));
     QTest::mouseClick(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->viewport(),
                       Qt::LeftButton, {}, first.center());
-    QCOMPARE(form.model().BgCurrent, 0);
+    QCOMPARE(form.backgroundPage()->currentIndex(), 0);
     QCOMPARE(test::child<QScrollBar>(form.backgroundPage(), "BgSpeedBar")->value(), 30);
     QCOMPARE(test::child<TImage>(form.backgroundPage(), "BgImage")->picture().size(),
              QSize(40, 30));
     QTest::keyClick(test::child<QListWidget>(form.backgroundPage(), "BgListBox"), Qt::Key_Down);
-    QCOMPARE(form.model().BgCurrent, 1);
+    QCOMPARE(form.backgroundPage()->currentIndex(), 1);
     QCOMPARE(test::child<QScrollBar>(form.backgroundPage(), "BgSpeedBar")->value(), 470);
     QCOMPARE(QColor(test::child<TImage>(form.backgroundPage(), "BgImage")->picture().pixel(3, 3)),
              QColor(Qt::blue));
@@ -698,7 +698,7 @@ void TestBackgroundPage::selectingLoadsItsPicture()
         [&] { return test::child<QListWidget>(form.backgroundPage(), "BgListBox")->hasFocus(); }));
     QTest::keyClick(form.windowHandle(), Qt::Key_Down);
     QTest::keyClick(form.windowHandle(), Qt::Key_Down);
-    QCOMPARE(form.model().BgCurrent, 2);
+    QCOMPARE(form.backgroundPage()->currentIndex(), 2);
     QVERIFY(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->hasFocus());
     QVERIFY(dialogs->messages().isEmpty());
 }
@@ -778,7 +778,7 @@ void TestBackgroundPage::openingSavedDesignRestoresPage()
     const TDesignModel& m = form.model();
     QCOMPARE(m.BgImgCount, 2);
     QVERIFY(m.BgEnabled);
-    QCOMPARE(m.BgCurrent, 0);
+    QCOMPARE(form.backgroundPage()->currentIndex(), 0);
     QCOMPARE(listTexts(form), paths);
     QCOMPARE(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->currentRow(), 0);
     QCOMPARE(test::child<QLineEdit>(form.backgroundPage(), "BgListEdit")->text(), paths[0]);
