@@ -111,7 +111,6 @@ struct TDesignModel {
     int VideoPreviewWidth = 0;
     int VideoPreviewHeight = 0;
     bool LogoLoaded = false;
-    int AudioCurrent = 0;
 
     // Removes picture `index` (0 <= index < BgImgCount), moving every later
     // picture down by one with all its fields; the count drops by one.

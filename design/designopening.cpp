@@ -35,7 +35,6 @@ void settleFirstTrack(TDesignModel& m, const OpeningControls& before,
 {
     if (!m.AudioEnabled || m.AudioNo <= 0)
         return;
-    m.AudioCurrent = 0;
     AudioTrack& track = m.Audio[0];
     try {
         checks.sound(track.AudioFile);

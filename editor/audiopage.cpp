@@ -190,18 +190,18 @@ bool TAudioPage::addTrack(const QString& path)
         return false;
     // A file that does not play leaves the playlist, the design and the page
     // as they were, the preview back on the track it had open.
-    const int previousCurrent = m.AudioCurrent;
+    const int previousCurrent = m_audioCurrent;
     const QString previousFile =
         m_audioPlayer->player().isOpen() ? m_audioPlayer->player().fileName() : QString();
     // The place may still hold a track of a design opened earlier (the
     // reader fills only the places it lists): a new track starts at 0.
     m.Audio[m.AudioNo] = AudioTrack{};
     m.Audio[m.AudioNo].AudioFile = path;
-    m.AudioCurrent = m.AudioNo;
+    m_audioCurrent = m.AudioNo;
     const bool enabled = m.AudioEnabled;
     if (!OpenAudioPlayer()) {
         m.Audio[m.AudioNo] = AudioTrack{};
-        m.AudioCurrent = previousCurrent;
+        m_audioCurrent = previousCurrent;
         m.AudioEnabled = enabled;
         if (!previousFile.isEmpty()) {
             try {
@@ -215,7 +215,7 @@ bool TAudioPage::addTrack(const QString& path)
     m_audioBox->addItem(path);
     m_audioBox->setCurrentRow(m_audioBox->count() - 1);
     ++m.AudioNo;
-    m_audioTime->setValue(m.Audio[m.AudioCurrent].TimeBetweenTracks);
+    m_audioTime->setValue(m.Audio[m_audioCurrent].TimeBetweenTracks);
     Q_EMIT playlistChanged();
     return true;
 }
@@ -223,7 +223,7 @@ bool TAudioPage::addTrack(const QString& path)
 bool TAudioPage::OpenAudioPlayer()
 {
     TDesignModel& m = m_model;
-    const int current = m.AudioCurrent;
+    const int current = m_audioCurrent;
     const QString file = current >= 0 && current < TDesignModel::kAudioPlaces
                              ? m.Audio[current].AudioFile
                              : QString();
@@ -255,7 +255,7 @@ void TAudioPage::showSelectedTrack(bool open)
     const int row = m_audioBox->currentRow();
     if (row < 0 || row >= TDesignModel::kAudioPlaces)
         return;
-    m.AudioCurrent = row;
+    m_audioCurrent = row;
     if (open)
         OpenAudioPlayer();
     else
@@ -266,8 +266,8 @@ void TAudioPage::showSelectedTrack(bool open)
 void TAudioPage::AudioTimeChange()
 {
     TDesignModel& m = m_model;
-    if (m.AudioCurrent >= 0 && m.AudioCurrent < TDesignModel::kAudioPlaces)
-        m.Audio[m.AudioCurrent].TimeBetweenTracks = m_audioTime->value();
+    if (m_audioCurrent >= 0 && m_audioCurrent < TDesignModel::kAudioPlaces)
+        m.Audio[m_audioCurrent].TimeBetweenTracks = m_audioTime->value();
     m_timeBetweenLabel->setText(QString::number(m_audioTime->value()) + QStringLiteral(" Sec"));
 }
 
@@ -278,7 +278,7 @@ void TAudioPage::AudioDelBtnClick()
     const int s = m_audioBox->currentRow();
     if (s < 0 || s >= m.AudioNo)
         return;
-    m.AudioCurrent = s;
+    m_audioCurrent = s;
     m.removeTrack(s);
     m_audioBox->removeItem(s);
     Q_EMIT playlistChanged();

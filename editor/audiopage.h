@@ -32,7 +32,7 @@ public:
     void addTracks(const QStringList& paths);
     // "Add folder…": the folder's sounds in name order, as many as fit.
     void addFolderClick();
-    // Opens track AudioCurrent in the preview player; false (after its
+    // Opens the current track in the preview player; false (after its
     // message) when the file cannot be played.
     bool OpenAudioPlayer();
     void AudioBoxChange();
@@ -52,6 +52,8 @@ public:
     void showPlaylist(const QStringList& tracks, bool firstTrackPlayable);
     // The pause between tracks the time bar shows, in seconds.
     int timeBetweenTracks() const;
+    // The design's place of the track the player and time bar are on.
+    int currentTrack() const { return m_audioCurrent; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -68,6 +70,9 @@ private:
     TDesignModel& m_model;
     TFileDialog& m_openDialog;
     QMenu* m_menu;
+    // The track the player and the time bar are on; a place of the design,
+    // checked before each use.
+    int m_audioCurrent = 0;
     QScrollBar* m_audioTime = nullptr;
     QLabel* m_timeBetweenLabel = nullptr;
     TMediaPlayer* m_audioPlayer = nullptr;

@@ -217,7 +217,7 @@ void TestAudioPage::addsTrack()
     QVERIFY(dialogs->messages().isEmpty());
     const TDesignModel& m = form.model();
     QCOMPARE(m.AudioNo, 1);
-    QCOMPARE(m.AudioCurrent, 0);
+    QCOMPARE(form.audioPage()->currentTrack(), 0);
     QCOMPARE(m.Audio[0].AudioFile, path);
     QCOMPARE(m.Audio[0].TimeBetweenTracks, 0);
     QCOMPARE(entries(form), QStringList{path});
@@ -312,7 +312,7 @@ void TestAudioPage::failedAddKeepsListedTracks()
     // last track added stays selected and open.
     verifyLoadedState(form);
     QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->currentRow(), 1);
-    QCOMPARE(m.AudioCurrent, 1);
+    QCOMPARE(form.audioPage()->currentTrack(), 1);
     QCOMPARE(test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->player().fileName(),
              trackFile(m_env, 1));
     QCOMPARE(test::child<QLabel>(form.audioPage(), "LabelAudioLength")->text(),
@@ -366,7 +366,7 @@ void TestAudioPage::timeBelongsToItsTrack()
     QCOMPARE(m.Audio[0].TimeBetweenTracks, 0);
 
     pick(form, 0);
-    QCOMPARE(m.AudioCurrent, 0);
+    QCOMPARE(form.audioPage()->currentTrack(), 0);
     QCOMPARE(test::child<QScrollBar>(form.audioPage(), "AudioTime")->value(), 0);
     QCOMPARE(test::child<QLabel>(form.audioPage(), "TimeBetweenLabel")->text(),
              QStringLiteral("0 Sec"));
@@ -438,7 +438,7 @@ void TestAudioPage::clickOpensTrack()
     QCOMPARE(test::child<QLabel>(form.audioPage(), "LabelAudioLength")->text(),
              QStringLiteral("2500"));
     pick(form, 0);
-    QCOMPARE(form.model().AudioCurrent, 0);
+    QCOMPARE(form.audioPage()->currentTrack(), 0);
     QCOMPARE(test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->player().fileName(), wav);
     QCOMPARE(test::child<QLabel>(form.audioPage(), "LabelAudioLength")->text(),
              QStringLiteral("1400"));
@@ -466,7 +466,7 @@ void TestAudioPage::unopenableTrackStaysListed()
     const TDesignModel& m = form.model();
     QCOMPARE(m.AudioNo, 2);
     QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->count(), 2);
-    QCOMPARE(m.AudioCurrent, 0);
+    QCOMPARE(form.audioPage()->currentTrack(), 0);
     QCOMPARE(test::child<QScrollBar>(form.audioPage(), "AudioTime")->value(), 12);
     QVERIFY(m.AudioEnabled);
     QVERIFY(!test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->player().isOpen());
@@ -536,7 +536,7 @@ void TestAudioPage::deletes()
         return;
     }
     QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->currentRow(), selected);
-    QCOMPARE(m.AudioCurrent, selected);
+    QCOMPARE(form.audioPage()->currentTrack(), selected);
     QCOMPARE(test::child<QScrollBar>(form.audioPage(), "AudioTime")->value(), kept[selected] + 1);
     QCOMPARE(test::child<QLabel>(form.audioPage(), "LabelAudioLength")->text(),
              QString::number(1000 + 100 * kept[selected]));
@@ -662,7 +662,7 @@ void TestAudioPage::restoresSavedPlaylist()
     QCOMPARE(m.Audio[0].TimeBetweenTracks, 7);
     QCOMPARE(m.Audio[1].TimeBetweenTracks, 45);
     QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->currentRow(), 0);
-    QCOMPARE(m.AudioCurrent, 0);
+    QCOMPARE(form.audioPage()->currentTrack(), 0);
     QCOMPARE(test::child<QScrollBar>(form.audioPage(), "AudioTime")->value(), 7);
     QCOMPARE(test::child<QLabel>(form.audioPage(), "TimeBetweenLabel")->text(),
              QStringLiteral("7 Sec"));
