@@ -106,10 +106,6 @@ struct TDesignModel {
 
     // Editor state, never saved.
     bool VideoLoaded = false;
-    int VideoPanelWidth = 241;
-    int VideoPanelHeight = 169;
-    int VideoPreviewWidth = 0;
-    int VideoPreviewHeight = 0;
     bool LogoLoaded = false;
 
     // Removes picture `index` (0 <= index < BgImgCount), moving every later

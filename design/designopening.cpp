@@ -194,22 +194,20 @@ OpeningOutcome settleOpenedDesign(TDesignModel& model, const OpeningControls& be
     return out;
 }
 
-void calcVideoPreview(TDesignModel& m)
+QSize calcVideoPreview(TDesignModel& m, QSize panel)
 {
-    const int sx = videoPreviewScale(kVideoScreenWidth, m.VideoPanelWidth);
-    const int sy = videoPreviewScale(kVideoScreenHeight, m.VideoPanelHeight);
-    m.VideoPreviewWidth = m.HSize / sx;
-    m.VideoPreviewHeight = m.VSize / sy;
-    videoPreviewPosition(int(m.Pos), m.VideoPanelWidth, m.VideoPanelHeight, m.VideoPreviewWidth,
-                         m.VideoPreviewHeight, m.VideoPosX, m.VideoPosY);
+    const int sx = videoPreviewScale(kVideoScreenWidth, panel.width());
+    const int sy = videoPreviewScale(kVideoScreenHeight, panel.height());
+    const QSize preview(m.HSize / sx, m.VSize / sy);
+    videoPreviewPosition(int(m.Pos), panel.width(), panel.height(), preview.width(),
+                         preview.height(), m.VideoPosX, m.VideoPosY);
+    return preview;
 }
 
-void videoShown(TDesignModel& m, QSize panel)
+QSize videoShown(TDesignModel& m, QSize panel)
 {
-    m.VideoPanelWidth = panel.width();
-    m.VideoPanelHeight = panel.height();
     m.VideoLoaded = true;
-    calcVideoPreview(m);
+    return calcVideoPreview(m, panel);
 }
 
 void videoDropped(TDesignModel& m)

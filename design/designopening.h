@@ -100,10 +100,12 @@ struct OpeningOutcome {
 OpeningOutcome settleOpenedDesign(TDesignModel& model, const OpeningControls& before,
                                   const DesignFileChecks& checks);
 
-// The video's place in the preview panel, as the Video page shows it.
-void calcVideoPreview(TDesignModel& model);
-// A video now shown in a panel of `panel` size.
-void videoShown(TDesignModel& model, QSize panel);
+// The video's place in a preview panel of `panel` size, as the Video page
+// shows it: its corner there is stored in VideoPosX and VideoPosY, its size
+// returned.
+QSize calcVideoPreview(TDesignModel& model, QSize panel);
+// A video now shown in a panel of `panel` size; returns its size there.
+QSize videoShown(TDesignModel& model, QSize panel);
 // A video that cannot be shown leaves none in the design.
 void videoDropped(TDesignModel& model);
 

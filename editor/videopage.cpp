@@ -268,11 +268,8 @@ void TVideoPage::OnVideoEnable()
     try {
         m_videoFloat->setVideoFile(m.VideoFile, std::move(checked));
         m_videoShowPanel->show();
-        videoShown(m, m_videoShowPanel->size());
-        m_videoFloat->setVideoWidth(m.VideoPreviewWidth);
-        m_videoFloat->setVideoHeight(m.VideoPreviewHeight);
-        m_videoFloat->setVideoLeft(m.VideoPosX);
-        m_videoFloat->setVideoTop(m.VideoPosY);
+        m_previewSize = videoShown(m, m_videoShowPanel->size());
+        placePreview();
         setVideoControlsEnabled(true);
     } catch (const std::exception& e) {
         errorBox(QLatin1String(kVideoFailedTitle), errorMessage(e));
@@ -286,18 +283,22 @@ void TVideoPage::OnVideoEnable()
 
 void TVideoPage::CalcVideoPreview()
 {
-    calcVideoPreview(m_model);
+    m_previewSize = calcVideoPreview(m_model, m_videoShowPanel->size());
+}
+
+void TVideoPage::placePreview()
+{
+    m_videoFloat->setVideoWidth(m_previewSize.width());
+    m_videoFloat->setVideoHeight(m_previewSize.height());
+    m_videoFloat->setVideoLeft(m_model.VideoPosX);
+    m_videoFloat->setVideoTop(m_model.VideoPosY);
 }
 
 void TVideoPage::SetSizeMenu()
 {
     const TDesignModel& m = m_model;
-    if (m_videoFloat) {
-        m_videoFloat->setVideoWidth(m.VideoPreviewWidth);
-        m_videoFloat->setVideoHeight(m.VideoPreviewHeight);
-        m_videoFloat->setVideoLeft(m.VideoPosX);
-        m_videoFloat->setVideoTop(m.VideoPosY);
-    }
+    if (m_videoFloat)
+        placePreview();
     m_videoVSizeEdit->setText(QString::number(m.VSize));
     m_videoHSizeEdit->setText(QString::number(m.HSize));
     m_videoVSizeUpDown->setPosition(m.VSize);

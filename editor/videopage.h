@@ -48,6 +48,8 @@ public:
     TVideoFloat* videoPreview() const { return m_videoFloat; }
     // The preview panel's size, which opening a design weighs.
     QSize showPanelSize() const;
+    // The video's size in the preview panel, as last worked out.
+    QSize previewSize() const { return m_previewSize; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -56,11 +58,14 @@ protected:
 private:
     void buildPage();
     void setVideoControlsEnabled(bool enabled);
+    // Puts the preview at the video's size and place in the panel.
+    void placePreview();
 
     TDesignModel& m_model;
     TFileDialog& m_openDialog;
     QMenu* m_menu;
     TVideoFloat* m_videoFloat = nullptr;
+    QSize m_previewSize{0, 0};
     QString m_checkedClipPath;
     TVideoDecoder m_checkedClip;
     TPanel* m_videoShowPanel = nullptr;

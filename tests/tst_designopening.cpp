@@ -71,6 +71,7 @@ private Q_SLOTS:
     void settles();
     void startsFromWhereTheControlsStand_data();
     void startsFromWhereTheControlsStand();
+    void videoTakesItsPlaceInThePanel_data();
     void videoTakesItsPlaceInThePanel();
     void settledTwiceStaysSettled();
 };
@@ -278,19 +279,33 @@ void TestDesignOpening::startsFromWhereTheControlsStand()
     }
 }
 
+void TestDesignOpening::videoTakesItsPlaceInThePanel_data()
+{
+    QTest::addColumn<QSize>("panel");
+    QTest::addColumn<QPoint>("corner");
+    QTest::addColumn<QSize>("preview");
+    // 320 x 240 shown a quarter as large in the 241 x 169 panel, bottom right.
+    QTest::addRow("designer's panel") << QSize(241, 169) << QPoint(161, 109) << QSize(80, 60);
+    QTest::addRow("half the screen") << QSize(512, 384) << QPoint(352, 264) << QSize(160, 120);
+}
+
 void TestDesignOpening::videoTakesItsPlaceInThePanel()
 {
+    QFETCH(QSize, panel);
+    QFETCH(QPoint, corner);
+    QFETCH(QSize, preview);
     TDesignModel model;
     readDesignList(TDesignList::fromBytes(designWith({"VideoFile=v.avi", "Pos=5", "VideoPosX=7"})),
                    model);
-    const OpeningOutcome outcome = settleOpenedDesign(model, OpeningControls{}, checksFailing({}));
+    OpeningControls before;
+    before.videoPanel = panel;
+    const OpeningOutcome outcome = settleOpenedDesign(model, before, checksFailing({}));
     QVERIFY(outcome.problems.isEmpty());
     QVERIFY(model.VideoLoaded);
-    // 320 x 240 shown a quarter as large in the 241 x 169 panel, bottom right.
-    QCOMPARE(model.VideoPreviewWidth, 80);
-    QCOMPARE(model.VideoPreviewHeight, 60);
-    QCOMPARE(model.VideoPosX, 241 - 80);
-    QCOMPARE(model.VideoPosY, 169 - 60);
+    QCOMPARE(QPoint(model.VideoPosX, model.VideoPosY), corner);
+    model.VideoPosX = model.VideoPosY = 0;
+    QCOMPARE(calcVideoPreview(model, panel), preview);
+    QCOMPARE(QPoint(model.VideoPosX, model.VideoPosY), corner);
 }
 
 void TestDesignOpening::settledTwiceStaysSettled()

@@ -252,10 +252,8 @@ void TestVideoPage::choosingAClipShowsItAtTheChosenPlace()
     const TDesignModel& m = form.model();
     QCOMPARE(m.VideoFile, clip);
     QVERIFY(m.VideoLoaded);
-    QCOMPARE(m.VideoPanelWidth, 241);
-    QCOMPARE(m.VideoPanelHeight, 169);
-    QCOMPARE(m.VideoPreviewWidth, 80);
-    QCOMPARE(m.VideoPreviewHeight, 60);
+    QCOMPARE(form.videoPage()->showPanelSize(), QSize(241, 169));
+    QCOMPARE(form.videoPage()->previewSize(), QSize(80, 60));
     QCOMPARE(m.VideoPosX, 80);
     QCOMPARE(m.VideoPosY, 54);
     TVideoFloat* preview = form.videoPage()->videoPreview();
@@ -354,7 +352,7 @@ void TestVideoPage::positionTable()
     sizeButtons(form)[size]->click();
     const TDesignModel& m = form.model();
     QCOMPARE(int(m.Pos), pos);
-    QCOMPARE(QRect(m.VideoPosX, m.VideoPosY, m.VideoPreviewWidth, m.VideoPreviewHeight), expected);
+    QCOMPARE(QRect(QPoint(m.VideoPosX, m.VideoPosY), form.videoPage()->previewSize()), expected);
     TVideoFloat* preview = form.videoPage()->videoPreview();
     QVERIFY(preview);
     QCOMPARE(QRect(preview->VideoLeft(), preview->VideoTop(), preview->VideoWidth(),
@@ -387,7 +385,7 @@ void TestVideoPage::otherPositionCodesLeaveThePositionAlone()
     test::child<QPushButton>(form.videoPage(), "Btn320")->click(); // disabled: nothing happens
     QCOMPARE(m.VideoPosX, 33);
     form.videoPage()->SizePresetClick(2);
-    QCOMPARE(m.VideoPreviewWidth, 80);
+    QCOMPARE(form.videoPage()->previewSize().width(), 80);
     QCOMPARE(m.VideoPosX, 33);
     QCOMPARE(m.VideoPosY, 44);
     QCOMPARE(checkedIndex(positionMenus(form)), -1);
@@ -424,7 +422,7 @@ void TestVideoPage::upDownsSetAFreeSize()
              QStringLiteral("180"));
     QCOMPARE(checkedIndex(sizeMenus(form)), -1);
     QCOMPARE(checkedIndex(positionMenus(form)), 2);
-    QCOMPARE(QRect(m.VideoPosX, m.VideoPosY, m.VideoPreviewWidth, m.VideoPreviewHeight),
+    QCOMPARE(QRect(QPoint(m.VideoPosX, m.VideoPosY), form.videoPage()->previewSize()),
              QRect(89, 62, 62, 45));
     QCOMPARE(form.videoPage()->videoPreview()->VideoPanel()->geometry(), QRect(89, 62, 62, 45));
     // The edits only show: typing into them changes nothing.
@@ -474,6 +472,7 @@ void TestVideoPage::cancellingTheDialogKeepsTheClip()
     TVideoFloat* preview = form.videoPage()->videoPreview();
     QVERIFY(preview);
     const TDesignModel before = form.model();
+    const QSize beforePreview = form.videoPage()->previewSize();
     dialogs->queueCancel();
     test::child<QAction>(&form, "ChooseVideoMenu")->trigger();
     dialogs->queueCancel();
@@ -490,7 +489,7 @@ void TestVideoPage::cancellingTheDialogKeepsTheClip()
     QCOMPARE(form.model().VideoFile, clip);
     QVERIFY(form.model().VideoLoaded);
     QCOMPARE(form.model().VideoPosX, before.VideoPosX);
-    QCOMPARE(form.model().VideoPreviewWidth, before.VideoPreviewWidth);
+    QCOMPARE(form.videoPage()->previewSize(), beforePreview);
     QVERIFY(allEnabled(form, true));
     QVERIFY(dialogs->messages().isEmpty());
 }
