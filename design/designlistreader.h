@@ -8,7 +8,7 @@ namespace tlm {
 // Takes a design list into `model`, key by key in the list's fixed order,
 // as opening a design and reading a container both do. Counts are limited
 // to the editor's (25 pictures, 10 tracks); pictures and tracks are read
-// only when their list is enabled. Editor state and the fields of pictures
+// only when their list is enabled. Run state and the fields of pictures
 // and tracks that are not read keep their values. Raises TError at the
 // first value that is no integer; the fields read before it keep what was
 // read, the later ones their old values.

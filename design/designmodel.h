@@ -46,7 +46,9 @@ struct AudioTrack {
 };
 
 // The one design of the run. Saved fields carry their design-list key names;
-// editor state sits beside them and is never saved.
+// beside them, never saved, is only run state that the command line and the
+// build read as well as the pages. What a page alone needs (the selected
+// picture or track, the clip's preview size) the page keeps.
 struct TDesignModel {
     static constexpr int kBgPlaces = 100;
     static constexpr int kBgLimit = 25;
@@ -101,10 +103,13 @@ struct TDesignModel {
     int AudioNo = 0;
     std::array<AudioTrack, kAudioPlaces> Audio{};
 
-    // "Config"-menu personalisation: run state, never saved.
+    // The "Config" menu's bitmap for a personalised build: chosen on the
+    // Distribute page or given to the command line, read by the build.
     QString ConfigBitmapFile;
 
-    // Editor state, never saved.
+    // Whether the clip and the logo were loaded: set by opening a design (the
+    // command line's too) and by the pages, read by the build's summary and
+    // its note on what the screensaver type leaves out.
     bool VideoLoaded = false;
     bool LogoLoaded = false;
 
