@@ -333,7 +333,7 @@ void TConfigForm::FormShow()
     m_designList.loadFromFile(workingCopy);
     if (!hasScreensaverTypeLine(m_designList))
         return;
-    if (m_model.VideoLoaded)
+    if (m_model.videoLoaded())
         m_videoPage->OnVideoDisable();
     OnInitialize();
 }

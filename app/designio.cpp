@@ -58,7 +58,7 @@ void TConfigForm::openDesignFile(const QString& path)
     m_designList.clear();
     m_designList.loadFromFile(path);
     recentdesigns::add(path);
-    if (m_model.VideoLoaded)
+    if (m_model.videoLoaded())
         m_videoPage->OnVideoDisable();
     OnInitialize();
 }

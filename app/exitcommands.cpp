@@ -43,7 +43,7 @@ void TConfigForm::BtnExitClick()
 void TConfigForm::leaveProgram()
 {
     m_designList.saveToFile(systemFilePath(QStringLiteral("tlm2.ini")));
-    if (m_model.VideoLoaded)
+    if (m_model.videoLoaded())
         m_videoPage->OnVideoDisable();
     m_quitRequested = true;
     // Only a request: this handler finishes before the window goes.

@@ -69,6 +69,9 @@ struct TDesignModel {
 
     // Video
     QString VideoFile;
+    // A design names a clip only while it is loaded: one that cannot be
+    // shown is dropped from it.
+    bool videoLoaded() const { return !VideoFile.isEmpty(); }
     int HSize = 320;
     int VSize = 240;
     VideoPosition Pos = VideoPosition::Center;
@@ -107,10 +110,10 @@ struct TDesignModel {
     // Distribute page or given to the command line, read by the build.
     QString ConfigBitmapFile;
 
-    // Whether the clip and the logo were loaded: set by opening a design (the
-    // command line's too) and by the pages, read by the build's summary and
-    // its note on what the screensaver type leaves out.
-    bool VideoLoaded = false;
+    // Whether a logo was chosen or restored since the program started: set
+    // by opening a design (the command line's too) and by the Image page,
+    // read by the build's summary and its note on what the screensaver type
+    // leaves out.
     bool LogoLoaded = false;
 
     // Removes picture `index` (0 <= index < BgImgCount), moving every later

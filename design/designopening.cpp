@@ -59,7 +59,7 @@ void settleVideo(TDesignModel& m, const OpeningControls& before, const DesignFil
         videoDropped(m);
         return;
     }
-    videoShown(m, before.videoPanel);
+    calcVideoPreview(m, before.videoPanel);
 }
 
 void settleLogo(TDesignModel& m, const DesignFileChecks& checks, OpeningOutcome& out,
@@ -204,16 +204,9 @@ QSize calcVideoPreview(TDesignModel& m, QSize panel)
     return preview;
 }
 
-QSize videoShown(TDesignModel& m, QSize panel)
-{
-    m.VideoLoaded = true;
-    return calcVideoPreview(m, panel);
-}
-
 void videoDropped(TDesignModel& m)
 {
     m.VideoFile.clear();
-    m.VideoLoaded = false;
 }
 
 } // namespace tlm

@@ -104,8 +104,6 @@ OpeningOutcome settleOpenedDesign(TDesignModel& model, const OpeningControls& be
 // shows it: its corner there is stored in VideoPosX and VideoPosY, its size
 // returned.
 QSize calcVideoPreview(TDesignModel& model, QSize panel);
-// A video now shown in a panel of `panel` size; returns its size there.
-QSize videoShown(TDesignModel& model, QSize panel);
 // A video that cannot be shown leaves none in the design.
 void videoDropped(TDesignModel& model);
 

@@ -65,7 +65,7 @@ QString soundsPart(const TDesignModel& m)
 QString designSummary(const TDesignModel& m)
 {
     const QString video =
-        m.VideoScr && m.VideoLoaded ? QStringLiteral("Video clip") : QStringLiteral("no video");
+        m.VideoScr && m.videoLoaded() ? QStringLiteral("Video clip") : QStringLiteral("no video");
     return QStringList{backgroundsPart(m), logoPart(m), video, soundsPart(m)}.join(
         QStringLiteral(" · "));
 }
@@ -75,7 +75,7 @@ QStringList leftOutOfBuild(const TDesignModel& m)
     QStringList out;
     if (m.LogoLoaded && !m.ImageScr)
         out << QStringLiteral("the logo");
-    if (m.VideoLoaded && !m.VideoScr)
+    if (m.videoLoaded() && !m.VideoScr)
         out << QStringLiteral("the clip");
     return out;
 }

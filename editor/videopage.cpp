@@ -90,7 +90,7 @@ void TVideoPage::dropEvent(QDropEvent* event)
         return;
     const QString clip = files.first();
     runHandler([this, clip] {
-        if (m_model.VideoLoaded)
+        if (m_model.videoLoaded())
             OnVideoDisable();
         m_model.VideoFile = clip;
         OnVideoEnable();
@@ -215,7 +215,7 @@ void TVideoPage::VideoLoadBtnClick()
     // A cancelled dialog leaves the clip there is as it was.
     if (!m_openDialog.Execute())
         return;
-    if (m_model.VideoLoaded)
+    if (m_model.videoLoaded())
         OnVideoDisable();
     m_model.VideoFile = m_openDialog.FileName;
     OnVideoEnable();
@@ -232,7 +232,6 @@ void TVideoPage::OnVideoDisable()
     // Hidden and shown again, so that it repaints with its caption.
     m_videoShowPanel->hide();
     m_videoShowPanel->show();
-    m_model.VideoLoaded = false;
 }
 
 void TVideoPage::checkClip(const QString& path)
@@ -268,7 +267,7 @@ void TVideoPage::OnVideoEnable()
     try {
         m_videoFloat->setVideoFile(m.VideoFile, std::move(checked));
         m_videoShowPanel->show();
-        m_previewSize = videoShown(m, m_videoShowPanel->size());
+        m_previewSize = calcVideoPreview(m, m_videoShowPanel->size());
         placePreview();
         setVideoControlsEnabled(true);
     } catch (const std::exception& e) {

@@ -65,7 +65,7 @@ void TestCliDesign::opensEveryKindOfFile()
     QCOMPARE(opened->problems, 0);
     const TDesignModel& m = opened->model;
     QCOMPARE(m.VideoFile, clip);
-    QVERIFY(m.VideoLoaded);
+    QVERIFY(m.videoLoaded());
     QCOMPARE(m.VideoPosX, 1);
     QCOMPARE(m.ImageWidth, 120);
     QVERIFY(m.LogoLoaded);

@@ -202,12 +202,12 @@ void TestDesignerDesktop::clipDroppedOnVideoPageBecomesTheClip()
     test::child<QTabWidget>(&form, "PageControl")->setCurrentWidget(form.videoPage());
     const QString first = writeAvi(m_env->file("first.avi"), 32, 24);
     QVERIFY(dropFiles(form.videoPage(), {first}));
-    QVERIFY(form.model().VideoLoaded);
+    QVERIFY(form.model().videoLoaded());
     QCOMPARE(form.model().VideoFile, first);
     const QString second = writeAvi(m_env->file("second.avi"), 48, 32);
     QVERIFY(dropFiles(form.videoPage(), {second}));
     QCOMPARE(form.model().VideoFile, second);
-    QVERIFY(form.model().VideoLoaded);
+    QVERIFY(form.model().videoLoaded());
     QVERIFY(dialogs->messages().isEmpty());
 }
 

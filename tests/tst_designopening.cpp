@@ -4,6 +4,7 @@
 #include "design/designlistreader.h"
 #include "design/designlistwriter.h"
 #include "design/designopening.h"
+#include "design/designsummary.h"
 #include "platform/errors.h"
 #include "tests/testsupport.h"
 
@@ -71,6 +72,8 @@ private Q_SLOTS:
     void settles();
     void startsFromWhereTheControlsStand_data();
     void startsFromWhereTheControlsStand();
+    void clipThatLoadsIsInTheSummary_data();
+    void clipThatLoadsIsInTheSummary();
     void videoTakesItsPlaceInThePanel_data();
     void videoTakesItsPlaceInThePanel();
     void settledTwiceStaysSettled();
@@ -279,6 +282,39 @@ void TestDesignOpening::startsFromWhereTheControlsStand()
     }
 }
 
+void TestDesignOpening::clipThatLoadsIsInTheSummary_data()
+{
+    QTest::addColumn<bool>("videoType");
+    QTest::addColumn<bool>("loads");
+    QTest::addColumn<QString>("video");
+    QTest::addColumn<QStringList>("leftOut");
+    QTest::addRow("shown") << true << true << "Video clip" << QStringList();
+    QTest::addRow("left out") << false << true << "no video" << QStringList{"the clip"};
+    QTest::addRow("dropped, video type") << true << false << "no video" << QStringList();
+    QTest::addRow("dropped, other type") << false << false << "no video" << QStringList();
+}
+
+// A clip that cannot be shown is dropped from the design, so neither the
+// summary nor the note on what the type leaves out counts it.
+void TestDesignOpening::clipThatLoadsIsInTheSummary()
+{
+    QFETCH(bool, videoType);
+    QFETCH(bool, loads);
+    QFETCH(QString, video);
+    QFETCH(QStringList, leftOut);
+    TDesignModel model;
+    readDesignList(TDesignList::fromBytes(designWith(
+                       {"VideoFile=v.avi", videoType ? "VideoScr=true" : "VideoScr=false",
+                        videoType ? "NoneScr=false" : "NoneScr=true"})),
+                   model);
+    settleOpenedDesign(model, OpeningControls{},
+                       checksFailing(loads ? QStringList() : QStringList{"v.avi"}));
+    QCOMPARE(model.videoLoaded(), loads);
+    QCOMPARE(model.VideoFile, loads ? QStringLiteral("v.avi") : QString());
+    QCOMPARE(designSummary(model).split(QStringLiteral(" · ")).value(2), video);
+    QCOMPARE(leftOutOfBuild(model), leftOut);
+}
+
 void TestDesignOpening::videoTakesItsPlaceInThePanel_data()
 {
     QTest::addColumn<QSize>("panel");
@@ -301,7 +337,7 @@ void TestDesignOpening::videoTakesItsPlaceInThePanel()
     before.videoPanel = panel;
     const OpeningOutcome outcome = settleOpenedDesign(model, before, checksFailing({}));
     QVERIFY(outcome.problems.isEmpty());
-    QVERIFY(model.VideoLoaded);
+    QVERIFY(model.videoLoaded());
     QCOMPARE(QPoint(model.VideoPosX, model.VideoPosY), corner);
     model.VideoPosX = model.VideoPosY = 0;
     QCOMPARE(calcVideoPreview(model, panel), preview);

@@ -149,7 +149,8 @@ void TestDistributePage::summaryOfADesign()
     m.setScreensaverType(ScreensaverType(type));
     m.Effect = LogoEffect(effect);
     m.LogoLoaded = logo;
-    m.VideoLoaded = clip;
+    if (clip)
+        m.VideoFile = QStringLiteral("clip.avi");
     m.AudioEnabled = sounds > 0;
     m.AudioNo = sounds;
     QCOMPARE(designSummary(m), expected);

@@ -347,7 +347,7 @@ void TestExitCommands::exitDestroysVideoPreviewAfterWorkingCopy()
     b.form.FormShow();
     loadVideo(b);
     QVERIFY(b.form.videoPage()->videoPreview());
-    QVERIFY(b.form.model().VideoLoaded);
+    QVERIFY(b.form.model().videoLoaded());
     const QString clip = b.form.model().VideoFile;
     QVERIFY(!clip.isEmpty());
     if (saveExit) {
@@ -359,7 +359,7 @@ void TestExitCommands::exitDestroysVideoPreviewAfterWorkingCopy()
     }
     QVERIFY(b.form.quitRequested());
     QCOMPARE(b.form.videoPage()->videoPreview(), nullptr);
-    QVERIFY(!b.form.model().VideoLoaded);
+    QVERIFY(!b.form.model().videoLoaded());
     // The working copy was written while the clip was still the design's.
     QVERIFY(readFile(workingCopy()).contains("VideoFile=" + clip.toLatin1() + "\r\n"));
 }
@@ -374,7 +374,7 @@ void TestExitCommands::unwritableWorkingCopyKeepsVideoPreview()
     test::child<QPushButton>(&b.form, "BtnExit")->click();
     QCOMPARE(b.dialogs->messages().size(), 1);
     QVERIFY(b.form.videoPage()->videoPreview());
-    QVERIFY(b.form.model().VideoLoaded);
+    QVERIFY(b.form.model().videoLoaded());
     QVERIFY(!b.form.quitRequested());
 }
 

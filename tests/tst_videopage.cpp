@@ -201,7 +201,7 @@ void TestVideoPage::initialControls()
     QCOMPARE(test::child<QLineEdit>(form.videoPage(), "VideoHSizeEdit")->text(),
              QStringLiteral("240"));
     QCOMPARE(form.videoPage()->videoPreview(), nullptr);
-    QVERIFY(!form.model().VideoLoaded);
+    QVERIFY(!form.model().videoLoaded());
 }
 
 void TestVideoPage::videoMenuHoldsTheCommands()
@@ -251,7 +251,7 @@ void TestVideoPage::choosingAClipShowsItAtTheChosenPlace()
     QVERIFY(dialogs->messages().isEmpty());
     const TDesignModel& m = form.model();
     QCOMPARE(m.VideoFile, clip);
-    QVERIFY(m.VideoLoaded);
+    QVERIFY(m.videoLoaded());
     QCOMPARE(form.videoPage()->showPanelSize(), QSize(241, 169));
     QCOMPARE(form.videoPage()->previewSize(), QSize(80, 60));
     QCOMPARE(m.VideoPosX, 80);
@@ -319,7 +319,7 @@ void TestVideoPage::badClipShowsTheMessageAndRemovesThePreview()
                 ->findChildren<TVideoFloat*>()
                 .isEmpty());
     QVERIFY(form.model().VideoFile.isEmpty());
-    QVERIFY(!form.model().VideoLoaded);
+    QVERIFY(!form.model().videoLoaded());
     QVERIFY(allEnabled(form, false));
     form.CreateFileList();
     QCOMPARE(form.designList().value(QStringLiteral("VideoFile")), QString());
@@ -487,7 +487,7 @@ void TestVideoPage::cancellingTheDialogKeepsTheClip()
     QCOMPARE(preview->VideoFile(), clip);
     QVERIFY(preview->Playing());
     QCOMPARE(form.model().VideoFile, clip);
-    QVERIFY(form.model().VideoLoaded);
+    QVERIFY(form.model().videoLoaded());
     QCOMPARE(form.model().VideoPosX, before.VideoPosX);
     QCOMPARE(form.videoPage()->previewSize(), beforePreview);
     QVERIFY(allEnabled(form, true));
@@ -572,7 +572,7 @@ void TestVideoPage::readerRestoresTheVideo()
     QVERIFY(dialogs->messages().isEmpty());
     const TDesignModel& m = form.model();
     QCOMPARE(m.VideoFile, clip);
-    QVERIFY(m.VideoLoaded);
+    QVERIFY(m.videoLoaded());
     QCOMPARE(m.HSize, 640);
     QCOMPARE(m.VSize, 480);
     QCOMPARE(m.Pos, VideoPosition::BottomRight);
