@@ -28,6 +28,15 @@ namespace {
 
 constexpr qint64 kPieceSize = qint64(1) << 20;
 constexpr int kWindow = 32768;
+// Noise is looked at in chunks of what one stored block holds.
+constexpr qint64 kStoredChunk = 65535;
+// Bits per byte above which deflate's codes cannot shrink a chunk by the
+// cost of their own tables: only repeated strings could.
+constexpr double kStoredBits = 7.99;
+// Repeats are looked for from every this many bytes of what went before;
+// a repeat of twice this length is always found.
+constexpr int kRepeatStep = 16;
+constexpr int kRepeatHashBits = 14;
 // Input between the block ends of short blocks.
 constexpr qint64 kShortBlockInput = 8192;
 // The start of a piece that tells whether short blocks pay.
@@ -43,10 +52,10 @@ struct Compressed {
     QString error; // why the piece could not be read or compressed
 };
 
-bool looksLikeNoise(const char* data, qint64 size)
+double bitsPerByte(const char* data, qint64 size)
 {
     if (size == 0)
-        return false;
+        return 0;
     qint64 counts[256] = {};
     for (qint64 i = 0; i < size; ++i)
         ++counts[quint8(data[i])];
@@ -55,7 +64,20 @@ bool looksLikeNoise(const char* data, qint64 size)
         if (c)
             bits -= double(c) * std::log2(double(c) / double(size));
     }
-    return bits / double(size) >= kNoiseBits;
+    return bits / double(size);
+}
+
+// A stored deflate block of at most 65535 bytes, begun on a byte boundary.
+void appendStored(QByteArray& out, qsizetype& written, const char* data, qint64 size, bool final)
+{
+    char* to = out.data() + written;
+    to[0] = final ? 1 : 0;
+    to[1] = char(size & 0xff);
+    to[2] = char(size >> 8);
+    to[3] = char(~size & 0xff);
+    to[4] = char((~size >> 8) & 0xff);
+    std::memcpy(to + 5, data, size_t(size));
+    written += 5 + size;
 }
 
 // Feeds `size` bytes to `z` in slices of `blockInput`, each ended as a
@@ -108,10 +130,12 @@ public:
         // before it tries it the short way, and the smaller goes on. Noise
         // and samples deflate cannot shrink by a tenth go on the long way.
         const qint64 sample = std::min(size, kSampleInput);
-        if (size == 0 || looksLikeNoise(data, sample)) {
+        if (size == 0) {
             const bool ok = feed(m_z, data, size, size, end);
             return finish(out, ok, m_z.total_out);
         }
+        if (bitsPerByte(data, sample) >= kNoiseBits)
+            return compressNoise(data, size, dictionary, last);
         z_stream shortWay{};
         const bool tried = deflateCopy(&shortWay, &m_z) == Z_OK;
         const int sampleEnd = sample == size ? end : Z_BLOCK;
@@ -136,6 +160,74 @@ public:
     }
 
 private:
+    // Noise: its chunks in which deflate would find neither shorter codes
+    // nor repeats are stored as they are, as deflate itself would store
+    // them, without the search; the rest is deflated the long way from the
+    // 32 KiB before it.
+    QByteArray compressNoise(const char* data, qint64 size, qint64 dictionary, bool last)
+    {
+        const char* begin = data - dictionary;
+        const qint64 chunks = (size + kStoredChunk - 1) / kStoredChunk;
+        QByteArray out(qsizetype(size + size / 64 + 64 * (chunks + 1)), Qt::Uninitialized);
+        qsizetype written = 0;
+        qint64 at = 0;
+        while (at < size) {
+            qint64 n = std::min(kStoredChunk, size - at);
+            if (storable(begin, data + at, n)) {
+                appendStored(out, written, data + at, n, last && at + n == size);
+                at += n;
+                continue;
+            }
+            // Deflated chunks run on until a storable one.
+            for (qint64 more; at + n < size; n += more) {
+                more = std::min(kStoredChunk, size - at - n);
+                if (storable(begin, data + at + n, more))
+                    break;
+            }
+            const char* run = data + at;
+            const qint64 before = std::min<qint64>(run - begin, kWindow);
+            if (deflateReset(&m_z) != Z_OK)
+                return {};
+            if (before > 0)
+                deflateSetDictionary(&m_z, reinterpret_cast<const Bytef*>(run - before),
+                                     uInt(before));
+            m_z.next_out = reinterpret_cast<Bytef*>(out.data() + written);
+            m_z.avail_out = uInt(out.size() - written);
+            at += n;
+            if (!feed(m_z, run, n, n, last && at == size ? Z_FINISH : Z_SYNC_FLUSH))
+                return {};
+            written += qsizetype(m_z.total_out);
+        }
+        out.resize(written);
+        return out;
+    }
+
+    // Whether `size` bytes at `chunk` have the statistics of noise and
+    // repeat no 16 bytes of themselves or of the 32 KiB before them (from
+    // `begin` on).
+    bool storable(const char* begin, const char* chunk, qint64 size)
+    {
+        if (size < kRepeatStep || bitsPerByte(chunk, size) < kStoredBits)
+            return false;
+        m_seen.assign(size_t(1) << kRepeatHashBits, nullptr);
+        auto slot = [this](const char* p) -> const char*& {
+            quint32 v;
+            std::memcpy(&v, p, 4);
+            return m_seen[(v * 2654435761u) >> (32 - kRepeatHashBits)];
+        };
+        const char* from = chunk - std::min<qint64>(chunk - begin, kWindow);
+        for (const char* p = from; p + kRepeatStep <= chunk; p += kRepeatStep)
+            slot(p) = p;
+        for (const char* p = chunk; p + kRepeatStep <= chunk + size; ++p) {
+            const char*& seen = slot(p);
+            if (seen && std::memcmp(seen, p, kRepeatStep) == 0)
+                return false;
+            if ((p - from) % kRepeatStep == 0)
+                seen = p;
+        }
+        return true;
+    }
+
     static void point(z_stream& z, QByteArray& out)
     {
         z.next_out = reinterpret_cast<Bytef*>(out.data());
@@ -151,6 +243,7 @@ private:
 
     z_stream m_z{};
     bool m_ready = false;
+    std::vector<const char*> m_seen;
 };
 
 } // namespace
