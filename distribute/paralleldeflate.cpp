@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #ifdef Q_OS_LINUX
@@ -56,13 +57,22 @@ double bitsPerByte(const char* data, qint64 size)
 {
     if (size == 0)
         return 0;
-    qint64 counts[256] = {};
-    for (qint64 i = 0; i < size; ++i)
-        ++counts[quint8(data[i])];
+    // Four tallies, so that equal bytes in a row do not wait on each other.
+    quint32 counts[4][256] = {};
+    qint64 i = 0;
+    for (; i + 4 <= size; i += 4) {
+        ++counts[0][quint8(data[i])];
+        ++counts[1][quint8(data[i + 1])];
+        ++counts[2][quint8(data[i + 2])];
+        ++counts[3][quint8(data[i + 3])];
+    }
+    for (; i < size; ++i)
+        ++counts[0][quint8(data[i])];
     double bits = 0;
-    for (const qint64 c : counts) {
-        if (c)
-            bits -= double(c) * std::log2(double(c) / double(size));
+    for (int b = 0; b < 256; ++b) {
+        const double c = double(counts[0][b]) + counts[1][b] + counts[2][b] + counts[3][b];
+        if (c > 0)
+            bits -= c * std::log2(c / double(size));
     }
     return bits / double(size);
 }
@@ -210,17 +220,21 @@ private:
         if (size < kRepeatStep || bitsPerByte(chunk, size) < kStoredBits)
             return false;
         m_seen.assign(size_t(1) << kRepeatHashBits, nullptr);
-        auto slot = [this](const char* p) -> const char*& {
+        auto word = [](const char* p) {
             quint32 v;
             std::memcpy(&v, p, 4);
+            return v;
+        };
+        auto slot = [this](quint32 v) -> const char*& {
             return m_seen[(v * 2654435761u) >> (32 - kRepeatHashBits)];
         };
         const char* from = chunk - std::min<qint64>(chunk - begin, kWindow);
         for (const char* p = from; p + kRepeatStep <= chunk; p += kRepeatStep)
-            slot(p) = p;
+            slot(word(p)) = p;
         for (const char* p = chunk; p + kRepeatStep <= chunk + size; ++p) {
-            const char*& seen = slot(p);
-            if (seen && std::memcmp(seen, p, kRepeatStep) == 0)
+            const quint32 v = word(p);
+            const char*& seen = slot(v);
+            if (seen && word(seen) == v && std::memcmp(seen, p, kRepeatStep) == 0)
                 return false;
             if ((p - from) % kRepeatStep == 0)
                 seen = p;
@@ -283,7 +297,12 @@ void TDeflateStream::Shared::work()
                 return;
             index = claimed++;
         }
-        Compressed piece = compressPiece(compressor, buffer, index);
+        Compressed piece;
+        try {
+            piece = compressPiece(compressor, buffer, index);
+        } catch (const std::exception& e) {
+            piece.error = errorMessage(e); // unreadable, or out of memory
+        }
         {
             std::lock_guard<std::mutex> lock(mutex);
             finished.emplace(index, std::move(piece));
@@ -300,13 +319,8 @@ Compressed TDeflateStream::Shared::compressPiece(TPieceCompressor& compressor,
     r.length = std::min(kPieceSize, input.size - start);
     const qint64 dictionary = std::min<qint64>(start, kWindow);
     buffer.resize(size_t(dictionary + r.length));
-    try {
-        if (!buffer.empty())
-            input.read(start - dictionary, buffer.data(), qint64(buffer.size()));
-    } catch (const std::exception& e) {
-        r.error = errorMessage(e);
-        return r;
-    }
+    if (!buffer.empty())
+        input.read(start - dictionary, buffer.data(), qint64(buffer.size()));
     const char* data = buffer.data() + dictionary;
     r.crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(data), uInt(r.length)));
     r.output = compressor.compress(data, r.length, dictionary, index + 1 == pieces);
@@ -342,8 +356,16 @@ TDeflateStream::TDeflateStream(DeflateInput input, int level,
     // A piece beyond the threads keeps them busy while the oldest one is
     // taken; more would only hold memory.
     s.ahead = threads + 1;
-    for (int i = 0; i < threads; ++i)
-        s.threads.emplace_back([&s] { s.work(); });
+    for (int i = 0; i < threads; ++i) {
+        try {
+            s.threads.emplace_back([&s] { s.work(); });
+        } catch (const std::system_error&) {
+            // Fewer threads only take longer; none cannot compress at all.
+            if (s.threads.empty())
+                throw;
+            break;
+        }
+    }
 }
 
 TDeflateStream::~TDeflateStream()
