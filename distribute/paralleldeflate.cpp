@@ -219,25 +219,27 @@ private:
     {
         if (size < kRepeatStep || bitsPerByte(chunk, size) < kStoredBits)
             return false;
-        m_seen.assign(size_t(1) << kRepeatHashBits, nullptr);
+        const char* from = chunk - std::min<qint64>(chunk - begin, kWindow);
+        // Each slot holds a word seen and where: the words are compared
+        // first, so that the search does not branch on which slots are full.
+        m_seen.assign(size_t(1) << kRepeatHashBits, Seen{0, -1});
         auto word = [](const char* p) {
             quint32 v;
             std::memcpy(&v, p, 4);
             return v;
         };
-        auto slot = [this](quint32 v) -> const char*& {
+        auto slot = [this](quint32 v) -> Seen& {
             return m_seen[(v * 2654435761u) >> (32 - kRepeatHashBits)];
         };
-        const char* from = chunk - std::min<qint64>(chunk - begin, kWindow);
         for (const char* p = from; p + kRepeatStep <= chunk; p += kRepeatStep)
-            slot(word(p)) = p;
+            slot(word(p)) = Seen{word(p), qint32(p - from)};
         for (const char* p = chunk; p + kRepeatStep <= chunk + size; ++p) {
             const quint32 v = word(p);
-            const char*& seen = slot(v);
-            if (seen && word(seen) == v && std::memcmp(seen, p, kRepeatStep) == 0)
+            Seen& seen = slot(v);
+            if (seen.word == v && seen.at >= 0 && std::memcmp(from + seen.at, p, kRepeatStep) == 0)
                 return false;
             if ((p - from) % kRepeatStep == 0)
-                seen = p;
+                seen = Seen{v, qint32(p - from)};
         }
         return true;
     }
@@ -257,7 +259,11 @@ private:
 
     z_stream m_z{};
     bool m_ready = false;
-    std::vector<const char*> m_seen;
+    struct Seen {
+        quint32 word;
+        qint32 at; // from the start of the window; -1: nothing yet
+    };
+    std::vector<Seen> m_seen;
 };
 
 } // namespace
