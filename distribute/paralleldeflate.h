@@ -34,7 +34,9 @@ struct DeflateInput {
 // and their CRCs combine into the file's. A piece that compresses well is
 // also tried with deflate blocks cut every 8 KiB of input when its first
 // 64 KiB gain from that, and the smaller result is kept: short blocks follow
-// pictures' changing statistics better, long ones suit sound.
+// pictures' changing statistics better, long ones suit sound. Noise
+// (compressed video, packed data) in which deflate would find nothing is
+// stored in deflate's stored blocks without the search.
 class TDeflateStream {
 public:
     TDeflateStream(DeflateInput input, int level, std::function<void(qint64 done)> progress = {});
