@@ -13,10 +13,12 @@ constexpr qint64 kStoredChunk = 65535;
 // Bits per byte above which deflate's codes cannot shrink a chunk by the
 // cost of their own tables: only repeated strings could.
 constexpr double kStoredBits = 7.99;
-// Repeats are looked for from every this many bytes of what went before;
-// a repeat of twice this length is always found.
-constexpr int kRepeatStep = 16;
-constexpr int kRepeatHashBits = 14;
+// Repeats are words of 4 bytes seen again within deflate's window. Noise
+// holds less than one such repeat per chunk by chance; a few more (frame
+// headers of a compressed clip, start codes) are what deflate would shorten.
+constexpr int kRepeatWord = 4;
+constexpr int kRepeatsWorthDeflating = 4;
+constexpr int kRepeatHashBits = 16;
 // Input between the block ends of short blocks.
 constexpr qint64 kShortBlockInput = 8192;
 // The start of a piece that tells whether short blocks pay.
@@ -192,34 +194,36 @@ QByteArray TPieceCompressor::compressNoise(const char* data, qint64 size, qint64
     return out;
 }
 
-// Whether `size` bytes at `chunk` have the statistics of noise and
-// repeat no 16 bytes of themselves or of the 32 KiB before them (from
-// `begin` on).
+// Whether `size` bytes at `chunk` have the statistics of noise and repeat
+// hardly a word of themselves or of the 32 KiB before them (from `begin`
+// on): deflate would store them as they are.
 bool TPieceCompressor::storable(const char* begin, const char* chunk, qint64 size)
 {
-    if (size < kRepeatStep || bitsPerByte(chunk, size) < kStoredBits)
+    if (size < kRepeatWord || bitsPerByte(chunk, size) < kStoredBits)
         return false;
     const char* from = chunk - std::min<qint64>(chunk - begin, kDeflateWindow);
-    // Each slot holds a word seen and where: the words are compared
-    // first, so that the search does not branch on which slots are full.
+    // Each slot holds the last word seen with its hash and where: the words
+    // are compared first, so that the search does not branch on which slots
+    // are full.
     m_seen.assign(size_t(1) << kRepeatHashBits, Seen{0, -1});
     auto word = [](const char* p) {
         quint32 v;
-        std::memcpy(&v, p, 4);
+        std::memcpy(&v, p, kRepeatWord);
         return v;
     };
     auto slot = [this](quint32 v) -> Seen& {
         return m_seen[(v * 2654435761u) >> (32 - kRepeatHashBits)];
     };
-    for (const char* p = from; p + kRepeatStep <= chunk; p += kRepeatStep)
+    for (const char* p = from; p + kRepeatWord <= chunk; ++p)
         slot(word(p)) = Seen{word(p), qint32(p - from)};
-    for (const char* p = chunk; p + kRepeatStep <= chunk + size; ++p) {
+    int repeats = 0;
+    for (const char* p = chunk; p + kRepeatWord <= chunk + size; ++p) {
         const quint32 v = word(p);
         Seen& seen = slot(v);
-        if (seen.word == v && seen.at >= 0 && std::memcmp(from + seen.at, p, kRepeatStep) == 0)
+        if (seen.word == v && seen.at >= 0 && p - (from + seen.at) <= kDeflateWindow &&
+            ++repeats >= kRepeatsWorthDeflating)
             return false;
-        if ((p - from) % kRepeatStep == 0)
-            seen = Seen{v, qint32(p - from)};
+        seen = Seen{v, qint32(p - from)};
     }
     return true;
 }
