@@ -4,6 +4,7 @@
 #include "app/configform.h"
 #include "design/designfilechecks.h"
 #include "platform/bundledfiles.h"
+#include "platform/deferredstyleicons.h"
 #include "platform/errorreport.h"
 #include "platform/fileicon.h"
 #include "platform/installdir.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
-#include <QImageReader>
 #include <QTimer>
 
 #include <cstdio>
@@ -105,6 +105,7 @@ int runTessaloom(int argc, char** argv)
         return 1;
     try {
         QApplication app(argc, argv);
+        QApplication::setStyle(new TDeferredStyleIcons(QApplication::style()));
         // The desktop's boxes; for checks of an installation they go to
         // standard error, and the designer leaves through "&Exit" as soon as
         // it has started.
@@ -118,17 +119,14 @@ int runTessaloom(int argc, char** argv)
 
         // A design with a clip or sounds loads the media libraries as it
         // opens, which takes longer than building the window: they load on
-        // a thread of their own meanwhile. Qt's image plugins are loaded
-        // first (the menu bar's icons are read through them), so that the
-        // window does not wait for the loader.
-        // The clip the first opening checks is opened on that thread too.
+        // a thread of their own meanwhile. The clip the first opening checks
+        // is opened on that thread too.
         const OpeningMedia workingCopy = openingMedia(systemFilePath(QStringLiteral("tlm2.ini")));
         const OpeningMedia argument = design.isEmpty() ? OpeningMedia() : openingMedia(design);
         const QString firstClip = workingCopy.clip.isEmpty() ? argument.clip : workingCopy.clip;
         TClipOpenedAhead clipAhead;
         std::optional<TMediaModulePreload> preload;
         if (workingCopy.needsModule || argument.needsModule) {
-            QImageReader::supportedImageFormats();
             preload.emplace([&clipAhead, firstClip] {
                 if (!firstClip.isEmpty())
                     clipAhead.open(firstClip);
