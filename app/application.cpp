@@ -4,7 +4,7 @@
 #include "app/configform.h"
 #include "design/designfilechecks.h"
 #include "platform/bundledfiles.h"
-#include "platform/deferredstyleicons.h"
+#include "platform/pluginfreestyle.h"
 #include "platform/errorreport.h"
 #include "platform/fileicon.h"
 #include "platform/installdir.h"
@@ -105,7 +105,7 @@ int runTessaloom(int argc, char** argv)
         return 1;
     try {
         QApplication app(argc, argv);
-        QApplication::setStyle(new TDeferredStyleIcons(QApplication::style()));
+        QApplication::setStyle(new TPluginFreeStyle(QApplication::style()));
         // The desktop's boxes; for checks of an installation they go to
         // standard error, and the designer leaves through "&Exit" as soon as
         // it has started.
