@@ -4,11 +4,11 @@
 #include "app/configform.h"
 #include "design/designfilechecks.h"
 #include "platform/bundledfiles.h"
-#include "platform/pluginfreestyle.h"
 #include "platform/errorreport.h"
 #include "platform/fileicon.h"
 #include "platform/installdir.h"
 #include "platform/mediamodule/mediamodule.h"
+#include "platform/pluginfreestyle.h"
 #include "platform/qtdialogs.h"
 #include "platform/systemdir.h"
 #include "platform/video/clipopenedahead.h"
@@ -99,13 +99,18 @@ void setApplicationIdentity()
     QApplication::setWindowIcon(programIcon());
 }
 
+void setApplicationStyle()
+{
+    QApplication::setStyle(new TPluginFreeStyle(QApplication::style()));
+}
+
 int runTessaloom(int argc, char** argv)
 {
     if (!displayAvailable())
         return 1;
     try {
         QApplication app(argc, argv);
-        QApplication::setStyle(new TPluginFreeStyle(QApplication::style()));
+        setApplicationStyle();
         // The desktop's boxes; for checks of an installation they go to
         // standard error, and the designer leaves through "&Exit" as soon as
         // it has started.
