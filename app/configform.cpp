@@ -88,7 +88,11 @@ TConfigForm::TConfigForm(QWidget* parent)
             }));
 }
 
-TConfigForm::~TConfigForm() = default;
+TConfigForm::~TConfigForm()
+{
+    // The designs opened or saved are in the settings before the window goes.
+    recentdesigns::flush();
+}
 
 namespace {
 // The client area. Should a display make the window larger all the same (one
