@@ -3,6 +3,7 @@
 #include "app/aboutbox.h"
 #include "app/configform.h"
 #include "design/designfilechecks.h"
+#include "platform/afterfirstpaint.h"
 #include "platform/bundledfiles.h"
 #include "platform/errorreport.h"
 #include "platform/fileicon.h"
@@ -152,8 +153,11 @@ int runTessaloom(int argc, char** argv)
         // They are copied once the window is up, before any handler runs.
         QTimer::singleShot(0, &form, [] { installBundledFiles(); });
         if (!design.isEmpty() || exitAfterStart) {
-            // After the start-up steps, as if "&Load" had been used.
-            QTimer::singleShot(0, &form, [&form, &design, exitAfterStart] {
+            // After the start-up steps, as if "&Load" had been used, once
+            // the window is on the screen: the design's files are checked
+            // meanwhile (or the media libraries still load), and the window
+            // need not wait for them to show.
+            afterFirstPaint(form, [&form, &design, exitAfterStart] {
                 if (!design.isEmpty())
                     openDesignArgument(form, design);
                 if (exitAfterStart)
