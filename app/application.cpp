@@ -147,23 +147,24 @@ int runTessaloom(int argc, char** argv)
                     return clipAhead.take(path, into);
                 });
         TAboutBox about(&form);
+        // The working copy, then a design named on the command line (as if
+        // "&Load" had been used), are opened once the window is on the
+        // screen: the first page shows nothing of the design, and the window
+        // need not wait for the design's files to be checked (or for the
+        // media libraries, still loading meanwhile).
+        form.deferFormShow();
         form.show();
         // A fresh install has no engine template or unzip library in the
         // system directory yet; ones that are there are the user's and stay.
         // They are copied once the window is up, before any handler runs.
         QTimer::singleShot(0, &form, [] { installBundledFiles(); });
-        if (!design.isEmpty() || exitAfterStart) {
-            // After the start-up steps, as if "&Load" had been used, once
-            // the window is on the screen: the design's files are checked
-            // meanwhile (or the media libraries still load), and the window
-            // need not wait for them to show.
-            afterFirstPaint(form, [&form, &design, exitAfterStart] {
-                if (!design.isEmpty())
-                    openDesignArgument(form, design);
-                if (exitAfterStart)
-                    runHandler([&form] { form.BtnExitClick(); });
-            });
-        }
+        afterFirstPaint(form, [&form, &design, exitAfterStart] {
+            runHandler([&form] { form.FormShow(); });
+            if (!design.isEmpty())
+                openDesignArgument(form, design);
+            if (exitAfterStart)
+                runHandler([&form] { form.BtnExitClick(); });
+        });
         const int rc = app.exec();
         form.FormDestroy();
         return rc;

@@ -345,7 +345,7 @@ void TConfigForm::FormShow()
 void TConfigForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!m_formShown)
+    if (!m_formShown && !m_formShowDeferred)
         runHandler([this] { FormShow(); });
 }
 
