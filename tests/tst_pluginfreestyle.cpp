@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QImageReader>
 #include <QMenuBar>
+#include <QPixmapCache>
 #include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
@@ -100,9 +101,12 @@ void TestPluginFreeStyle::drawsAsItsBaseStyle()
         new TPluginFreeStyle(QStyleFactory::create(QStringLiteral("fusion"))));
     const std::unique_ptr<QWidget> a(make());
     const std::unique_ptr<QWidget> b(make());
-    // Ours first, so that the plain style's own reading cannot fill the cache.
-    const QImage withOurs = drawn(*b, ours.get());
+    // Each from an empty pixmap cache: the plain style reads its pictures
+    // its own way, ours hands it the ones it read.
+    QPixmapCache::clear();
     const QImage withPlain = drawn(*a, plain.get());
+    QPixmapCache::clear();
+    const QImage withOurs = drawn(*b, ours.get());
     QCOMPARE(withOurs.size(), withPlain.size());
     QCOMPARE(withOurs, withPlain);
 }
