@@ -8,6 +8,9 @@
 #include <QPixmapCache>
 #include <QPointer>
 
+#include <algorithm>
+#include <cstddef>
+
 namespace tlm {
 
 namespace {
@@ -77,8 +80,7 @@ const QString kGroupBoxPicture =
 
 // A number as the pixmap cache's file keys spell it: each byte from the
 // lowest, low digit first.
-template <typename T>
-QString cacheKeyHex(T value)
+template <typename T> QString cacheKeyHex(T value)
 {
     static const char digits[] = "0123456789abcdef";
     QString hex;
@@ -106,7 +108,8 @@ void cacheGroupBoxPicture()
 {
     static const QStringList keys = groupBoxPictureKeys();
     QPixmap cached;
-    if (QPixmapCache::find(keys.front(), &cached))
+    if (std::all_of(keys.begin(), keys.end(),
+                    [&cached](const QString& key) { return QPixmapCache::find(key, &cached); }))
         return;
     // Named as PNG and not guessed: the built-in reader, no plugin asked.
     QImageReader reader(kGroupBoxPicture, "png");
@@ -137,7 +140,9 @@ QIcon TPluginFreeStyle::standardIcon(StandardPixmap standardIcon, const QStyleOp
 void TPluginFreeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                      QPainter* painter, const QWidget* widget) const
 {
-    if (element == PE_FrameGroupBox)
+    // Only Fusion draws its group boxes from that picture.
+    if (element == PE_FrameGroupBox &&
+        baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0)
         cacheGroupBoxPicture();
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
