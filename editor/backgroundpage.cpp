@@ -355,11 +355,7 @@ bool TBackgroundPage::OnBgFileLoad()
     try {
         // A page out of sight (a design opened at start) reads the
         // picture's pixels when it first shows it.
-        const QString& file = currentPicture(m_model).BgFileName;
-        if (isVisible())
-            m_bgImage->loadFromFile(file);
-        else
-            m_bgImage->loadFromFileWhenDrawn(file);
+        m_bgImage->loadFromFileWhenDrawn(currentPicture(m_model).BgFileName);
         m_bgImage->setStretch(false);
         m_bgImage->setAutoSize(true);
         const QSize natural = m_bgImage->size();

@@ -21,6 +21,10 @@ void TImage::loadFromFile(const QString& path)
 
 void TImage::loadFromFileWhenDrawn(const QString& path)
 {
+    if (isVisible()) {
+        loadFromFile(path);
+        return;
+    }
     const QSize size = readPictureSize(path);
     m_picture = QImage();
     m_unreadFile = path;

@@ -16,10 +16,10 @@ public:
     // Loads a picture (readPictureFile()). Raises TError (with the precise
     // cause) when the file is none; the picture held so far then stays.
     void loadFromFile(const QString& path);
-    // As loadFromFile(), but only the picture's size is read now (with the
-    // same checks and messages); its pixels are read when it is first drawn
-    // or asked for, for a page that may never show it. Pixels that turn out
-    // unreadable then are drawn as no picture.
+    // As loadFromFile() while the control is in sight. Out of sight (on a
+    // page not shown) only the picture's size is read now, with the same
+    // checks and messages, and its pixels when it is first drawn or asked
+    // for; pixels that turn out unreadable then are drawn as no picture.
     void loadFromFileWhenDrawn(const QString& path);
     void setPicture(const QImage& picture);
     const QImage& picture() const;

@@ -21,6 +21,7 @@ class TestTImage : public QObject {
 private Q_SLOTS:
     void pixelsAreReadWhenFirstNeeded();
     void drawnWhenShown();
+    void inSightReadsAtOnce();
     void badFileKeepsThePictureHeld_data();
     void badFileKeepsThePictureHeld();
     void pixelsUnreadableLaterShowNoPicture();
@@ -62,6 +63,19 @@ void TestTImage::drawnWhenShown()
     QCOMPARE(drawn.size(), QSize(20, 10));
     QCOMPARE(QColor(drawn.pixel(10, 5)), QColor(Qt::red));
     QCOMPARE(QColor(image.rendered().pixel(10, 5)), QColor(Qt::red));
+}
+
+void TestTImage::inSightReadsAtOnce()
+{
+    test::TestEnvironment env;
+    const QString file = writeFilled(env.file(QStringLiteral("a.bmp")), 20, 10, Qt::red);
+    TImage image;
+    image.resize(20, 10);
+    image.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&image));
+    image.loadFromFileWhenDrawn(file);
+    writeFilled(file, 20, 10, Qt::blue);
+    QCOMPARE(QColor(image.picture().pixel(5, 5)), QColor(Qt::red));
 }
 
 void TestTImage::badFileKeepsThePictureHeld_data()
