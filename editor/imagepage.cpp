@@ -305,7 +305,8 @@ void TImagePage::OnMaskLoad()
 {
     TDesignModel& m = m_model;
     try {
-        // The mask shows only after it is read: out of sight is the page's.
+        // The mask is shown only once read: whether it is in sight is the
+        // page's to say.
         if (isVisible())
             m_logoMask->loadFromFile(m.MaskFile);
         else
