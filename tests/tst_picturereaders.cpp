@@ -3,30 +3,12 @@
 #include "design/picturefile.h"
 #include "tests/testsupport.h"
 
-#include <QFile>
 #include <QStandardPaths>
 #include <QTest>
-
-#include <algorithm>
 
 using namespace tlm;
 
 namespace {
-QByteArray loadedImagePlugins()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        qFatal("cannot read /proc/self/maps");
-    QByteArrayList names;
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        const qsizetype at = line.indexOf("/imageformats/");
-        if (at >= 0 && !names.contains(line.mid(at + 14)))
-            names << line.mid(at + 14);
-    }
-    std::sort(names.begin(), names.end());
-    return names.join(' ');
-}
-
 // A 16 x 8 picture of one colour in `path`, written by ImageMagick so that
 // writing loads no reader into this process.
 bool writeWithImageMagick(const QString& path, const char* colour)
@@ -57,20 +39,20 @@ void TestPictureReaders::eachKindLoadsItsOwnReaderOnly()
     if (!writeWithImageMagick(png, "red") || !writeWithImageMagick(jpeg, "red") ||
         !writeWithImageMagick(gif, "red"))
         QSKIP("ImageMagick's convert is needed to write the pictures");
-    QCOMPARE(loadedImagePlugins(), QByteArray());
+    QCOMPARE(test::loadedImagePlugins(), QByteArray());
 
     QCOMPARE(readPictureSize(png), QSize(16, 8));
     QCOMPARE(readPictureFile(png).size(), QSize(16, 8));
-    QCOMPARE(loadedImagePlugins(), QByteArray());
+    QCOMPARE(test::loadedImagePlugins(), QByteArray());
 
     QCOMPARE(readPictureSize(jpeg), QSize(16, 8));
     const QImage decoded = readPictureFile(jpeg);
     QCOMPARE(decoded.size(), QSize(16, 8));
     QVERIFY(test::colourNear(decoded.pixel(8, 4), Qt::red, 8));
-    QCOMPARE(loadedImagePlugins(), QByteArray("libqjpeg.so"));
+    QCOMPARE(test::loadedImagePlugins(), QByteArray("libqjpeg.so"));
 
     QCOMPARE(readPictureSize(gif), QSize(16, 8));
-    QCOMPARE(loadedImagePlugins(), QByteArray("libqgif.so libqjpeg.so"));
+    QCOMPARE(test::loadedImagePlugins(), QByteArray("libqgif.so libqjpeg.so"));
 
     // A file of no kind known by its first bytes is still guessed by every reader.
     const QString odd = env.file(QStringLiteral("odd.jpg"));

@@ -6,7 +6,6 @@
 #include "tests/testsupport.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QMenuBar>
@@ -22,13 +21,9 @@ using namespace tlm;
 
 namespace {
 
-// Whether this process has loaded one of Qt's image format plugins.
 bool imagePluginLoaded()
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        qFatal("cannot read /proc/self/maps");
-    return maps.readAll().contains("/imageformats/");
+    return !test::loadedImagePlugins().isEmpty();
 }
 
 QImage drawn(QWidget& widget, QStyle* style)
