@@ -76,12 +76,8 @@ QIcon programIcon()
 
 bool openDesignArgument(TConfigForm& form, const QString& path)
 {
-    // The open dialog returns an absolute path and keeps it for its next run.
-    const QString file = QFileInfo(path).absoluteFilePath();
-    form.OpenDialog.Filter = QStringLiteral("ScreenSaver *.tlm|*.tlm");
-    form.OpenDialog.FileName = file;
     try {
-        form.openDesignFile(file);
+        form.openDesignFromDesktop(path);
         return true;
     } catch (const std::exception& e) {
         showErrorReport(e);

@@ -80,10 +80,10 @@ TConfigForm::TConfigForm(QWidget* parent)
     buildFrame();
     buildMenus();
     buildPages();
-    PageControl->setCurrentWidget(InfoTab);
+    m_pageControl->setCurrentWidget(m_infoPage);
 
-    connect(PageControl, &QTabWidget::currentChanged, this, handler([this] {
-                if (PageControl->currentWidget() == FileTab)
+    connect(m_pageControl, &QTabWidget::currentChanged, this, handler([this] {
+                if (m_pageControl->currentWidget() == m_filePage)
                     m_filePage->FileTabEnter();
             }));
 }
@@ -142,31 +142,32 @@ void TConfigForm::buildFrame()
     bevel->setFrameShadow(QFrame::Sunken);
     bevel->setGeometry(0, 0, 382, 2);
 
-    PageControl = new TPageControl(client);
-    PageControl->setObjectName(QStringLiteral("PageControl"));
-    PageControl->setGeometry(4, 4, 365, 405);
-    ZipProgressBar = new QProgressBar(client);
-    ZipProgressBar->setObjectName(QStringLiteral("ZipProgressBar"));
-    ZipProgressBar->setGeometry(8, 420, 193, 9);
-    ZipProgressBar->setTextVisible(false);
-    ZipProgressBar->hide();
+    m_pageControl = new TPageControl(client);
+    m_pageControl->setObjectName(QStringLiteral("PageControl"));
+    m_pageControl->setGeometry(4, 4, 365, 405);
+    m_zipProgressBar = new QProgressBar(client);
+    m_zipProgressBar->setObjectName(QStringLiteral("ZipProgressBar"));
+    m_zipProgressBar->setGeometry(8, 420, 193, 9);
+    m_zipProgressBar->setTextVisible(false);
+    m_zipProgressBar->hide();
 
-    BtnSaveExit = new QPushButton(QStringLiteral("&Save && Exit"), client);
-    BtnSaveExit->setObjectName(QStringLiteral("BtnSaveExit"));
-    BtnSaveExit->setToolTip(QStringLiteral("Quit and Save Design"));
-    BtnSaveExit->setGeometry(208, 413, 80, 25);
-    onButtonClick(BtnSaveExit, this, [this] { BtnSaveExitClick(); });
-
-    BtnExit = new QPushButton(QStringLiteral("&Exit"), client);
-    BtnExit->setObjectName(QStringLiteral("BtnExit"));
-    BtnExit->setToolTip(QStringLiteral("Quit without Save"));
-    BtnExit->setGeometry(292, 413, 75, 25);
-    onButtonClick(BtnExit, this, [this] { BtnExitClick(); });
+    // The two ways out, below the pages on the right.
+    auto addExitButton = [this, client](const char* caption, const char* name, const char* hint,
+                                        const QRect& geometry, void (TConfigForm::*click)()) {
+        auto* button = new QPushButton(QLatin1String(caption), client);
+        button->setObjectName(QLatin1String(name));
+        button->setToolTip(QLatin1String(hint));
+        button->setGeometry(geometry);
+        onButtonClick(button, this, [this, click] { (this->*click)(); });
+        return button;
+    };
+    client->saveExit = addExitButton("&Save && Exit", "BtnSaveExit", "Quit and Save Design",
+                                     {208, 413, 80, 25}, &TConfigForm::BtnSaveExitClick);
+    client->exit = addExitButton("&Exit", "BtnExit", "Quit without Save", {292, 413, 75, 25},
+                                 &TConfigForm::BtnExitClick);
     client->bevel = bevel;
-    client->pages = PageControl;
-    client->progress = ZipProgressBar;
-    client->saveExit = BtnSaveExit;
-    client->exit = BtnExit;
+    client->pages = m_pageControl;
+    client->progress = m_zipProgressBar;
 
     auto* status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("StatusBar1"));
@@ -181,23 +182,21 @@ void TConfigForm::buildPages()
 {
     // Each page is built inside the tab control, so that it takes the
     // window's font as it builds its controls.
-    m_videoPage = new TVideoPage(m_model, OpenDialog, VideoMenu, PageControl);
-    m_audioPage = new TAudioPage(m_model, OpenDialog, AudioMenu, PageControl);
-    m_imagePage = new TImagePage(m_model, OpenDialog, ImageMenu, PageControl);
-    m_backgroundPage = new TBackgroundPage(m_model, OpenDialog, BackgroundMenu, PageControl);
-    m_effectsPage = new TEffectsPage(m_model, PageControl);
-    m_distributePage = new TDistributePage(m_model, m_designList, OpenDialog, SaveDialog,
-                                           DistributeMenu, ZipProgressBar, PageControl);
-    m_filePage = new TFilePage(m_model, m_designList, OpenDialog, SaveDialog, PageControl);
-    m_infoPage = new TInformationPage(PageControl);
+    m_videoPage = new TVideoPage(m_model, m_openDialog, m_videoMenu, m_pageControl);
+    m_audioPage = new TAudioPage(m_model, m_openDialog, m_audioMenu, m_pageControl);
+    m_imagePage = new TImagePage(m_model, m_openDialog, m_imageMenu, m_pageControl);
+    m_backgroundPage = new TBackgroundPage(m_model, m_openDialog, m_backgroundMenu, m_pageControl);
+    m_effectsPage = new TEffectsPage(m_model, m_pageControl);
+    m_distributePage = new TDistributePage(m_model, m_designList, m_openDialog, m_saveDialog,
+                                           m_distributeMenu, m_zipProgressBar, m_pageControl);
+    m_filePage = new TFilePage(m_model, m_designList, m_openDialog, m_saveDialog, m_pageControl);
+    m_infoPage = new TInformationPage(m_pageControl);
+    // The pages are the tabs ("VideoTab" ... "InfoTab" by object name).
     QWidget* const pages[] = {m_videoPage,   m_audioPage,      m_imagePage, m_backgroundPage,
                               m_effectsPage, m_distributePage, m_filePage,  m_infoPage};
-    QWidget** const tabs[] = {&VideoTab,  &AudioTab,      &ImageTab, &BackGroundTab,
-                              &EffectTab, &DistributeTab, &FileTab,  &InfoTab};
     for (int i = 0; i < 8; ++i) {
-        *tabs[i] = pages[i];
-        PageControl->addTab(pages[i], QLatin1String(kPages[i].caption));
-        PageControl->setTabToolTip(i, QLatin1String(kPages[i].hint));
+        m_pageControl->addTab(pages[i], QLatin1String(kPages[i].caption));
+        m_pageControl->setTabToolTip(i, QLatin1String(kPages[i].hint));
     }
 
     // A design that cannot be read is reported here, not through the signal.
@@ -218,8 +217,9 @@ void TConfigForm::buildMenus()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    auto addMenu = [bar](const char* title, const char* hint) {
+    auto addMenu = [bar](const char* name, const char* title, const char* hint) {
         QMenu* menu = bar->addMenu(QLatin1String(title));
+        menu->setObjectName(QLatin1String(name));
         menu->setToolTip(QLatin1String(hint));
         // A tool tip only: the status bar keeps its one text for the run.
         menu->menuAction()->setToolTip(QLatin1String(hint));
@@ -228,53 +228,53 @@ void TConfigForm::buildMenus()
     };
     // Access keys chosen apart from the pages' own (Alt+A is "Choose &Audio",
     // Alt+B "&Build for:", Alt+D "&Delete"), so each opens one thing.
-    FileMenu = addMenu("&File", "Load,Save and Exit");
-    AudioMenu = addMenu("A&udio", "Load and Delete Audio");
-    VideoMenu = addMenu("&Video", "Load and resize Video");
-    ImageMenu = addMenu("&Image", "Load Image/Mask");
-    BackgroundMenu = addMenu("Bac&kground", "Load and delete Background image");
-    DistributeMenu = addMenu("Dis&tribute", "Make Screensaver files");
-    HelpMenu = addMenu("He&lp", "Run help");
+    QMenu* fileMenu = addMenu("FileMenu", "&File", "Load,Save and Exit");
+    m_audioMenu = addMenu("AudioMenu", "A&udio", "Load and Delete Audio");
+    m_videoMenu = addMenu("VideoMenu", "&Video", "Load and resize Video");
+    m_imageMenu = addMenu("ImageMenu", "&Image", "Load Image/Mask");
+    m_backgroundMenu = addMenu("BackgroundMenu", "Bac&kground", "Load and delete Background image");
+    m_distributeMenu = addMenu("DistributeMenu", "Dis&tribute", "Make Screensaver files");
+    QMenu* helpMenu = addMenu("HelpMenu", "He&lp", "Run help");
 
-    FileMenu->addAction(QStringLiteral("&Open"), this,
+    fileMenu->addAction(QStringLiteral("&Open"), this,
                         handler([this] { m_filePage->LoadFileBtnClick(); }));
-    FileMenu->addAction(QStringLiteral("&Save"), this,
+    fileMenu->addAction(QStringLiteral("&Save"), this,
                         handler([this] { m_filePage->SaveFileBtnClick(); }));
-    RecentMenu = FileMenu->addMenu(QStringLiteral("&Recent Designs"));
-    RecentMenu->setObjectName(QStringLiteral("RecentMenu"));
-    connect(RecentMenu, &QMenu::aboutToShow, this, [this] { fillRecentMenu(); });
-    FileMenu->addSeparator();
-    FileMenu->addAction(QStringLiteral("Save && &Exit"), this,
+    m_recentMenu = fileMenu->addMenu(QStringLiteral("&Recent Designs"));
+    m_recentMenu->setObjectName(QStringLiteral("RecentMenu"));
+    connect(m_recentMenu, &QMenu::aboutToShow, this, [this] { fillRecentMenu(); });
+    fileMenu->addSeparator();
+    fileMenu->addAction(QStringLiteral("Save && &Exit"), this,
                         handler([this] { BtnSaveExitClick(); }));
-    FileMenu->addAction(QStringLiteral("E&xit"), this, handler([this] { BtnExitClick(); }));
-    HelpMenu->addAction(QStringLiteral("&Contents"), this, handler([this] { BtnHelpInfoClick(); }));
+    fileMenu->addAction(QStringLiteral("E&xit"), this, handler([this] { BtnExitClick(); }));
+    helpMenu->addAction(QStringLiteral("&Contents"), this, handler([this] { BtnHelpInfoClick(); }));
 }
 
 void TConfigForm::fillRecentMenu()
 {
-    RecentMenu->clear();
+    m_recentMenu->clear();
     const QStringList paths = recentdesigns::list();
     for (int i = 0; i < paths.size(); ++i) {
         const QString& path = paths[i];
         // "&1 /home/user/beach.tlm": the number is the access key.
         QAction* open =
-            RecentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QString(path).replace(
-                                      QLatin1Char('&'), QStringLiteral("&&"))),
-                                  this, handler([this, path] { openDesignFromDesktop(path); }));
+            m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QString(path).replace(
+                                        QLatin1Char('&'), QStringLiteral("&&"))),
+                                    this, handler([this, path] { openDesignFromDesktop(path); }));
         // A design moved or deleted since stays in sight, greyed.
         open->setEnabled(QFileInfo(path).isFile());
         open->setToolTip(path);
     }
-    RecentMenu->setEnabled(true);
+    m_recentMenu->setEnabled(true);
     if (paths.isEmpty())
-        RecentMenu->addAction(QStringLiteral("(none)"))->setEnabled(false);
+        m_recentMenu->addAction(QStringLiteral("(none)"))->setEnabled(false);
 }
 
 void TConfigForm::openDesignFromDesktop(const QString& path)
 {
     // As "&Load" opens the file its dialog chose: the dialog keeps it too.
-    OpenDialog.FileName = QFileInfo(path).absoluteFilePath();
-    openDesignFile(OpenDialog.FileName);
+    m_openDialog.FileName = QFileInfo(path).absoluteFilePath();
+    openDesignFile(m_openDialog.FileName);
 }
 
 void TConfigForm::closeEvent(QCloseEvent* event)
@@ -360,8 +360,8 @@ void TConfigForm::keyPressEvent(QKeyEvent* event)
 
 int TConfigForm::helpContextOfCurrentPage() const
 {
-    const int index = PageControl->currentIndex();
-    if (PageControl->currentWidget() == ImageTab)
+    const int index = m_pageControl->currentIndex();
+    if (m_pageControl->currentWidget() == m_imagePage)
         return kImageBoxHelpContext;
     return index >= 0 && index < 8 ? kPages[index].helpContext : 0;
 }

@@ -12,7 +12,6 @@
 
 class QMenu;
 class QProgressBar;
-class QPushButton;
 class QTabWidget;
 
 namespace tlm {
@@ -77,7 +76,8 @@ public:
     void OnInitialize();
     // Opens a design file as "&Load" does once the dialog has answered.
     void openDesignFile(const QString& path);
-    // Opens a design chosen from "&Recent Designs" or dropped on the window.
+    // Opens a design chosen from "&Recent Designs", dropped on the window or
+    // named on the command line, as "&Load" opens the file its dialog chose.
     void openDesignFromDesktop(const QString& path);
     // Where the pages' controls stand, which opening a design starts from.
     OpeningControls openingControls() const;
@@ -92,32 +92,6 @@ public:
     // program runs it once the window has first been drawn, so that the
     // working copy's files are checked after the window shows.
     void deferFormShow() { m_formShowDeferred = true; }
-
-    // Controls, public so tests drive the real window.
-    QTabWidget* PageControl = nullptr;
-    QWidget* VideoTab = nullptr;
-    QWidget* AudioTab = nullptr;
-    QWidget* ImageTab = nullptr;
-    QWidget* BackGroundTab = nullptr;
-    QWidget* EffectTab = nullptr;
-    QWidget* DistributeTab = nullptr;
-    QWidget* FileTab = nullptr;
-    QWidget* InfoTab = nullptr;
-    QProgressBar* ZipProgressBar = nullptr;
-    QPushButton* BtnSaveExit = nullptr;
-    QPushButton* BtnExit = nullptr;
-    QMenu* FileMenu = nullptr;
-    // The designs last opened or saved, filled as it opens.
-    QMenu* RecentMenu = nullptr;
-    QMenu* AudioMenu = nullptr;
-    QMenu* VideoMenu = nullptr;
-    QMenu* ImageMenu = nullptr;
-    QMenu* BackgroundMenu = nullptr;
-    QMenu* DistributeMenu = nullptr;
-    QMenu* HelpMenu = nullptr;
-
-    TFileDialog OpenDialog{FileDialogKind::Open};
-    TFileDialog SaveDialog{FileDialogKind::Save};
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -137,6 +111,10 @@ private:
 
     TDesignModel m_model;
     TDesignList m_designList;
+    // Shared by the pages' commands, so that each starts from the file the
+    // last one chose ("&Load" and "S&ave" among them).
+    TFileDialog m_openDialog{FileDialogKind::Open};
+    TFileDialog m_saveDialog{FileDialogKind::Save};
     THelpWindow* m_helpWindow = nullptr;
     QString m_helpFile;
     bool m_formShown = false;
@@ -152,6 +130,20 @@ private:
     TDistributePage* m_distributePage = nullptr;
     TFilePage* m_filePage = nullptr;
     TInformationPage* m_infoPage = nullptr;
+
+    // Tests find the window's controls by object name: each of these by its
+    // name capitalised, without m_ ("PageControl", "RecentMenu"), and
+    // "BtnSaveExit", "BtnExit", "FileMenu" and "HelpMenu", kept by none.
+    QTabWidget* m_pageControl = nullptr;
+    QProgressBar* m_zipProgressBar = nullptr;
+    // The designs last opened or saved, filled as it opens.
+    QMenu* m_recentMenu = nullptr;
+    // Each page fills its own.
+    QMenu* m_audioMenu = nullptr;
+    QMenu* m_videoMenu = nullptr;
+    QMenu* m_imageMenu = nullptr;
+    QMenu* m_backgroundMenu = nullptr;
+    QMenu* m_distributeMenu = nullptr;
 };
 
 } // namespace tlm

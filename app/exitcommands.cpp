@@ -16,11 +16,11 @@ namespace tlm {
 void TConfigForm::BtnSaveExitClick()
 {
     CreateFileList();
-    SaveDialog.Filter = QStringLiteral("ScreenSaver *.scr|*.scr");
-    SaveDialog.FileName = systemFilePath(QStringLiteral("*.scr"));
-    if (SaveDialog.Execute()) {
+    m_saveDialog.Filter = QStringLiteral("ScreenSaver *.scr|*.scr");
+    m_saveDialog.FileName = systemFilePath(QStringLiteral("*.scr"));
+    if (m_saveDialog.Execute()) {
         BuildRequest request =
-            m_distributePage->buildRequest(PackageKind::Screensaver, SaveDialog.FileName);
+            m_distributePage->buildRequest(PackageKind::Screensaver, m_saveDialog.FileName);
         request.personalised = false;
         const BuildResult result = m_distributePage->runBuild(request);
         if (!result.ok()) {

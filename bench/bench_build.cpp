@@ -10,11 +10,13 @@
 //  - --zip builds beside `zip -9` of the container the archive holds, on
 //    all cores and pinned to two (taskset -c 0,1);
 //  - --setup builds, for their peak memory;
+//  - the time to the first byte written for a design of pictures alone,
+//    beside `cat`'s (--no-first leaves it out);
 //  - `tessaloom list` of each design: starting and opening it alone, the
 //    floor below which no build of that design can go.
 //
 //   bench_build [--baseline PATH] [--sizes 100,500,1000] [--big-video-mb 1536]
-//               [--zip-mb 250] [--runs 3] [--no-scr] [--no-zip]
+//               [--zip-mb 250] [--runs 3] [--no-first] [--no-scr] [--no-zip]
 #include "app/configform.h"
 #include "bench/benchmedia.h"
 #include "platform/installdir.h"
@@ -62,20 +64,13 @@ double now()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// Runs `args` (standard output to `out` when given) and waits for it. CPU
-// time and peak memory come from /usr/bin/time, the child's own parent: a
-// child spawned from this process would count this process's memory as its
-// own peak.
-Run spawn(const QStringList& args, const QString& out = {})
+// Starts `args` (found in PATH), standard output to `out` when given and
+// standard error to nowhere; `*start` is the clock just before. The
+// process, or -1.
+pid_t startProcess(const QStringList& args, const QString& out, double* start)
 {
-    static const QString stats =
-        QDir::tempPath() +
-        QStringLiteral("/bench_build.%1.time").arg(QCoreApplication::applicationPid());
-    QStringList full{QStringLiteral("/usr/bin/time"), QStringLiteral("-f"),
-                     QStringLiteral("%M %U %S"), QStringLiteral("-o"), stats};
-    full << args;
     std::vector<QByteArray> bytes;
-    for (const QString& a : std::as_const(full))
+    for (const QString& a : args)
         bytes.push_back(QFile::encodeName(a));
     std::vector<char*> argv;
     for (QByteArray& b : bytes)
@@ -88,17 +83,33 @@ Run spawn(const QStringList& args, const QString& out = {})
                                      0644);
     // Messages of the children (audio devices missing here) would bury the figures.
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    Run r;
     pid_t pid = 0;
-    const double start = now();
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
+    *start = now();
+    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return started ? pid : -1;
+}
+
+// Runs `args` (standard output to `out` when given) and waits for it. CPU
+// time and peak memory come from /usr/bin/time, the child's own parent: a
+// child spawned from this process would count this process's memory as its
+// own peak.
+Run spawn(const QStringList& args, const QString& out = {})
+{
+    static const QString stats =
+        QDir::tempPath() +
+        QStringLiteral("/bench_build.%1.time").arg(QCoreApplication::applicationPid());
+    QStringList full{QStringLiteral("/usr/bin/time"), QStringLiteral("-f"),
+                     QStringLiteral("%M %U %S"), QStringLiteral("-o"), stats};
+    full << args;
+    Run r;
+    double start = 0;
+    const pid_t pid = startProcess(full, out, &start);
+    if (pid < 0)
         return r;
-    }
     int status = 0;
     waitpid(pid, &status, 0);
     r.wall = now() - start;
-    posix_spawn_file_actions_destroy(&actions);
     QFile f(stats);
     if (f.open(QIODevice::ReadOnly)) {
         // A failed command puts a line of its own before the figures.
@@ -156,6 +167,8 @@ struct Media {
     QString design;
 };
 
+// A video of `videoBytes` (none when 0) and `sounds` sounds of 5 MiB beside
+// the 25 backgrounds.
 Media makeMedia(TConfigForm& form, const QString& dir, qint64 videoBytes, int sounds)
 {
     Media media;
@@ -174,19 +187,21 @@ Media makeMedia(TConfigForm& form, const QString& dir, qint64 videoBytes, int so
         media.files << p;
         media.largestPicture = std::max(media.largestPicture, QFileInfo(p).size());
     }
-    m.NoneScr = false;
-    m.VideoScr = true;
-    m.VideoFile = dir + QStringLiteral("/clip.avi");
+    m.NoneScr = videoBytes == 0;
+    m.VideoScr = videoBytes > 0;
+    m.VideoFile = videoBytes > 0 ? dir + QStringLiteral("/clip.avi") : QString();
     // A real clip whose RIFF ends with a "JUNK" chunk holding the bulk:
     // opening the design checks what the video is, and players skip junk.
-    QByteArray head = test::makeAvi(64, 48, 5, 25);
-    videoBytes = std::max<qint64>(videoBytes, head.size() + 8);
-    qToLittleEndian(quint32(videoBytes - 8), head.data() + 4);
-    char junk[8] = {'J', 'U', 'N', 'K'};
-    qToLittleEndian(quint32(videoBytes - head.size() - 8), junk + 4);
-    head.append(junk, 8);
-    bench::writeVideo(m.VideoFile, videoBytes, head);
-    media.files << m.VideoFile;
+    if (videoBytes > 0) {
+        QByteArray head = test::makeAvi(64, 48, 5, 25);
+        videoBytes = std::max<qint64>(videoBytes, head.size() + 8);
+        qToLittleEndian(quint32(videoBytes - 8), head.data() + 4);
+        char junk[8] = {'J', 'U', 'N', 'K'};
+        qToLittleEndian(quint32(videoBytes - head.size() - 8), junk + 4);
+        head.append(junk, 8);
+        bench::writeVideo(m.VideoFile, videoBytes, head);
+        media.files << m.VideoFile;
+    }
     m.AudioEnabled = sounds > 0;
     m.AudioNo = sounds;
     for (int j = 0; j < sounds; ++j) {
@@ -202,6 +217,83 @@ Media makeMedia(TConfigForm& form, const QString& dir, qint64 videoBytes, int so
     media.design = dir + QStringLiteral("/design.tlm");
     test::writeFile(media.design, form.designList().toBytes());
     return media;
+}
+
+// Milliseconds from just before `args` starts to its first write to a
+// regular file in `dir` (noted by the preloaded firstwrite library), with
+// standard output to `out` when given; negative when it wrote none there.
+// `*whole` is the time to its end.
+double firstWrite(const QStringList& args, const QString& dir, const QString& out = {},
+                  double* whole = nullptr)
+{
+    const QString log =
+        QDir::tempPath() +
+        QStringLiteral("/bench_build.%1.first").arg(QCoreApplication::applicationPid());
+    QFile::remove(log);
+    qputenv("TESSALOOM_FIRST_WRITE_DIR", QFile::encodeName(dir));
+    qputenv("TESSALOOM_FIRST_WRITE_LOG", QFile::encodeName(log));
+    qputenv("LD_PRELOAD", FIRST_WRITE_LIBRARY);
+    double start = 0;
+    const pid_t pid = startProcess(args, out, &start);
+    qunsetenv("LD_PRELOAD");
+    qunsetenv("TESSALOOM_FIRST_WRITE_DIR");
+    qunsetenv("TESSALOOM_FIRST_WRITE_LOG");
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (whole)
+        *whole = (now() - start) * 1000.0;
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const double written = f.readAll().trimmed().toDouble() / 1e9;
+    f.close();
+    QFile::remove(log);
+    return (written - start) * 1000.0;
+}
+
+// Time to the first byte written for a design of pictures alone (no clip,
+// no sounds) beside `cat` of the same files, alternated in one loop, with
+// the bare Qt Core program's whole run as the floor of any Qt program.
+void firstWrites(const QStringList& programs, const QString& dir, const Media& media, int runs)
+{
+    const QString catOut = dir + QStringLiteral("/cat.out");
+    const QString scr = dir + QStringLiteral("/first.scr");
+    QStringList catArgs{QStringLiteral("cat")};
+    catArgs << media.files;
+    spawn(catArgs, catOut);
+    std::vector<double> cat, bare;
+    std::vector<std::vector<double>> builds(size_t(programs.size()));
+    for (int r = 0; r < runs; ++r) {
+        QFile::remove(catOut);
+        settle();
+        cat.push_back(firstWrite(catArgs, dir, catOut));
+        double whole = -1;
+        firstWrite({QStringLiteral(BARE_CORE_EXECUTABLE), QStringLiteral("--quit")}, dir, {},
+                   &whole);
+        bare.push_back(whole);
+        for (int p = 0; p < programs.size(); ++p) {
+            QFile::remove(scr);
+            settle();
+            builds[size_t(p)].push_back(
+                firstWrite({programs[p], QStringLiteral("build"), media.design,
+                            QStringLiteral("--scr"), scr, QStringLiteral("--plain")},
+                           dir));
+        }
+    }
+    QFile::remove(scr);
+    QFile::remove(catOut);
+    std::printf("first byte written, 25 pictures, no clip or sounds (%.0f MiB; target 15 ms):\n",
+                mib(media.total));
+    std::printf("  %-28s %8.2f ms\n", "cat", median(cat));
+    std::printf("  %-28s %8.2f ms (its whole run)\n", "bare Qt Core program", median(bare));
+    for (int p = 0; p < programs.size(); ++p)
+        std::printf("  %-28s %8.2f ms\n",
+                    qPrintable(p == 0 && programs.size() > 1 ? QStringLiteral("today's build")
+                                                             : QStringLiteral("this build")),
+                    median(builds[size_t(p)]));
+    std::fflush(stdout);
 }
 
 void plainBuilds(const QStringList& programs, const QString& dir, const Media& media, int runs)
@@ -403,6 +495,11 @@ int main(int argc, char** argv)
         const Media media = makeMedia(form, dir, qint64(args[at + 2].toInt()) * kMiB, 10);
         std::printf("%s\n", qPrintable(media.design));
         return 0;
+    }
+    if (!args.contains(QStringLiteral("--no-first"))) {
+        QString pictures = dir + QStringLiteral("/pictures");
+        QDir().mkpath(pictures);
+        firstWrites(programs, pictures, makeMedia(form, pictures, 0, 0), std::max(runs, 11));
     }
     if (!args.contains(QStringLiteral("--no-scr"))) {
         for (const int mb : std::as_const(sizes)) {

@@ -3,6 +3,7 @@
 #include "platform/regularfile.h"
 #include "scenecore/bitfields.h"
 #include "scenecore/bmplayout.h"
+#include "scenecore/rlewalk.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,81 +39,6 @@ void put16(char* at, quint16 v)
 void put32(char* at, quint32 v)
 {
     qToLittleEndian(v, at);
-}
-
-enum class RleEnd { EndOfBitmap, EndOfData, CutShort };
-
-struct RleScan {
-    RleEnd end = RleEnd::EndOfData;
-    qint64 consumed = 0;
-};
-
-// Walks an RLE4/RLE8 stream. `put(x, row, index)` receives every pixel the
-// stream sets, with rows counted from the bottom; it is skipped when null
-// (validation only). Coordinates outside the bitmap are passed on unchecked.
-template <typename Put> RleScan walkRle(const uchar* data, qint64 size, bool rle4, Put* put)
-{
-    qint64 p = 0;
-    qint64 x = 0;
-    qint64 row = 0;
-    RleScan scan;
-    while (p < size) {
-        if (p + 2 > size) {
-            scan.end = RleEnd::CutShort;
-            scan.consumed = p;
-            return scan;
-        }
-        const uchar count = data[p];
-        const uchar value = data[p + 1];
-        p += 2;
-        if (count > 0) {
-            if (put) {
-                for (int i = 0; i < count; ++i) {
-                    const int index = rle4 ? ((i & 1) ? (value & 0x0f) : (value >> 4)) : value;
-                    (*put)(x + i, row, index);
-                }
-            }
-            x += count;
-            continue;
-        }
-        if (value == 0) { // end of line
-            x = 0;
-            ++row;
-        } else if (value == 1) { // end of bitmap
-            scan.end = RleEnd::EndOfBitmap;
-            scan.consumed = p;
-            return scan;
-        } else if (value == 2) { // delta
-            if (p + 2 > size) {
-                scan.end = RleEnd::CutShort;
-                scan.consumed = p;
-                return scan;
-            }
-            x += data[p];
-            row += data[p + 1];
-            p += 2;
-        } else { // absolute run of `value` pixels, padded to a 16-bit boundary
-            const qint64 bytes = rle4 ? (value + 1) / 2 : value;
-            const qint64 padded = (bytes + 1) & ~qint64(1);
-            if (p + bytes > size) {
-                scan.end = RleEnd::CutShort;
-                scan.consumed = p;
-                return scan;
-            }
-            if (put) {
-                for (int i = 0; i < value; ++i) {
-                    const uchar b = data[p + (rle4 ? i / 2 : i)];
-                    const int index = rle4 ? ((i & 1) ? (b & 0x0f) : (b >> 4)) : b;
-                    (*put)(x + i, row, index);
-                }
-            }
-            x += value;
-            p += qMin(padded, size - p);
-        }
-    }
-    scan.end = RleEnd::EndOfData;
-    scan.consumed = p;
-    return scan;
 }
 
 } // namespace
@@ -337,22 +263,15 @@ bool TBmpFile::parse(const QByteArray& b, qint64 fileSize)
             return fail(
                 BmpError::Unsupported,
                 QStringLiteral("compressed bitmap of %1 x %2 is too large").arg(width).arg(height));
-        if (fileOffset >= natural && fileOffset < size)
-            pixelStart = fileOffset;
-        const qint64 available = size - pixelStart;
-        if (available <= 0)
-            return fail(BmpError::Truncated, QStringLiteral("truncated: no pixel data"));
-        const bool sizeFits = sizeImage > 0 && sizeImage <= available;
-        const qint64 limit = sizeFits ? qint64(sizeImage) : available;
-        using NoPut = void (*)(qint64, qint64, int);
-        const RleScan scan =
-            walkRle<NoPut>(reinterpret_cast<const uchar*>(b.constData()) + pixelStart, limit,
-                           compression == kRle4, nullptr);
-        if (scan.end == RleEnd::CutShort ||
-            (scan.end == RleEnd::EndOfData && sizeImage > available))
+        const scene::TRlePixels pixels =
+            scene::rlePixels(reinterpret_cast<const uchar*>(b.constData()), size, natural,
+                             fileOffset, sizeImage, compression == kRle4);
+        if (!pixels.ok)
             return fail(BmpError::Truncated,
-                        QStringLiteral("truncated inside the compressed pixels"));
-        pixelBytes = sizeFits ? qint64(sizeImage) : scan.consumed;
+                        pixels.cutShort ? QStringLiteral("truncated inside the compressed pixels")
+                                        : QStringLiteral("truncated: no pixel data"));
+        pixelStart = pixels.start;
+        pixelBytes = pixels.bytes;
     }
     if (natural - h + pixelBytes > std::numeric_limits<int>::max() - kFileHeaderSize)
         return fail(BmpError::Unsupported, QStringLiteral("bitmap too large"));
@@ -436,7 +355,7 @@ QImage TBmpFile::toImage() const
                 reinterpret_cast<QRgb*>(image.scanLine(int(m_height - 1 - row)))[x] =
                     colourOf(index);
         };
-        walkRle(pixels, pixelBytes, m_compression == int(kRle4), &put);
+        scene::walkRle(pixels, pixelBytes, m_compression == int(kRle4), &put);
         return image;
     }
 

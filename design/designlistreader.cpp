@@ -1,76 +1,79 @@
 #include "design/designlistreader.h"
 
+#include "design/designfields.h"
+
 namespace tlm {
 
 namespace {
-QString indexed(const char* key, int i)
+using namespace designfields;
+
+void take(const TDesignList& list, const QString& key, bool& value)
 {
-    return QLatin1String(key) + QString::number(i);
+    value = readBool(list, key);
+}
+void take(const TDesignList& list, const QString& key, int& value)
+{
+    value = readInt(list, key);
+}
+void take(const TDesignList& list, const QString& key, QString& value)
+{
+    value = readText(list, key);
+}
+// The stored codes of kinds; any integer is kept.
+template <class Kind, std::enable_if_t<std::is_enum_v<Kind>, int> = 0>
+void take(const TDesignList& list, const QString& key, Kind& value)
+{
+    value = Kind(readInt(list, key));
+}
+
+template <class Owner, size_t N>
+void takeFields(const TDesignList& list, const TField<Owner> (&fields)[N], Owner& owner,
+                const QString& place = {})
+{
+    forEachField(fields, owner, place,
+                 [&list](const QString& key, auto& value) { take(list, key, value); });
+}
+
+int takeCount(const TDesignList& list, const char* key, int limit)
+{
+    return clampCount(readInt(list, QLatin1String(key)), limit);
 }
 } // namespace
 
+// In the order lists have always been read, which is not the writer's: a
+// list's count before its entries, the mask last. The order decides which
+// fields a bad integer leaves unread.
 void readDesignList(const TDesignList& list, TDesignModel& m)
 {
-    m.NoneScr = readBool(list, QStringLiteral("NoneScr"));
-    m.VideoPosX = readInt(list, QStringLiteral("VideoPosX"));
-    m.VideoPosY = readInt(list, QStringLiteral("VideoPosY"));
-    m.HSize = readInt(list, QStringLiteral("HSize"));
-    m.VSize = readInt(list, QStringLiteral("VSize"));
-    m.Pos = VideoPosition(readInt(list, QStringLiteral("Pos")));
-    m.VideoFile = readText(list, QStringLiteral("VideoFile"));
-    m.VideoScr = readBool(list, QStringLiteral("VideoScr"));
+    takeFields(list, kHead, m);
 
-    m.ImageWidth = readInt(list, QStringLiteral("ImageWidth"));
-    m.ImageHeight = readInt(list, QStringLiteral("ImageHeight"));
-    m.ImageFile = readText(list, QStringLiteral("ImageFile"));
-    m.ImageScr = readBool(list, QStringLiteral("ImageScr"));
-
-    m.BgEnabled = readBool(list, QStringLiteral("BgEnabled"));
-    m.BgImgCount = clampCount(readInt(list, QStringLiteral("BgImgCount")), TDesignModel::kBgLimit);
+    m.BgEnabled = readBool(list, QLatin1String(kBgEnabled));
+    m.BgImgCount = takeCount(list, kBgImgCount, TDesignModel::kBgLimit);
     if (m.BgEnabled) {
         for (int i = 0; i < m.BgImgCount; ++i) {
             BgPicture& p = m.Bg[size_t(i)];
-            p.BgImgSpeed = readInt(list, indexed("BgImgSpeed", i));
-            p.BgImgTrnTime = readInt(list, indexed("BgImgTrnTime", i));
-            p.BgTranstype = readInt(list, indexed("BgTranstype", i));
-            p.BgPosX = readInt(list, indexed("BgPosX", i));
-            p.BgPosY = readInt(list, indexed("BgPosY", i));
-            p.BgFileName = readText(list, indexed("BgFileName", i));
-            p.BgTiled = readBool(list, indexed("BgTiled", i));
-            p.BgMoved = readBool(list, indexed("BgMoved", i));
-            p.BgHV = readBool(list, indexed("BgHV", i));
+            const QString place = QString::number(i);
+            takeFields(list, kPicture, p, place);
             p.BgScale = pictureScaleFromText(
-                readText(list, indexed(kBgScaleKey, i)).toLatin1().constData());
+                readText(list, QLatin1String(kBgScaleStem) + place).toLatin1().constData());
         }
     }
 
-    m.Effect = LogoEffect(readInt(list, QStringLiteral("Effect")));
-    m.SpeedFg = readInt(list, QStringLiteral("SpeedFg"));
-    m.HStepFg = readInt(list, QStringLiteral("HStepFg"));
-    m.VStepFg = readInt(list, QStringLiteral("VStepFg"));
-    m.DiaMeterX = readInt(list, QStringLiteral("DiaMeterX"));
-    m.DiaMeterY = readInt(list, QStringLiteral("DiaMeterY"));
-    m.CircleCenterNo = readInt(list, QStringLiteral("CircleCenterNo"));
-    m.CircleCenterEnabled = readBool(list, QStringLiteral("CircleCenterEnabled"));
-    m.ElipseEnabled = readBool(list, QStringLiteral("ElipseEnabled"));
+    takeFields(list, kEffects, m);
 
-    m.AudioEnabled = readBool(list, QStringLiteral("AudioEnabled"));
-    m.AudioNo = clampCount(readInt(list, QStringLiteral("AudioNo")), TDesignModel::kAudioLimit);
+    m.AudioEnabled = readBool(list, QLatin1String(kAudioEnabled));
+    m.AudioNo = takeCount(list, kAudioNo, TDesignModel::kAudioLimit);
     if (m.AudioEnabled) {
-        for (int j = 0; j < m.AudioNo; ++j) {
-            AudioTrack& t = m.Audio[size_t(j)];
-            t.AudioFile = readText(list, indexed("AudioFile", j));
-            t.TimeBetweenTracks = readInt(list, indexed("TimeBetweenTracks", j));
-        }
+        for (int j = 0; j < m.AudioNo; ++j)
+            takeFields(list, kTrack, m.Audio[size_t(j)], QString::number(j));
     }
 
-    m.MaskLoaded = readBool(list, QStringLiteral("MaskLoaded"));
-    m.MaskFile = readText(list, QStringLiteral("MaskFile"));
+    takeFields(list, kMask, m);
 }
 
 bool hasScreensaverTypeLine(const TDesignList& list)
 {
-    const QString type = list.value(QStringLiteral("NoneScr"));
+    const QString type = list.value(QLatin1String(designlist::kNoneScr));
     return type == QLatin1String("true") || type == QLatin1String("false");
 }
 

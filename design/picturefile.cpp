@@ -76,4 +76,9 @@ QString pictureFileFilter()
         .arg(patterns.join(QLatin1Char(' ')), patterns.join(QLatin1Char(';')));
 }
 
+QString pictureOpenFilter()
+{
+    return pictureFileFilter() + QStringLiteral("|Bmp Image *.bmp|*.bmp");
+}
+
 } // namespace tlm

@@ -23,6 +23,8 @@ QSize readPictureSize(const QString& path);
 // The file dialogs' filter for pictures, "Pictures (*.jpg *.jpeg ... *.bmp)"
 // with its patterns, listing what readPictureFile() reads on this machine.
 QString pictureFileFilter();
+// The picture Open dialogs' filter: that one, then BMP pictures alone.
+QString pictureOpenFilter();
 // The suffixes of that filter, lower case without the dot.
 QStringList pictureFileSuffixes();
 

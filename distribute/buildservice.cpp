@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <exception>
 
@@ -115,19 +116,20 @@ bool TBuildService::buildContainerFile(const TDesignModel& model, const TDesignL
         for (int i = 0; i < qBound(0, model.BgImgCount, TDesignModel::kBgPlaces); ++i)
             plan(model.Bg[size_t(i)].BgFileName);
     }
-    conversions.run(scratchDirectory());
+    // The scratch folder is made only when something goes through it.
+    conversions.run(conversions.count() > 0 ? scratchDirectory() : QString());
 
     ContainerSources sources;
     sources.pictureTarget = pictureTarget;
     sources.storedPicture = [&conversions](const QString& p) { return conversions.storedFile(p); };
     sources.templatePath = engineTemplatePath(request.system);
-    sources.scratchDirectory = scratchDirectory();
     sources.designList = designList;
     sources.personalised = request.personalised;
     sources.configBitmapFile = model.ConfigBitmapFile;
     sources.texts = request.texts;
     const TSoundConversion sounds(model, request.system, onConversion);
     const TClipConversion clip(sounds.model(), request.system, onConversion);
+    sources.scratchDirectory = scratchDirectoryIfMade();
     const ContainerImage image = writeContainer(clip.model(), sources, path, mayReplace);
     result.payloadEnd = image.payloadEnd;
     return image.replacedTarget;
@@ -157,6 +159,9 @@ BuildResult TBuildService::build(const TDesignModel& model, const TDesignList& d
         if (BuildResult checked = checkSetupName(request.setupName, request.system); !checked.ok())
             return checked;
     }
+    // However the build ends; a build that made no scratch folder has not
+    // swept yet.
+    const auto sweep = qScopeGuard(&removeStaleScratchFoldersOnce);
     BuildResult result;
     try {
         switch (request.kind) {

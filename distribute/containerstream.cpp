@@ -14,7 +14,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 #ifdef Q_OS_LINUX
+#include <linux/magic.h>
 #include <sys/sendfile.h>
+#include <sys/vfs.h>
 #endif
 
 namespace tlm {
@@ -27,6 +29,23 @@ constexpr qint64 kWriteBackStep = qint64(16) << 20;
 
 // The buffer of copies that the kernel cannot do by itself.
 constexpr qint64 kCopyBuffer = qint64(1) << 20;
+
+#ifdef Q_OS_LINUX
+// Whether the kernel's own copy (copy_file_range, sendfile) is worth asking
+// for into `fd`. It pays where the file system shares or hands off the
+// blocks (Btrfs and XFS reflinks, NFS and SMB copies on the server). On ext4
+// and tmpfs the kernel splices the page cache a page at a time, and a 1 MiB
+// buffer is faster: bench_clips measured a 29.9 MB clip at a container's
+// payload offset, with fdatasync, at 51.7 ms through copy_file_range and
+// 43.3 ms through the buffer.
+bool kernelCopyPays(int fd)
+{
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return true;
+    return fs.f_type != EXT4_SUPER_MAGIC && fs.f_type != TMPFS_MAGIC;
+}
+#endif
 
 void throwTooLarge(qint64 limit)
 {
@@ -140,9 +159,10 @@ void TContainerStream::copyAt(int in, qint64 from, qint64 length, qint64 offset,
         readFailed();
     qint64 done = 0;
 #ifdef Q_OS_LINUX
-    // In the kernel, file to file; where it cannot (another file system
-    // type, an old kernel), sendfile, and then a buffer.
-    bool kernel = true;
+    // In the kernel, file to file, where that pays; where it cannot
+    // (another file system type, an old kernel), sendfile, and then a buffer.
+    const bool kernelPays = kernelCopyPays(m_fd);
+    bool kernel = kernelPays;
     while (kernel && done < length) {
         loff_t inAt = from + done;
         loff_t outAt = offset + done;
@@ -162,7 +182,7 @@ void TContainerStream::copyAt(int in, qint64 from, qint64 length, qint64 offset,
             readFailed();
         }
     }
-    bool sent = done < length && ::lseek(m_fd, off_t(offset + done), SEEK_SET) >= 0;
+    bool sent = kernelPays && done < length && ::lseek(m_fd, off_t(offset + done), SEEK_SET) >= 0;
     while (sent && done < length) {
         off_t inAt = off_t(from + done);
         const ssize_t n =

@@ -51,7 +51,8 @@ qint64 appendMedium(TContainerSink& sink, const QString& source, const QString& 
     QString why;
     if (!openRegularFile(file, source, &why))
         throw TError(QStringLiteral("%1: cannot open file %2 (%3)").arg(what, source, why));
-    QFile::remove(scratch);
+    if (!scratch.isEmpty())
+        QFile::remove(scratch);
     const qint64 length = file.size();
     sink.writeFrom(file, length, what);
     return length;
@@ -316,11 +317,15 @@ ContainerImage layContainer(const TDesignModel& model, const ContainerSources& s
                           TPictureBudget::Held::Background, sources);
         }
     }
-    const QDir scratch(sources.scratchDirectory);
+    // No scratch folder yet: no earlier build of this run left a copy.
+    const auto scratchFile = [&sources](const QString& name) {
+        return sources.scratchDirectory.isEmpty() ? QString()
+                                                  : QDir(sources.scratchDirectory).filePath(name);
+    };
     if (model.VideoScr) {
         const qint64 start = buffer.position();
         const qint64 length =
-            appendMedium(buffer, model.VideoFile, scratch.filePath(QStringLiteral("temp.avi")),
+            appendMedium(buffer, model.VideoFile, scratchFile(QStringLiteral("temp.avi")),
                          QStringLiteral("Video"));
         index << keyAssignment(container::kVideoLengthKey) + number(length);
         index << keyAssignment(container::kVideoKey) + number(start);
@@ -329,7 +334,7 @@ ContainerImage layContainer(const TDesignModel& model, const ContainerSources& s
         for (int j = 0; j < audioCount; ++j) {
             const qint64 start = buffer.position();
             const qint64 length = appendMedium(buffer, model.Audio[size_t(j)].AudioFile,
-                                               scratch.filePath(QStringLiteral("temp.wav")),
+                                               scratchFile(QStringLiteral("temp.wav")),
                                                QStringLiteral("Sound file %1").arg(j));
             index << keyAssignment(container::kTrackLengthStem, j) + number(length);
             index << keyAssignment(container::kTrackStem, j) + number(start);

@@ -59,7 +59,7 @@ QByteArray textBlock(const QStringList& lines);
 // Everything a build reads besides the design model.
 struct ContainerSources {
     QString templatePath;     // the engine template, system directory + "entlm.dll"
-    QString scratchDirectory; // where stale "temp.avi" and "temp.wav" are removed
+    QString scratchDirectory; // where stale "temp.avi" and "temp.wav" are removed, if any
     TDesignList designList;   // as the design list writer just built it
     bool personalised = false;
     QString configBitmapFile;

@@ -42,7 +42,6 @@ namespace tlm {
 namespace {
 
 const QString kUnableToWrite = QStringLiteral("Unable to write file, choose other name !!");
-const QString kChooseConfigBitmap = QStringLiteral("Please choose a 'Config' bitmap !!");
 const QString kConfigImageHint = QStringLiteral("Config menu Bitmap");
 constexpr int kConfigImageWidth = 279;
 constexpr int kConfigImageHeight = 63;
@@ -90,6 +89,16 @@ private:
     QWidget* m_picture;
 };
 
+// Whether the personalised builds of these buttons have their "Config"
+// bitmap, as the build service asks; says what to do when not.
+bool configBitmapChosen(const TDesignModel& model)
+{
+    const BuildResult checked = TBuildService::checkConfigBitmap(model, BuildRequest());
+    if (!checked.ok())
+        warningBox(checked.message);
+    return checked.ok();
+}
+
 } // namespace
 
 TDistributePage::TDistributePage(TDesignModel& model, TDesignList& designList,
@@ -101,7 +110,7 @@ TDistributePage::TDistributePage(TDesignModel& model, TDesignList& designList,
     , m_openDialog(openDialog)
     , m_saveDialog(saveDialog)
     , m_menu(menu)
-    , ZipProgressBar(progressBar)
+    , m_zipProgressBar(progressBar)
 {
     setObjectName(QStringLiteral("DistributeTab"));
     buildPage();
@@ -258,7 +267,7 @@ void TDistributePage::buildPage()
 
 void TDistributePage::ConfigBitmapLoadClick()
 {
-    m_openDialog.Filter = pictureFileFilter() + QStringLiteral("|Bmp Image *.bmp|*.bmp");
+    m_openDialog.Filter = pictureOpenFilter();
     if (!m_openDialog.Execute())
         return;
     const QString path = m_openDialog.FileName;
@@ -372,13 +381,13 @@ BuildRequest TDistributePage::buildRequest(PackageKind kind, const QString& targ
 BuildResult TDistributePage::runBuild(const BuildRequest& request)
 {
     TBuildService service;
-    service.onArchiveStarted = [this](int steps) { ZipProgressBar->setMaximum(steps); };
+    service.onArchiveStarted = [this](int steps) { m_zipProgressBar->setMaximum(steps); };
     service.onArchiveStep = [this] {
-        ZipProgressBar->setValue(ZipProgressBar->value() + 1);
+        m_zipProgressBar->setValue(m_zipProgressBar->value() + 1);
         Q_EMIT archiveStepped();
     };
     service.onArchiveEnded = [this] {
-        ZipProgressBar->hide();
+        m_zipProgressBar->hide();
         Q_EMIT archiveEnded();
     };
     // Conversions come first and may take seconds each: each is named in
@@ -386,22 +395,22 @@ BuildResult TDistributePage::runBuild(const BuildRequest& request)
     // and writes nothing. The window is modal, so nothing else can change the
     // design meanwhile.
     TConversionProgress conversion(this);
-    const bool textVisible = ZipProgressBar->isTextVisible();
+    const bool textVisible = m_zipProgressBar->isTextVisible();
     QString shown;
     service.onConversion = [this, &conversion, &shown](const QString& step, int percent) {
         const bool goOn = conversion.update(step, percent);
         if (step != shown) {
             shown = step;
-            ZipProgressBar->setTextVisible(true);
-            ZipProgressBar->setFormat(step);
+            m_zipProgressBar->setTextVisible(true);
+            m_zipProgressBar->setFormat(step);
             Q_EMIT conversionStarted(step);
         }
         return goOn;
     };
     WizardBuild = false;
     const BuildResult result = service.build(m_model, m_designList, request);
-    ZipProgressBar->resetFormat();
-    ZipProgressBar->setTextVisible(textVisible);
+    m_zipProgressBar->resetFormat();
+    m_zipProgressBar->setTextVisible(textVisible);
     if (result.payloadEnd > 0)
         PayloadEnd = int(result.payloadEnd);
     return result;
@@ -409,10 +418,8 @@ BuildResult TDistributePage::runBuild(const BuildRequest& request)
 
 void TDistributePage::SaveScrBtnClick()
 {
-    if (m_model.ConfigBitmapFile.isEmpty()) {
-        warningBox(kChooseConfigBitmap);
+    if (!configBitmapChosen(m_model))
         return;
-    }
     writeDesignList(m_model, m_designList);
     if (!confirmLeftOut())
         return;
@@ -432,7 +439,7 @@ void TDistributePage::reportPackageFailure(const BuildResult& result)
 {
     // The bar is hidden first: left showing it would suggest work going on.
     if (!result.ok())
-        ZipProgressBar->hide();
+        m_zipProgressBar->hide();
     if (result.error == BuildError::Archive)
         errorBox(result.message);
     if (result.error == BuildError::Failed || result.error == BuildError::BadName)
@@ -441,19 +448,17 @@ void TDistributePage::reportPackageFailure(const BuildResult& result)
 
 void TDistributePage::SaveZipBtnClick()
 {
-    if (m_model.ConfigBitmapFile.isEmpty()) {
-        warningBox(kChooseConfigBitmap);
+    if (!configBitmapChosen(m_model))
         return;
-    }
     if (!confirmLeftOut())
         return;
-    ZipProgressBar->setValue(0);
-    ZipProgressBar->show();
+    m_zipProgressBar->setValue(0);
+    m_zipProgressBar->show();
     writeDesignList(m_model, m_designList);
     m_saveDialog.Filter = QStringLiteral("Zipped ScreenSaver *.zip|*.zip");
     m_saveDialog.FileName = systemFilePath(QStringLiteral("*.zip"));
     if (!m_saveDialog.Execute()) {
-        ZipProgressBar->hide();
+        m_zipProgressBar->hide();
         return;
     }
     const BuildResult result = runBuild(buildRequest(PackageKind::Zip, m_saveDialog.FileName));
@@ -463,10 +468,8 @@ void TDistributePage::SaveZipBtnClick()
 
 void TDistributePage::SaveSetupBtnClick()
 {
-    if (m_model.ConfigBitmapFile.isEmpty()) {
-        warningBox(kChooseConfigBitmap);
+    if (!configBitmapChosen(m_model))
         return;
-    }
     if (!confirmLeftOut())
         return;
     if (!m_nameForm->ShowModal())
@@ -478,8 +481,8 @@ void TDistributePage::SaveSetupBtnClick()
         return;
     }
 
-    ZipProgressBar->setValue(0);
-    ZipProgressBar->show();
+    m_zipProgressBar->setValue(0);
+    m_zipProgressBar->show();
     writeDesignList(m_model, m_designList);
     // A Linux desktop types a file by its name: "Setup.exe" would be offered
     // to Wine, a ".run" file is run.
@@ -490,7 +493,7 @@ void TDistributePage::SaveSetupBtnClick()
     const QString proposed = forLinux ? linuxSetupFileName(name) : QStringLiteral("Setup.exe");
     m_saveDialog.FileName = systemFilePath(proposed);
     if (!m_saveDialog.Execute()) {
-        ZipProgressBar->hide();
+        m_zipProgressBar->hide();
         return;
     }
     BuildRequest request = buildRequest(PackageKind::Setup, m_saveDialog.FileName);

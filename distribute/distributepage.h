@@ -99,7 +99,7 @@ private:
     TFileDialog& m_openDialog;
     TFileDialog& m_saveDialog;
     QMenu* m_menu;
-    QProgressBar* ZipProgressBar;
+    QProgressBar* m_zipProgressBar;
     QLabel* m_summary = nullptr;
     QPointer<TSavePreview> m_preview;
     TNameForm* m_nameForm = nullptr;

@@ -24,6 +24,15 @@ std::unique_ptr<QTemporaryDir>& folder()
     static std::unique_ptr<QTemporaryDir> dir;
     return dir;
 }
+
+void sweepOnce()
+{
+    static bool swept = false;
+    if (!swept) {
+        swept = true;
+        removeStaleScratchFolders(kPrefix);
+    }
+}
 } // namespace
 
 QString scratchDirectory()
@@ -31,8 +40,7 @@ QString scratchDirectory()
     auto& dir = folder();
     if (!dir || !dir->isValid() || !QDir(dir->path()).exists()) {
         // Folders that killed runs left behind go first.
-        if (!dir)
-            removeStaleScratchFolders(kPrefix);
+        sweepOnce();
         dir = std::make_unique<QTemporaryDir>(markedScratchTemplate(kPrefix));
         if (!dir->isValid())
             throw TError(QStringLiteral("Cannot create the scratch folder in %1: %2")
@@ -45,6 +53,17 @@ QString scratchDirectory()
             [path = dir->path()] { QDir(path).removeRecursively(); });
     }
     return dir->path();
+}
+
+QString scratchDirectoryIfMade()
+{
+    const auto& dir = folder();
+    return dir && dir->isValid() && QDir(dir->path()).exists() ? dir->path() : QString();
+}
+
+void removeStaleScratchFoldersOnce()
+{
+    sweepOnce();
 }
 
 QString scratchFilePath(const QString& fileName)

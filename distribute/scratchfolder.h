@@ -14,6 +14,15 @@ namespace tlm {
 // be made.
 QString scratchDirectory();
 
+// The scratch folder when this run has made it (and it is still there),
+// else empty: nothing an earlier build of this run left can be anywhere else.
+QString scratchDirectoryIfMade();
+
+// Removes the folders of runs that are gone, unless this run has already
+// done so: for a build that needed no scratch folder, once it is done,
+// since reading the temporary folder holds up a build's first write.
+void removeStaleScratchFoldersOnce();
+
 // scratchDirectory() joined with a bare file name.
 QString scratchFilePath(const QString& fileName);
 

@@ -36,7 +36,6 @@
 namespace tlm {
 
 namespace {
-const QString kBmpFilter = QStringLiteral("Bmp Image *.bmp|*.bmp");
 const QString kListCaption = QStringLiteral("BackGround Image List");
 const QString kNoBackground = QStringLiteral("No BackGround Selected.....");
 
@@ -294,7 +293,7 @@ void TBackgroundPage::BtnSelectBgImgClick()
     TDesignModel& m = m_model;
     if (m.BgImgCount >= TDesignModel::kBgLimit)
         return;
-    m_openDialog.Filter = pictureFileFilter() + QLatin1Char('|') + kBmpFilter;
+    m_openDialog.Filter = pictureOpenFilter();
     if (!m_openDialog.Execute())
         return;
     addPicture(m_openDialog.FileName);

@@ -28,8 +28,6 @@
 namespace tlm {
 
 namespace {
-const QString kBmpFilter = QStringLiteral("Bmp Image *.bmp|*.bmp");
-
 const QString kChooseImage = QStringLiteral("C&hoose an Image");
 const QString kChooseMask = QStringLiteral("C&hoose a Mask");
 // The logo and mask previews' size before any picture.
@@ -195,7 +193,7 @@ void TImagePage::buildPage()
 
 void TImagePage::ImageLoadBtnClick()
 {
-    m_openDialog.Filter = pictureFileFilter() + QLatin1Char('|') + kBmpFilter;
+    m_openDialog.Filter = pictureOpenFilter();
     if (!m_openDialog.Execute())
         return;
     TDesignModel& m = m_model;

@@ -2,6 +2,7 @@
 
 #include "design/designlistreader.h"
 #include "formats/containerkeys.h"
+#include "formats/designkeys.h"
 #include "platform/errors.h"
 #include "platform/regularfile.h"
 #include "scenecore/containerindex.h"
@@ -146,11 +147,11 @@ bool TContainer::parse()
     // Every design list starts with this line; a file without it is no
     // container, one that has it but lacks a later line is a damaged one.
     if (m_design.count() == 0 ||
-        !m_design.lines().front().startsWith(QLatin1String("NoneScr="), Qt::CaseInsensitive))
+        !m_design.lines().front().startsWith(QLatin1String(designlist::kNoneScr) + '=',
+                                             Qt::CaseInsensitive))
         return fail(
             QStringLiteral("not a screensaver container (no design at %1)").arg(kDesignOffset));
-    for (const char* key :
-         {"VideoScr", "ImageScr", "MaskLoaded", "BgEnabled", "AudioEnabled", "ElipseEnabled"}) {
+    for (const char* key : designlist::kRequiredFlags) {
         if (!m_design.hasKey(QLatin1String(key)))
             return damaged(
                 QStringLiteral("the design block has no %1 line").arg(QLatin1String(key)));

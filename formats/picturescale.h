@@ -3,9 +3,10 @@
 #include <cstring>
 
 // How a background picture is sized on the screen, and how a design list
-// stores it: the line BgScale<i>=Fit or BgScale<i>=Fill. A picture drawn as
-// placed (at its own size, at its offset, or tiled) has no such line, so
-// designs that do not scale their pictures keep their lists as they were.
+// stores it: the line BgScale<i>=Fit or BgScale<i>=Fill (its key is in
+// designkeys.h). A picture drawn as placed (at its own size, at its offset,
+// or tiled) has no such line, so designs that do not scale their pictures
+// keep their lists as they were.
 // Plain C++, shared by the design list and both engines.
 namespace tlm {
 
@@ -19,7 +20,6 @@ enum class TPictureScale {
     Fill
 };
 
-inline constexpr const char kBgScaleKey[] = "BgScale";
 inline constexpr const char kBgScaleFit[] = "Fit";
 inline constexpr const char kBgScaleFill[] = "Fill";
 

@@ -1,5 +1,7 @@
 #include "media/avipalette.h"
 
+#include "formats/littleendian.h"
+
 #include "media/bytefeed.h"
 
 #include <QByteArray>
@@ -14,8 +16,7 @@ quint32 le32(const QByteArray& b, int at)
 {
     if (at < 0 || at + 4 > b.size())
         return 0;
-    const auto* p = reinterpret_cast<const uchar*>(b.constData() + at);
-    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+    return bytes::le32(b.constData() + at);
 }
 
 QByteArray readAt(const TByteFeed& feed, qint64 at, qint64 count)

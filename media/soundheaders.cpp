@@ -1,5 +1,7 @@
 #include "media/soundheaders.h"
 
+#include "formats/littleendian.h"
+
 #include <algorithm>
 
 namespace tlm {
@@ -7,8 +9,7 @@ namespace tlm {
 namespace {
 quint32 le32(const QByteArray& b, qsizetype at)
 {
-    const auto* p = reinterpret_cast<const uchar*>(b.constData() + at);
-    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+    return bytes::le32(b.constData() + at);
 }
 
 quint32 be32(const QByteArray& b, qsizetype at)

@@ -1,15 +1,8 @@
 #include "scenecore/bitfields.h"
 
+#include "formats/littleendian.h"
+
 namespace tlm::scene {
-
-namespace {
-
-uint32_t get32(const unsigned char* at)
-{
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
-
-} // namespace
 
 TMaskField maskField(uint32_t mask)
 {
@@ -40,10 +33,10 @@ int component(uint32_t pixel, const TMaskField& field)
 TBitMasks storedBitMasks(const unsigned char* info, uint32_t headerSize)
 {
     TBitMasks m;
-    m.red = get32(info + 40);
-    m.green = get32(info + 44);
-    m.blue = get32(info + 48);
-    m.alpha = headerSize >= 56 ? get32(info + 52) : 0;
+    m.red = bytes::le32(info + 40);
+    m.green = bytes::le32(info + 44);
+    m.blue = bytes::le32(info + 48);
+    m.alpha = headerSize >= 56 ? bytes::le32(info + 52) : 0;
     return m;
 }
 

@@ -2,6 +2,7 @@
 
 #include "formats/containerkeys.h"
 #include "formats/containerlayout.h"
+#include "formats/designkeys.h"
 #include "formats/picturebaseline.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@ namespace {
 
 using container::kDesignRoom;
 using container::kIndexRoom;
+using namespace designlist;
 // Smallest picture entry: the 14-byte file header and the 12-byte core header.
 constexpr long long kMinPictureSize = 14 + 12;
 
@@ -78,8 +80,16 @@ private:
     {
         return fail("damaged screensaver container: " + cause);
     }
-    bool readBool(const char* key) const { return m_design.value(key) == "true"; }
-    bool readInt(const std::string& key, int* value);
+    // A design line's value; `place` (a picture's or track's) follows stems.
+    std::string readText(const char* key, const std::string& place = {}) const
+    {
+        return m_design.value((key + place).c_str());
+    }
+    bool readBool(const char* key, const std::string& place = {}) const
+    {
+        return readText(key, place) == "true";
+    }
+    bool readInt(const char* key, int* value, const std::string& place = {});
     bool readIndexNumber(const std::string& key, long long* value);
     bool readPicture(const std::string& key, const std::string& what, TEntryPos* entry);
     bool readStream(const std::string& countKey, const std::string& pointerKey,
@@ -95,9 +105,9 @@ private:
     std::vector<TEntryPos*> m_running;
 };
 
-bool TReader::readInt(const std::string& key, int* value)
+bool TReader::readInt(const char* key, int* value, const std::string& place)
 {
-    const std::string text = m_design.value(key.c_str());
+    const std::string text = readText(key, place);
     if (parseInteger(text, value))
         return true;
     return damaged("the design block holds a bad value: '" + text +
@@ -197,11 +207,11 @@ bool TReader::run()
     m_design = TKeyList::fromBytes(design.data(), design.size());
     // Every design list starts with this line; a file without it is no
     // container, one that has it but lacks a later line is a damaged one.
-    if (m_design.lines().empty() || !startsWithIgnoringCase(m_design.lines().front(), "NoneScr="))
+    if (m_design.lines().empty() ||
+        !startsWithIgnoringCase(m_design.lines().front(), (std::string(kNoneScr) + "=").c_str()))
         return fail("not a screensaver container (no design at " +
                     number(container::kDesignOffset) + ")");
-    for (const char* key :
-         {"VideoScr", "ImageScr", "MaskLoaded", "BgEnabled", "AudioEnabled", "ElipseEnabled"}) {
+    for (const char* key : kRequiredFlags) {
         if (!m_design.has(key))
             return damaged(std::string("the design block has no ") + key + " line");
     }
@@ -210,16 +220,16 @@ bool TReader::run()
     int unused = 0;
     // Read (and checked) in the order of the design list, as the Linux
     // engine reads them, so that the first bad value is the one named.
-    if (!readInt("VideoPosX", &unused) || !readInt("VideoPosY", &unused) ||
-        !readInt("HSize", &d.hSize) || !readInt("VSize", &d.vSize) || !readInt("Pos", &d.pos))
+    if (!readInt(kVideoPosX, &unused) || !readInt(kVideoPosY, &unused) ||
+        !readInt(kHSize, &d.hSize) || !readInt(kVSize, &d.vSize) || !readInt(kPos, &d.pos))
         return false;
-    d.videoScr = readBool("VideoScr");
-    if (!readInt("ImageWidth", &d.imageWidth) || !readInt("ImageHeight", &d.imageHeight))
+    d.videoScr = readBool(kVideoScr);
+    if (!readInt(kImageWidth, &d.imageWidth) || !readInt(kImageHeight, &d.imageHeight))
         return false;
-    d.imageScr = readBool("ImageScr");
-    d.bgEnabled = readBool("BgEnabled");
+    d.imageScr = readBool(kImageScr);
+    d.bgEnabled = readBool(kBgEnabled);
     int bgCount = 0;
-    if (!readInt("BgImgCount", &bgCount))
+    if (!readInt(kBgImgCount, &bgCount))
         return false;
     bgCount = clampCount(bgCount, TSceneDesign::kBgLimit);
     d.backgrounds.clear();
@@ -227,26 +237,27 @@ bool TReader::run()
         for (int i = 0; i < bgCount; ++i) {
             const std::string n = std::to_string(i);
             TSceneBackground b;
-            if (!readInt("BgImgSpeed" + n, &b.speedMs) || !readInt("BgImgTrnTime" + n, &b.holdMs) ||
-                !readInt("BgTranstype" + n, &b.transType) || !readInt("BgPosX" + n, &b.posX) ||
-                !readInt("BgPosY" + n, &b.posY))
+            if (!readInt(kBgImgSpeedStem, &b.speedMs, n) ||
+                !readInt(kBgImgTrnTimeStem, &b.holdMs, n) ||
+                !readInt(kBgTranstypeStem, &b.transType, n) || !readInt(kBgPosXStem, &b.posX, n) ||
+                !readInt(kBgPosYStem, &b.posY, n))
                 return false;
-            b.tiled = readBool(("BgTiled" + n).c_str());
-            b.moved = readBool(("BgMoved" + n).c_str());
-            b.hv = readBool(("BgHV" + n).c_str());
-            b.scale = pictureScaleFromText(m_design.value((kBgScaleKey + n).c_str()).c_str());
+            b.tiled = readBool(kBgTiledStem, n);
+            b.moved = readBool(kBgMovedStem, n);
+            b.hv = readBool(kBgHVStem, n);
+            b.scale = pictureScaleFromText(readText(kBgScaleStem, n).c_str());
             d.backgrounds.push_back(b);
         }
     }
-    if (!readInt("Effect", &d.effect) || !readInt("SpeedFg", &d.speedFg) ||
-        !readInt("HStepFg", &d.hStepFg) || !readInt("VStepFg", &d.vStepFg) ||
-        !readInt("DiaMeterX", &d.diaMeterX) || !readInt("DiaMeterY", &d.diaMeterY) ||
-        !readInt("CircleCenterNo", &d.circleCenterNo))
+    if (!readInt(kEffect, &d.effect) || !readInt(kSpeedFg, &d.speedFg) ||
+        !readInt(kHStepFg, &d.hStepFg) || !readInt(kVStepFg, &d.vStepFg) ||
+        !readInt(kDiaMeterX, &d.diaMeterX) || !readInt(kDiaMeterY, &d.diaMeterY) ||
+        !readInt(kCircleCenterNo, &d.circleCenterNo))
         return false;
-    d.circleCenterEnabled = readBool("CircleCenterEnabled");
-    d.audioEnabled = readBool("AudioEnabled");
+    d.circleCenterEnabled = readBool(kCircleCenterEnabled);
+    d.audioEnabled = readBool(kAudioEnabled);
     int audioNo = 0;
-    if (!readInt("AudioNo", &audioNo))
+    if (!readInt(kAudioNo, &audioNo))
         return false;
     audioNo = clampCount(audioNo, TSceneDesign::kAudioLimit);
     d.audioFiles.clear();
@@ -255,13 +266,13 @@ bool TReader::run()
         for (int j = 0; j < audioNo; ++j) {
             const std::string n = std::to_string(j);
             int between = 0;
-            if (!readInt("TimeBetweenTracks" + n, &between))
+            if (!readInt(kTimeBetweenTracksStem, &between, n))
                 return false;
-            d.audioFiles.push_back(m_design.value(("AudioFile" + n).c_str()));
+            d.audioFiles.push_back(readText(kAudioFileStem, n));
             d.timeBetweenTracks.push_back(between);
         }
     }
-    d.maskLoaded = readBool("MaskLoaded");
+    d.maskLoaded = readBool(kMaskLoaded);
 
     d.wizard = m_design.value(container::kPersonalisedKey) == "true";
     for (int k = 0; k < 5; ++k)

@@ -1,5 +1,6 @@
 #include "scenecore/soundkind.h"
 
+#include "formats/littleendian.h"
 #include "formats/soundbaseline.h"
 
 #include <cstdint>
@@ -14,12 +15,6 @@ sound::Encoding encodingOf(const char* bytes, size_t size)
     const long long n =
         size < size_t(sound::kSniffBytes) ? static_cast<long long>(size) : sound::kSniffBytes;
     return sound::encodingOf(reinterpret_cast<const unsigned char*>(bytes), n);
-}
-
-uint32_t le32(const char* b)
-{
-    const auto u = [b](int i) { return uint32_t(static_cast<unsigned char>(b[i])); };
-    return u(0) | u(1) << 8 | u(2) << 16 | u(3) << 24;
 }
 
 } // namespace
@@ -48,7 +43,7 @@ bool midiFileSpan(const char* bytes, size_t size, size_t* offset, size_t* length
     // RIFF "RMID": chunks after the form type, the file in the "data" one.
     size_t at = 12;
     while (at + 8 <= size) {
-        const size_t chunk = le32(bytes + at + 4);
+        const size_t chunk = bytes::le32(bytes + at + 4);
         const size_t body = at + 8;
         if (std::memcmp(bytes + at, "data", 4) == 0) {
             const size_t available = size - body;
@@ -73,9 +68,9 @@ long long wavDurationMs(const char* bytes, size_t size)
     uint32_t byteRate = 0;
     size_t at = 12;
     while (at + 8 <= size) {
-        const uint32_t chunk = le32(bytes + at + 4);
+        const uint32_t chunk = bytes::le32(bytes + at + 4);
         if (std::memcmp(bytes + at, "fmt ", 4) == 0 && chunk >= 16 && at + 8 + 12 <= size)
-            byteRate = le32(bytes + at + 8 + 8);
+            byteRate = bytes::le32(bytes + at + 8 + 8);
         if (std::memcmp(bytes + at, "data", 4) == 0) {
             const uint64_t available = size - (at + 8);
             const uint64_t data = chunk < available ? chunk : available;

@@ -15,4 +15,5 @@ set(TESSALOOM_SCENECORE_SOURCES
   playlist.cpp
   soundkind.cpp
   bmplayout.cpp
+  rlewalk.cpp
 )

@@ -2,6 +2,7 @@
 // memory on zlib. It knows only what our packages need (stored and deflated
 // entries in a single-part archive) and refuses everything else plainly.
 #include "setup/unzdll.h"
+#include "formats/littleendian.h"
 #include "setupcore/plainname.h"
 
 #include <zlib.h>
@@ -29,6 +30,9 @@
 
 namespace {
 
+using tlm::bytes::le16;
+using tlm::bytes::le32;
+
 constexpr uint32_t kEndSignature = 0x06054b50;
 constexpr uint32_t kCentralSignature = 0x02014b50;
 constexpr uint32_t kLocalSignature = 0x04034b50;
@@ -46,15 +50,6 @@ struct Archive {
     size_t centralSize;
     long entries;
 };
-
-uint16_t get16(const unsigned char* p)
-{
-    return uint16_t(p[0] | p[1] << 8);
-}
-uint32_t get32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // The common methods this library does not read, named for the message.
 const char* methodName(unsigned method)
@@ -108,7 +103,7 @@ int openArchive(UnzRequest* r, Archive& a)
     const size_t lowest = a.size > kEndSize + kMaxComment ? a.size - kEndSize - kMaxComment : 0;
     for (size_t pos = a.size - kEndSize + 1; pos-- > lowest;) {
         const unsigned char* p = a.data + pos;
-        if (get32(p) == kEndSignature && pos + kEndSize + get16(p + 20) == a.size) {
+        if (le32(p) == kEndSignature && pos + kEndSize + le16(p + 20) == a.size) {
             end = pos;
             found = true;
             break;
@@ -119,13 +114,13 @@ int openArchive(UnzRequest* r, Archive& a)
                     "The archive has no ZIP end record; it is damaged or "
                     "truncated.");
     const unsigned char* e = a.data + end;
-    if (get16(e + 4) != 0 || get16(e + 6) != 0 || get16(e + 8) != get16(e + 10))
+    if (le16(e + 4) != 0 || le16(e + 6) != 0 || le16(e + 8) != le16(e + 10))
         return fail(r, UNZ_UNSUPPORTED, "The archive is split over several parts.");
-    a.entries = get16(e + 10);
-    a.centralSize = get32(e + 12);
-    a.centralOffset = get32(e + 16);
+    a.entries = le16(e + 10);
+    a.centralSize = le32(e + 12);
+    a.centralOffset = le32(e + 16);
     if (a.entries == 0xffff || a.centralSize == 0xffffffffu || a.centralOffset == 0xffffffffu ||
-        (end >= 20 && get32(e - 20) == kZip64LocatorSignature))
+        (end >= 20 && le32(e - 20) == kZip64LocatorSignature))
         return fail(r, UNZ_UNSUPPORTED, "The archive uses ZIP64 extensions.");
     if (a.centralOffset > end || a.centralSize > end - a.centralOffset)
         return fail(r, UNZ_DAMAGED,
@@ -141,25 +136,25 @@ template <typename Visit> int walk(UnzRequest* r, const Archive& a, Visit visit)
     size_t pos = a.centralOffset;
     const size_t stop = a.centralOffset + a.centralSize;
     for (long i = 0; i < a.entries; ++i) {
-        if (stop - pos < kCentralSize || get32(a.data + pos) != kCentralSignature)
+        if (stop - pos < kCentralSize || le32(a.data + pos) != kCentralSignature)
             return fail(r, UNZ_DAMAGED, "Directory record %ld of the archive is damaged.", i + 1);
         const unsigned char* c = a.data + pos;
-        const size_t recordSize = kCentralSize + get16(c + 28) + get16(c + 30) + get16(c + 32);
+        const size_t recordSize = kCentralSize + le16(c + 28) + le16(c + 30) + le16(c + 32);
         if (stop - pos < recordSize)
             return fail(r, UNZ_DAMAGED, "Directory record %ld of the archive is damaged.", i + 1);
         UnzEntry entry;
         entry.name = reinterpret_cast<const char*>(c + kCentralSize);
-        entry.nameLength = get16(c + 28);
-        entry.flags = get16(c + 8);
-        entry.method = get16(c + 10);
-        entry.crc32 = get32(c + 16);
-        entry.compressedSize = get32(c + 20);
-        entry.size = get32(c + 24);
-        const uint32_t local = get32(c + 42);
+        entry.nameLength = le16(c + 28);
+        entry.flags = le16(c + 8);
+        entry.method = le16(c + 10);
+        entry.crc32 = le32(c + 16);
+        entry.compressedSize = le32(c + 20);
+        entry.size = le32(c + 24);
+        const uint32_t local = le32(c + 42);
         if (entry.compressedSize == 0xffffffffu || entry.size == 0xffffffffu ||
             local == 0xffffffffu)
             return fail(r, UNZ_UNSUPPORTED, "The archive uses ZIP64 extensions.");
-        if (get16(c + 34) != 0)
+        if (le16(c + 34) != 0)
             return fail(r, UNZ_UNSUPPORTED, "The archive is split over several parts.");
         if (local >= a.centralOffset || entry.compressedSize > a.centralOffset - local)
             return fail(r, UNZ_DAMAGED, "Entry %ld of the archive lies outside its data.", i + 1);
@@ -376,11 +371,11 @@ int extract(UnzRequest* r, const Archive& a, const UnzEntry& entry, size_t local
     if (entry.method != 0 && entry.method != 8)
         return fail(r, UNZ_UNSUPPORTED, "The entry \"%s\" uses compression method %u%s.", shown,
                     unsigned(entry.method), methodName(entry.method));
-    if (a.centralOffset - local < kLocalSize || get32(a.data + local) != kLocalSignature)
+    if (a.centralOffset - local < kLocalSize || le32(a.data + local) != kLocalSignature)
         return fail(r, UNZ_DAMAGED, "The entry \"%s\" is damaged (no local header).", shown);
     const unsigned char* h = a.data + local;
-    const size_t dataStart = local + kLocalSize + get16(h + 26) + get16(h + 28);
-    if (get16(h + 26) != entry.nameLength || memcmp(h + kLocalSize, entry.name, entry.nameLength))
+    const size_t dataStart = local + kLocalSize + le16(h + 26) + le16(h + 28);
+    if (le16(h + 26) != entry.nameLength || memcmp(h + kLocalSize, entry.name, entry.nameLength))
         return fail(r, UNZ_DAMAGED, "The entry \"%s\" is damaged (its headers disagree).", shown);
     if (dataStart > a.centralOffset || entry.compressedSize > a.centralOffset - dataStart)
         return fail(r, UNZ_DAMAGED, "The entry \"%s\" is damaged (its data are cut short).", shown);

@@ -1,6 +1,7 @@
 #include "setupcore/containercheck.h"
 
 #include "formats/containerlayout.h"
+#include "formats/littleendian.h"
 #include "scenecore/containerindex.h"
 
 #include <algorithm>
@@ -13,13 +14,12 @@ constexpr const char* kNoContainer = "it holds no screensaver: ";
 
 unsigned get16(const std::string& b, size_t at)
 {
-    return unsigned(static_cast<unsigned char>(b[at])) |
-           unsigned(static_cast<unsigned char>(b[at + 1])) << 8;
+    return bytes::le16(b.data() + at);
 }
 
 unsigned long get32(const std::string& b, size_t at)
 {
-    return get16(b, at) | static_cast<unsigned long>(get16(b, at + 2)) << 16;
+    return bytes::le32(b.data() + at);
 }
 
 // The ELF machine of the programs this setup program runs beside.

@@ -45,12 +45,14 @@ inline QByteArray indexedEntry(const QByteArray& container, const QByteArray& po
     return container.mid(pointer, count);
 }
 
-// A plain screensaver of `model` for `system` built by the build service,
-// with the test's own engine template for both systems. `goOn` sees each
-// conversion's share done; false cancels.
-inline ServiceBuild buildFor(const TestEnvironment& env, const TDesignModel& model,
-                             TargetSystem system, const QString& target,
-                             std::function<bool(int)> goOn = {})
+// A screensaver of `model` built by the build service as `request` asks
+// (its target, system and picture limit; plain, without the "Config"
+// bitmap), with the test's own engine template for both systems. `goOn`
+// sees the build so far (the steps announced) and each conversion's share
+// done; false cancels.
+inline ServiceBuild buildRequested(const TestEnvironment& env, const TDesignModel& model,
+                                   BuildRequest request,
+                                   std::function<bool(const ServiceBuild&, int)> goOn = {})
 {
     // Stand-ins for both engines: in the system directory and a recorded
     // installation folder.
@@ -63,21 +65,32 @@ inline ServiceBuild buildFor(const TestEnvironment& env, const TDesignModel& mod
     settings.sync();
     TDesignList list;
     writeDesignList(model, list);
-    BuildRequest request;
-    request.target = target;
     request.personalised = false;
-    request.system = system;
     TBuildService service;
     ServiceBuild out;
     service.onConversion = [&](const QString& step, int percent) {
         if (!out.steps.contains(step))
             out.steps << step;
-        return !goOn || goOn(percent);
+        return !goOn || goOn(out, percent);
     };
     out.result = service.build(model, list, request);
     if (out.result.ok())
-        out.container = readFile(target);
+        out.container = readFile(request.target);
     return out;
+}
+
+// A plain screensaver of `model` for `system`, as buildRequested builds it.
+// `goOn` sees each conversion's share done; false cancels.
+inline ServiceBuild buildFor(const TestEnvironment& env, const TDesignModel& model,
+                             TargetSystem system, const QString& target,
+                             std::function<bool(int)> goOn = {})
+{
+    BuildRequest request;
+    request.target = target;
+    request.system = system;
+    return buildRequested(env, model, request, [goOn](const ServiceBuild&, int percent) {
+        return !goOn || goOn(percent);
+    });
 }
 
 } // namespace tlm::test

@@ -38,7 +38,7 @@ struct Window {
     Window()
     {
         form.show();
-        form.PageControl->setCurrentWidget(form.AudioTab);
+        test::child<QTabWidget>(&form, "PageControl")->setCurrentWidget(form.audioPage());
         QVERIFY(QTest::qWaitForWindowExposed(&form));
     }
 };
@@ -91,7 +91,7 @@ void verifyLoadedState(TConfigForm& form)
     QVERIFY(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->isEnabled());
     QVERIFY(test::child<QScrollBar>(form.audioPage(), "AudioTime")->isEnabled());
     QVERIFY(test::child<QPushButton>(form.audioPage(), "AudioDelBtn")->isEnabled());
-    QVERIFY(test::child<QAction>(form.AudioMenu, "DeleteAudioMenuItem")->isEnabled());
+    QVERIFY(test::child<QAction>(&form, "DeleteAudioMenuItem")->isEnabled());
     QVERIFY(test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->isEnabled());
 }
 } // namespace
@@ -152,18 +152,17 @@ void TestAudioPage::initialState()
     QCOMPARE(test::child<TTimer>(form.audioPage(), "AudioTimer")->interval(), 500);
     QVERIFY(!test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->player().isOpen());
     QVERIFY(!test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->isEnabled());
-    QCOMPARE(form.AudioMenu->actions().size(), 4);
-    QCOMPARE(form.AudioMenu->actions()[0],
-             test::child<QAction>(form.AudioMenu, "ChooseAudioMenuItem"));
-    QCOMPARE(test::child<QAction>(form.AudioMenu, "ChooseAudioMenuItem")->text(),
+    const QList<QAction*> menu = test::child<QMenu>(&form, "AudioMenu")->actions();
+    QCOMPARE(menu.size(), 4);
+    QCOMPARE(menu[0], test::child<QAction>(&form, "ChooseAudioMenuItem"));
+    QCOMPARE(test::child<QAction>(&form, "ChooseAudioMenuItem")->text(),
              QStringLiteral("Choose &Audio"));
-    QCOMPARE(form.AudioMenu->actions()[1]->text(), QStringLiteral("Add &folder…"));
-    QVERIFY(form.AudioMenu->actions()[2]->isSeparator());
-    QCOMPARE(form.AudioMenu->actions()[3],
-             test::child<QAction>(form.AudioMenu, "DeleteAudioMenuItem"));
-    QCOMPARE(test::child<QAction>(form.AudioMenu, "DeleteAudioMenuItem")->text(),
+    QCOMPARE(menu[1]->text(), QStringLiteral("Add &folder…"));
+    QVERIFY(menu[2]->isSeparator());
+    QCOMPARE(menu[3], test::child<QAction>(&form, "DeleteAudioMenuItem"));
+    QCOMPARE(test::child<QAction>(&form, "DeleteAudioMenuItem")->text(),
              QStringLiteral("&Delete selection"));
-    QVERIFY(!test::child<QAction>(form.AudioMenu, "DeleteAudioMenuItem")->isEnabled());
+    QVERIFY(!test::child<QAction>(&form, "DeleteAudioMenuItem")->isEnabled());
     QVERIFY(!form.model().AudioEnabled);
 }
 
@@ -233,7 +232,7 @@ void TestAudioPage::addsTrack()
     // The menu command adds the same way.
     const QString second = writeWav(m_env.file(QStringLiteral("b.wav")), 1300);
     dialogs->queueFile(second);
-    test::child<QAction>(form.AudioMenu, "ChooseAudioMenuItem")->trigger();
+    test::child<QAction>(&form, "ChooseAudioMenuItem")->trigger();
     QCOMPARE(m.AudioNo, 2);
     QCOMPARE(entries(form), (QStringList{path, second}));
     QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->currentRow(), 1);
@@ -282,9 +281,9 @@ void TestAudioPage::rejectsFile()
     QVERIFY(!test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->isEnabled());
     QVERIFY(!test::child<QScrollBar>(form.audioPage(), "AudioTime")->isEnabled());
     QVERIFY(!test::child<QPushButton>(form.audioPage(), "AudioDelBtn")->isEnabled());
-    QVERIFY(!test::child<QAction>(form.AudioMenu, "DeleteAudioMenuItem")->isEnabled());
+    QVERIFY(!test::child<QAction>(&form, "DeleteAudioMenuItem")->isEnabled());
     QVERIFY(!test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->isEnabled());
-    QVERIFY(test::child<QAction>(form.AudioMenu, "ChooseAudioMenuItem")->isEnabled());
+    QVERIFY(test::child<QAction>(&form, "ChooseAudioMenuItem")->isEnabled());
 
     const QString good = writeWav(m_env.file(QStringLiteral("good.wav")), 1100);
     dialogs->queueFile(good);
@@ -341,7 +340,7 @@ void TestAudioPage::tenTracksOpenNoDialog()
 
     dialogs->queueFile(writeWav(m_env.file(QStringLiteral("eleventh.wav")), 1000));
     test::child<QPushButton>(form.audioPage(), "BtnChooseAudio")->click();
-    test::child<QAction>(form.AudioMenu, "ChooseAudioMenuItem")->trigger();
+    test::child<QAction>(&form, "ChooseAudioMenuItem")->trigger();
     QCOMPARE(dialogs->fileDialogs().size(), 10);
     QVERIFY(dialogs->messages().isEmpty());
     QCOMPARE(form.model().AudioNo, 10);
@@ -530,10 +529,10 @@ void TestAudioPage::deletes()
         QVERIFY(!test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->isEnabled());
         QVERIFY(!test::child<QScrollBar>(form.audioPage(), "AudioTime")->isEnabled());
         QVERIFY(!test::child<QPushButton>(form.audioPage(), "AudioDelBtn")->isEnabled());
-        QVERIFY(!test::child<QAction>(form.AudioMenu, "DeleteAudioMenuItem")->isEnabled());
+        QVERIFY(!test::child<QAction>(&form, "DeleteAudioMenuItem")->isEnabled());
         QVERIFY(!test::child<TMediaPlayer>(form.audioPage(), "AudioPlayer")->isEnabled());
         QVERIFY(test::child<QPushButton>(form.audioPage(), "BtnChooseAudio")->isEnabled());
-        QVERIFY(test::child<QAction>(form.AudioMenu, "ChooseAudioMenuItem")->isEnabled());
+        QVERIFY(test::child<QAction>(&form, "ChooseAudioMenuItem")->isEnabled());
         return;
     }
     QCOMPARE(test::child<TSimpleComboBox>(form.audioPage(), "AudioBox")->currentRow(), selected);
@@ -546,7 +545,7 @@ void TestAudioPage::deletes()
     verifyLoadedState(form);
 
     // The menu command deletes the same way.
-    test::child<QAction>(form.AudioMenu, "DeleteAudioMenuItem")->trigger();
+    test::child<QAction>(&form, "DeleteAudioMenuItem")->trigger();
     QCOMPARE(m.AudioNo, count - 2);
 }
 
@@ -728,7 +727,7 @@ void TestAudioPage::designWithoutSoundEmptiesThePage()
     QCOMPARE(test::child<QScrollBar>(page, "AudioTime")->value(), 0);
     QCOMPARE(test::child<QLabel>(page, "TimeBetweenLabel")->text(), QStringLiteral("---"));
     QVERIFY(!test::child<QPushButton>(page, "AudioDelBtn")->isEnabled());
-    QVERIFY(!test::child<QAction>(form.AudioMenu, "DeleteAudioMenuItem")->isEnabled());
+    QVERIFY(!test::child<QAction>(&form, "DeleteAudioMenuItem")->isEnabled());
     QVERIFY(!test::child<TMediaPlayer>(page, "AudioPlayer")->isEnabled());
     QVERIFY(!test::child<TMediaPlayer>(page, "AudioPlayer")->player().isOpen());
     QVERIFY(!test::child<TTimer>(page, "AudioTimer")->enabled());
@@ -737,7 +736,7 @@ void TestAudioPage::designWithoutSoundEmptiesThePage()
     // The tracks of the design before are not edited by the bar either.
     QCOMPARE(m.Audio[1].TimeBetweenTracks, 45);
     QVERIFY(test::child<QPushButton>(page, "BtnChooseAudio")->isEnabled());
-    QVERIFY(test::child<QAction>(form.AudioMenu, "ChooseAudioMenuItem")->isEnabled());
+    QVERIFY(test::child<QAction>(&form, "ChooseAudioMenuItem")->isEnabled());
 }
 
 QTEST_MAIN(TestAudioPage)

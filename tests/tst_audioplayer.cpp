@@ -167,12 +167,17 @@ void TestAudioPlayer::midiStreamIsAWavOfTheRightSize()
     const QString path = writeMidi(m_env.file(QStringLiteral("tune.mid")), 4);
     TMidiRender render(path);
     const QByteArray all = render.readAll();
-    QCOMPARE(qint64(all.size()), render.size());
-    QCOMPARE(all.size(), int(TMidiRender::kHeaderSize + render.frames() * 4));
+    // Four quarter notes at 120 beats per minute last 2 s: 88200 frames
+    // (the synthesiser may round the last tick down by one) of 4 bytes,
+    // 16-bit stereo at 44100 Hz, after the 44-byte header.
+    QVERIFY2(render.frames() == 88200 || render.frames() == 88199,
+             qPrintable(QString::number(render.frames())));
+    QCOMPARE(qint64(all.size()), 44 + render.frames() * 4);
+    QCOMPARE(render.size(), qint64(all.size()));
     // What the stream holds is itself a WAV file of the piece's length.
     const QString wav = m_env.file(QStringLiteral("rendered.wav"));
     QVERIFY(writeFile(wav, all));
-    QCOMPARE(measureWav(wav), render.lengthMs());
+    QCOMPARE(measureWav(wav), qint64(2000));
     // The notes sound: not all of the samples are silent.
     const auto* samples = reinterpret_cast<const qint16*>(all.constData() + 44);
     int loud = 0;

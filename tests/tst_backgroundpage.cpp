@@ -57,7 +57,7 @@ Shown shown(const TConfigForm& form)
 bool showBackgroundPage(TConfigForm& form)
 {
     form.show();
-    form.PageControl->setCurrentWidget(form.BackGroundTab);
+    test::child<QTabWidget>(&form, "PageControl")->setCurrentWidget(form.backgroundPage());
     return QTest::qWaitForWindowExposed(&form);
 }
 
@@ -236,15 +236,15 @@ void TestBackgroundPage::startState()
         QVERIFY(!r->isEnabled());
     QCOMPARE(test::child<QRadioButton>(form.backgroundPage(), "RadMoved")->toolTip(),
              QStringLiteral("Moved like a brike wall"));
-    const QList<QAction*> menu = form.BackgroundMenu->actions();
+    const QList<QAction*> menu = test::child<QMenu>(&form, "BackgroundMenu")->actions();
     QCOMPARE(menu.size(), 4);
-    QCOMPARE(menu[0], test::child<QAction>(form.BackgroundMenu, "NewImageMenuItem"));
+    QCOMPARE(menu[0], test::child<QAction>(&form, "NewImageMenuItem"));
     QCOMPARE(menu[0]->text(), QStringLiteral("New Image"));
     QCOMPARE(menu[1]->text(), QStringLiteral("Add &folder…"));
     QVERIFY(menu[2]->isSeparator());
-    QCOMPARE(menu[3], test::child<QAction>(form.BackgroundMenu, "DeleteSelectionMenuItem"));
+    QCOMPARE(menu[3], test::child<QAction>(&form, "DeleteSelectionMenuItem"));
     QCOMPARE(menu[3]->text(), QStringLiteral("Delete selection"));
-    QVERIFY(!test::child<QAction>(form.BackgroundMenu, "DeleteSelectionMenuItem")->isEnabled());
+    QVERIFY(!test::child<QAction>(&form, "DeleteSelectionMenuItem")->isEnabled());
 }
 
 void TestBackgroundPage::addingFirstPicture()
@@ -269,7 +269,7 @@ void TestBackgroundPage::addingFirstPicture()
     QCOMPARE(test::child<QLineEdit>(form.backgroundPage(), "BgListEdit")->text(), path);
     for (QWidget* w : switchedControls(form))
         QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
-    QVERIFY(test::child<QAction>(form.BackgroundMenu, "DeleteSelectionMenuItem")->isEnabled());
+    QVERIFY(test::child<QAction>(&form, "DeleteSelectionMenuItem")->isEnabled());
     QVERIFY(!test::child<TImage>(form.backgroundPage(), "BgImage")->isHidden());
     QCOMPARE(test::child<TPanel>(form.backgroundPage(), "BgPanel")->text(), QString());
     QCOMPARE(test::child<TPanel>(form.backgroundPage(), "BgPanel")->color(), QColor(Qt::black));
@@ -418,7 +418,7 @@ void TestBackgroundPage::limitOfTwentyFive()
     QCOMPARE(dialogs->fileDialogs().size(), 25);
     dialogs->queueFile(path);
     test::child<QPushButton>(form.backgroundPage(), "BtnSelectBgImg")->click();
-    test::child<QAction>(form.BackgroundMenu, "NewImageMenuItem")->trigger();
+    test::child<QAction>(&form, "NewImageMenuItem")->trigger();
     QCOMPARE(dialogs->fileDialogs().size(), 25);
     QCOMPARE(form.model().BgImgCount, 25);
     QCOMPARE(test::child<QListWidget>(form.backgroundPage(), "BgListBox")->count(), 25);
@@ -456,7 +456,7 @@ void TestBackgroundPage::deleting()
     test::child<QListWidget>(form.backgroundPage(), "BgListBox")->setCurrentRow(selected);
     form.backgroundPage()->BgListBoxClick();
     if (viaMenu)
-        test::child<QAction>(form.BackgroundMenu, "DeleteSelectionMenuItem")->trigger();
+        test::child<QAction>(&form, "DeleteSelectionMenuItem")->trigger();
     else
         test::child<QPushButton>(form.backgroundPage(), "BtnDeleteImg")->click();
 
@@ -497,7 +497,7 @@ void TestBackgroundPage::deleting()
         QVERIFY(test::child<TImage>(form.backgroundPage(), "BgImage")->isHidden());
         for (QWidget* w : switchedControls(form))
             QVERIFY(!w->isEnabled());
-        QVERIFY(!test::child<QAction>(form.BackgroundMenu, "DeleteSelectionMenuItem")->isEnabled());
+        QVERIFY(!test::child<QAction>(&form, "DeleteSelectionMenuItem")->isEnabled());
         QVERIFY(test::child<QPushButton>(form.backgroundPage(), "BtnSelectBgImg")->isEnabled());
         form.CreateFileList();
         QCOMPARE(form.designList().value(QStringLiteral("BgEnabled")), QStringLiteral("false"));
@@ -663,7 +663,7 @@ void TestBackgroundPage::selectingLoadsItsPicture()
     TConfigForm form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.PageControl->setCurrentWidget(form.BackGroundTab);
+    test::child<QTabWidget>(&form, "PageControl")->setCurrentWidget(form.backgroundPage());
     addPicture(form, dialogs, env, "red.bmp");
     test::child<QScrollBar>(form.backgroundPage(), "BgSpeedBar")->setValue(30);
     const QString blue =

@@ -231,6 +231,15 @@ void TestBmpFile::handMadeForms_data()
     QTest::addRow("RLE8") << assemble(infoHeader(40, 4, 3, 8, 1, quint32(rle8.size()), 4),
                                       palette(kFour), rle8)
                           << 40 << 8 << Pixels{{k, k, b, b}, {b, g, r, k}, {r, r, r, g}};
+    // What lies outside the bitmap is clipped: a run past the row's end, a
+    // delta past the top, and no end of bitmap at all.
+    const QByteArray clipped("\x06\x01\x00\x00"         // row 0: r r r r, past the end
+                             "\x02\x02\x00\x02\x00\x09" // row 1: g g, delta up past the top
+                             "\x02\x03",                // b b, above the bitmap
+                             12);
+    QTest::addRow("RLE8 clipped") << assemble(infoHeader(40, 4, 2, 8, 1, 0, 4), palette(kFour),
+                                              clipped)
+                                  << 40 << 8 << Pixels{{g, g, k, k}, {r, r, r, r}};
     QTest::addRow("RLE8 size image 0")
         << assemble(infoHeader(40, 4, 3, 8, 1, 0, 4), palette(kFour), rle8) << 40 << 8
         << Pixels{{k, k, b, b}, {b, g, r, k}, {r, r, r, g}};
@@ -348,14 +357,26 @@ void TestBmpFile::rejected_data()
         << assemble(infoHeader(40, 1, 1, 1, 0, 4, 3), palette(kFour.mid(0, 3)), QByteArray(4, '\0'))
         << BmpError::NotBmp;
 
-    const QByteArray rle8("\x03\x01\x00\x05\x01\x02", 6); // absolute run of 5 cut short
-    QTest::addRow("RLE8 cut in absolute run")
-        << assemble(infoHeader(40, 8, 1, 8, 1, 0, 4), palette(kFour), rle8) << BmpError::Truncated;
-    QTest::addRow("RLE8 size image past end")
-        << assemble(infoHeader(40, 8, 1, 8, 1, 400, 4), palette(kFour), QByteArray("\x03\x01", 2))
-        << BmpError::Truncated;
-    QTest::addRow("RLE8 no pixel data")
-        << assemble(infoHeader(40, 8, 1, 8, 1, 0, 4), palette(kFour), {}) << BmpError::Truncated;
+    // Run-coded 8 x 1 pictures whose streams are cut short.
+    const struct {
+        const char* name;
+        int bitCount;
+        quint32 sizeImage;
+        QByteArray stream;
+    } cutRle[] = {
+        {"RLE8 cut in absolute run", 8, 0, QByteArray("\x03\x01\x00\x05\x01\x02", 6)},
+        {"RLE8 size image past end", 8, 400, QByteArray("\x03\x01", 2)},
+        {"RLE8 cut in a delta", 8, 0, QByteArray("\x03\x01\x00\x02\x01", 5)},
+        {"RLE8 a lone byte at the end", 8, 0, QByteArray("\x03\x01\x00", 3)},
+        {"RLE4 cut in absolute run", 4, 0, QByteArray("\x00\x08\x12\x30", 4)},
+        {"RLE8 no pixel data", 8, 0, {}},
+    };
+    for (const auto& cut : cutRle)
+        QTest::addRow("%s", cut.name)
+            << assemble(
+                   infoHeader(40, 8, 1, cut.bitCount, cut.bitCount == 8 ? 1 : 2, cut.sizeImage, 4),
+                   palette(kFour), cut.stream)
+            << BmpError::Truncated;
     QTest::addRow("RLE8 top-down")
         << assemble(infoHeader(40, 2, -2, 8, 1, 0, 4), palette(kFour), QByteArray("\0\1", 2))
         << BmpError::NotBmp;

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void endedBuildLeavesNothing();
     void rebuildKeepsPermissions_data();
     void rebuildKeepsPermissions();
+    void plainBuildRemovesWhatAKilledRunLeft_data();
+    void plainBuildRemovesWhatAKilledRunLeft();
 
 private:
     // The program building `args`, on one core, its scratch folders in m_tmp.
@@ -190,6 +192,51 @@ void TestBuildPromises::endedBuildLeavesNothing()
     QCOMPARE(entriesOf(m_tmp), QStringList{});
     QCOMPARE(entriesOf(m_out), QStringList{"Ended.zip"});
     QVERIFY(test::readFile(target).startsWith("PK\x03\x04"));
+}
+
+void TestBuildPromises::plainBuildRemovesWhatAKilledRunLeft_data()
+{
+    QTest::addColumn<bool>("clip");
+    QTest::newRow("pictures") << false;
+    // Stored as it is, straight from where it lies.
+    QTest::newRow("pictures and a clip") << true;
+}
+
+void TestBuildPromises::plainBuildRemovesWhatAKilledRunLeft()
+{
+    // A build that needs no scratch folder of its own still removes the
+    // one a killed run left, once it is done.
+    QFETCH(bool, clip);
+    QString design = m_design;
+    QByteArray clipBytes;
+    if (clip) {
+        const QString avi = test::writeAvi(m_env.file(QStringLiteral("kept.avi")), 32, 24);
+        clipBytes = test::readFile(avi);
+        QByteArray d = test::readFile(m_design);
+        test::setKey(d, "NoneScr", "false");
+        test::setKey(d, "VideoFile", avi.toLocal8Bit());
+        test::setKey(d, "VideoScr", "true");
+        design = m_env.file(QStringLiteral("clip.tlm"));
+        QVERIFY(test::writeFile(design, d));
+    }
+    QProcess gone;
+    gone.start(QStringLiteral("true"));
+    QVERIFY(gone.waitForFinished());
+    const QString left =
+        m_tmp + QStringLiteral("/tessaloom-scratch-%1-12345-aB3dE6").arg(gone.processId());
+    QVERIFY(QDir().mkpath(left));
+    QVERIFY(test::writeFile(left + QStringLiteral("/temp.zip"), "a killed run's archive"));
+    const QString target = m_out + QStringLiteral("/Plain.scr");
+    QProcess build;
+    start(build, {"build", design, "--scr", target, "--plain"});
+    QVERIFY(build.waitForFinished(120000));
+    QVERIFY2(build.exitCode() == 0, build.readAllStandardError().constData());
+    QCOMPARE(entriesOf(m_tmp), QStringList{});
+    const QByteArray built = test::readFile(target);
+    QVERIFY(built.startsWith(test::readFile(systemFilePath(QStringLiteral("entlm.dll")))));
+    QCOMPARE(!clipBytes.isEmpty() && built.contains(clipBytes), clip);
+    QCOMPARE(built.contains("VideoScr=true"), clip);
+    QVERIFY(QFile::remove(target));
 }
 
 void TestBuildPromises::rebuildKeepsPermissions_data()

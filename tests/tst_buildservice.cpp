@@ -1,9 +1,7 @@
 // The build service without a window: what it refuses, what it reports and
 // what it writes.
 #include "design/designlistwriter.h"
-#include "distribute/archivewriter.h"
 #include "distribute/buildservice.h"
-#include "formats/containerlayout.h"
 #include "platform/systemdir.h"
 #include "tests/testsupport.h"
 
@@ -90,10 +88,12 @@ void TestBuildService::plainScreensaverHoldsTemplateAndDesign()
     const BuildResult result = service.build(model, list, request);
     QVERIFY2(result.ok(), qPrintable(result.message));
     QVERIFY(result.written);
-    QCOMPARE(result.payloadEnd, container::kPayloadOffset);
+    // Without pictures or sounds the payload ends where it starts, at 550000;
+    // the design list, of the start design, lies at 542000.
+    QCOMPARE(result.payloadEnd, qint64(550000));
     const QByteArray built = test::readFile(request.target);
     QCOMPARE(built.left(engine.size()), engine);
-    QCOMPARE(built.mid(container::kDesignOffset, list.toBytes().size()), list.toBytes());
+    QCOMPARE(built.mid(542000, test::kStartDesign.size()), test::kStartDesign);
 }
 
 void TestBuildService::failureIsAValueAndKeepsTheTarget()
@@ -181,14 +181,18 @@ void TestBuildService::zipReportsItsSteps()
     const BuildResult result = service.build(model, list, request);
     QVERIFY2(result.ok(), qPrintable(result.message));
     QVERIFY(result.written);
-    QCOMPARE(steps, int(result.payloadEnd / kArchiveStepBytes));
+    // The container ends with the config bitmap (279 x 63 at 24 bits: rows
+    // of 840 bytes, 52974 bytes with its header) at 550000: 602974 bytes,
+    // 18 whole steps of 32 KiB.
+    QCOMPARE(result.payloadEnd, qint64(602974));
+    QCOMPARE(steps, 18);
     // One step per 32 KiB of the container, all before the end.
     QCOMPARE(updates, steps);
     QCOMPARE(ended, 1);
     const QList<test::ZipEntryRead> entries = test::zipEntries(test::readFile(request.target));
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0].name, QStringLiteral("Saver.scr"));
-    QCOMPARE(entries[0].bytes.size(), int(result.payloadEnd));
+    QCOMPARE(entries[0].bytes.size(), 602974);
 }
 
 // A design of BMP pictures of every depth, a mask and a sound, named by

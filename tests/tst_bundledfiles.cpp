@@ -44,7 +44,8 @@ private Q_SLOTS:
     {
         QCOMPARE(bundledSystemFiles(),
                  QStringList({QStringLiteral("entlm.dll"), QStringLiteral("Unzdll.dll")}));
-        QCOMPARE(installBundledFiles(), bundledSystemFiles());
+        QCOMPARE(installBundledFiles(),
+                 QStringList({QStringLiteral("entlm.dll"), QStringLiteral("Unzdll.dll")}));
         QCOMPARE(readFile(inSystem("entlm.dll")), QByteArray("engine template"));
         QCOMPARE(readFile(inSystem("Unzdll.dll")), QByteArray("unzip library"));
         // The engine template stays a program.

@@ -497,7 +497,9 @@ void TestCli::plainIsTheSaveAndExitBuild()
     const QString mine = m_env.file(QStringLiteral("designer-plain.scr"));
     const QString theirs = m_env.file(QStringLiteral("cli-plain.scr"));
     QFile::remove(theirs);
-    buildInDesigner(design, {}, {}, mine, [](TConfigForm& form) { form.BtnSaveExit->click(); });
+    buildInDesigner(design, {}, {}, mine, [](TConfigForm& form) {
+        test::child<QPushButton>(&form, "BtnSaveExit")->click();
+    });
     const QByteArray expected = test::readFile(mine);
     QVERIFY(!expected.contains("Wizard=true"));
     // "&Save && Exit" wrote the working copy; the command line must not.

@@ -21,15 +21,14 @@
 #include "platform/scratchmark.h"
 #include "platform/systemdir.h"
 #include "tests/buildfixture.h"
+#include "tests/progresswatch.h"
 #include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QDir>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
-#include <QTimer>
 #include <QtEndian>
 #include <QtTest>
 
@@ -781,32 +780,16 @@ void TestClipConversion::distributePageShowsAndCancels()
     QCOMPARE(dialogs->messageTexts(), QStringList());
 
     // The progress window is watched while the build runs in its handler.
-    QStringList labels;
-    bool cancel = true;
-    QTimer watch;
-    watch.setInterval(0);
-    connect(&watch, &QTimer::timeout, this, [&] {
-        auto* progress = form.findChild<QProgressDialog*>(QStringLiteral("ConversionProgress"));
-        if (!progress || !progress->isVisible())
-            return;
-        if (!labels.contains(progress->labelText()))
-            labels << progress->labelText();
-        if (cancel)
-            progress->cancel();
-    });
     const QString target = m_env.file(QStringLiteral("page.scr"));
     QFile::remove(target);
     for (bool cancelling : {true, false}) {
-        cancel = cancelling;
-        labels.clear();
         dialogs->clear();
         const QStringList before = cacheEntries();
         dialogs->queueFile(target);
-        watch.start();
-        test::child<QPushButton>(form.distributePage(), "SaveScrBtn")->click();
-        watch.stop();
-        QCOMPARE(labels, QStringList{QStringLiteral("Converting page.mp4")});
-        QVERIFY(!form.findChild<QProgressDialog*>(QStringLiteral("ConversionProgress")));
+        const ProgressShown shown = clickWatchingProgress(
+            &form, test::child<QPushButton>(form.distributePage(), "SaveScrBtn"), cancelling);
+        QCOMPARE(shown.labels, QStringList{QStringLiteral("Converting page.mp4")});
+        QVERIFY(shown.closed);
         // A cancel is the user's choice: no message, nothing written.
         QCOMPARE(dialogs->messageTexts(), QStringList());
         if (cancelling) {

@@ -22,13 +22,13 @@
 #include "platform/errors.h"
 #include "platform/systemdir.h"
 #include "tests/buildfixture.h"
+#include "tests/progresswatch.h"
 #include "tests/scripteddialogs.h"
 #include "tests/testsupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -303,7 +303,7 @@ void TestCompressedSounds::pageTakesAndRefuses()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     form.show();
-    form.PageControl->setCurrentWidget(form.AudioTab);
+    test::child<QTabWidget>(&form, "PageControl")->setCurrentWidget(form.audioPage());
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     TAudioPage* page = form.audioPage();
 
@@ -578,31 +578,15 @@ void TestCompressedSounds::distributePageShowsAndCancels()
     QCOMPARE(dialogs->messageTexts(), QStringList());
 
     // The progress window is watched while the build runs in its handler.
-    QStringList labels;
-    bool cancel = true;
-    QTimer watch;
-    watch.setInterval(0);
-    connect(&watch, &QTimer::timeout, this, [&] {
-        auto* progress = form.findChild<QProgressDialog*>(QStringLiteral("ConversionProgress"));
-        if (!progress || !progress->isVisible())
-            return;
-        if (!labels.contains(progress->labelText()))
-            labels << progress->labelText();
-        if (cancel)
-            progress->cancel();
-    });
     const QString target = m_env.file(QStringLiteral("page.scr"));
     QFile::remove(target);
     for (bool cancelling : {true, false}) {
-        cancel = cancelling;
-        labels.clear();
         dialogs->clear();
         dialogs->queueFile(target);
-        watch.start();
-        test::child<QPushButton>(form.distributePage(), "SaveScrBtn")->click();
-        watch.stop();
-        QCOMPARE(labels, QStringList{QStringLiteral("Converting 1500song.m4a")});
-        QVERIFY(!form.findChild<QProgressDialog*>(QStringLiteral("ConversionProgress")));
+        const ProgressShown shown = clickWatchingProgress(
+            &form, test::child<QPushButton>(form.distributePage(), "SaveScrBtn"), cancelling);
+        QCOMPARE(shown.labels, QStringList{QStringLiteral("Converting 1500song.m4a")});
+        QVERIFY(shown.closed);
         if (cancelling) {
             // A cancel is the user's choice: no message, nothing written.
             QCOMPARE(dialogs->messageTexts(), QStringList());

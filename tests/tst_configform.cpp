@@ -82,17 +82,16 @@ void TestConfigForm::windowHasPagesMenusAndStatus()
     QCOMPARE(form.windowTitle(), QStringLiteral("Tessaloom 1.3"));
     const QStringList captions{"Video",   "Audio",      "Image", "BackGround",
                                "Effects", "Distribute", "File",  "Information"};
-    QCOMPARE(form.PageControl->count(), 8);
+    auto* pages = test::child<TPageControl>(&form, "PageControl");
+    QCOMPARE(pages->count(), 8);
     for (int i = 0; i < 8; ++i) {
-        QCOMPARE(form.PageControl->tabText(i), captions[i]);
-        QCOMPARE(form.PageControl->tabToolTip(i), QStringLiteral("The %1 Tab").arg(captions[i]));
+        QCOMPARE(pages->tabText(i), captions[i]);
+        QCOMPARE(pages->tabToolTip(i), QStringLiteral("The %1 Tab").arg(captions[i]));
     }
-    QCOMPARE(form.PageControl->currentWidget(), form.InfoTab);
+    QCOMPARE(pages->currentWidget(), form.infoPage());
 
     // The eight tabs do not fit one row of the 365-pixel control: they wrap,
     // every page keeping exactly one tab.
-    auto* pages = qobject_cast<TPageControl*>(form.PageControl);
-    QVERIFY(pages);
     const QList<QList<int>> rows = pages->rows();
     QVERIFY(rows.size() >= 2);
     QList<int> all;
@@ -106,16 +105,19 @@ void TestConfigForm::windowHasPagesMenusAndStatus()
     QCOMPARE(menus, (QStringList{"&File", "A&udio", "&Video", "&Image", "Bac&kground",
                                  "Dis&tribute", "He&lp"}));
     QStringList fileCommands;
-    for (QAction* a : form.FileMenu->actions())
+    for (QAction* a : test::child<QMenu>(&form, "FileMenu")->actions())
         fileCommands << (a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(fileCommands,
              (QStringList{"&Open", "&Save", "&Recent Designs", "-", "Save && &Exit", "E&xit"}));
-    QVERIFY(form.DistributeMenu->menuAction()->isVisible());
-    QVERIFY(form.DistributeMenu->menuAction()->isEnabled());
+    const QAction* distribute = test::child<QMenu>(&form, "DistributeMenu")->menuAction();
+    QVERIFY(distribute->isVisible());
+    QVERIFY(distribute->isEnabled());
 
-    QCOMPARE(form.BtnSaveExit->text(), QStringLiteral("&Save && Exit"));
-    QCOMPARE(form.BtnExit->toolTip(), QStringLiteral("Quit without Save"));
-    QVERIFY(form.ZipProgressBar->isHidden());
+    QCOMPARE(test::child<QPushButton>(&form, "BtnSaveExit")->text(),
+             QStringLiteral("&Save && Exit"));
+    QCOMPARE(test::child<QPushButton>(&form, "BtnExit")->toolTip(),
+             QStringLiteral("Quit without Save"));
+    QVERIFY(test::child<QProgressBar>(&form, "ZipProgressBar")->isHidden());
     auto* panel = form.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel"));
     QVERIFY(panel);
     QCOMPARE(panel->text(), QStringLiteral("Tessaloom 1.3"));
@@ -130,17 +132,18 @@ void TestConfigForm::windowKeepsItsDesignedSize()
     QCOMPARE(form.size(), designed);
     QCOMPARE(form.minimumSize(), designed);
     QCOMPARE(form.maximumSize(), designed);
-    const QRect pages = form.PageControl->geometry();
+    QWidget* pageControl = test::child<QTabWidget>(&form, "PageControl");
+    QWidget* saveExit = test::child<QPushButton>(&form, "BtnSaveExit");
+    QWidget* exit = test::child<QPushButton>(&form, "BtnExit");
+    const QRect pages = pageControl->geometry();
     const QSize client = form.centralWidget()->size();
     form.resize(600, 700);
     QCoreApplication::processEvents();
     QCOMPARE(form.size(), designed);
-    QCOMPARE(form.PageControl->geometry(), pages);
+    QCOMPARE(pageControl->geometry(), pages);
     QCOMPARE(pages, QRect(4, 4, 365, 405));
     // Everything the client area holds is inside the window.
-    for (QWidget* w :
-         {static_cast<QWidget*>(form.PageControl), static_cast<QWidget*>(form.BtnSaveExit),
-          static_cast<QWidget*>(form.BtnExit)})
+    for (QWidget* w : {pageControl, saveExit, exit})
         QVERIFY(form.centralWidget()->rect().contains(w->geometry()));
     // No grip offers a resize that would not happen.
     QVERIFY(!form.statusBar()->isSizeGripEnabled());
@@ -151,11 +154,11 @@ void TestConfigForm::windowKeepsItsDesignedSize()
     QTRY_COMPARE(form.centralWidget()->width(), 600);
     const QSize grown = form.centralWidget()->size() - client;
     QVERIFY(grown.width() > 0 && grown.height() > 0);
-    QCOMPARE(form.PageControl->geometry(), QRect(4, 4, 365 + grown.width(), 405 + grown.height()));
-    QCOMPARE(form.BtnExit->geometry(), QRect(292 + grown.width(), 413 + grown.height(), 75, 25));
-    QCOMPARE(form.BtnSaveExit->geometry(),
-             QRect(208 + grown.width(), 413 + grown.height(), 80, 25));
-    QCOMPARE(form.ZipProgressBar->pos(), QPoint(8, 420 + grown.height()));
+    QCOMPARE(pageControl->geometry(), QRect(4, 4, 365 + grown.width(), 405 + grown.height()));
+    QCOMPARE(exit->geometry(), QRect(292 + grown.width(), 413 + grown.height(), 75, 25));
+    QCOMPARE(saveExit->geometry(), QRect(208 + grown.width(), 413 + grown.height(), 80, 25));
+    QCOMPARE(test::child<QProgressBar>(&form, "ZipProgressBar")->pos(),
+             QPoint(8, 420 + grown.height()));
     auto* bevel = form.centralWidget()->findChild<QFrame*>(QString(), Qt::FindDirectChildrenOnly);
     QVERIFY(bevel);
     QCOMPARE(bevel->width(), 382 + grown.width());
@@ -216,7 +219,7 @@ void TestConfigForm::workingCopyAtStartUp()
     TConfigForm form;
     form.show();
     QCOMPARE(form.model().HSize, applied ? 640 : 320);
-    QCOMPARE(form.PageControl->currentWidget(), form.InfoTab);
+    QCOMPARE(test::child<QTabWidget>(&form, "PageControl")->currentWidget(), form.infoPage());
     QVERIFY(dialogs->messages().isEmpty());
 }
 
@@ -306,7 +309,7 @@ void TestConfigForm::fileTabListsNormalisedDesign()
     TConfigForm form;
     form.show();
     form.model().SpeedFg = 250;
-    form.PageControl->setCurrentWidget(form.FileTab);
+    test::child<QTabWidget>(&form, "PageControl")->setCurrentWidget(form.filePage());
     const QStringList shown = test::child<QPlainTextEdit>(form.filePage(), "Memo")
                                   ->toPlainText()
                                   .split(QLatin1Char('\n'));
@@ -348,7 +351,7 @@ void TestConfigForm::exitWritesWorkingCopyThatNextStartRestores()
         form.model().DiaMeterX = 120;
         form.model().DiaMeterY = 120;
         form.model().HSize = 640;
-        form.BtnExit->click();
+        test::child<QPushButton>(&form, "BtnExit")->click();
         QVERIFY(form.quitRequested());
     }
     const QByteArray saved = test::readFile(env.systemDir() + QStringLiteral("/tlm2.ini"));
@@ -365,7 +368,7 @@ void TestConfigForm::helpOpensAtPageSection()
     TConfigForm form;
     form.FormShow();
     QVERIFY(form.helpFile().endsWith(QStringLiteral("/help.hlp")));
-    form.PageControl->setCurrentWidget(form.BackGroundTab);
+    test::child<QTabWidget>(&form, "PageControl")->setCurrentWidget(form.backgroundPage());
     QCOMPARE(form.helpContextOfCurrentPage(), 15);
     QTest::keyClick(&form, Qt::Key_F1);
     auto* help = form.findChild<THelpWindow*>();

@@ -260,7 +260,7 @@ void TestContainer::pageControls()
     QFETCH(QString, text);
     QFETCH(QString, hint);
     Bench b;
-    QWidget* w = b.form.DistributeTab->findChild<QWidget*>(name);
+    QWidget* w = b.form.distributePage()->findChild<QWidget*>(name);
     QVERIFY2(w, qPrintable(name));
     QString shown;
     if (auto* button = qobject_cast<QPushButton*>(w))
@@ -273,29 +273,30 @@ void TestContainer::pageControls()
         shown = group->title();
     QCOMPARE(shown, text);
     QCOMPARE(w->toolTip(), hint);
-    QCOMPARE(b.form.PageControl->tabText(b.form.PageControl->indexOf(b.form.DistributeTab)),
-             QStringLiteral("Distribute"));
+    const QTabWidget* pages = test::child<QTabWidget>(&b.form, "PageControl");
+    QCOMPARE(pages->tabText(pages->indexOf(b.form.distributePage())), QStringLiteral("Distribute"));
     QCOMPARE(test::child<QLabel>(b.form.distributePage(), "ConfigImage")->size(), QSize(279, 63));
 }
 
 void TestContainer::menuItems()
 {
     Bench b;
+    QMenu* menu = test::child<QMenu>(&b.form, "DistributeMenu");
     QStringList items;
-    for (QAction* a : b.form.DistributeMenu->actions())
+    for (QAction* a : menu->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(items, (QStringList{"Load ConfigBitmap", "-", "Save as .scr", "Save as .zip",
                                  "Save as Setup"}));
-    QCOMPARE(b.form.DistributeMenu->toolTip(), QStringLiteral("Make Screensaver files"));
+    QCOMPARE(menu->toolTip(), QStringLiteral("Make Screensaver files"));
 
     // The menu item runs the same operation as the button.
     b.loadConfigBitmap();
     b.dialogs->clear();
     b.dialogs->queueFile(b.out());
-    test::child<QAction>(b.form.DistributeMenu, "SaveScrItem")->trigger();
+    test::child<QAction>(menu, "SaveScrItem")->trigger();
     QVERIFY(QFile::exists(b.out()));
     b.dialogs->queueCancel();
-    test::child<QAction>(b.form.DistributeMenu, "LoadConfigBitmapItem")->trigger();
+    test::child<QAction>(menu, "LoadConfigBitmapItem")->trigger();
     // Every picture kind first, then the BMP filter as it always was.
     QVERIFY(b.dialogs->fileDialogs().last().filter.startsWith(
         QStringLiteral("Pictures (*.jpg *.jpeg *.png ")));
@@ -667,7 +668,7 @@ void TestContainer::wizardMarkClearedByFailedBuild()
     writeBmp(m.ImageFile, 6, 6, 24);
     b.dialogs->clear();
     b.dialogs->queueFile(b.out("exit.scr"));
-    b.form.BtnSaveExit->click();
+    test::child<QPushButton>(&b.form, "BtnSaveExit")->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
     QCOMPARE(readFile(b.out("exit.scr")), expectedContainer(b.engine, {"ImagePointer=550000"},
                                                             designLines(m), readFile(m.ImageFile)));
@@ -744,7 +745,7 @@ void TestContainer::saveScrDialogAndCancel()
     const FileDialogRequest request = b.dialogs->fileDialogs().first();
     QCOMPARE(request.kind, FileDialogKind::Save);
     QCOMPARE(request.filter, QStringLiteral("ScreenSaver *.scr|*.scr"));
-    QCOMPARE(request.fileName, systemFilePath(QStringLiteral("*.scr")));
+    QCOMPARE(request.fileName, b.env.systemDir() + QStringLiteral("/*.scr"));
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
     QCOMPARE(filesIn(b.env.file("out")), QStringList());
     QCOMPARE(filesIn(systemDirectory()), QStringList{"entlm.dll"});
@@ -755,7 +756,7 @@ void TestContainer::configBitmapLoad()
     Bench b;
     QVERIFY(b.form.model().ConfigBitmapFile.isEmpty());
     QVERIFY(!test::child<QLabel>(b.form.distributePage(), "ConfigImage")
-                 ->isVisibleTo(b.form.DistributeTab));
+                 ->isVisibleTo(b.form.distributePage()));
     const QString path = writeBmp(b.media("wide.bmp"), 600, 40, 8);
     b.dialogs->queueFile(path);
     test::child<QPushButton>(b.form.distributePage(), "ConfigBitmapLoad")->click();
@@ -767,7 +768,7 @@ void TestContainer::configBitmapLoad()
         QStringLiteral("*.bmp|Bmp Image *.bmp|*.bmp")));
     QCOMPARE(b.form.model().ConfigBitmapFile, path);
     QVERIFY(test::child<QLabel>(b.form.distributePage(), "ConfigImage")
-                ->isVisibleTo(b.form.DistributeTab));
+                ->isVisibleTo(b.form.distributePage()));
     QCOMPARE(test::child<QLabel>(b.form.distributePage(), "ConfigImage")->pixmap().size(),
              QSize(279, 63));
     // The container stores the picture at its own size.

@@ -38,9 +38,13 @@ Outcome finish(TConfigForm& form, ScriptedDialogs& dialogs, bool opened)
     o.opened = opened;
     o.messages = messageLines(dialogs);
     o.memo = test::child<QPlainTextEdit>(form.filePage(), "Memo")->toPlainText();
-    o.dialogFile = form.OpenDialog.FileName;
     form.CreateFileList();
     o.list = form.designList().toBytes();
+    // What the open dialog keeps: the name "&Load"'s next run starts with.
+    dialogs.queueCancel();
+    test::child<QPushButton>(form.filePage(), "LoadFileBtn")->click();
+    o.dialogFile =
+        dialogs.fileDialogs().isEmpty() ? QString() : dialogs.fileDialogs().last().fileName;
     return o;
 }
 } // namespace
@@ -98,8 +102,8 @@ void TestDesignArgument::opensAsLoadDoes()
         TConfigForm form;
         form.show();
         const bool result = openDesignArgument(form, path);
-        viaArgument = finish(form, *dialogs, result);
         QVERIFY(dialogs->fileDialogs().isEmpty());
+        viaArgument = finish(form, *dialogs, result);
     }
 
     QCOMPARE(viaArgument.opened, opened);
@@ -108,6 +112,7 @@ void TestDesignArgument::opensAsLoadDoes()
     QCOMPARE(viaArgument.list, viaLoad.list);
     QCOMPARE(viaArgument.memo, viaLoad.memo);
     QCOMPARE(viaArgument.dialogFile, viaLoad.dialogFile);
+    QCOMPARE(viaArgument.dialogFile, path);
     if (opened)
         QCOMPARE(viaArgument.memo.toLatin1() + '\n', QByteArray(design).replace("\r\n", "\n"));
 }
@@ -126,11 +131,11 @@ void TestDesignArgument::relativeNameIsTakenFromTheCurrentFolder()
     const bool opened = openDesignArgument(form, QStringLiteral("here.tlm"));
     QDir::setCurrent(before);
     QVERIFY(opened);
-    QCOMPARE(dialogs->messages().size(), 0);
+    const Outcome outcome = finish(form, *dialogs, opened);
+    QCOMPARE(outcome.messages, QStringList());
     // The open dialog holds the full name, as after a "&Load".
-    QCOMPARE(form.OpenDialog.FileName, QDir(env.path()).absoluteFilePath("here.tlm"));
-    form.CreateFileList();
-    QCOMPARE(form.designList().toBytes(), design);
+    QCOMPARE(outcome.dialogFile, QDir(env.path()).absoluteFilePath("here.tlm"));
+    QCOMPARE(outcome.list, design);
 }
 
 QTEST_MAIN(TestDesignArgument)

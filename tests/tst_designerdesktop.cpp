@@ -71,11 +71,20 @@ QStringList playlist(const TConfigForm& form)
 
 QStringList recentEntries(TConfigForm& form)
 {
-    Q_EMIT form.RecentMenu->aboutToShow();
+    Q_EMIT test::child<QMenu>(&form, "RecentMenu")->aboutToShow();
     QStringList out;
-    for (QAction* a : form.RecentMenu->actions())
+    for (QAction* a : test::child<QMenu>(&form, "RecentMenu")->actions())
         out << a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (greyed)"));
     return out;
+}
+
+// The file name the dialog that `button` opens starts with (it is cancelled):
+// what the last command left in that shared dialog.
+QString dialogStart(ScriptedDialogs& dialogs, QWidget* page, const char* button)
+{
+    dialogs.queueCancel();
+    test::child<QPushButton>(page, button)->click();
+    return dialogs.fileDialogs().isEmpty() ? QString() : dialogs.fileDialogs().last().fileName;
 }
 
 // A design list as Save writes it, of the start design.
@@ -169,7 +178,7 @@ void TestDesignerDesktop::pictureDroppedOnImagePageBecomesTheLogo()
 {
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
-    form.PageControl->setCurrentWidget(form.ImageTab);
+    test::child<QTabWidget>(&form, "PageControl")->setCurrentWidget(form.imagePage());
     // Even with the mask tab in front, a drop is the logo.
     test::child<QTabWidget>(form.imagePage(), "ImageControl")
         ->setCurrentWidget(test::child<QWidget>(form.imagePage(), "Mask"));
@@ -190,7 +199,7 @@ void TestDesignerDesktop::clipDroppedOnVideoPageBecomesTheClip()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     form.show();
-    form.PageControl->setCurrentWidget(form.VideoTab);
+    test::child<QTabWidget>(&form, "PageControl")->setCurrentWidget(form.videoPage());
     const QString first = writeAvi(m_env->file("first.avi"), 32, 24);
     QVERIFY(dropFiles(form.videoPage(), {first}));
     QVERIFY(form.model().VideoLoaded);
@@ -238,7 +247,7 @@ void TestDesignerDesktop::designDroppedOnThePageOrWindowOpens()
     form.model().Effect = LogoEffect::None;
     QVERIFY(dropFiles(&form, {design}));
     QCOMPARE(form.model().Effect, LogoEffect::Floating);
-    QCOMPARE(form.OpenDialog.FileName, design);
+    QCOMPARE(dialogStart(*dialogs, form.filePage(), "LoadFileBtn"), design);
     QVERIFY(dialogs->messages().isEmpty());
     // Nothing else dropped on the window is taken by it.
     QVERIFY(!dropFiles(&form, {writeBmp(m_env->file("x.bmp"), 4, 4)}));
@@ -273,7 +282,7 @@ void TestDesignerDesktop::addFolderTakesFilesInNameOrder()
     if (sounds)
         test::child<QPushButton>(form.audioPage(), "AddAudioFolderBtn")->click();
     else
-        form.BackgroundMenu->actions().at(1)->trigger();
+        test::child<QMenu>(&form, "BackgroundMenu")->actions().at(1)->trigger();
     QCOMPARE(dialogs->fileDialogs().size(), 1);
     QCOMPARE(dialogs->fileDialogs().first().kind, FileDialogKind::Folder);
     const QStringList expected = {p1, p2, p10};
@@ -324,11 +333,10 @@ void TestDesignerDesktop::saveAddsTheExtension()
     dialogs->queueFile(m_env->file(typed));
     test::child<QPushButton>(form.filePage(), "SaveFileBtn")->click();
     QVERIFY(dialogs->messages().isEmpty());
-    form.CreateFileList();
-    QCOMPARE(readFile(m_env->file(written)), form.designList().toBytes());
+    QCOMPARE(readFile(m_env->file(written)), kStartDesign);
     if (typed != written)
         QVERIFY(!QFileInfo::exists(m_env->file(typed)));
-    QCOMPARE(form.SaveDialog.FileName, m_env->file(written));
+    QCOMPARE(dialogStart(*dialogs, form.filePage(), "SaveFileBtn"), m_env->file(written));
 }
 
 void TestDesignerDesktop::saveOverExistingDesignAsks_data()
@@ -350,9 +358,8 @@ void TestDesignerDesktop::saveOverExistingDesignAsks()
     test::child<QPushButton>(form.filePage(), "SaveFileBtn")->click();
     QCOMPARE(dialogs->messageTexts(), QStringList{target + " already exists. Replace it?"});
     QCOMPARE(dialogs->messages().first().buttons, int(MsgButton::Yes | MsgButton::No));
-    form.CreateFileList();
-    QCOMPARE(readFile(target), answer == MsgButton::Yes ? form.designList().toBytes()
-                                                        : QByteArray("earlier design\r\n"));
+    QCOMPARE(readFile(target),
+             answer == MsgButton::Yes ? kStartDesign : QByteArray("earlier design\r\n"));
 }
 
 void TestDesignerDesktop::recentDesignsListOpenedAndSaved()
@@ -375,7 +382,7 @@ void TestDesignerDesktop::recentDesignsListOpenedAndSaved()
     // The next run knows them.
     TConfigForm next;
     QCOMPARE(recentEntries(next), (QStringList{"&1 " + opened, "&2 " + saved}));
-    QVERIFY(!next.RecentMenu->menuAction()->text().isEmpty());
+    QVERIFY(!test::child<QMenu>(&next, "RecentMenu")->menuAction()->text().isEmpty());
 }
 
 void TestDesignerDesktop::recentDesignsKeepEightAndGreyMissingOnes()
@@ -402,8 +409,8 @@ void TestDesignerDesktop::recentDesignOpens()
     writer.model().Effect = LogoEffect::Circle;
     const QString design = writeStartDesign(writer, m_env->file("circle.tlm"));
     writer.openDesignFile(design);
-    Q_EMIT form.RecentMenu->aboutToShow();
-    QCOMPARE(form.RecentMenu->actions().size(), 1);
+    Q_EMIT test::child<QMenu>(&form, "RecentMenu")->aboutToShow();
+    QCOMPARE(test::child<QMenu>(&form, "RecentMenu")->actions().size(), 1);
     // "&Load" asks the window to open what its dialog chose.
     QSignalSpy loads(form.filePage(), &TFilePage::openRequested);
     dialogs->queueFile(design);
@@ -411,9 +418,9 @@ void TestDesignerDesktop::recentDesignOpens()
     QCOMPARE(loads.count(), 1);
     QCOMPARE(loads.first().first().toString(), design);
     form.model().Effect = LogoEffect::None;
-    form.RecentMenu->actions().first()->trigger();
+    test::child<QMenu>(&form, "RecentMenu")->actions().first()->trigger();
     QCOMPARE(form.model().Effect, LogoEffect::Circle);
-    QCOMPARE(form.OpenDialog.FileName, design);
+    QCOMPARE(dialogStart(*dialogs, form.filePage(), "LoadFileBtn"), design);
     QVERIFY(dialogs->messages().isEmpty());
 }
 
@@ -464,9 +471,11 @@ void TestDesignerDesktop::menusHaveAccessKeys()
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(&form, key, Qt::AltModifier);
-    QMenu* const menus[] = {form.FileMenu,  form.AudioMenu,      form.VideoMenu,
-                            form.ImageMenu, form.BackgroundMenu, form.DistributeMenu,
-                            form.HelpMenu};
+    QMenu* const menus[] = {
+        test::child<QMenu>(&form, "FileMenu"),       test::child<QMenu>(&form, "AudioMenu"),
+        test::child<QMenu>(&form, "VideoMenu"),      test::child<QMenu>(&form, "ImageMenu"),
+        test::child<QMenu>(&form, "BackgroundMenu"), test::child<QMenu>(&form, "DistributeMenu"),
+        test::child<QMenu>(&form, "HelpMenu")};
     QTRY_VERIFY(menus[menu]->isVisible());
     for (QMenu* other : menus) {
         if (other != menus[menu])

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void integers_data();
     void integers();
     void startDesignIsTheTwentySevenLines();
+    void everyFieldSetWritesTheseLines();
+    void theseLinesReadIntoEveryField();
     void picturesAndTracksGrowTheList();
     void bytesSurviveRoundTrip();
     void textEncodings_data();
@@ -156,6 +158,103 @@ void TestDesignList::startDesignIsTheTwentySevenLines()
     writeDesignList(TDesignModel{}, list);
     QCOMPARE(list.count(), 27);
     QCOMPARE(list.toBytes(), expected);
+}
+
+namespace {
+// Every saved field away from its default: three pictures (scaled to fit,
+// as placed, to fill) and two tracks.
+const QByteArray kEveryFieldLines =
+    "NoneScr=false\r\nVideoPosX=-4\r\nVideoPosY=9\r\nHSize=640\r\nVSize=480\r\nPos=5\r\n"
+    "VideoFile=/v/clip.avi\r\nVideoScr=true\r\nImageWidth=120\r\nImageHeight=60\r\n"
+    "ImageFile=/i/logo.bmp\r\nImageScr=true\r\nMaskLoaded=true\r\nMaskFile=/i/mask.bmp\r\n"
+    "BgEnabled=true\r\n"
+    "BgImgSpeed0=100\r\nBgImgTrnTime0=5\r\nBgTranstype0=2\r\nBgPosX0=-12\r\nBgPosY0=7\r\n"
+    "BgFileName0=/p/one.bmp\r\nBgTiled0=true\r\nBgMoved0=false\r\nBgHV0=true\r\n"
+    "BgScale0=Fit\r\n"
+    "BgImgSpeed1=25\r\nBgImgTrnTime1=500\r\nBgTranstype1=9\r\nBgPosX1=3\r\nBgPosY1=-218\r\n"
+    "BgFileName1=/p/tw\xC3\xB6.jpg\r\nBgTiled1=false\r\nBgMoved1=true\r\nBgHV1=false\r\n"
+    "BgImgSpeed2=1\r\nBgImgTrnTime2=2\r\nBgTranstype2=3\r\nBgPosX2=4\r\nBgPosY2=6\r\n"
+    "BgFileName2=/p/three.png\r\nBgTiled2=true\r\nBgMoved2=true\r\nBgHV2=true\r\n"
+    "BgScale2=Fill\r\n"
+    "BgImgCount=3\r\nEffect=3\r\nSpeedFg=50\r\nHStepFg=2\r\nVStepFg=3\r\nDiaMeterX=120\r\n"
+    "DiaMeterY=90\r\nCircleCenterNo=2\r\nCircleCenterEnabled=true\r\nElipseEnabled=true\r\n"
+    "AudioEnabled=true\r\nAudioNo=2\r\nAudioFile0=/s/a.wav\r\nTimeBetweenTracks0=45\r\n"
+    "AudioFile1=/s/b.mid\r\nTimeBetweenTracks1=-1\r\n";
+
+TDesignModel everyFieldSet()
+{
+    TDesignModel m;
+    m.NoneScr = false;
+    m.VideoScr = true;
+    m.ImageScr = true;
+    m.VideoPosX = -4;
+    m.VideoPosY = 9;
+    m.HSize = 640;
+    m.VSize = 480;
+    m.Pos = VideoPosition::BottomRight;
+    m.VideoFile = QStringLiteral("/v/clip.avi");
+    m.ImageWidth = 120;
+    m.ImageHeight = 60;
+    m.ImageFile = QStringLiteral("/i/logo.bmp");
+    m.MaskLoaded = true;
+    m.MaskFile = QStringLiteral("/i/mask.bmp");
+    m.BgEnabled = true;
+    m.BgImgCount = 3;
+    m.Bg[0] = {
+        QStringLiteral("/p/one.bmp"), 100, 5, 2, -12, 7, true, false, true, TPictureScale::Fit};
+    m.Bg[1] = {QStringLiteral("/p/tw\u00F6.jpg"),
+               25,
+               500,
+               9,
+               3,
+               -218,
+               false,
+               true,
+               false,
+               TPictureScale::AsPlaced};
+    m.Bg[2] = {
+        QStringLiteral("/p/three.png"), 1, 2, 3, 4, 6, true, true, true, TPictureScale::Fill};
+    m.Effect = LogoEffect::Circle;
+    m.SpeedFg = 50;
+    m.HStepFg = 2;
+    m.VStepFg = 3;
+    m.DiaMeterX = 120;
+    m.DiaMeterY = 90;
+    m.CircleCenterNo = 2;
+    m.CircleCenterEnabled = true;
+    m.ElipseEnabled = true;
+    m.AudioEnabled = true;
+    m.AudioNo = 2;
+    m.Audio[0] = {QStringLiteral("/s/a.wav"), 45};
+    m.Audio[1] = {QStringLiteral("/s/b.mid"), -1};
+    return m;
+}
+} // namespace
+
+void TestDesignList::everyFieldSetWritesTheseLines()
+{
+    TDesignList list;
+    writeDesignList(everyFieldSet(), list);
+    QCOMPARE(list.count(), 60);
+    QCOMPARE(list.toBytes(), kEveryFieldLines);
+}
+
+void TestDesignList::theseLinesReadIntoEveryField()
+{
+    // Every field of the lines is away from its default, so a field the
+    // reader missed would be written back as its default.
+    TDesignModel read;
+    readDesignList(TDesignList::fromBytes(kEveryFieldLines), read);
+    QCOMPARE(read.Pos, VideoPosition::BottomRight);
+    QCOMPARE(read.Effect, LogoEffect::Circle);
+    QCOMPARE(read.Bg[0].BgScale, TPictureScale::Fit);
+    QCOMPARE(read.Bg[1].BgFileName, QStringLiteral("/p/tw\u00F6.jpg"));
+    QCOMPARE(read.Bg[2].BgScale, TPictureScale::Fill);
+    QCOMPARE(read.Audio[1].TimeBetweenTracks, -1);
+    QCOMPARE(read.MaskFile, QStringLiteral("/i/mask.bmp"));
+    TDesignList again;
+    writeDesignList(read, again);
+    QCOMPARE(again.toBytes(), kEveryFieldLines);
 }
 
 void TestDesignList::picturesAndTracksGrowTheList()

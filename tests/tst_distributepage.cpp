@@ -37,7 +37,7 @@ namespace {
 
 QString summaryShown(TConfigForm& form)
 {
-    form.PageControl->setCurrentWidget(form.DistributeTab);
+    test::child<QTabWidget>(&form, "PageControl")->setCurrentWidget(form.distributePage());
     auto* line = form.distributePage()->findChild<QLabel*>(QStringLiteral("DesignSummary"));
     return line ? line->text() : QStringLiteral("(no summary line)");
 }
@@ -162,15 +162,16 @@ void TestDistributePage::summaryFollowsThePages()
              QStringLiteral("no backgrounds · no logo · no video · no sounds"));
     // Each change on its own page, as a user makes them; the line is the
     // page's when it shows again.
-    b.form->PageControl->setCurrentWidget(b.form->BackGroundTab);
+    QTabWidget* pages = test::child<QTabWidget>(b.form.get(), "PageControl");
+    pages->setCurrentWidget(b.form->backgroundPage());
     b.addBackground(QStringLiteral("one.bmp"), 9);
     b.addBackground(QStringLiteral("two.bmp"), 9);
-    b.form->PageControl->setCurrentWidget(b.form->ImageTab);
+    pages->setCurrentWidget(b.form->imagePage());
     b.loadLogo();
     test::child<QRadioButton>(b.form->imagePage(), "ImageScrBtn")->click();
-    b.form->PageControl->setCurrentWidget(b.form->EffectTab);
+    pages->setCurrentWidget(b.form->effectsPage());
     test::child<QRadioButton>(b.form->effectsPage(), "FloatingLogoBtn")->click();
-    b.form->PageControl->setCurrentWidget(b.form->AudioTab);
+    pages->setCurrentWidget(b.form->audioPage());
     for (const char* name : {"a.wav", "b.wav"}) {
         b.dialogs->queueFile(writeWav(b.env->file(QLatin1String(name)), 500));
         test::child<QPushButton>(b.form->audioPage(), "BtnChooseAudio")->click();
@@ -310,7 +311,8 @@ void TestDistributePage::statusLineNamesTheFileWritten()
     test::child<QPushButton>(&b.page(), "SaveScrBtn")->click();
     QCOMPARE(b.dialogs->fileDialogs().size(), 1);
     QCOMPARE(b.dialogs->fileDialogs().first().initialDir, QFileInfo(target).absolutePath());
-    QCOMPARE(b.dialogs->fileDialogs().first().fileName, systemFilePath(QStringLiteral("*.scr")));
+    QCOMPARE(b.dialogs->fileDialogs().first().fileName,
+             b.env->systemDir() + QStringLiteral("/*.scr"));
 }
 
 void TestDistributePage::statusLineGivesTheCauseOfAFailure()
@@ -358,7 +360,8 @@ void TestDistributePage::setupNameFollowsTheTarget()
     test::child<QPushButton>(&b.page(), "SaveSetupBtn")->click();
     QCOMPARE(b.dialogs->fileDialogs().size(), 1);
     QCOMPARE(b.dialogs->fileDialogs().first().filter, filter);
-    QCOMPARE(b.dialogs->fileDialogs().first().fileName, systemFilePath(name));
+    QCOMPARE(b.dialogs->fileDialogs().first().fileName,
+             b.env->systemDir() + QLatin1Char('/') + name);
 }
 
 void TestDistributePage::linuxSetupFileName_data()
@@ -396,7 +399,7 @@ void TestDistributePage::previewPlaysInAScreenSizedWindowUntilAKey()
     form.prepareDesignList();
     dialogs->queueFile(writeBmp(env.file(QStringLiteral("bg.bmp")), 16, 12));
     test::child<QPushButton>(form.backgroundPage(), "BtnSelectBgImg")->click();
-    form.PageControl->setCurrentWidget(form.DistributeTab);
+    test::child<QTabWidget>(&form, "PageControl")->setCurrentWidget(form.distributePage());
     QPushButton* button = test::child<QPushButton>(form.distributePage(), "PreviewBtn");
     QCOMPARE(button->text(), QStringLiteral("Pre&view"));
     button->click();

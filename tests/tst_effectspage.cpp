@@ -2,6 +2,7 @@
 // boxes, the previews they drive and the page restored from a design.
 #include "app/configform.h"
 #include "app/filepage.h"
+#include "app/informationpage.h"
 #include "editor/effectspage.h"
 #include "editor/tpanel.h"
 #include "preview/imagecircle.h"
@@ -517,7 +518,7 @@ void TestEffectsPage::unseenPreviewsDoNotTick()
     TConfigForm form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.PageControl->setCurrentWidget(form.effectsPage());
+    test::child<QTabWidget>(&form, "PageControl")->setCurrentWidget(form.effectsPage());
     test::child<QRadioButton>(form.effectsPage(), "FloatingLogoBtn")->click();
     TImageFloat* floating = test::child<TImageFloat>(form.effectsPage(), "ImageFloatEffect");
     TImageCircle* circling = test::child<TImageCircle>(form.effectsPage(), "ImageCircleEffect");
@@ -529,7 +530,7 @@ void TestEffectsPage::unseenPreviewsDoNotTick()
     QVERIFY(circling->MotionTimer().enabled());
     QTRY_VERIFY(floating->frameCount() >= 3);
 
-    form.PageControl->setCurrentWidget(form.InfoTab);
+    test::child<QTabWidget>(&form, "PageControl")->setCurrentWidget(form.infoPage());
     QVERIFY(floating->held());
     QVERIFY(!floating->MotionTimer().running());
     // Held, not switched off: the page's movement settings stand.
@@ -544,7 +545,7 @@ void TestEffectsPage::unseenPreviewsDoNotTick()
     QCOMPARE(circling->frameCount(), circleFrames);
     QCOMPARE(floating->LogoX(), x);
 
-    form.PageControl->setCurrentWidget(form.effectsPage());
+    test::child<QTabWidget>(&form, "PageControl")->setCurrentWidget(form.effectsPage());
     QVERIFY(!floating->held());
     QVERIFY(floating->MotionTimer().running());
     QTRY_VERIFY(floating->frameCount() > floatFrames);

@@ -56,7 +56,49 @@ QByteArray rmid(const QByteArray& smf)
     return b;
 }
 
+// The kinds of stored picture the damaged-picture rows start from.
+enum class StoredKind { Rgb24, Rle8, Rle4 };
+
+// Bytes written over a stored picture at an offset from its start.
+struct Patch {
+    int at = 0;
+    QByteArray bytes;
+};
+using Patches = QList<Patch>;
+
+// Where rleBmp's pixel stream starts: after the file and info headers and
+// its two colours.
+constexpr int kRleStream = 14 + 40 + 2 * 4;
+
+// An 8 x 8 red BMP, run-length coded: each row one run of eight pixels of
+// colour 1 and an end of line, then the end of the bitmap and six bytes of
+// slack (counted in its stored size, 40 bytes), which the rows above
+// overwrite. Colour 0, where nothing is drawn, is blue.
+QByteArray rleBmp(bool rle4)
+{
+    QByteArray stream;
+    for (int row = 0; row < 8; ++row)
+        stream += QByteArray(rle4 ? "\x08\x11\0\0" : "\x08\x01\0\0", 4);
+    stream += QByteArray("\0\x01\0\0\0\0\0\0", 8);
+    QByteArray b("BM");
+    appendLe32(b, quint32(kRleStream + stream.size()));
+    appendLe32(b, 0);
+    appendLe32(b, kRleStream);
+    for (const quint32 v : {40u, 8u, 8u})
+        appendLe32(b, v);
+    appendLe16(b, 1);
+    appendLe16(b, rle4 ? 4 : 8);
+    for (const quint32 v : {rle4 ? 2u : 1u, quint32(stream.size()), 2835u, 2835u, 2u, 0u})
+        appendLe32(b, v);
+    appendLe32(b, 0x0000ff);
+    appendLe32(b, 0xff0000);
+    return b + stream;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(StoredKind)
+Q_DECLARE_METATYPE(Patches)
 
 class TestEngineBehaviour : public QObject {
     Q_OBJECT
@@ -178,11 +220,10 @@ QProcessEnvironment TestEngineBehaviour::displayEnvironment(Engine engine) const
 void TestEngineBehaviour::start(Engine engine, QProcess& process, const QString& scr,
                                 const QStringList& args)
 {
-    process.setProcessEnvironment(displayEnvironment(engine));
     if (engine == Engine::Windows)
-        process.start(QStringLiteral("wine"), QStringList{scr} + args);
-    else
-        process.start(scr, args);
+        return m_wine.startProgram(process, scr, args);
+    process.setProcessEnvironment(displayEnvironment(engine));
+    process.start(scr, args);
 }
 
 void TestEngineBehaviour::arguments_data()
@@ -404,40 +445,83 @@ void TestEngineBehaviour::midiTracks()
 void TestEngineBehaviour::damagedPictures_data()
 {
     QTest::addColumn<Engine>("engine");
-    QTest::addColumn<int>("field");
-    QTest::addColumn<quint32>("value");
+    QTest::addColumn<StoredKind>("kind");
+    QTest::addColumn<Patches>("patches");
     QTest::addColumn<bool>("shown");
+    QTest::addColumn<QRgb>("colour"); // at (5, 5) when shown
+    const auto rows = [](const QByteArray& what, StoredKind kind, const Patches& patches,
+                         bool shown, QRgb colour = qRgb(255, 0, 0)) {
+        eachEngine(what.constData(),
+                   [&](QTestData& row) { row << kind << patches << shown << colour; });
+    };
+    const auto field = [](int at, quint32 value) {
+        QByteArray le;
+        appendLe32(le, value);
+        return Patches{{at, le}};
+    };
     // A field of the stored 8 x 8 24-bit BMP (its offset in the file) set
     // to a value it cannot hold; the entry keeps its length.
-    const auto rows = [](const char* what, int field, quint32 value, bool shown) {
-        eachEngine(what, [&](QTestData& row) { row << field << value << shown; });
-    };
-    rows("as built", 22, 8, true);
-    rows("more rows than the file holds", 22, 16, false);
-    rows("wider than the file holds", 18, 9, false);
-    rows("a colour table beyond the file", 46, 1u << 20, false);
-    rows("a colour table beyond what 24-bit pixels use", 46, (1u << 24) + 1, false);
-    rows("RLE8 compression of 24-bit pixels", 30, 1, false);
-    rows("an unknown info header size", 14, 44, false);
+    const StoredKind rgb = StoredKind::Rgb24;
+    rows("as built", rgb, {}, true);
+    rows("more rows than the file holds", rgb, field(22, 16), false);
+    rows("wider than the file holds", rgb, field(18, 9), false);
+    rows("a colour table beyond the file", rgb, field(46, 1u << 20), false);
+    rows("a colour table beyond what 24-bit pixels use", rgb, field(46, (1u << 24) + 1), false);
+    rows("RLE8 compression of 24-bit pixels", rgb, field(30, 1), false);
+    rows("an unknown info header size", rgb, field(14, 44), false);
     // The rows fit after the headers: a file header that lies is mended.
-    rows("a pixel offset beyond the file", 10, 100000, true);
+    rows("a pixel offset beyond the file", rgb, field(10, 100000), true);
+
+    // The run-coded pictures' streams (see rleBmp), damaged in place: what
+    // the drawing clips is shown, a stream cut short is refused.
+    for (const StoredKind kind : {StoredKind::Rle8, StoredKind::Rle4}) {
+        const char* k = kind == StoredKind::Rle8 ? "RLE8" : "RLE4";
+        const auto what = [k](const char* damage) {
+            return QByteArray(k).append(": ").append(damage);
+        };
+        const auto at = [](int offset, const char* bytes, int length) {
+            return Patch{kRleStream + offset, QByteArray(bytes, length)};
+        };
+        rows(what("as built"), kind, {}, true);
+        // The rows a delta skips show colour 0.
+        rows(what("rows skipped by a delta"), kind, {at(0, "\0\x02\0\x07", 4)}, true,
+             qRgb(0, 0, 255));
+        rows(what("a run past the row's end"), kind, {at(0, "\x20", 1)}, true);
+        rows(what("a delta past the bottom"), kind, {at(32, "\0\x02\0\x40\0\x01", 6)}, true);
+        rows(what("no end of bitmap"), kind, {at(32, "\0\0", 2)}, true);
+        rows(what("a stored size beyond the file, ended"), kind, field(34, 1000), true);
+        rows(what("a run cut short"), kind, field(34, 33), false);
+        rows(what("an absolute run past the data"), kind, {at(32, "\0\x10", 2)}, false);
+        rows(what("a delta cut short"), kind, {at(32, "\0\0\0\0\0\0\0\x02", 8)}, false);
+        rows(what("a stored size beyond the file, not ended"), kind,
+             field(34, 1000) + Patches{at(32, "\0\0", 2)}, false);
+    }
 }
 
 void TestEngineBehaviour::damagedPictures()
 {
     QFETCH(Engine, engine);
-    QFETCH(int, field);
-    QFETCH(quint32, value);
+    QFETCH(StoredKind, kind);
+    QFETCH(Patches, patches);
     QFETCH(bool, shown);
+    QFETCH(QRgb, colour);
     QString why;
     if (!available(engine, &why))
         QSKIP(qPrintable(why));
     TestEnvironment env;
     const QString scr = env.file(QStringLiteral("Saver.scr"));
-    QByteArray bytes = build(engine, env, tiledDesign(env), scr);
+    TDesignModel model = tiledDesign(env);
+    if (kind != StoredKind::Rgb24) {
+        model.Bg[0].BgFileName = env.file(QStringLiteral("red.bmp"));
+        QVERIFY(writeFile(model.Bg[0].BgFileName, rleBmp(kind == StoredKind::Rle4)));
+    }
+    QByteArray bytes = build(engine, env, model, scr);
     const qsizetype at = qsizetype(container::kPayloadOffset);
     QCOMPARE(bytes.mid(at, 2), QByteArray("BM"));
-    setLe32(bytes, at + field, value);
+    if (kind != StoredKind::Rgb24) // stored as written
+        QCOMPARE(bytes.mid(at, rleBmp(false).size()), rleBmp(kind == StoredKind::Rle4));
+    for (const Patch& patch : patches)
+        bytes.replace(at + patch.at, patch.bytes.size(), patch.bytes);
     QVERIFY(writeFile(scr, bytes));
     const QString frame = env.file(QStringLiteral("frame.img"));
     const EngineResult r =
@@ -446,7 +530,7 @@ void TestEngineBehaviour::damagedPictures()
              QStringLiteral("--size"), QStringLiteral("16x16")});
     if (shown) {
         QVERIFY2(r.exitCode == 0, runReport(r).constData());
-        QCOMPARE(QImage(frame).convertToFormat(QImage::Format_RGB32).pixel(5, 5), qRgb(255, 0, 0));
+        QCOMPARE(QImage(frame).convertToFormat(QImage::Format_RGB32).pixel(5, 5), colour);
         return;
     }
     // One line: the picture named, nothing written.

@@ -1,7 +1,6 @@
 // Leaving the program: "&Save && Exit" with its dialog, question and warning,
 // "&Exit", and closing the window otherwise.
 #include "app/configform.h"
-#include "design/designlistwriter.h"
 #include "distribute/distributepage.h"
 #include "editor/videopage.h"
 #include "platform/systemdir.h"
@@ -27,11 +26,12 @@ QString workingCopy()
     return systemFilePath(QStringLiteral("tlm2.ini"));
 }
 
-QByteArray designBytes(const TDesignModel& model)
+// The design list of the bench's design: the start design, DiaMeterX 140.
+QByteArray benchDesign()
 {
-    TDesignList list;
-    writeDesignList(model, list);
-    return list.toBytes();
+    QByteArray list = test::kStartDesign;
+    test::setKey(list, "DiaMeterX", "140");
+    return list;
 }
 
 QStringList scrFilesUnder(const QString& dir)
@@ -90,12 +90,12 @@ void TestExitCommands::saveExitDialogRequest()
     Bench b;
     b.dialogs->queueCancel();
     b.dialogs->queueAnswer(MsgButton::No);
-    b.form.BtnSaveExit->click();
+    test::child<QPushButton>(&b.form, "BtnSaveExit")->click();
     QCOMPARE(b.dialogs->fileDialogs().size(), 1);
     const FileDialogRequest r = b.dialogs->fileDialogs().first();
     QCOMPARE(r.kind, FileDialogKind::Save);
     QCOMPARE(r.filter, QStringLiteral("ScreenSaver *.scr|*.scr"));
-    QCOMPARE(r.fileName, systemFilePath(QStringLiteral("*.scr")));
+    QCOMPARE(r.fileName, b.env.systemDir() + QStringLiteral("/*.scr"));
     const MessageRequest m = b.dialogs->messages().first();
     QCOMPARE(m.text, kReallyQuit);
     QCOMPARE(m.title, QStringLiteral("Tessaloom Warning !!"));
@@ -109,7 +109,7 @@ void TestExitCommands::saveExitCancelNoWritesNothing()
     writeFile(workingCopy(), "NoneScr=true\r\nEffect=2\r\n");
     b.dialogs->queueCancel();
     b.dialogs->queueAnswer(MsgButton::No);
-    b.form.BtnSaveExit->click();
+    test::child<QPushButton>(&b.form, "BtnSaveExit")->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList{kReallyQuit});
     QCOMPARE(readFile(workingCopy()), QByteArray("NoneScr=true\r\nEffect=2\r\n"));
     QVERIFY(!b.form.quitRequested());
@@ -121,9 +121,9 @@ void TestExitCommands::saveExitCancelYesWritesWorkingCopyOnly()
     Bench b;
     b.dialogs->queueCancel();
     b.dialogs->queueAnswer(MsgButton::Yes);
-    b.form.BtnSaveExit->click();
+    test::child<QPushButton>(&b.form, "BtnSaveExit")->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList{kReallyQuit});
-    QCOMPARE(readFile(workingCopy()), designBytes(b.form.model()));
+    QCOMPARE(readFile(workingCopy()), benchDesign());
     QVERIFY(b.form.quitRequested());
     QCOMPARE(scrFilesUnder(b.env.path()), QStringList());
 }
@@ -139,9 +139,9 @@ void TestExitCommands::saveExitBuildsPlainContainerThenWorkingCopy()
     const QString target = b.env.file(QStringLiteral("saver.scr"));
     b.dialogs->clear();
     b.dialogs->queueFile(target);
-    b.form.BtnSaveExit->click();
+    test::child<QPushButton>(&b.form, "BtnSaveExit")->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
-    const QByteArray design = designBytes(b.form.model());
+    const QByteArray design = benchDesign();
     QByteArray expected(542000 + int(design.size()), '\0');
     expected.replace(0, b.engine.size(), b.engine);
     expected.replace(542000, design.size(), design);
@@ -174,7 +174,7 @@ void TestExitCommands::saveExitFailedBuildWritesNoWorkingCopy()
         b.form.model().Bg[0].BgFileName = b.env.file(QStringLiteral("gone.bmp"));
     }
     b.dialogs->queueFile(target);
-    b.form.BtnSaveExit->click();
+    test::child<QPushButton>(&b.form, "BtnSaveExit")->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList{kUnable});
     QCOMPARE(b.dialogs->messages().first().title, QStringLiteral("Tessaloom Warning !!"));
     QCOMPARE(b.dialogs->messages().first().icon, MsgIcon::Exclamation);
@@ -187,10 +187,10 @@ void TestExitCommands::saveExitFailedBuildWritesNoWorkingCopy()
 void TestExitCommands::exitWritesWorkingCopyWithoutBuilding()
 {
     Bench b;
-    b.form.BtnExit->click();
+    test::child<QPushButton>(&b.form, "BtnExit")->click();
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
     QVERIFY(b.dialogs->fileDialogs().isEmpty());
-    QCOMPARE(readFile(workingCopy()), designBytes(b.form.model()));
+    QCOMPARE(readFile(workingCopy()), benchDesign());
     QVERIFY(b.form.quitRequested());
     QCOMPARE(scrFilesUnder(b.env.path()), QStringList());
 }
@@ -229,10 +229,14 @@ void TestExitCommands::exitThenNewStartRestoresDesign()
         m.AudioNo = 1;
         m.Audio[0].AudioFile = writeWav(env.file(QStringLiteral("a.wav")), 100);
         m.Audio[0].TimeBetweenTracks = 4;
-        form.BtnExit->click();
+        test::child<QPushButton>(&form, "BtnExit")->click();
         QVERIFY(form.quitRequested());
-        before = designBytes(form.model());
-        QCOMPARE(readFile(workingCopy()), before);
+        before = readFile(workingCopy());
+        // The floating logo is effect 1; its settings follow the pictures.
+        QVERIFY2(before.contains("\r\nBgTranstype1=4\r\n"), before.constData());
+        QVERIFY2(before.contains("\r\nBgImgCount=2\r\nEffect=1\r\nSpeedFg=55\r\nHStepFg=3\r\n"
+                                 "VStepFg=2\r\n"),
+                 before.constData());
     }
     TConfigForm again;
     again.FormShow();
@@ -248,7 +252,7 @@ void TestExitCommands::unwritableWorkingCopyReportsAndStays()
 {
     Bench b;
     QDir().mkpath(workingCopy()); // a folder where the file should go
-    b.form.BtnExit->click();
+    test::child<QPushButton>(&b.form, "BtnExit")->click();
     QCOMPARE(b.dialogs->messages().size(), 1);
     const MessageRequest m = b.dialogs->messages().first();
     QCOMPARE(m.title, QStringLiteral("Tessaloom 1.3"));
@@ -270,8 +274,9 @@ void TestExitCommands::closingTheWindowWritesTheWorkingCopy()
     const QByteArray written = readFile(workingCopy());
     QVERIFY2(written.startsWith("NoneScr=true\r\nVideoPosX=0\r\n"), written.constData());
     QVERIFY2(written.contains("\r\nEffect=3\r\n"), written.constData());
-    b.form.CreateFileList();
-    QCOMPARE(written, b.form.designList().toBytes());
+    QByteArray circling = benchDesign();
+    test::setKey(circling, "Effect", "3");
+    QCOMPARE(written, circling);
     QVERIFY(b.dialogs->messages().isEmpty());
     QCOMPARE(scrFilesUnder(b.env.path()), QStringList());
 
@@ -299,7 +304,7 @@ void TestExitCommands::closingAfterExitWritesOnce()
     Bench b;
     b.form.show();
     QCoreApplication::processEvents();
-    b.form.BtnExit->click();
+    test::child<QPushButton>(&b.form, "BtnExit")->click();
     QVERIFY(b.form.quitRequested());
     const QByteArray first = readFile(workingCopy());
     b.form.model().Effect = LogoEffect::Floating;
@@ -348,9 +353,9 @@ void TestExitCommands::exitDestroysVideoPreviewAfterWorkingCopy()
     if (saveExit) {
         b.dialogs->queueCancel();
         b.dialogs->queueAnswer(MsgButton::Yes);
-        b.form.BtnSaveExit->click();
+        test::child<QPushButton>(&b.form, "BtnSaveExit")->click();
     } else {
-        b.form.BtnExit->click();
+        test::child<QPushButton>(&b.form, "BtnExit")->click();
     }
     QVERIFY(b.form.quitRequested());
     QCOMPARE(b.form.videoPage()->videoPreview(), nullptr);
@@ -366,7 +371,7 @@ void TestExitCommands::unwritableWorkingCopyKeepsVideoPreview()
     loadVideo(b);
     QVERIFY(b.form.videoPage()->videoPreview());
     QDir().mkpath(workingCopy());
-    b.form.BtnExit->click();
+    test::child<QPushButton>(&b.form, "BtnExit")->click();
     QCOMPARE(b.dialogs->messages().size(), 1);
     QVERIFY(b.form.videoPage()->videoPreview());
     QVERIFY(b.form.model().VideoLoaded);

@@ -59,7 +59,7 @@ void TestHints::configBitmapHint()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     form.show();
-    form.PageControl->setCurrentWidget(form.DistributeTab);
+    test::child<QTabWidget>(&form, "PageControl")->setCurrentWidget(form.distributePage());
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     TDistributePage* page = form.distributePage();
     if (loaded) {
@@ -94,7 +94,7 @@ void TestHints::audioPlayerHasOneHint()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     form.show();
-    form.PageControl->setCurrentWidget(form.AudioTab);
+    test::child<QTabWidget>(&form, "PageControl")->setCurrentWidget(form.audioPage());
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     TAudioPage* page = form.audioPage();
     if (open) {

@@ -509,8 +509,8 @@ void TestIdleWatch::extIdleNotify()
         QStringLiteral("-> wl_registry[@#]\\d+\\.bind\\(\\d+, \"ext_idle_notifier_v1\", (\\d+),"));
     const QRegularExpressionMatch offer = offered.match(log);
     QVERIFY2(offer.hasMatch(), qPrintable(log.left(4000)));
-    const int expected = std::min(offer.captured(1).toInt(),
-                                  TWaylandIdle::protocolVersions().value("ext_idle_notifier_v1"));
+    // Version 2 is the newest the engine knows.
+    const int expected = std::min(offer.captured(1).toInt(), 2);
     int binds = 0;
     for (auto it = bound.globalMatch(log); it.hasNext(); ++binds)
         QCOMPARE(it.next().captured(1).toInt(), expected);

@@ -115,12 +115,13 @@ void TestImagePage::startState()
              QStringLiteral("Mask"));
     QVERIFY(!test::child<QCheckBox>(form.imagePage(), "RadMaskEnabled")->isChecked());
     QVERIFY(!test::child<QCheckBox>(form.imagePage(), "RadMaskEnabled")->isEnabled());
-    QCOMPARE(test::child<QAction>(form.ImageMenu, "ChooseImageMenuItem")->text(),
+    QCOMPARE(test::child<QAction>(&form, "ChooseImageMenuItem")->text(),
              QStringLiteral("C&hoose Image"));
-    QVERIFY(form.ImageMenu->actions().contains(
-        test::child<QAction>(form.ImageMenu, "ChooseImageMenuItem")));
+    QVERIFY(test::child<QMenu>(&form, "ImageMenu")
+                ->actions()
+                .contains(test::child<QAction>(&form, "ChooseImageMenuItem")));
     QCOMPARE(test::child<QGroupBox>(form.imagePage(), "ScreensaverTypeGroup")->parentWidget(),
-             form.ImageTab);
+             form.imagePage());
     QVERIFY(form.imagePage()->logoPageActive());
     QVERIFY(!form.model().LogoLoaded);
 }
@@ -149,7 +150,7 @@ void TestImagePage::choosingALogo()
         test::writeBmp(env.file("logo.bmp"), size.width(), size.height(), 24, stripes);
     dialogs->queueFile(path);
     if (viaMenu)
-        test::child<QAction>(form.ImageMenu, "ChooseImageMenuItem")->trigger();
+        test::child<QAction>(&form, "ChooseImageMenuItem")->trigger();
     else
         test::child<QPushButton>(form.imagePage(), "ImageLoadBtn")->click();
 
@@ -289,14 +290,14 @@ void TestImagePage::subTabsRelabelTheChooseCommand()
         ->setCurrentWidget(test::child<QWidget>(form.imagePage(), "Mask"));
     QCOMPARE(test::child<QPushButton>(form.imagePage(), "ImageLoadBtn")->text(),
              QStringLiteral("C&hoose a Mask"));
-    QCOMPARE(test::child<QAction>(form.ImageMenu, "ChooseImageMenuItem")->text(),
+    QCOMPARE(test::child<QAction>(&form, "ChooseImageMenuItem")->text(),
              QStringLiteral("C&hoose a Mask"));
     QVERIFY(!form.imagePage()->logoPageActive());
     test::child<QTabWidget>(form.imagePage(), "ImageControl")
         ->setCurrentWidget(test::child<QWidget>(form.imagePage(), "Logo"));
     QCOMPARE(test::child<QPushButton>(form.imagePage(), "ImageLoadBtn")->text(),
              QStringLiteral("C&hoose an Image"));
-    QCOMPARE(test::child<QAction>(form.ImageMenu, "ChooseImageMenuItem")->text(),
+    QCOMPARE(test::child<QAction>(&form, "ChooseImageMenuItem")->text(),
              QStringLiteral("C&hoose an Image"));
     QVERIFY(form.imagePage()->logoPageActive());
 }

@@ -150,6 +150,7 @@ private Q_SLOTS:
     void designerOpensTheClipOnce();
     void installedFilesLinkNoFFmpeg();
     void missingMediaModuleIsReported();
+    void missingDesignerModuleIsReported();
     void installedProgramWritesArchives();
     void designerCopiesBundledFilesAfterStart();
 
@@ -371,6 +372,7 @@ void TestInstall::bundledDataIsInstalled()
     const QString modules = QFileInfo(media.next()).absolutePath();
     QVERIFY(QFileInfo(modules + QStringLiteral("/tessaloom-sound.so")).isFile());
     QVERIFY(QFileInfo(modules + QStringLiteral("/tessaloom-zip.so")).isFile());
+    QVERIFY(QFileInfo(modules + QStringLiteral("/tessaloom-designer.so")).isFile());
 }
 
 QProcessEnvironment TestInstall::programEnvironment() const
@@ -532,6 +534,11 @@ void TestInstall::mediaLibrariesLoadOnlyForMedia()
     QVERIFY2(r.exitCode == 0, r.err.right(2000).constData());
     QVERIFY2(!r.err.contains("Tessaloom Error"), r.err.right(2000).constData());
     QCOMPARE(r.err.contains("tessaloom-media.so"), media);
+    // The widgets are the designer's alone, in its module: the command line
+    // starts without them.
+    QVERIFY2(r.err.contains("libQt6Core.so"), r.err.right(2000).constData());
+    QCOMPARE(r.err.contains("tessaloom-designer.so"), designer);
+    QCOMPARE(r.err.contains("libQt6Widgets.so"), designer);
     // Clips and sounds are checked and measured by GStreamer, the engine's
     // own media path, inside the media module.
     QCOMPARE(r.err.contains("libgstreamer-1.0"), media);
@@ -613,6 +620,29 @@ void TestInstall::missingMediaModuleIsReported()
     QFile::remove(workingCopy);
 }
 
+void TestInstall::missingDesignerModuleIsReported()
+{
+    // Without its designer module the program says why the designer cannot
+    // start, and its command line works as before.
+    QDirIterator it(m_root, {QStringLiteral("tessaloom-designer.so")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    QVERIFY(it.hasNext());
+    const QString module = it.next();
+    const QString aside = module + QStringLiteral(".aside");
+    QVERIFY(QFile::rename(module, aside));
+    QProcessEnvironment env = programEnvironment();
+    env.insert(QStringLiteral("TESSALOOM_EXIT_AFTER_START"), QStringLiteral("1"));
+    const Run designer = run(installedProgram(), {}, env);
+    const Run version = run(installedProgram(), {QStringLiteral("--version")}, env);
+    QFile::rename(aside, module);
+    QCOMPARE(designer.exitCode, 1);
+    QVERIFY2(designer.err.startsWith("tessaloom: The designer module cannot be loaded ("),
+             designer.err.constData());
+    QVERIFY2(designer.err.contains("tessaloom-designer.so: not found"), designer.err.constData());
+    QCOMPARE(version.exitCode, 0);
+    QVERIFY2(version.out.startsWith("tessaloom " TESSALOOM_VERSION "\n"), version.out.constData());
+}
+
 void TestInstall::installedProgramWritesArchives()
 {
     // The zip writer is a module of the installation, loaded for the archive.
@@ -636,6 +666,7 @@ void TestInstall::installedProgramWritesArchives()
     const QByteArray module = QDir::cleanPath(m_root + QStringLiteral("/lib")).toLocal8Bit();
     QVERIFY2(r.err.contains("file=" + module) && r.err.contains("tessaloom-zip.so"),
              r.err.right(2000).constData());
+    QVERIFY2(!r.err.contains("libQt6Widgets.so"), r.err.right(2000).constData());
     QVERIFY(QFileInfo(archive).size() > 0);
     QCOMPARE(tlm::test::readFile(archive).left(4), QByteArray("PK\x03\x04"));
 }

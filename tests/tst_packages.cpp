@@ -49,6 +49,12 @@ QStringList filesIn(const QString& dir)
 
 using Entry = ZipEntryRead;
 
+// The main window's progress bar, below the pages.
+QProgressBar* zipBar(const TConfigForm& form)
+{
+    return test::child<QProgressBar>(&form, "ZipProgressBar");
+}
+
 // Records what the shared dialogs are asked and whether the progress bar
 // showed at that moment; answers from queues like the scripted dialogs.
 class ProbeDialogs : public ScriptedDialogs {
@@ -58,8 +64,8 @@ public:
     QList<int> barValueAtDialog;
     QString runFileDialog(const FileDialogRequest& request) override
     {
-        barShownAtDialog << (form && form->ZipProgressBar->isVisibleTo(form));
-        barValueAtDialog << (form ? form->ZipProgressBar->value() : -1);
+        barShownAtDialog << (form && zipBar(*form)->isVisibleTo(form));
+        barValueAtDialog << (form ? zipBar(*form)->value() : -1);
         return ScriptedDialogs::runFileDialog(request);
     }
 };
@@ -180,7 +186,7 @@ void TestPackages::zipHoldsTheContainer()
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
     const FileDialogRequest r = b.dialogs->fileDialogs().first();
     QCOMPARE(r.filter, QStringLiteral("Zipped ScreenSaver *.zip|*.zip"));
-    QCOMPARE(r.fileName, systemFilePath(QStringLiteral("*.zip")));
+    QCOMPARE(r.fileName, b.env.systemDir() + QStringLiteral("/*.zip"));
 
     const QList<Entry> entries = zipEntries(readFile(b.out("Saver.zip")));
     QCOMPARE(entries.size(), 1);
@@ -192,7 +198,7 @@ void TestPackages::zipHoldsTheContainer()
     QCOMPARE(readFile(kept), QByteArray("the user's own file"));
     QCOMPARE(filesIn(scratchDirectory()), QStringList());
     QCOMPARE(filesIn(b.env.file("out")), (QStringList{"Saver.scr", "Saver.zip"}));
-    QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
+    QVERIFY(!zipBar(b.form)->isVisibleTo(&b.form));
 }
 
 namespace {
@@ -367,10 +373,10 @@ void TestPackages::progressReachesMaximum()
     test::child<QPushButton>(b.form.distributePage(), "SaveZipBtn")->click();
     if (payload > 0)
         QCOMPARE(b.form.distributePage()->PayloadEnd, 550000 + payload);
-    QCOMPARE(b.form.ZipProgressBar->minimum(), 0);
-    QVERIFY(b.form.ZipProgressBar->maximum() >= 16);
-    QCOMPARE(b.form.ZipProgressBar->maximum(), maximum);
-    QCOMPARE(b.form.ZipProgressBar->value(), maximum);
+    QCOMPARE(zipBar(b.form)->minimum(), 0);
+    QVERIFY(zipBar(b.form)->maximum() >= 16);
+    QCOMPARE(zipBar(b.form)->maximum(), maximum);
+    QCOMPARE(zipBar(b.form)->value(), maximum);
     QCOMPARE(b.dialogs->barShownAtDialog, QList<bool>{true});
     QCOMPARE(b.dialogs->barValueAtDialog, QList<int>{0});
     QList<int> expected;
@@ -378,7 +384,7 @@ void TestPackages::progressReachesMaximum()
         expected << 1;
     expected << 2;
     QCOMPARE(b.kinds, expected);
-    QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
+    QVERIFY(!zipBar(b.form)->isVisibleTo(&b.form));
 }
 
 void TestPackages::cancellingHidesBar_data()
@@ -394,14 +400,14 @@ void TestPackages::cancellingHidesBar()
     Bench b;
     b.loadConfigBitmap();
     b.answerName(QStringLiteral("Night Sky"));
-    b.form.ZipProgressBar->setValue(b.form.ZipProgressBar->maximum());
+    zipBar(b.form)->setValue(zipBar(b.form)->maximum());
     b.dialogs->queueCancel();
     (setup ? test::child<QPushButton>(b.form.distributePage(), "SaveSetupBtn")
            : test::child<QPushButton>(b.form.distributePage(), "SaveZipBtn"))
         ->click();
     QCOMPARE(b.dialogs->barShownAtDialog, QList<bool>{true});
     QCOMPARE(b.dialogs->barValueAtDialog, QList<int>{0});
-    QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
+    QVERIFY(!zipBar(b.form)->isVisibleTo(&b.form));
     QCOMPARE(b.dialogs->messageTexts(), QStringList());
     if (setup) {
         // Built for Linux (this system), it is proposed as a program a
@@ -409,7 +415,7 @@ void TestPackages::cancellingHidesBar()
         QCOMPARE(b.dialogs->fileDialogs().first().filter,
                  QStringLiteral("Setup program *.run|*.run|ScreenSaver Setup Setup.exe|*.exe"));
         QCOMPARE(b.dialogs->fileDialogs().first().fileName,
-                 systemFilePath(QStringLiteral("Night Sky-setup.run")));
+                 b.env.systemDir() + QStringLiteral("/Night Sky-setup.run"));
     }
     QCOMPARE(filesIn(b.env.file("out")), QStringList());
     QCOMPARE(filesIn(scratchDirectory()), QStringList());
@@ -439,7 +445,7 @@ void TestPackages::needsConfigBitmap()
     QCOMPARE(b.dialogs->messages().first().title, QStringLiteral("Tessaloom Warning !!"));
     QVERIFY(b.dialogs->fileDialogs().isEmpty());
     QVERIFY(!asked);
-    QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
+    QVERIFY(!zipBar(b.form)->isVisibleTo(&b.form));
 }
 
 void TestPackages::zipComponentReportsItsOwnFailure()
@@ -456,7 +462,7 @@ void TestPackages::zipComponentReportsItsOwnFailure()
     QVERIFY2(box.text.contains(archive), qPrintable(box.text));
     // The operation went on: the intermediate container is gone, the bar hidden.
     QCOMPARE(filesIn(scratchDirectory()), QStringList());
-    QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
+    QVERIFY(!zipBar(b.form)->isVisibleTo(&b.form));
     QVERIFY(!QFile::exists(archive));
 }
 
@@ -486,7 +492,7 @@ void TestPackages::setupLayout()
     QCOMPARE(entries[0].bytes, container);
     QCOMPARE(filesIn(scratchDirectory()), QStringList());
     QCOMPARE(filesIn(b.env.file("out")), QStringList{"Setup.exe"});
-    QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
+    QVERIFY(!zipBar(b.form)->isVisibleTo(&b.form));
 }
 
 void TestPackages::setupProgramFillingItsRoom()
@@ -540,7 +546,7 @@ void TestPackages::setupPartsOverTheirRoom()
     QCOMPARE(b.dialogs->messages().first().icon, MsgIcon::Stop);
     QCOMPARE(filesIn(b.env.file("out")), QStringList());
     QCOMPARE(filesIn(scratchDirectory()), QStringList());
-    QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
+    QVERIFY(!zipBar(b.form)->isVisibleTo(&b.form));
 }
 
 void TestPackages::setupNameMustBePlainFileName_data()
@@ -576,7 +582,7 @@ void TestPackages::setupNameMustBePlainFileName()
              qPrintable(b.dialogs->messages().first().text));
     QCOMPARE(b.dialogs->messages().first().icon, MsgIcon::Stop);
     QVERIFY(b.dialogs->fileDialogs().isEmpty());
-    QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
+    QVERIFY(!zipBar(b.form)->isVisibleTo(&b.form));
     QCOMPARE(filesIn(b.env.file("out")), QStringList());
     QCOMPARE(filesIn(scratchDirectory()), QStringList());
     QCOMPARE(filesIn(b.env.path()), outside);
@@ -597,7 +603,7 @@ void TestPackages::setupFailedBuildWritesNothing()
              qPrintable(b.dialogs->messages().first().text));
     QCOMPARE(filesIn(b.env.file("out")), QStringList());
     QCOMPARE(filesIn(scratchDirectory()), QStringList());
-    QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
+    QVERIFY(!zipBar(b.form)->isVisibleTo(&b.form));
 }
 
 void TestPackages::setupIgnoresStaleScratchArchive()
@@ -656,7 +662,7 @@ void TestPackages::nameDialogOkWithEmptyStaysOpen()
     QVERIFY(stayedOpen);
     QVERIFY(!f->isVisible());
     QVERIFY(b.dialogs->fileDialogs().isEmpty());
-    QVERIFY(!b.form.ZipProgressBar->isVisibleTo(&b.form));
+    QVERIFY(!zipBar(b.form)->isVisibleTo(&b.form));
     QCOMPARE(filesIn(b.env.file("out")), QStringList());
 
     // Enter in the edit is OK; closing the window is Cancel.

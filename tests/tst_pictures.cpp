@@ -15,6 +15,7 @@
 #include "platform/systemdir.h"
 #include "preview/picture.h"
 #include "preview/surface.h"
+#include "tests/buildfixture.h"
 #include "tests/enginefixture.h"
 #include "tests/testsupport.h"
 
@@ -52,6 +53,35 @@ bool runConvert(const QStringList& args)
     if (r.exitCode != 0)
         qWarning("convert failed: %s", r.err.constData());
     return r.exitCode == 0;
+}
+
+// A design showing `paths` as its backgrounds, in that order.
+TDesignModel backgrounds(const QStringList& paths)
+{
+    TDesignModel model;
+    model.BgEnabled = true;
+    model.BgImgCount = int(paths.size());
+    for (int i = 0; i < model.BgImgCount; ++i)
+        model.Bg[size_t(i)].BgFileName = paths[i];
+    return model;
+}
+
+// A design of one background, its file named later, held on screen
+// (a transition of 100 s).
+TDesignModel heldBackground()
+{
+    TDesignModel model = backgrounds({QString()});
+    model.Bg[0].BgImgSpeed = 1;
+    model.Bg[0].BgImgTrnTime = 100000;
+    return model;
+}
+
+// A plain request to build into `target`, for the host system.
+BuildRequest plainRequest(const QString& target)
+{
+    BuildRequest request;
+    request.target = target;
+    return request;
 }
 
 // w x h, the left `split` columns blue, the rest red.
@@ -398,21 +428,12 @@ void TestPictures::refusesBadPictures()
     }
 
     // A build naming it as a background refuses it and writes nothing.
-    QVERIFY(writeFile(systemFilePath(QStringLiteral("entlm.dll")), QByteArray(1000, 'e')));
-    TDesignModel model;
-    model.BgEnabled = true;
-    model.BgImgCount = 1;
-    model.Bg[0].BgFileName = path;
-    TDesignList list;
-    writeDesignList(model, list);
-    BuildRequest request;
-    request.target = env.file(QStringLiteral("Saver.scr"));
-    request.personalised = false;
-    TBuildService service;
-    const BuildResult result = service.build(model, list, request);
+    const QString target = env.file(QStringLiteral("Saver.scr"));
+    const BuildResult result =
+        buildRequested(env, backgrounds({path}), plainRequest(target)).result;
     QCOMPARE(result.error, BuildError::Failed);
     QVERIFY2(result.message.contains(cause), qPrintable(result.message));
-    QVERIFY(!QFileInfo::exists(request.target));
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 void TestPictures::bmpCheckedFromItsHeaders_data()
@@ -577,34 +598,18 @@ void TestPictures::buildStoresOrConverts()
     QVERIFY(parseTargetSystem(system, &target));
     if (target == TargetSystem::Windows && !QFileInfo::exists(engineTemplatePath(target)))
         QSKIP("no Windows engine in this build (mingw-w64 missing)");
-    QVERIFY(writeFile(systemFilePath(QStringLiteral("entlm.dll")), QByteArray(1000, 'e')));
 
-    TDesignModel model;
-    model.BgEnabled = true;
-    model.BgImgCount = 2; // the same picture twice is converted once
-    model.Bg[0].BgFileName = path;
-    model.Bg[1].BgFileName = path;
-    TDesignList list;
-    writeDesignList(model, list);
-    BuildRequest request;
-    request.target = env.file(QStringLiteral("Saver.scr"));
-    request.personalised = false;
+    BuildRequest request = plainRequest(env.file(QStringLiteral("Saver.scr")));
     request.system = target;
     if (!limit.isEmpty()) {
         QVERIFY(parsePictureLimit(limit, &request.maxPicture));
     }
-    TBuildService service;
-    QStringList progress;
-    service.onConversion = [&progress](const QString& message, int) {
-        if (!progress.contains(message))
-            progress << message;
-        return true;
-    };
-    const BuildResult result = service.build(model, list, request);
-    QVERIFY2(result.ok(), qPrintable(result.message));
-    QCOMPARE(progress, ownBytes ? QStringList() : QStringList{"Converting " + fixture});
+    // The same picture twice is converted once.
+    const ServiceBuild b = buildRequested(env, backgrounds({path, path}), request);
+    QVERIFY2(b.result.ok(), qPrintable(b.result.message));
+    QCOMPARE(b.steps, ownBytes ? QStringList() : QStringList{"Converting " + fixture});
 
-    const QByteArray scr = readFile(request.target);
+    const QByteArray scr = b.container;
     for (int i = 0; i < 2; ++i) {
         const QByteArray stored = storedBackground(scr, i);
         QCOMPARE(int(kindOf(stored)), storedKind);
@@ -626,33 +631,20 @@ void TestPictures::buildStoresOrConverts()
 void TestPictures::cancelledBuildWritesNothing()
 {
     TestEnvironment env;
-    QVERIFY(writeFile(systemFilePath(QStringLiteral("entlm.dll")), QByteArray(1000, 'e')));
-    TDesignModel model;
-    model.BgEnabled = true;
-    model.BgImgCount = 3;
+    QStringList paths;
     for (int i = 0; i < 3; ++i) {
-        model.Bg[size_t(i)].BgFileName = env.file(QStringLiteral("beach%1.webp").arg(i));
-        QVERIFY(save(halves(40, 30, 10), model.Bg[size_t(i)].BgFileName, "webp"));
+        paths << env.file(QStringLiteral("beach%1.webp").arg(i));
+        QVERIFY(save(halves(40, 30, 10), paths.last(), "webp"));
     }
     const QString target = env.file(QStringLiteral("Saver.scr"));
     QVERIFY(writeFile(target, "older"));
-    TDesignList list;
-    writeDesignList(model, list);
-    BuildRequest request;
-    request.target = target;
-    request.personalised = false;
-    TBuildService service;
-    QStringList progress;
     // Cancelled once the second conversion has been announced.
-    service.onConversion = [&progress](const QString& message, int) {
-        if (!progress.contains(message))
-            progress << message;
-        return progress.size() < 2;
-    };
-    const BuildResult result = service.build(model, list, request);
-    QCOMPARE(result.error, BuildError::Cancelled);
-    QVERIFY(!result.written);
-    QCOMPARE(progress, (QStringList{"Converting beach0.webp", "Converting beach1.webp"}));
+    const ServiceBuild b =
+        buildRequested(env, backgrounds(paths), plainRequest(target),
+                       [](const ServiceBuild& sofar, int) { return sofar.steps.size() < 2; });
+    QCOMPARE(b.result.error, BuildError::Cancelled);
+    QVERIFY(!b.result.written);
+    QCOMPARE(b.steps, (QStringList{"Converting beach0.webp", "Converting beach1.webp"}));
     QCOMPARE(readFile(target), QByteArray("older"));
     QCOMPARE(QDir(env.path()).entryList({QStringLiteral("Saver.scr*")}, QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("Saver.scr")});
@@ -664,25 +656,16 @@ void TestPictures::badPictureBuildsNothing()
 {
     // A WebP that cannot be decoded fails in its conversion, with the cause.
     TestEnvironment env;
-    QVERIFY(writeFile(systemFilePath(QStringLiteral("entlm.dll")), QByteArray(1000, 'e')));
     const QString path = env.file(QStringLiteral("cut.webp"));
     QVERIFY(save(halves(40, 30, 10), path, "webp"));
     QVERIFY(writeFile(path, readFile(path).left(40)));
-    TDesignModel model;
-    model.BgEnabled = true;
-    model.BgImgCount = 1;
-    model.Bg[0].BgFileName = path;
-    TDesignList list;
-    writeDesignList(model, list);
-    BuildRequest request;
-    request.target = env.file(QStringLiteral("Saver.scr"));
-    request.personalised = false;
-    TBuildService service;
-    const BuildResult result = service.build(model, list, request);
+    const QString target = env.file(QStringLiteral("Saver.scr"));
+    const BuildResult result =
+        buildRequested(env, backgrounds({path}), plainRequest(target)).result;
     QCOMPARE(result.error, BuildError::Failed);
     QVERIFY2(result.message.contains(path), qPrintable(result.message));
     QVERIFY2(result.message.contains(QStringLiteral("WebP")), qPrintable(result.message));
-    QVERIFY(!QFileInfo::exists(request.target));
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 void TestPictures::engineShowsPhotos_data()
@@ -717,12 +700,8 @@ void TestPictures::engineShowsPhotos()
     QFETCH(QPoint, point2);
     QFETCH(QColor, colour2);
     TestEnvironment env;
-    TDesignModel m;
-    m.BgEnabled = true;
-    m.BgImgCount = 1;
+    TDesignModel m = heldBackground();
     BgPicture& bg = m.Bg[0];
-    bg.BgImgSpeed = 1;
-    bg.BgImgTrnTime = 100000;
     if (kind == "jpeg") {
         bg.BgFileName = env.file("bg.jpg");
         QVERIFY(save(halves(80, 48, 20), bg.BgFileName, "jpeg"));
@@ -816,12 +795,8 @@ void TestPictures::engineDecodesWhatTheScreenShows()
     QFETCH(QSize, decoded);
     QFETCH(int, tolerance);
     TestEnvironment env;
-    TDesignModel m;
-    m.BgEnabled = true;
-    m.BgImgCount = 1;
+    TDesignModel m = heldBackground();
     BgPicture& bg = m.Bg[0];
-    bg.BgImgSpeed = 1;
-    bg.BgImgTrnTime = 100000;
     bg.BgScale = TPictureScale(scale);
     bg.BgPosX = offset.x();
     bg.BgPosY = offset.y();
@@ -883,11 +858,8 @@ void TestPictures::twentyFivePhotosOf48MegapixelsPlay()
                       readFile(templateForContainers(env))));
     QFile::setPermissions(systemFilePath(QStringLiteral("entlm.dll")),
                           QFile::permissions(templateForContainers(env)));
-    TDesignModel model;
-    model.BgEnabled = true;
-    model.BgImgCount = TDesignModel::kBgLimit;
+    TDesignModel model = backgrounds(QStringList(TDesignModel::kBgLimit, photo));
     for (int i = 0; i < model.BgImgCount; ++i) {
-        model.Bg[size_t(i)].BgFileName = photo;
         model.Bg[size_t(i)].BgImgSpeed = 1;
         model.Bg[size_t(i)].BgImgTrnTime = 1000;
     }
@@ -980,10 +952,7 @@ void TestPictures::commandLineNamesConversions()
     QFETCH(QSize, stored);
     TestEnvironment env;
     QVERIFY(writeFile(systemFilePath(QStringLiteral("entlm.dll")), QByteArray(1000, 'e')));
-    TDesignModel model;
-    model.BgEnabled = true;
-    model.BgImgCount = 1;
-    model.Bg[0].BgFileName = env.file(QStringLiteral("beach.webp"));
+    TDesignModel model = backgrounds({env.file(QStringLiteral("beach.webp"))});
     model.Bg[0].BgImgSpeed = 10;
     model.Bg[0].BgImgTrnTime = 1000;
     QVERIFY(save(halves(64, 48, 16), model.Bg[0].BgFileName, "webp"));

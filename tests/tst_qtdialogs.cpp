@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -26,6 +27,29 @@ void touch(const QString& path)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("x");
+}
+
+// The name filters each platform filter gives Qt's dialog, written out: the
+// description as written, then its patterns in parentheses.
+QStringList nameFiltersOf(const QString& filter)
+{
+    static const QHash<QString, QStringList> filters = {
+        {"Avi Video *.avi|*.avi", {"Avi Video *.avi (*.avi)"}},
+        {"Bmp Image *.bmp|*.bmp", {"Bmp Image *.bmp (*.bmp)"}},
+        {"Wav Audio File *.wav|*.wav|Midi Audio File *.mid|*.mid",
+         {"Wav Audio File *.wav (*.wav)", "Midi Audio File *.mid (*.mid)"}},
+        {"Sounds (*.wav *.mid *.mp3 *.ogg *.opus *.flac *.m4a *.aac)|"
+         "*.wav;*.mid;*.mp3;*.ogg;*.opus;*.flac;*.m4a;*.aac|"
+         "Wav Audio File *.wav|*.wav|Midi Audio File *.mid|*.mid",
+         {"Sounds (*.wav *.mid *.mp3 *.ogg *.opus *.flac *.m4a *.aac) "
+          "(*.wav *.mid *.mp3 *.ogg *.opus *.flac *.m4a *.aac)",
+          "Wav Audio File *.wav (*.wav)", "Midi Audio File *.mid (*.mid)"}},
+        {"ScreenSaver *.tlm|*.tlm", {"ScreenSaver *.tlm (*.tlm)"}},
+        {"ScreenSaver *.scr|*.scr", {"ScreenSaver *.scr (*.scr)"}},
+        {"Zipped ScreenSaver *.zip|*.zip", {"Zipped ScreenSaver *.zip (*.zip)"}},
+        {"ScreenSaver Setup Setup.exe|*.exe", {"ScreenSaver Setup Setup.exe (*.exe)"}},
+    };
+    return filters.value(filter);
 }
 
 QLineEdit* nameField(QFileDialog& dialog)
@@ -134,7 +158,7 @@ void TestQtDialogs::startingNameAndListing()
     QCOMPARE(dialog.fileMode(), save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     QVERIFY(dialog.testOption(QFileDialog::DontConfirmOverwrite));
     QCOMPARE(dialog.defaultSuffix(), QString());
-    QCOMPARE(dialog.nameFilters(), qtFilterFromPlatform(filter).split(QStringLiteral(";;")));
+    QCOMPARE(dialog.nameFilters(), nameFiltersOf(filter));
     QLineEdit* edit = nameField(dialog);
     QVERIFY(edit);
     QCOMPARE(edit->text(), field);
@@ -229,7 +253,7 @@ void TestQtDialogs::filterCaptionsAsWritten()
         shown << types->itemText(i);
     QCOMPARE(shown, captions);
     // The patterns still work: startingNameAndListing lists by them.
-    QCOMPARE(dialog.nameFilters(), qtFilterFromPlatform(filter).split(QStringLiteral(";;")));
+    QCOMPARE(dialog.nameFilters(), nameFiltersOf(filter));
 }
 
 void TestQtDialogs::wildcardNameIsNotAccepted()

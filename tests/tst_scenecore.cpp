@@ -78,10 +78,14 @@ private Q_SLOTS:
     void integersAsTheDesignList();
     void containerAsTheLinuxReader_data();
     void containerAsTheLinuxReader();
+    void designBlockLinesBothReadersNeed_data();
+    void designBlockLinesBothReadersNeed();
     void tiledSourceMatchesLayout_data();
     void tiledSourceMatchesLayout();
     void stretchShowsThePixelUnderEachCentre_data();
     void stretchShowsThePixelUnderEachCentre();
+    void stretchPicksTheseColumns_data();
+    void stretchPicksTheseColumns();
     void stretchKeepsAlpha();
     void scaledPlacement_data();
     void scaledPlacement();
@@ -269,6 +273,60 @@ void TestSceneCore::containerAsTheLinuxReader()
     }
 }
 
+void TestSceneCore::designBlockLinesBothReadersNeed_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("replacement");
+    QTest::addColumn<QString>("error");
+    const QString damaged = QStringLiteral("damaged screensaver container: the design block has no "
+                                           "%1 line");
+    for (const char* flag :
+         {"VideoScr", "ImageScr", "MaskLoaded", "BgEnabled", "AudioEnabled", "ElipseEnabled"})
+        QTest::addRow("without %s", flag) << QByteArray(flag) + "=false\r\n"
+                                          << QByteArray() << damaged.arg(QLatin1String(flag));
+    QTest::addRow("without NoneScr")
+        << QByteArray("NoneScr=true\r\n") << QByteArray()
+        << QStringLiteral("not a screensaver container (no design at 542000)");
+    QTest::addRow("NoneScr as a later line")
+        << QByteArray("NoneScr=true\r\nVideoPosX=0\r\n")
+        << QByteArray("VideoPosX=0\r\nNoneScr=true\r\n")
+        << QStringLiteral("not a screensaver container (no design at 542000)");
+    // Keys are compared ignoring case; other lines may go.
+    QTest::addRow("flags in other cases")
+        << QByteArray("VideoScr=false\r\n") << QByteArray("VIDEOSCR=false\r\n") << QString();
+    QTest::addRow("first line in lower case")
+        << QByteArray("NoneScr=true\r\n") << QByteArray("nonescr=true\r\n") << QString();
+    QTest::addRow("without CircleCenterEnabled")
+        << QByteArray("CircleCenterEnabled=false\r\n") << QByteArray() << QString();
+}
+
+void TestSceneCore::designBlockLinesBothReadersNeed()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, replacement);
+    QFETCH(QString, error);
+    TestEnvironment env;
+    QByteArray bytes = buildScr(env, TDesignModel{}, env.file(QStringLiteral("Saver.scr")));
+    const int room = int(container::kPayloadOffset - container::kDesignOffset);
+    QByteArray block = bytes.mid(int(container::kDesignOffset), room);
+    QVERIFY2(block.contains(line), line.constData());
+    block.replace(line, replacement);
+    block.append(QByteArray(room - block.size(), '\0'));
+    bytes.replace(int(container::kDesignOffset), room, block);
+
+    engine::TContainer linuxReader;
+    const bool linuxOk = linuxReader.openData(bytes);
+    scene::TSceneDesign design;
+    std::string plainError;
+    const bool plainOk = scene::readContainer(TBytes(bytes), &design, &plainError);
+    QCOMPARE(linuxOk, error.isEmpty());
+    QCOMPARE(plainOk, error.isEmpty());
+    if (!error.isEmpty()) {
+        QCOMPARE(linuxReader.errorMessage(), error);
+        QCOMPARE(QString::fromStdString(plainError), error);
+    }
+}
+
 void TestSceneCore::tiledSourceMatchesLayout_data()
 {
     QTest::addColumn<int>("w");
@@ -352,26 +410,52 @@ void TestSceneCore::stretchShowsThePixelUnderEachCentre()
     const QImage shown = engine::stretched(picture, to);
     QCOMPARE(shown.size(), to);
     QCOMPARE(shown.format(), QImage::Format_RGB32);
-    const scene::TNearestScale columns(from.width(), to.width());
-    const scene::TNearestScale rows(from.height(), to.height());
     for (int y = 0; y < to.height(); ++y) {
         for (int x = 0; x < to.width(); ++x) {
             const QRgb p = shown.pixel(x, y);
             const int sx = qRed(p) | qGreen(p) << 8;
+            // Blue holds the low byte of the row; only one row of that byte
+            // lies within a pixel of the centre.
             const int sy = qBlue(p);
-            const bool asTheCore = columns.at(x) == sx && (rows.at(y) & 0xff) == sy;
-            const bool underTheCentre = centreLiesOver(x, sx, from.width(), to.width()) &&
-                                        centreLiesOver(y, rows.at(y), from.height(), to.height());
-            if (!asTheCore || !underTheCentre)
-                QFAIL(qPrintable(QStringLiteral("(%1, %2) shows (%3, %4), the core (%5, %6)")
-                                     .arg(x)
-                                     .arg(y)
-                                     .arg(sx)
-                                     .arg(sy)
-                                     .arg(columns.at(x))
-                                     .arg(rows.at(y))));
+            bool rowUnderTheCentre = false;
+            for (int row = sy; row < from.height(); row += 256)
+                rowUnderTheCentre |= centreLiesOver(y, row, from.height(), to.height());
+            if (!centreLiesOver(x, sx, from.width(), to.width()) || !rowUnderTheCentre)
+                QFAIL(qPrintable(
+                    QStringLiteral("(%1, %2) shows (%3, %4)").arg(x).arg(y).arg(sx).arg(sy)));
         }
     }
+}
+
+// Which source column each target column shows, worked out by hand: the
+// one under the target pixel's centre, (2i + 1) * from / (2 * to); a centre
+// on the edge between two columns shows the left one (where the scale maps
+// the width exactly: "to one pixel" above may go either way).
+void TestSceneCore::stretchPicksTheseColumns_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QList<int>>("columns");
+    // Centres 0.21, 0.64, 1.07, 1.5 (an edge), 1.93, 2.36, 2.79.
+    QTest::addRow("3 to 7") << 3 << QList<int>{0, 0, 1, 1, 1, 2, 2};
+    // Centres 0.2, 0.6, 1.0 (an edge), 1.4, 1.8.
+    QTest::addRow("2 to 5") << 2 << QList<int>{0, 0, 0, 1, 1};
+    // Centres 1 and 3, both on edges.
+    QTest::addRow("4 to 2") << 4 << QList<int>{0, 2};
+    QTest::addRow("1 to 3") << 1 << QList<int>{0, 0, 0};
+}
+
+void TestSceneCore::stretchPicksTheseColumns()
+{
+    QFETCH(int, from);
+    QFETCH(QList<int>, columns);
+    QImage picture(from, 1, QImage::Format_RGB32);
+    for (int x = 0; x < from; ++x)
+        picture.setPixel(x, 0, qRgb(x, 0, 0));
+    const QImage shown = engine::stretched(picture, QSize(int(columns.size()), 1));
+    QList<int> picked;
+    for (int x = 0; x < shown.width(); ++x)
+        picked << qRed(shown.pixel(x, 0));
+    QCOMPARE(picked, columns);
 }
 
 // Pictures with alpha keep it through the stretch.

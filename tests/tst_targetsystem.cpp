@@ -87,7 +87,7 @@ void TestTargetSystem::pageRemembersTheUsersChoice()
         QCOMPARE(test::child<QComboBox>(form.distributePage(), "TargetSystemBox")
                      ->currentData()
                      .toString(),
-                 targetSystemKey(hostTargetSystem()));
+                 QStringLiteral("linux"));
         // Chosen by the user: remembered.
         QComboBox* box = test::child<QComboBox>(form.distributePage(), "TargetSystemBox");
         const int windows = box->findData(QStringLiteral("windows"));

@@ -2,6 +2,7 @@
 // commands with the "Video" menu, and the "Screensaver Type" radio buttons.
 #include "app/configform.h"
 #include "app/filepage.h"
+#include "app/informationpage.h"
 #include "editor/imagepage.h"
 #include "editor/tpanel.h"
 #include "editor/tupdown.h"
@@ -38,19 +39,16 @@ QString writeClip(const QString& path, int frames = 5)
 
 QList<QAction*> sizeMenus(const TConfigForm& f)
 {
-    return {
-        test::child<QAction>(f.VideoMenu, "Menu160"), test::child<QAction>(f.VideoMenu, "Menu240"),
-        test::child<QAction>(f.VideoMenu, "Menu320"), test::child<QAction>(f.VideoMenu, "Menu400"),
-        test::child<QAction>(f.VideoMenu, "Menu640")};
+    return {test::child<QAction>(&f, "Menu160"), test::child<QAction>(&f, "Menu240"),
+            test::child<QAction>(&f, "Menu320"), test::child<QAction>(&f, "Menu400"),
+            test::child<QAction>(&f, "Menu640")};
 }
 
 QList<QAction*> positionMenus(const TConfigForm& f)
 {
-    return {test::child<QAction>(f.VideoMenu, "TopLeftMenu"),
-            test::child<QAction>(f.VideoMenu, "BottomLeftMenu"),
-            test::child<QAction>(f.VideoMenu, "CenterMenu"),
-            test::child<QAction>(f.VideoMenu, "TopRightMenu"),
-            test::child<QAction>(f.VideoMenu, "BottomRightMenu")};
+    return {test::child<QAction>(&f, "TopLeftMenu"), test::child<QAction>(&f, "BottomLeftMenu"),
+            test::child<QAction>(&f, "CenterMenu"), test::child<QAction>(&f, "TopRightMenu"),
+            test::child<QAction>(&f, "BottomRightMenu")};
 }
 
 QList<QPushButton*> sizeButtons(const TConfigForm& f)
@@ -148,7 +146,7 @@ void TestVideoPage::initialControls()
              QStringLiteral("Video Preview"));
     QCOMPARE(test::child<TPanel>(form.videoPage(), "VideoShowPanel")->size(), QSize(241, 169));
     QCOMPARE(test::child<TPanel>(form.videoPage(), "VideoShowPanel")->parentWidget(),
-             form.VideoTab);
+             form.videoPage());
     QCOMPARE(test::child<QPushButton>(form.videoPage(), "VideoLoadBtn")->text(),
              QStringLiteral("&Choose a Video"));
     QCOMPARE(test::child<QPushButton>(form.videoPage(), "VideoLoadBtn")->toolTip(),
@@ -210,10 +208,11 @@ void TestVideoPage::videoMenuHoldsTheCommands()
 {
     TestEnvironment env;
     TConfigForm form;
-    QCOMPARE(form.VideoMenu->title(), QStringLiteral("&Video"));
-    QCOMPARE(form.VideoMenu->toolTip(), QStringLiteral("Load and resize Video"));
+    const QMenu* menu = test::child<QMenu>(&form, "VideoMenu");
+    QCOMPARE(menu->title(), QStringLiteral("&Video"));
+    QCOMPARE(menu->toolTip(), QStringLiteral("Load and resize Video"));
     QStringList texts;
-    for (QAction* a : form.VideoMenu->actions()) {
+    for (QAction* a : menu->actions()) {
         texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QVERIFY(a->isEnabled());
     }
@@ -446,7 +445,7 @@ void TestVideoPage::menuSizeWithoutAVideo()
     ScopedScriptedDialogs dialogs;
     TConfigForm form;
     form.FormShow();
-    test::child<QAction>(form.VideoMenu, "Menu400")->trigger();
+    test::child<QAction>(&form, "Menu400")->trigger();
     const TDesignModel& m = form.model();
     QCOMPARE(m.HSize, 400);
     QCOMPARE(m.VSize, 300);
@@ -460,7 +459,7 @@ void TestVideoPage::menuSizeWithoutAVideo()
     QVERIFY(allEnabled(form, false));
     QVERIFY(dialogs->messages().isEmpty());
     // Triggering the checked command again keeps it checked.
-    test::child<QAction>(form.VideoMenu, "Menu400")->trigger();
+    test::child<QAction>(&form, "Menu400")->trigger();
     QCOMPARE(checkedIndex(sizeMenus(form)), 3);
 }
 
@@ -476,7 +475,7 @@ void TestVideoPage::cancellingTheDialogKeepsTheClip()
     QVERIFY(preview);
     const TDesignModel before = form.model();
     dialogs->queueCancel();
-    test::child<QAction>(form.VideoMenu, "ChooseVideoMenu")->trigger();
+    test::child<QAction>(&form, "ChooseVideoMenu")->trigger();
     dialogs->queueCancel();
     test::child<QPushButton>(form.videoPage(), "VideoLoadBtn")->click();
     QCOMPARE(dialogs->fileDialogs().size(), 3);
@@ -695,10 +694,10 @@ void TestVideoPage::hiddenPreviewHoldsItsClip()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     if (fromDesign) {
-        form.PageControl->setCurrentWidget(form.filePage());
+        test::child<QTabWidget>(&form, "PageControl")->setCurrentWidget(form.filePage());
         form.openDesignFile(design);
     } else {
-        form.PageControl->setCurrentWidget(form.videoPage());
+        test::child<QTabWidget>(&form, "PageControl")->setCurrentWidget(form.videoPage());
         loadThroughButton(form, dialogs, clip);
     }
     QVERIFY(dialogs->messages().isEmpty());
@@ -708,12 +707,12 @@ void TestVideoPage::hiddenPreviewHoldsItsClip()
     if (fromDesign) {
         // Its first frames tell it that nobody sees them.
         QTRY_VERIFY(preview->held());
-        form.PageControl->setCurrentWidget(form.videoPage());
+        test::child<QTabWidget>(&form, "PageControl")->setCurrentWidget(form.videoPage());
     }
     QVERIFY(!preview->held());
     QTRY_VERIFY(player.framesShown() >= 3);
 
-    form.PageControl->setCurrentWidget(form.InfoTab);
+    test::child<QTabWidget>(&form, "PageControl")->setCurrentWidget(form.infoPage());
     QVERIFY(preview->held());
     QVERIFY(player.isHeld());
     // Still playing in name: the page and the loop see no change.
@@ -727,7 +726,7 @@ void TestVideoPage::hiddenPreviewHoldsItsClip()
     QCOMPARE(player.framesShown(), shown);
     QCOMPARE(player.position(), position);
 
-    form.PageControl->setCurrentWidget(form.videoPage());
+    test::child<QTabWidget>(&form, "PageControl")->setCurrentWidget(form.videoPage());
     QVERIFY(!preview->held());
     QVERIFY(!player.isHeld());
     QTRY_VERIFY(player.framesShown() > shown);

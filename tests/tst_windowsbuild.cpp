@@ -1,7 +1,7 @@
 // The Windows programs as the build bundles them: each fits its room in the
 // container or package, is linked statically (it imports only the system's
-// own libraries), and the unzip library has its one entry point. No Wine
-// needed; without mingw-w64 there is nothing to check.
+// own libraries), carries no link time, and the unzip library has its one
+// entry point. No Wine needed; without mingw-w64 there is nothing to check.
 #include "formats/containerlayout.h"
 #include "formats/setuplayout.h"
 #include "platform/installdir.h"
@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QtEndian>
 #include <QtTest>
 
 using namespace tlm;
@@ -47,6 +48,14 @@ void TestWindowsBuild::bundledSizes()
     QVERIFY2(
         info.size() <= room,
         qPrintable(QStringLiteral("%1 is %2 bytes, room %3").arg(file).arg(info.size()).arg(room)));
+    // No link time in the PE header: the same sources give the same program,
+    // so a design builds the same container from any build of the designer.
+    const QByteArray image = readFile(info.filePath());
+    QVERIFY(image.size() > 0x40 && image.startsWith("MZ"));
+    const quint32 peAt = qFromLittleEndian<quint32>(image.constData() + 0x3c);
+    QVERIFY(qint64(peAt) + 12 <= image.size());
+    QCOMPARE(image.mid(int(peAt), 4), QByteArray("PE\0\0", 4));
+    QCOMPARE(qFromLittleEndian<quint32>(image.constData() + peAt + 8), 0u);
     const QString objdump =
         QStandardPaths::findExecutable(QStringLiteral("x86_64-w64-mingw32-objdump"));
     if (objdump.isEmpty())

@@ -228,6 +228,32 @@ int differences(const QImage& a, const QImage& b, int tolerance, QString* first)
     return n;
 }
 
+// Why `actual` is not `expected` within `tolerance` a channel: empty when
+// it is, else the missing frame, the other size or the pixels that differ.
+QString frameMismatch(const QImage& expected, const QImage& actual, int tolerance)
+{
+    if (expected.isNull() || actual.isNull())
+        return QStringLiteral("no frame");
+    if (expected.size() != actual.size())
+        return QStringLiteral("%1x%2 against %3x%4")
+            .arg(actual.width())
+            .arg(actual.height())
+            .arg(expected.width())
+            .arg(expected.height());
+    QString first;
+    const int n = differences(expected, actual, tolerance, &first);
+    return n == 0 ? QString() : QStringLiteral("%1 pixels differ, first at %2").arg(n).arg(first);
+}
+
+// The frame the Linux engine shows `ms` into `m`, built into `name`.
+QImage linuxFrame(const TestEnvironment& env, const TDesignModel& m, qint64 ms,
+                  const QString& name = QStringLiteral("Linux.scr"))
+{
+    const QString scr = env.file(name);
+    buildScr(env, m, scr);
+    return snapshot(env, scr, ms, kScreen);
+}
+
 // `scr` with the picture entry named by index line `key` (a BMP) replaced
 // by `bytes`: the entries after it move up or down, their index lines with
 // them, as a container built with that picture would have them.
@@ -473,8 +499,29 @@ private Q_SLOTS:
     void previewIsAChildOfItsHost();
 
 private:
+    // Builds `m` for both engines and compares the frames they show `ms`
+    // in: the containers differ only in the engine, the frames by no more
+    // than `tolerance` a channel. The Windows frame into `actual`.
+    void compareWithLinux(const TestEnvironment& env, const TDesignModel& m, qint64 ms,
+                          int tolerance, QImage* actual);
+
     WineSession m_wine{QStringLiteral("engine")};
 };
+
+void TestWindowsEngine::compareWithLinux(const TestEnvironment& env, const TDesignModel& m,
+                                         qint64 ms, int tolerance, QImage* actual)
+{
+    const QString linuxScr = env.file(QStringLiteral("Linux.scr"));
+    const QString windowsScr = env.file(QStringLiteral("Windows.scr"));
+    const QByteArray linuxBytes = buildScr(env, m, linuxScr);
+    const QByteArray windowsBytes = buildWindowsScr(env, m, windowsScr);
+    // Only the engine differs: the index, design block and payload are the same bytes.
+    QCOMPARE(windowsBytes.mid(container::kIndexOffset), linuxBytes.mid(container::kIndexOffset));
+    const QImage expected = snapshot(env, linuxScr, ms, kScreen);
+    *actual = windowsSnapshot(m_wine, env, windowsScr, ms, kScreen);
+    const QString mismatch = frameMismatch(expected, *actual, tolerance);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
 
 void TestWindowsEngine::initTestCase()
 {
@@ -541,22 +588,10 @@ void TestWindowsEngine::sameFramesAsLinux()
     QFETCH(qint64, ms);
     QFETCH(int, tolerance);
     TestEnvironment env;
-    const TDesignModel m = makeDesign(env, design);
-    const QString linuxScr = env.file(QStringLiteral("Linux.scr"));
-    const QString windowsScr = env.file(QStringLiteral("Windows.scr"));
-    const QByteArray linuxBytes = buildScr(env, m, linuxScr);
-    const QByteArray windowsBytes = buildWindowsScr(env, m, windowsScr);
-    // Only the engine differs: the index, design block and payload are the same bytes.
-    QCOMPARE(windowsBytes.mid(container::kIndexOffset), linuxBytes.mid(container::kIndexOffset));
-
-    const QImage expected = snapshot(env, linuxScr, ms, kScreen);
-    QVERIFY(!expected.isNull());
-    const QImage actual = windowsSnapshot(m_wine, env, windowsScr, ms, kScreen);
-    QVERIFY(!actual.isNull());
-    QCOMPARE(actual.size(), expected.size());
-    QString first;
-    const int n = differences(expected, actual, tolerance, &first);
-    QVERIFY2(n == 0, qPrintable(QStringLiteral("%1 pixels differ, first at %2").arg(n).arg(first)));
+    QImage actual;
+    compareWithLinux(env, makeDesign(env, design), ms, tolerance, &actual);
+    if (QTest::currentTestFailed())
+        return;
     // The frame shows something: a black or one-coloured frame would agree
     // with a broken engine as easily.
     QSet<QRgb> colours;
@@ -607,17 +642,11 @@ void TestWindowsEngine::steppedClockMatchesJump()
     const QImage jumped = windowsSnapshot(m_wine, env, scr, ms, kScreen);
     const QImage stepped = windowsSnapshot(m_wine, env, scr, ms, kScreen,
                                            {QStringLiteral("--step"), QStringLiteral("17")});
-    QVERIFY(!jumped.isNull());
-    QVERIFY(!stepped.isNull());
-    QString first;
-    const int n = differences(jumped, stepped, 0, &first);
-    QVERIFY2(n == 0, qPrintable(QStringLiteral("%1 pixels differ, first at %2").arg(n).arg(first)));
+    const QString mismatch = frameMismatch(jumped, stepped, 0);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     // The same moment as the Linux engine shows it.
-    const QString linuxScr = env.file(QStringLiteral("Linux.scr"));
-    buildScr(env, m, linuxScr);
-    const QImage expected = snapshot(env, linuxScr, ms, kScreen);
-    QVERIFY(!expected.isNull());
-    QCOMPARE(differences(expected, stepped, tolerance, &first), 0);
+    const QString fromLinux = frameMismatch(linuxFrame(env, m, ms), stepped, tolerance);
+    QVERIFY2(fromLinux.isEmpty(), qPrintable(fromLinux));
 }
 
 void TestWindowsEngine::otherPictureFormats_data()
@@ -716,7 +745,6 @@ void TestWindowsEngine::otherPictureFormats()
         key = "ImagePointer";
         ms = 1100 + 600;
     }
-    const QString linuxScr = env.file(QStringLiteral("Linux.scr"));
     const QString windowsScr = env.file(QStringLiteral("Windows.scr"));
     const QByteArray bmpBytes = buildWindowsScr(env, m, windowsScr);
     const QByteArray windowsBytes = withPictureEntry(bmpBytes, key, bytes);
@@ -729,8 +757,7 @@ void TestWindowsEngine::otherPictureFormats()
         // The frame without the logo, and the logo over it by its alpha.
         TDesignModel plain = m;
         plain.ImageScr = false;
-        buildScr(env, plain, linuxScr);
-        background = snapshot(env, linuxScr, ms, kScreen);
+        background = linuxFrame(env, plain, ms);
         QVERIFY(!background.isNull());
         const QImage shown = picture == PictureCase::StretchedAlphaLogo
                                  ? stretched(decoded, m.ImageWidth, m.ImageHeight)
@@ -739,16 +766,11 @@ void TestWindowsEngine::otherPictureFormats()
         QPainter p(&expected);
         p.drawImage(logoPosition(m, shown.size(), kScreen, ms), shown);
     } else {
-        buildScr(env, m, linuxScr);
-        expected = snapshot(env, linuxScr, ms, kScreen);
-        QVERIFY(!expected.isNull());
+        expected = linuxFrame(env, m, ms);
     }
     const QImage actual = windowsSnapshot(m_wine, env, windowsScr, ms, kScreen);
-    QVERIFY(!actual.isNull());
-    QCOMPARE(actual.size(), expected.size());
-    QString first;
-    const int n = differences(expected, actual, tolerance, &first);
-    QVERIFY2(n == 0, qPrintable(QStringLiteral("%1 pixels differ, first at %2").arg(n).arg(first)));
+    const QString mismatch = frameMismatch(expected, actual, tolerance);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     if (!background.isNull()) {
         // The edges are blended: there are pixels between the logo's red
         // and the background's, which drawing it opaque would not leave.
@@ -820,29 +842,17 @@ void TestWindowsEngine::bitFieldsLogoAsLinux()
         m.ImageHeight = size.height();
     }
     const qint64 ms = 1100 + 600;
-    const QString linuxScr = env.file(QStringLiteral("Linux.scr"));
-    const QString windowsScr = env.file(QStringLiteral("Windows.scr"));
-    const QByteArray linuxBytes = buildScr(env, m, linuxScr);
-    const QByteArray windowsBytes = buildWindowsScr(env, m, windowsScr);
-    QCOMPARE(windowsBytes.mid(container::kIndexOffset), linuxBytes.mid(container::kIndexOffset));
-
-    const QImage expected = snapshot(env, linuxScr, ms, kScreen);
-    QVERIFY(!expected.isNull());
-    const QImage actual = windowsSnapshot(m_wine, env, windowsScr, ms, kScreen);
-    QVERIFY(!actual.isNull());
-    QCOMPARE(actual.size(), expected.size());
-    QString first;
-    const int n = differences(expected, actual, tolerance, &first);
-    QVERIFY2(n == 0, qPrintable(QStringLiteral("%1 pixels differ, first at %2").arg(n).arg(first)));
+    QImage actual;
+    compareWithLinux(env, m, ms, tolerance, &actual);
+    if (QTest::currentTestFailed())
+        return;
 
     // Both engines could agree on the wrong thing: against the frame
     // without the logo, a blended logo leaves pixels between its red and
     // the background's; one drawn without alpha covers its place.
     TDesignModel plain = m;
     plain.ImageScr = false;
-    const QString plainScr = env.file(QStringLiteral("Plain.scr"));
-    buildScr(env, plain, plainScr);
-    const QImage background = snapshot(env, plainScr, ms, kScreen);
+    const QImage background = linuxFrame(env, plain, ms, QStringLiteral("Plain.scr"));
     QVERIFY(!background.isNull());
     int between = 0;
     int changed = 0;
@@ -1015,9 +1025,7 @@ void TestWindowsEngine::mp4ClipPlays()
     QVERIFY(!actual.isNull());
     const QString err = QString::fromUtf8(r.err);
     // The rest of the saver is drawn whatever became of the clip.
-    const QString linuxScr = env.file(QStringLiteral("Linux.scr"));
-    buildScr(env, m, linuxScr);
-    const QImage expected = snapshot(env, linuxScr, ms, kScreen);
+    const QImage expected = linuxFrame(env, m, ms);
     QVERIFY(!expected.isNull());
     const QRect clipArea(kScreen.width() - 64, kScreen.height() - 48, 64, 48);
     QString first;
@@ -1166,9 +1174,8 @@ void TestWindowsEngine::inputEndsFullScreen()
     const QString scr = env.file(QStringLiteral("Windows.scr"));
     buildWindowsScr(env, makeDesign(env, Design::Tiled), scr);
     QProcess run;
-    run.setProcessEnvironment(m_wine.environment());
-    run.start(QStringLiteral("wine"),
-              {scr, QStringLiteral("/s"), QStringLiteral("--exit-after"), QStringLiteral("3000")});
+    m_wine.startProgram(
+        run, scr, {QStringLiteral("/s"), QStringLiteral("--exit-after"), QStringLiteral("3000")});
     QVERIFY(run.waitForStarted());
     QByteArray out = readUntil(run, "running");
     QVERIFY2(out.contains("running"), silence(run, out).constData());
@@ -1190,9 +1197,9 @@ void TestWindowsEngine::oneFullScreenAtATime()
     const QString scr = env.file(QStringLiteral("Windows.scr"));
     buildWindowsScr(env, makeDesign(env, Design::Tiled), scr);
     QProcess first;
-    first.setProcessEnvironment(m_wine.environment());
-    first.start(QStringLiteral("wine"), {scr, QStringLiteral("/s"), QStringLiteral("--exit-after"),
-                                         QStringLiteral("60000")});
+    m_wine.startProgram(
+        first, scr,
+        {QStringLiteral("/s"), QStringLiteral("--exit-after"), QStringLiteral("60000")});
     QVERIFY(first.waitForStarted());
     // Once the first shows its window, a second full-screen run leaves at once.
     const QByteArray firstOut = readUntil(first, "running");
@@ -1216,10 +1223,10 @@ void TestWindowsEngine::previewIsAChildOfItsHost()
     buildWindowsScr(env, makeDesign(env, Design::MaskedFloatingLogo), scr);
     // An ordinary window of another run plays the display settings' preview.
     QProcess host;
-    host.setProcessEnvironment(m_wine.environment());
-    host.start(QStringLiteral("wine"), {scr, QStringLiteral("--window"), QStringLiteral("--size"),
-                                        QStringLiteral("152x112"), QStringLiteral("--exit-after"),
-                                        QStringLiteral("2500"), QStringLiteral("--mute")});
+    m_wine.startProgram(host, scr,
+                        {QStringLiteral("--window"), QStringLiteral("--size"),
+                         QStringLiteral("152x112"), QStringLiteral("--exit-after"),
+                         QStringLiteral("2500"), QStringLiteral("--mute")});
     QVERIFY(host.waitForStarted());
     QByteArray out = readUntil(host, "handle ");
     const QRegularExpression handle(QStringLiteral("handle (\\d+)"));

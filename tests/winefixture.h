@@ -167,6 +167,14 @@ public:
         return r;
     }
 
+    // Starts a Windows program under Wine, for a run the test talks to
+    // while it runs.
+    void startProgram(QProcess& process, const QString& program, const QStringList& args) const
+    {
+        process.setProcessEnvironment(environment());
+        process.start(QStringLiteral("wine"), QStringList{program} + args);
+    }
+
 private:
     QString m_prefix;
     VirtualDisplay m_xvfb;

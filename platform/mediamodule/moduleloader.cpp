@@ -1,3 +1,4 @@
+#include "platform/mediamodule/designermodule.h"
 #include "platform/mediamodule/mediamodule.h"
 #include "platform/mediamodule/soundmodule.h"
 #include "platform/mediamodule/zipmodule.h"
@@ -135,6 +136,12 @@ const TZipModule& zipModule()
 {
     return loadedModule<TZipModule>("tessaloom-zip.so", "tessaloom_zip_module", kZipModuleInterface,
                                     "zip");
+}
+
+const TDesignerModule& designerModule()
+{
+    return loadedModule<TDesignerModule>("tessaloom-designer.so", "tessaloom_designer_module",
+                                         kDesignerModuleInterface, "designer");
 }
 
 } // namespace tlm

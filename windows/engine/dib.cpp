@@ -2,11 +2,14 @@
 
 #include "windows/common/replacefile.h"
 
+#include "formats/littleendian.h"
 #include "scenecore/alpha.h"
 #include "scenecore/bitfields.h"
 #include "scenecore/bmplayout.h"
+#include "scenecore/rlewalk.h"
 #include "scenecore/scaling.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -19,12 +22,11 @@ constexpr long long kMaxPicturePixels = 1ll << 26;
 
 uint32_t get32(const std::string& b, size_t at)
 {
-    const auto u = [&b](size_t i) { return uint32_t(static_cast<unsigned char>(b[i])); };
-    return u(at) | u(at + 1) << 8 | u(at + 2) << 16 | u(at + 3) << 24;
+    return bytes::le32(b.data() + at);
 }
 uint16_t get16(const std::string& b, size_t at)
 {
-    return uint16_t(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+    return bytes::le16(b.data() + at);
 }
 
 // Sets the alpha byte of each of `dib`'s pixels to `field`'s value in the
@@ -162,11 +164,17 @@ bool decodeBmp(const std::string& bytes, std::unique_ptr<TDib>* out, std::string
     long long start = tableEnd;
     long long needed = 0;
     if (rle) {
-        if (bitsOffset >= tableEnd && bitsOffset < bytes.size())
-            start = bitsOffset;
-        needed = static_cast<long long>(bytes.size()) - start;
-        if (needed <= 0)
-            return fail("truncated: no pixel data");
+        // Walked here, not left to GDI, which draws what it can of a
+        // damaged stream: the designer's reader refuses the same ones.
+        const scene::TRlePixels span =
+            scene::rlePixels(reinterpret_cast<const unsigned char*>(bytes.data()),
+                             static_cast<long long>(bytes.size()), tableEnd, bitsOffset,
+                             get32(bytes, 34), compression == BI_RLE4);
+        if (!span.ok)
+            return fail(span.cutShort ? "truncated inside the compressed pixels"
+                                      : "truncated: no pixel data");
+        start = span.start;
+        needed = span.bytes;
     } else {
         const scene::TBmpPixels span = scene::uncompressedPixels(
             static_cast<long long>(bytes.size()), tableEnd, bitsOffset, width, rows, bitCount);
@@ -184,7 +192,8 @@ bool decodeBmp(const std::string& bytes, std::unique_ptr<TDib>* out, std::string
     *budget -= held;
 
     // The header and colour table as stored (with room for GDI to read a
-    // full one); the pixels as stored, with a little slack for RLE's end.
+    // full one); the pixels where the layout rule found them, with a little
+    // slack for RLE's end.
     std::vector<char> info(bytes.begin() + 14, bytes.begin() + tableEnd);
     info.resize(info.size() + 16, 0);
     std::vector<char> pixels(size_t(needed) + 4, 0);
@@ -205,6 +214,16 @@ bool decodeBmp(const std::string& bytes, std::unique_ptr<TDib>* out, std::string
     auto dib = std::make_unique<TDib>();
     if (!dib->create(int(width), int(rows)))
         return fail("cannot be decoded");
+    if (rle) {
+        // GDI leaves the pixels a stream skips (a delta, an early end of
+        // line or bitmap) as they were: they show colour 0, as the
+        // designer's reader and the Linux engine show them.
+        const auto* entry = reinterpret_cast<const unsigned char*>(info.data()) + headerSize;
+        const uint32_t colour0 =
+            uint32_t(entry[0]) | uint32_t(entry[1]) << 8 | uint32_t(entry[2]) << 16;
+        for (int y = 0; y < dib->height(); ++y)
+            std::fill(dib->row(y), dib->row(y) + dib->width(), colour0);
+    }
     const auto* bmi = reinterpret_cast<const BITMAPINFO*>(info.data());
     const int n = SetDIBitsToDevice(dib->dc(), 0, 0, DWORD(width), DWORD(rows), 0, 0, 0, UINT(rows),
                                     pixels.data(), bmi, DIB_RGB_COLORS);
