@@ -3,11 +3,13 @@
 #include "app/aboutbox.h"
 #include "app/configform.h"
 #include "design/designfilechecks.h"
+#include "platform/afterfirstpaint.h"
 #include "platform/bundledfiles.h"
 #include "platform/errorreport.h"
 #include "platform/fileicon.h"
 #include "platform/installdir.h"
 #include "platform/mediamodule/mediamodule.h"
+#include "platform/pluginfreestyle.h"
 #include "platform/qtdialogs.h"
 #include "platform/systemdir.h"
 #include "platform/video/clipopenedahead.h"
@@ -15,7 +17,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
-#include <QImageReader>
 #include <QTimer>
 
 #include <cstdio>
@@ -95,12 +96,18 @@ void setApplicationIdentity()
     QApplication::setWindowIcon(programIcon());
 }
 
+void setApplicationStyle()
+{
+    QApplication::setStyle(new TPluginFreeStyle(QApplication::style()));
+}
+
 int runTessaloom(int argc, char** argv)
 {
     if (!displayAvailable())
         return 1;
     try {
         QApplication app(argc, argv);
+        setApplicationStyle();
         // The desktop's boxes; for checks of an installation they go to
         // standard error, and the designer leaves through "&Exit" as soon as
         // it has started.
@@ -114,17 +121,14 @@ int runTessaloom(int argc, char** argv)
 
         // A design with a clip or sounds loads the media libraries as it
         // opens, which takes longer than building the window: they load on
-        // a thread of their own meanwhile. Qt's image plugins are loaded
-        // first (the menu bar's icons are read through them), so that the
-        // window does not wait for the loader.
-        // The clip the first opening checks is opened on that thread too.
+        // a thread of their own meanwhile. The clip the first opening checks
+        // is opened on that thread too.
         const OpeningMedia workingCopy = openingMedia(systemFilePath(QStringLiteral("tlm2.ini")));
         const OpeningMedia argument = design.isEmpty() ? OpeningMedia() : openingMedia(design);
         const QString firstClip = workingCopy.clip.isEmpty() ? argument.clip : workingCopy.clip;
         TClipOpenedAhead clipAhead;
         std::optional<TMediaModulePreload> preload;
         if (workingCopy.needsModule || argument.needsModule) {
-            QImageReader::supportedImageFormats();
             preload.emplace([&clipAhead, firstClip] {
                 if (!firstClip.isEmpty())
                     clipAhead.open(firstClip);
@@ -139,20 +143,24 @@ int runTessaloom(int argc, char** argv)
                     return clipAhead.take(path, into);
                 });
         TAboutBox about(&form);
+        // The working copy, then a design named on the command line (as if
+        // "&Load" had been used), are opened once the window is on the
+        // screen: the first page shows nothing of the design, and the window
+        // need not wait for the design's files to be checked (or for the
+        // media libraries, still loading meanwhile).
+        form.deferFormShow();
         form.show();
         // A fresh install has no engine template or unzip library in the
         // system directory yet; ones that are there are the user's and stay.
         // They are copied once the window is up, before any handler runs.
         QTimer::singleShot(0, &form, [] { installBundledFiles(); });
-        if (!design.isEmpty() || exitAfterStart) {
-            // After the start-up steps, as if "&Load" had been used.
-            QTimer::singleShot(0, &form, [&form, &design, exitAfterStart] {
-                if (!design.isEmpty())
-                    openDesignArgument(form, design);
-                if (exitAfterStart)
-                    runHandler([&form] { form.BtnExitClick(); });
-            });
-        }
+        afterFirstPaint(form, [&form, &design, exitAfterStart] {
+            runHandler([&form] { form.FormShow(); });
+            if (!design.isEmpty())
+                openDesignArgument(form, design);
+            if (exitAfterStart)
+                runHandler([&form] { form.BtnExitClick(); });
+        });
         const int rc = app.exec();
         form.FormDestroy();
         return rc;

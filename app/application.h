@@ -14,6 +14,11 @@ int runTessaloom(int argc, char** argv);
 // application object exists. Window titles stay exactly as the windows set them.
 void setApplicationIdentity();
 
+// The desktop's style, wrapped so that drawing the designer's windows loads
+// no image format plugin (platform/pluginfreestyle.h); set once the
+// application object exists, before any window is made.
+void setApplicationStyle();
+
 // True when a window can be shown here; prints the reason otherwise.
 bool displayAvailable();
 

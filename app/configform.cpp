@@ -88,7 +88,11 @@ TConfigForm::TConfigForm(QWidget* parent)
             }));
 }
 
-TConfigForm::~TConfigForm() = default;
+TConfigForm::~TConfigForm()
+{
+    // The designs opened or saved are in the settings before the window goes.
+    recentdesigns::flush();
+}
 
 namespace {
 // The client area. Should a display make the window larger all the same (one
@@ -341,7 +345,7 @@ void TConfigForm::FormShow()
 void TConfigForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!m_formShown)
+    if (!m_formShown && !m_formShowDeferred)
         runHandler([this] { FormShow(); });
 }
 

@@ -88,6 +88,10 @@ public:
     {
         m_clipOpenedAhead = std::move(take);
     }
+    // Leaves FormShow to the caller rather than the first showing: the
+    // program runs it once the window has first been drawn, so that the
+    // working copy's files are checked after the window shows.
+    void deferFormShow() { m_formShowDeferred = true; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -114,6 +118,7 @@ private:
     THelpWindow* m_helpWindow = nullptr;
     QString m_helpFile;
     bool m_formShown = false;
+    bool m_formShowDeferred = false;
     bool m_quitRequested = false;
     std::function<bool(const QString&, TVideoDecoder&)> m_clipOpenedAhead;
 

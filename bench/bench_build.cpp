@@ -7,8 +7,9 @@
 //  - plain .scr builds of generated media of --sizes megabytes each
 //    (25 backgrounds of about 1 MB, 10 sounds of 5 MB, the rest one video),
 //    and one with a --big-video-mb video;
-//  - --zip builds beside `zip -9` of the container the archive holds, on
-//    all cores and pinned to two (taskset -c 0,1);
+//  - --zip builds beside `zip -9` and `pigz --zip -9` (then fsync, as the
+//    build's archive is synced) of the container the archive holds, on all
+//    cores and pinned to two (taskset -c --pin, 0,1 unless told);
 //  - --setup builds, for their peak memory;
 //  - the time to the first byte written for a design of pictures alone,
 //    beside `cat`'s (--no-first leaves it out);
@@ -17,8 +18,10 @@
 //
 //   bench_build [--baseline PATH] [--sizes 100,500,1000] [--big-video-mb 1536]
 //               [--zip-mb 250] [--runs 3] [--no-first] [--no-scr] [--no-zip]
+//               [--pin 0,1] [--pinned-only]
 #include "app/configform.h"
 #include "bench/benchmedia.h"
+#include "distribute/paralleldeflate.h"
 #include "platform/installdir.h"
 #include "platform/systemdir.h"
 #include "tests/testsupport.h"
@@ -31,6 +34,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -357,12 +361,20 @@ void plainBuilds(const QStringList& programs, const QString& dir, const Media& m
     std::fflush(stdout);
 }
 
-void zipBuilds(const QStringList& programs, const QString& dir, const Media& media, int runs)
+struct ZipCores {
+    QString pin = QStringLiteral("0,1");
+    bool pinnedOnly = false;
+};
+
+void zipBuilds(const QStringList& programs, const QString& dir, const Media& media, int runs,
+               const ZipCores& cores)
 {
     const QString bmp = test::writeBmp(dir + QStringLiteral("/config.bmp"), 279, 63, 24);
     const QString scr = dir + QStringLiteral("/zipped.scr");
     const QString infoZip = dir + QStringLiteral("/infozip.zip");
     const QString ours = dir + QStringLiteral("/ours.zip");
+    const QString pigzZip = dir + QStringLiteral("/pigz.zip");
+    const QString pigz = QStandardPaths::findExecutable(QStringLiteral("pigz"));
     const QString setup = dir + QStringLiteral("/Setup.exe");
     // The container the archive holds: the same personalised build.
     spawn({programs.last(), QStringLiteral("build"), media.design, QStringLiteral("--scr"), scr,
@@ -371,16 +383,20 @@ void zipBuilds(const QStringList& programs, const QString& dir, const Media& med
     struct Case {
         QString name;
         QStringList prefix;
+        int cores; // pigz counts the machine's processors, not the ones it may use
     };
-    const QList<Case> cases{
-        {QStringLiteral("all cores"), {}},
-        {QStringLiteral("taskset -c 0,1"),
-         {QStringLiteral("taskset"), QStringLiteral("-c"), QStringLiteral("0,1")}}};
+    QList<Case> cases;
+    if (!cores.pinnedOnly)
+        cases.append({QStringLiteral("all cores"), {}, usableCoreCount()});
+    cases.append({QStringLiteral("taskset -c ") + cores.pin,
+                  {QStringLiteral("taskset"), QStringLiteral("-c"), cores.pin},
+                  int(cores.pin.split(QLatin1Char(',')).size())});
     std::printf("zip of a %.0f MiB container (%d runs):\n", mib(containerSize), runs);
     for (const Case& c : cases) {
-        Series zip9;
+        Series zip9, pigz9;
         std::vector<Series> zips(size_t(programs.size()));
         qint64 zip9Size = 0;
+        qint64 pigzSize = 0;
         std::vector<qint64> sizes(size_t(programs.size()));
         for (int r = 0; r < runs; ++r) {
             QFile::remove(infoZip);
@@ -389,6 +405,16 @@ void zipBuilds(const QStringList& programs, const QString& dir, const Media& med
                                                   QStringLiteral("-j"), QStringLiteral("-q"),
                                                   infoZip, scr}));
             zip9Size = QFileInfo(infoZip).size();
+            if (!pigz.isEmpty()) {
+                QFile::remove(pigzZip);
+                settle();
+                pigz9.add(
+                    spawn(c.prefix + QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                                 QStringLiteral("\"$0\" --zip -9 -c -p \"$1\" "
+                                                                "\"$2\" > \"$3\" && sync \"$3\""),
+                                                 pigz, QString::number(c.cores), scr, pigzZip}));
+                pigzSize = QFileInfo(pigzZip).size();
+            }
             for (int p = 0; p < programs.size(); ++p) {
                 QFile::remove(ours);
                 settle();
@@ -402,21 +428,33 @@ void zipBuilds(const QStringList& programs, const QString& dir, const Media& med
         std::printf("  %s:\n", qPrintable(c.name));
         std::printf("    %-26s %8.3f s  cpu %7.3f s  %lld bytes  peak %6.1f MiB\n", "zip -9",
                     zip9.w(), zip9.c(), static_cast<long long>(zip9Size), zip9.m());
+        if (!pigz9.wall.empty())
+            std::printf("    %-26s %8.3f s  cpu %7.3f s  %lld bytes  peak %6.1f MiB%s\n",
+                        qPrintable(QStringLiteral("pigz --zip -9 -p %1 + sync").arg(c.cores)),
+                        pigz9.w(), pigz9.c(), static_cast<long long>(pigzSize), pigz9.m(),
+                        pigz9.failed ? "  FAILED" : "");
         for (int p = 0; p < programs.size(); ++p) {
             const Series& z = zips[size_t(p)];
             std::printf(
                 "    %-26s %8.3f s  cpu %7.3f s  %lld bytes  peak %6.1f MiB: %.2fx the "
-                "time, %.2fx the cpu, %+lld bytes%s\n",
+                "time, %.2fx the cpu, %+lld bytes (%+.4f%%)%s\n",
                 qPrintable(p == 0 && programs.size() > 1 ? QStringLiteral("today's build --zip")
                                                          : QStringLiteral("this build --zip")),
                 z.w(), z.c(), static_cast<long long>(sizes[size_t(p)]), z.m(), z.w() / zip9.w(),
                 z.c() / zip9.c(), static_cast<long long>(sizes[size_t(p)] - zip9Size),
+                100.0 * double(sizes[size_t(p)] - zip9Size) / double(zip9Size),
                 z.failed ? "  FAILED" : "");
+            if (!pigz9.wall.empty())
+                std::printf("    %-26s %.2fx pigz's time (target <= 1.0x), %.2fx its cpu\n", "",
+                            z.w() / pigz9.w(), z.c() / pigz9.c());
         }
         std::fflush(stdout);
     }
-    std::printf("setup package (%d runs):\n", runs);
-    for (int p = 0; p < programs.size(); ++p) {
+    if (cores.pinnedOnly)
+        runs = 0; // the setup packages' figures are not asked for
+    else
+        std::printf("setup package (%d runs):\n", runs);
+    for (int p = 0; p < programs.size() && runs > 0; ++p) {
         Series s;
         for (int r = 0; r < runs; ++r) {
             QFile::remove(setup);
@@ -430,7 +468,7 @@ void zipBuilds(const QStringList& programs, const QString& dir, const Media& med
                                                              : QStringLiteral("this --setup")),
                     s.w(), s.c(), mib(QFileInfo(setup).size()), s.m(), s.failed ? "  FAILED" : "");
     }
-    for (const QString& f : {scr, infoZip, ours, setup})
+    for (const QString& f : {scr, infoZip, ours, pigzZip, setup})
         QFile::remove(f);
 }
 
@@ -445,7 +483,9 @@ int main(int argc, char** argv)
     int bigVideoMb = 1536;
     int zipMb = 250;
     int runs = 3;
+    ZipCores zipCores;
     const QStringList args = app.arguments();
+    zipCores.pinnedOnly = args.contains(QStringLiteral("--pinned-only"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--baseline"))
             baseline = args[i + 1];
@@ -458,6 +498,8 @@ int main(int argc, char** argv)
             bigVideoMb = args[i + 1].toInt();
         if (args[i] == QLatin1String("--zip-mb"))
             zipMb = args[i + 1].toInt();
+        if (args[i] == QLatin1String("--pin"))
+            zipCores.pin = args[i + 1];
         if (args[i] == QLatin1String("--runs"))
             runs = std::max(1, args[i + 1].toInt());
     }
@@ -518,7 +560,7 @@ int main(int argc, char** argv)
     if (!args.contains(QStringLiteral("--no-zip")) && zipMb > 0) {
         const qint64 video =
             std::max<qint64>(qint64(zipMb) * kMiB - 25 * 1048630 - 50 * kMiB, kMiB);
-        zipBuilds(programs, dir, makeMedia(form, dir, video, 10), runs);
+        zipBuilds(programs, dir, makeMedia(form, dir, video, 10), runs, zipCores);
     }
     return 0;
 }

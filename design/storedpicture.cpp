@@ -33,6 +33,45 @@ QString kindName(PictureKind kind)
     return QStringLiteral("picture");
 }
 
+// Qt's name of a kind whose reader is one plugin (or built in); empty for a
+// kind Qt knows under several names.
+QByteArray qtFormatName(PictureKind kind)
+{
+    switch (kind) {
+    case PictureKind::Png:
+        return "png";
+    case PictureKind::Jpeg:
+        return "jpeg";
+    case PictureKind::Gif:
+        return "gif";
+    case PictureKind::Tiff:
+        return "tiff";
+    case PictureKind::WebP:
+        return "webp";
+    default:
+        return {};
+    }
+}
+
+// Sets `reader` on `buffer` with the reader of `kind` alone, when this system
+// has one: Qt's guess from the content would load every image plugin to ask
+// each. Otherwise the guess, as a file of no kind gets.
+void aimReader(QImageReader& reader, QBuffer& buffer, PictureKind kind)
+{
+    const QByteArray format = qtFormatName(kind);
+    if (!format.isEmpty()) {
+        reader.setDevice(&buffer);
+        reader.setFormat(format);
+        reader.setAutoDetectImageFormat(false);
+        if (reader.canRead())
+            return;
+        buffer.seek(0);
+    }
+    reader.setFormat(QByteArray());
+    reader.setAutoDetectImageFormat(true);
+    reader.setDevice(&buffer);
+}
+
 quint8 byteAt(const QByteArray& b, qsizetype i)
 {
     return quint8(b[i]);
@@ -120,7 +159,8 @@ bool TStoredPicture::loadFromData(const QByteArray& bytes, const QString& source
     QBuffer buffer;
     buffer.setData(m_bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader;
+    aimReader(reader, buffer, m_kind);
     if (!reader.canRead()) {
         if (m_kind == PictureKind::Unknown) {
             TBmpFile bmp;
@@ -198,7 +238,8 @@ QImage TStoredPicture::decodePart(QSize target, QRect part) const
     QBuffer buffer;
     buffer.setData(m_bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader;
+    aimReader(reader, buffer, m_kind);
     reader.setAutoTransform(true);
     // Scaling happens before the turn, on the stored sides.
     if (target != m_size)

@@ -1,5 +1,6 @@
 #include "distribute/paralleldeflate.h"
 
+#include "distribute/piececompressor.h"
 #include "platform/errors.h"
 
 #include <QFile>
@@ -7,10 +8,19 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <system_error>
 #include <thread>
 
 #ifdef Q_OS_LINUX
 #include <sched.h>
+#endif
+#ifdef Q_OS_UNIX
+#include <unistd.h>
 #endif
 
 namespace tlm {
@@ -18,75 +28,82 @@ namespace tlm {
 namespace {
 
 constexpr qint64 kPieceSize = qint64(1) << 20;
-constexpr int kWindow = 32768;
-// Input between the block ends of the second try.
-constexpr qint64 kShortBlockInput = 8192;
-// The start of a piece that is tried both ways first.
-constexpr qsizetype kSampleInput = 65536;
 
-struct Piece {
-    QByteArray input;
-    QByteArray dictionary;
-    bool last = false;
+struct Compressed {
+    QByteArray output;
+    quint32 crc = 0;
+    qint64 length = 0;
+    QString error; // why the piece could not be read or compressed
 };
 
-// The piece as one deflate call (blocks as long as zlib makes them), or cut
-// into blocks every `blockInput` bytes.
-QByteArray deflatePiece(const Piece& piece, int level, qint64 blockInput)
+} // namespace
+
+// What the compressing threads and the taker share: the next piece to
+// claim, the pieces done but not yet taken, and how far ahead of the taker
+// the threads may run (held memory).
+struct TDeflateStream::Shared {
+    DeflateInput input;
+    int level = 9;
+    qint64 pieces = 0;
+    qint64 ahead = 0;
+    std::mutex mutex;
+    std::condition_variable claimable;
+    std::condition_variable done;
+    qint64 claimed = 0;
+    qint64 taken = 0;
+    bool stopping = false;
+    std::map<qint64, Compressed> finished;
+    std::vector<std::thread> threads;
+
+    void work();
+    Compressed compressPiece(TPieceCompressor& compressor, std::vector<char>& buffer, qint64 index);
+};
+
+void TDeflateStream::Shared::work()
 {
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    if (!piece.dictionary.isEmpty())
-        deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(piece.dictionary.constData()),
-                             uInt(piece.dictionary.size()));
-    const qint64 size = piece.input.size();
-    QByteArray out(qsizetype(deflateBound(&z, uLong(size)) + 64 + size / 256), Qt::Uninitialized);
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    const int end = piece.last ? Z_FINISH : Z_SYNC_FLUSH;
-    bool ok = true;
-    qint64 at = 0;
-    do {
-        const qint64 n = std::min(size - at, blockInput);
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.input.constData() + at));
-        z.avail_in = uInt(n);
-        at += n;
-        const int flush = at < size ? Z_BLOCK : end;
-        const int rc = deflate(&z, flush);
-        ok = flush == Z_FINISH ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
-    } while (ok && at < size);
-    out.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return ok ? out : QByteArray();
+    TPieceCompressor compressor(level);
+    std::vector<char> buffer;
+    for (;;) {
+        qint64 index = 0;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            claimable.wait(
+                lock, [this] { return stopping || claimed >= pieces || claimed < taken + ahead; });
+            if (stopping || claimed >= pieces)
+                return;
+            index = claimed++;
+        }
+        Compressed piece;
+        try {
+            piece = compressPiece(compressor, buffer, index);
+        } catch (const std::exception& e) {
+            piece.error = errorMessage(e); // unreadable, or out of memory
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            finished.emplace(index, std::move(piece));
+        }
+        done.notify_one();
+    }
 }
 
-TDeflateStream::Result compress(const Piece& piece, int level)
+Compressed TDeflateStream::Shared::compressPiece(TPieceCompressor& compressor,
+                                                 std::vector<char>& buffer, qint64 index)
 {
-    TDeflateStream::Result r;
-    r.length = piece.input.size();
-    r.crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(piece.input.constData()),
-                          uInt(piece.input.size())));
-    // The piece's start, compressed both ways, tells whether short blocks
-    // pay; the piece is then compressed once, the way that won. Data that
-    // does not compress has no statistics worth following.
-    qint64 blockInput = std::max<qint64>(r.length, 1);
-    Piece sample;
-    sample.input = QByteArray::fromRawData(piece.input.constData(),
-                                           std::min(piece.input.size(), kSampleInput));
-    sample.dictionary = piece.dictionary;
-    const QByteArray longSample = deflatePiece(sample, level, sample.input.size());
-    if (!longSample.isEmpty() && longSample.size() < sample.input.size() * 9 / 10) {
-        const QByteArray shortSample = deflatePiece(sample, level, kShortBlockInput);
-        if (!shortSample.isEmpty() && shortSample.size() < longSample.size())
-            blockInput = kShortBlockInput;
-    }
-    r.output = deflatePiece(piece, level, blockInput);
-    r.output.squeeze();
+    Compressed r;
+    const qint64 start = index * kPieceSize;
+    r.length = std::min(kPieceSize, input.size - start);
+    const qint64 dictionary = std::min<qint64>(start, kDeflateWindow);
+    buffer.resize(size_t(dictionary + r.length));
+    if (!buffer.empty())
+        input.read(start - dictionary, buffer.data(), qint64(buffer.size()));
+    const char* data = buffer.data() + dictionary;
+    r.crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(data), uInt(r.length)));
+    r.output = compressor.compress(data, r.length, dictionary, index + 1 == pieces);
+    if (r.output.isEmpty())
+        r.error = QStringLiteral("The deflate compressor failed");
     return r;
 }
-
-} // namespace
 
 int usableCoreCount()
 {
@@ -99,74 +116,101 @@ int usableCoreCount()
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-TDeflateStream::TDeflateStream(Reader reader, int level, std::function<void(qint64 done)> progress)
-    : m_reader(std::move(reader))
-    , m_level(std::clamp(level, 1, 9))
+TDeflateStream::TDeflateStream(DeflateInput input, int level,
+                               std::function<void(qint64 done)> progress)
+    : m_shared(std::make_shared<Shared>())
     , m_progress(std::move(progress))
 {
-    // A piece beyond the cores keeps them busy while the oldest piece is
-    // handed out; more would only hold memory (up to 3.5 MiB each), and a
+    Shared& s = *m_shared;
+    s.input = std::move(input);
+    s.level = std::clamp(level, 1, 9);
+    // An empty input is one empty piece: the stream still needs its end.
+    s.pieces = std::max<qint64>(1, (s.input.size + kPieceSize - 1) / kPieceSize);
+    // One thread per core and no more: the taker only hands pieces on. A
     // dozen cores already compress far faster than the disk is written.
-    m_window = std::min(usableCoreCount(), 12) + 1;
+    const int threads = int(std::min<qint64>(std::min(usableCoreCount(), 12), s.pieces));
+    // A piece beyond the threads keeps them busy while the oldest one is
+    // taken; more would only hold memory.
+    s.ahead = threads + 1;
+    for (int i = 0; i < threads; ++i) {
+        try {
+            s.threads.emplace_back([&s] { s.work(); });
+        } catch (const std::system_error&) {
+            // Fewer threads only take longer; none cannot compress at all.
+            if (s.threads.empty())
+                throw;
+            break;
+        }
+    }
 }
 
 TDeflateStream::~TDeflateStream()
 {
-    for (auto& f : m_pending)
-        if (f.valid())
-            f.wait();
-}
-
-void TDeflateStream::submit()
-{
-    auto piece = std::make_shared<Piece>();
-    m_inputEnded = !m_reader(piece->input);
-    piece->last = m_inputEnded;
-    piece->dictionary = m_tail;
-    m_tail = piece->input.size() >= kWindow ? piece->input.right(kWindow)
-                                            : (m_tail + piece->input).right(kWindow);
-    const int level = m_level;
-    m_pending.push_back(
-        std::async(std::launch::async, [piece, level] { return compress(*piece, level); }));
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->stopping = true;
+    }
+    m_shared->claimable.notify_all();
+    for (std::thread& t : m_shared->threads)
+        t.join();
 }
 
 QByteArray TDeflateStream::next()
 {
-    while (!m_inputEnded && int(m_pending.size()) < m_window)
-        submit();
-    if (m_pending.empty()) {
-        m_ended = true;
+    Shared& s = *m_shared;
+    if (m_ended)
         return {};
+    Compressed r;
+    {
+        std::unique_lock<std::mutex> lock(s.mutex);
+        s.done.wait(lock, [&s] { return s.finished.count(s.taken) > 0; });
+        auto it = s.finished.find(s.taken);
+        r = std::move(it->second);
+        s.finished.erase(it);
+        ++s.taken;
     }
-    Result r = m_pending.front().get();
-    m_pending.pop_front();
-    if (r.output.isEmpty())
-        throw TError(QStringLiteral("The deflate compressor failed"));
+    s.claimable.notify_all();
+    if (!r.error.isEmpty())
+        throw TError(r.error);
     m_crc = quint32(crc32_combine(uLong(m_crc), uLong(r.crc), z_off_t(r.length)));
     m_size += r.length;
     m_compressedSize += r.output.size();
-    if (m_inputEnded && m_pending.empty())
-        m_ended = true;
+    m_ended = s.taken == s.pieces;
     if (m_progress)
         m_progress(m_size);
     return std::move(r.output);
 }
 
-TDeflateStream::Reader fileReader(const QString& path)
+DeflateInput fileInput(const QString& path)
 {
     auto file = std::make_shared<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
         throwCannotOpen(path);
-    const qint64 size = file->size();
-    auto read = std::make_shared<qint64>(0);
-    return [file, size, read, path](QByteArray& piece) {
-        const qint64 n = std::min(kPieceSize, size - *read);
-        piece = file->read(n);
-        if (piece.size() != n)
+    DeflateInput input;
+    input.size = file->size();
+    input.read = [file, path](qint64 offset, char* to, qint64 length) {
+        qint64 got = 0;
+#ifdef Q_OS_UNIX
+        // pread leaves the file's position alone: every thread reads at once.
+        while (got < length) {
+            const ssize_t n =
+                ::pread(file->handle(), to + got, size_t(length - got), off_t(offset + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+#else
+        static std::mutex positionHeld;
+        std::lock_guard<std::mutex> lock(positionHeld);
+        if (file->seek(offset))
+            got = file->read(to, length);
+#endif
+        if (got != length)
             throw TError(QStringLiteral("Cannot read file %1").arg(path));
-        *read += n;
-        return *read < size;
     };
+    return input;
 }
 
 namespace {
@@ -185,20 +229,18 @@ DeflatedFile drain(TDeflateStream& stream)
 DeflatedFile deflateFile(const QString& path, int level,
                          const std::function<void(qint64 done)>& progress)
 {
-    TDeflateStream stream(fileReader(path), level, progress);
+    TDeflateStream stream(fileInput(path), level, progress);
     return drain(stream);
 }
 
 DeflatedFile deflateBytes(const QByteArray& bytes, int level)
 {
-    qint64 at = 0;
-    TDeflateStream stream(
-        [&bytes, &at](QByteArray& piece) {
-            piece = bytes.mid(at, kPieceSize);
-            at += piece.size();
-            return at < bytes.size();
-        },
-        level);
+    DeflateInput input;
+    input.size = bytes.size();
+    input.read = [bytes](qint64 offset, char* to, qint64 length) {
+        std::memcpy(to, bytes.constData() + offset, size_t(length));
+    };
+    TDeflateStream stream(std::move(input), level);
     return drain(stream);
 }
 

@@ -3,9 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include <deque>
 #include <functional>
-#include <future>
 #include <memory>
 #include <vector>
 
@@ -20,22 +18,28 @@ struct DeflatedFile {
     quint32 crc = 0;                // CRC-32 of the file
 };
 
+// What is compressed: `size` bytes that `read` copies out from any offset,
+// called from several threads at once; it raises TError when it cannot.
+struct DeflateInput {
+    qint64 size = 0;
+    std::function<void(qint64 offset, char* to, qint64 length)> read;
+};
+
 // Compresses with zlib at `level` in pieces of 1 MiB on the cores this
-// process may use, handing out the stream piece by piece in order while
-// later pieces are still being compressed; only a few pieces are held at a
-// time. Each piece starts from the previous piece's last 32 KiB as its
-// dictionary and ends with a sync flush, so the pieces join into one stream
-// that any inflater reads. A piece that compresses well is also tried with
-// deflate blocks cut every 8 KiB of input when its first 64 KiB gain from
-// that, and the smaller result is kept: short blocks follow pictures'
-// changing statistics better, long ones suit sound.
+// process may use: one thread per core reads its piece and the 32 KiB before
+// it, compresses and checksums it, while the caller takes the stream piece
+// by piece in order; only a few pieces are held at a time. Each piece starts
+// from the previous piece's last 32 KiB as its dictionary and ends with a
+// sync flush, so the pieces join into one stream that any inflater reads,
+// and their CRCs combine into the file's. A piece that compresses well is
+// also tried with deflate blocks cut every 8 KiB of input when its first
+// 64 KiB gain from that, and the smaller result is kept: short blocks follow
+// pictures' changing statistics better, long ones suit sound. Noise
+// (compressed video, packed data) in which deflate would find nothing is
+// stored in deflate's stored blocks without the search.
 class TDeflateStream {
 public:
-    // Fills the buffer with the next input piece (at most 1 MiB) and returns
-    // whether more input follows; raises TError when it cannot read.
-    using Reader = std::function<bool(QByteArray& piece)>;
-
-    TDeflateStream(Reader reader, int level, std::function<void(qint64 done)> progress = {});
+    TDeflateStream(DeflateInput input, int level, std::function<void(qint64 done)> progress = {});
     ~TDeflateStream();
     TDeflateStream(const TDeflateStream&) = delete;
     TDeflateStream& operator=(const TDeflateStream&) = delete;
@@ -50,23 +54,12 @@ public:
     qint64 compressedSize() const { return m_compressedSize; } // stream so far
     quint32 crc() const { return m_crc; }                      // of the input so far
 
-    struct Result {
-        QByteArray output;
-        quint32 crc = 0;
-        qint64 length = 0;
-    };
+    struct Shared;
 
 private:
-    void submit();
-
-    Reader m_reader;
-    int m_level;
+    std::shared_ptr<Shared> m_shared;
     std::function<void(qint64)> m_progress;
-    int m_window;
-    bool m_inputEnded = false;
     bool m_ended = false;
-    QByteArray m_tail;
-    std::deque<std::future<Result>> m_pending;
     qint64 m_size = 0;
     qint64 m_compressedSize = 0;
     quint32 m_crc = 0;
@@ -75,9 +68,10 @@ private:
 // The cores this process may run on (taskset, cgroups' cpusets).
 int usableCoreCount();
 
-// A reader of the file at `path` in pieces of 1 MiB (opened at once; raises
-// "Cannot open file %s" when it cannot be).
-TDeflateStream::Reader fileReader(const QString& path);
+// The file at `path` as input, read where each piece is compressed (opened
+// at once; raises "Cannot open file %s" when it cannot be, and "Cannot read
+// file %s" when a piece cannot be read).
+DeflateInput fileInput(const QString& path);
 
 // Compresses the whole file into memory (see TDeflateStream). `progress` is
 // told the bytes of the file done so far, on the calling thread. Raises

@@ -84,8 +84,7 @@ zip_int64_t deflatedSourceCallback(void* state, void* data, zip_uint64_t len, zi
         if (s->opening)
             s->opening();
         try {
-            s->stream =
-                std::make_unique<TDeflateStream>(fileReader(s->path), s->level, s->progress);
+            s->stream = std::make_unique<TDeflateStream>(fileInput(s->path), s->level, s->progress);
         } catch (const std::exception& e) {
             *s->failure = errorMessage(e);
             zip_error_set(&s->error, ZIP_ER_OPEN, 0);

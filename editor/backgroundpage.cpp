@@ -345,7 +345,9 @@ bool TBackgroundPage::OnBgFileLoad()
     m_bgPanel->setText(QString());
     m_bgPanel->setColor(Qt::black);
     try {
-        m_bgImage->loadFromFile(currentPicture().BgFileName);
+        // A page out of sight (a design opened at start) reads the
+        // picture's pixels when it first shows it.
+        m_bgImage->loadFromFileWhenDrawn(currentPicture().BgFileName);
         m_bgImage->setStretch(false);
         m_bgImage->setAutoSize(true);
         const QSize natural = m_bgImage->size();

@@ -303,7 +303,12 @@ void TImagePage::OnMaskLoad()
 {
     TDesignModel& m = m_model;
     try {
-        m_logoMask->loadFromFile(m.MaskFile);
+        // The mask is shown only once read: whether it is in sight is the
+        // page's to say.
+        if (isVisible())
+            m_logoMask->loadFromFile(m.MaskFile);
+        else
+            m_logoMask->loadFromFileWhenDrawn(m.MaskFile);
         m_logoMask->show();
         m_logoMask->setAutoSize(true);
         m_logoMask->move(centredEdge(m_imagePanel->width(), m.ImageWidth),
@@ -349,7 +354,7 @@ void TImagePage::restoreLogo(bool readable)
     const int w = m.ImageWidth;
     const int h = m.ImageHeight;
     try {
-        m_image->loadFromFile(m.ImageFile);
+        m_image->loadFromFileWhenDrawn(m.ImageFile);
         m_image->setAutoSize(true);
     } catch (const TError& e) {
         errorBox(QLatin1String(kOpenedLogoFailedTitle), e.message());

@@ -1,8 +1,11 @@
 #include "editor/timage.h"
 
 #include "design/picturefile.h"
+#include "platform/errors.h"
 
 #include <QPainter>
+
+#include <utility>
 
 namespace tlm {
 
@@ -16,8 +19,37 @@ void TImage::loadFromFile(const QString& path)
     setPicture(readPictureFile(path));
 }
 
+void TImage::loadFromFileWhenDrawn(const QString& path)
+{
+    if (isVisible()) {
+        loadFromFile(path);
+        return;
+    }
+    const QSize size = readPictureSize(path);
+    m_picture = QImage();
+    m_unreadFile = path;
+    m_unreadSize = size;
+    if (m_autoSize)
+        adjustSize();
+    update();
+}
+
+const QImage& TImage::picture() const
+{
+    if (!m_unreadFile.isEmpty()) {
+        const QString file = std::exchange(m_unreadFile, QString());
+        try {
+            m_picture = readPictureFile(file);
+        } catch (const TError&) {
+            m_picture = QImage();
+        }
+    }
+    return m_picture;
+}
+
 void TImage::setPicture(const QImage& picture)
 {
+    m_unreadFile.clear();
     m_picture = picture;
     if (m_autoSize)
         adjustSize();
@@ -41,33 +73,35 @@ void TImage::setStretch(bool on)
 
 void TImage::adjustSize()
 {
-    resize(m_picture.size());
+    resize(m_unreadFile.isEmpty() ? m_picture.size() : m_unreadSize);
 }
 
 QImage TImage::rendered() const
 {
     QImage surface(size(), QImage::Format_ARGB32);
     surface.fill(Qt::transparent);
-    if (!m_picture.isNull() && !surface.isNull()) {
+    const QImage& shown = picture();
+    if (!shown.isNull() && !surface.isNull()) {
         QPainter p(&surface);
         if (m_stretch)
-            p.drawImage(rect(), m_picture);
+            p.drawImage(rect(), shown);
         else
-            p.drawImage(0, 0, m_picture);
+            p.drawImage(0, 0, shown);
     }
     return surface;
 }
 
 void TImage::paintEvent(QPaintEvent*)
 {
-    if (m_picture.isNull())
+    const QImage& shown = picture();
+    if (shown.isNull())
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform, m_smooth);
     if (m_stretch)
-        p.drawImage(rect(), m_picture);
+        p.drawImage(rect(), shown);
     else
-        p.drawImage(0, 0, m_picture);
+        p.drawImage(0, 0, shown);
 }
 
 } // namespace tlm

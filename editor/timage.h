@@ -16,8 +16,13 @@ public:
     // Loads a picture (readPictureFile()). Raises TError (with the precise
     // cause) when the file is none; the picture held so far then stays.
     void loadFromFile(const QString& path);
+    // As loadFromFile() while the control is in sight. Out of sight (on a
+    // page not shown) only the picture's size is read now, with the same
+    // checks and messages, and its pixels when it is first drawn or asked
+    // for; pixels that turn out unreadable then are drawn as no picture.
+    void loadFromFileWhenDrawn(const QString& path);
     void setPicture(const QImage& picture);
-    const QImage& picture() const { return m_picture; }
+    const QImage& picture() const;
 
     bool autoSize() const { return m_autoSize; }
     void setAutoSize(bool on);
@@ -41,7 +46,10 @@ protected:
 private:
     void adjustSize();
 
-    QImage m_picture;
+    // The picture, or the file it is read from when first needed, and its size.
+    mutable QImage m_picture;
+    mutable QString m_unreadFile;
+    QSize m_unreadSize;
     bool m_autoSize = false;
     bool m_stretch = false;
     bool m_smooth = false;

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -741,6 +742,22 @@ QString writeAvi(const QString& path, int width, int height, int frames, int fps
 {
     writeFile(path, makeAvi(width, height, frames, fps, codec, colour));
     return path;
+}
+
+QByteArray loadedImagePlugins()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        qFatal("cannot read /proc/self/maps");
+    const QByteArray folder = "/imageformats/";
+    QByteArrayList names;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype at = line.indexOf(folder);
+        if (at >= 0 && !names.contains(line.mid(at + folder.size())))
+            names << line.mid(at + folder.size());
+    }
+    std::sort(names.begin(), names.end());
+    return names.join(' ');
 }
 
 } // namespace tlm::test

@@ -137,4 +137,8 @@ QString writeAvi(const QString& path, int width, int height, int frames = 5, int
                  AviCodec codec = AviCodec::Rgb24,
                  const std::function<QColor(int, int, int)>& colour = {});
 
+// Qt's image format plugins this process has loaded, by file name in name
+// order and separated by spaces ("libqgif.so libqjpeg.so"); empty for none.
+QByteArray loadedImagePlugins();
+
 } // namespace tlm::test

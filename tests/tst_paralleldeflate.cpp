@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "tests/testsupport.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -42,6 +43,26 @@ QByteArray mixed(int size, quint32 seed)
     return b;
 }
 
+QByteArray noise(int size, quint32 seed)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    QRandomGenerator gen(seed);
+    for (char& c : b)
+        c = char(gen.bounded(256));
+    return b;
+}
+
+// Noise whose every `period` bytes come again right after them.
+QByteArray repeatedNoise(int size, int period, quint32 seed)
+{
+    const QByteArray once = noise(period, seed);
+    QByteArray b;
+    while (b.size() < size)
+        b += once;
+    b.truncate(size);
+    return b;
+}
+
 } // namespace
 
 class TestParallelDeflate : public QObject {
@@ -51,26 +72,37 @@ private Q_SLOTS:
     void roundTrip();
     void fileMatchesMemoryAndReportsProgress();
     void missingFileRaises();
+    void fileCutShortRaises();
 };
 
 void TestParallelDeflate::roundTrip_data()
 {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<int>("level");
-    QTest::addRow("empty") << QByteArray() << 9;
-    QTest::addRow("one byte") << QByteArray("x") << 9;
-    QTest::addRow("exactly one piece") << mixed(1 << 20, 1) << 9;
-    QTest::addRow("one piece and a byte") << mixed((1 << 20) + 1, 2) << 9;
-    QTest::addRow("many pieces, level 9") << mixed((37 << 20) + 12345, 3) << 9;
-    QTest::addRow("many pieces, level 1") << mixed((5 << 20) + 7, 4) << 1;
-    QTest::addRow("picture rows") << makeBmp(900, 900, 24) << 9;
-    QTest::addRow("zeros") << QByteArray(3 << 20, '\0') << 9;
+    // The most the stream may take (-1: no bound worth stating).
+    QTest::addColumn<qint64>("largest");
+    QTest::addRow("empty") << QByteArray() << 9 << qint64(2);
+    QTest::addRow("one byte") << QByteArray("x") << 9 << qint64(-1);
+    QTest::addRow("exactly one piece") << mixed(1 << 20, 1) << 9 << qint64(-1);
+    QTest::addRow("one piece and a byte") << mixed((1 << 20) + 1, 2) << 9 << qint64(-1);
+    QTest::addRow("many pieces, level 9") << mixed((37 << 20) + 12345, 3) << 9 << qint64(-1);
+    QTest::addRow("many pieces, level 1") << mixed((5 << 20) + 7, 4) << 1 << qint64(-1);
+    QTest::addRow("picture rows") << makeBmp(900, 900, 24) << 9 << qint64(-1);
+    QTest::addRow("zeros") << QByteArray(3 << 20, '\0') << 9 << qint64(30000);
+    // Noise takes what storing it takes, a few bytes a block more.
+    QTest::addRow("noise") << noise((3 << 20) + 17, 6) << 9 << qint64(3146100);
+    // Repeats within noise are still found and deflated.
+    QTest::addRow("noise repeating every 20000 bytes")
+        << repeatedNoise(2 << 20, 20000, 7) << 9 << qint64(100000);
+    QTest::addRow("noise, then a picture")
+        << noise(1500000, 8) + makeBmp(700, 700, 24) + noise(70000, 9) << 9 << qint64(-1);
 }
 
 void TestParallelDeflate::roundTrip()
 {
     QFETCH(QByteArray, input);
     QFETCH(int, level);
+    QFETCH(qint64, largest);
     const DeflatedFile d = deflateBytes(input, level);
     QCOMPARE(d.size, qint64(input.size()));
     QByteArray stream;
@@ -80,8 +112,8 @@ void TestParallelDeflate::roundTrip()
     QCOMPARE(d.crc, quint32(crc32(0, reinterpret_cast<const Bytef*>(input.constData()),
                                   uInt(input.size()))));
     QCOMPARE(inflateRaw(stream, input.size()), input);
-    if (input.size() > 1000 && input.count('\0') == input.size())
-        QVERIFY(d.compressedSize < input.size() / 100);
+    if (largest >= 0)
+        QVERIFY2(d.compressedSize <= largest, QByteArray::number(d.compressedSize).constData());
 }
 
 void TestParallelDeflate::fileMatchesMemoryAndReportsProgress()
@@ -104,6 +136,27 @@ void TestParallelDeflate::missingFileRaises()
 {
     TestEnvironment env;
     QVERIFY_THROWS_EXCEPTION(TError, deflateFile(env.file(QStringLiteral("none.bin")), 9));
+}
+
+void TestParallelDeflate::fileCutShortRaises()
+{
+    TestEnvironment env;
+    const QString path = env.file(QStringLiteral("data.bin"));
+    QVERIFY(writeFile(path, mixed(3 << 20, 10)));
+    DeflateInput input = fileInput(path);
+    QCOMPARE(input.size, qint64(3 << 20));
+    // The file loses its end after it was opened: the piece past it fails.
+    QFile(path).resize(1 << 20);
+    TDeflateStream stream(std::move(input), 9);
+    QString message;
+    try {
+        while (!stream.atEnd())
+            stream.next();
+    } catch (const TError& e) {
+        message = e.message();
+    }
+    QCOMPARE(message, QStringLiteral("Cannot read file %1").arg(path));
+    QVERIFY(stream.size() <= qint64(1 << 20));
 }
 
 QTEST_MAIN(TestParallelDeflate)
