@@ -389,7 +389,8 @@ void TestEngineContainer::backgroundsHeldWhileShown()
 {
     // Played in order, each picture is decoded once per round, the next one
     // ahead of its turn, and no more than the one shown and the next are
-    // held; every frame shows the picture of its moment.
+    // held; every frame shows the picture of its moment (as the schedule
+    // gives it: the schedule's own moments are literal in its unit test).
     TestEnvironment env;
     QStringList pictures;
     QList<QRgb> colours;

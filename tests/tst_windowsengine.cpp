@@ -735,7 +735,9 @@ void TestWindowsEngine::otherPictureFormats()
     QImage expected;
     QImage background;
     if (alpha && picture != PictureCase::MaskedAlphaLogo) {
-        // The frame without the logo, and the logo over it by its alpha.
+        // The frame without the logo as the Linux engine shows it (a
+        // cross-check), and over it the logo by its alpha, stretched and
+        // placed by hand.
         TDesignModel plain = m;
         plain.ImageScr = false;
         background = linuxFrame(env, plain, ms);
