@@ -386,8 +386,8 @@ QImage overBlack(const QImage& picture)
 
 // `picture` stretched to w x h as a logo is shown: each pixel is the one
 // under its centre, (2i + 1) * from / (2 * to), the left or upper one where
-// the centre lies on an edge (as 48 to 75 columns puts columns 12, 37 and
-// 62, and 36 to 50 rows puts rows 12 and 37).
+// the centre lies on an edge (48 columns to 75 puts the centres of columns
+// 12, 37 and 62 on edges, 36 rows to 50 those of rows 12 and 37).
 QImage stretched(const QImage& picture, int w, int h)
 {
     auto under = [](int i, int from, int to) { return ((2 * i + 1) * from - 1) / (2 * to); };
