@@ -151,6 +151,9 @@ private Q_SLOTS:
     void installedFilesLinkNoFFmpeg();
     void missingMediaModuleIsReported();
     void missingDesignerModuleIsReported();
+    void qtGuiLoadsOnlyForPhotos_data();
+    void qtGuiLoadsOnlyForPhotos();
+    void missingPictureModuleIsReported();
     void installedProgramWritesArchives();
     void designerCopiesBundledFilesAfterStart();
 
@@ -641,6 +644,107 @@ void TestInstall::missingDesignerModuleIsReported()
     QVERIFY2(designer.err.contains("tessaloom-designer.so: not found"), designer.err.constData());
     QCOMPARE(version.exitCode, 0);
     QVERIFY2(version.out.startsWith("tessaloom " TESSALOOM_VERSION "\n"), version.out.constData());
+}
+
+// The start design with one background picture, `picture`.
+QByteArray designWithBackground(const QString& picture)
+{
+    QByteArray d = kStartDesign;
+    d.replace("BgEnabled=false\r\nBgImgCount=0",
+              "BgEnabled=true\r\nBgImgSpeed0=10\r\nBgImgTrnTime0=5\r\nBgTranstype0=2\r\n"
+              "BgPosX0=0\r\nBgPosY0=0\r\nBgFileName0=" +
+                  picture.toLocal8Bit() +
+                  "\r\nBgTiled0=false\r\nBgMoved0=false\r\nBgHV0=false\r\nBgImgCount=1");
+    return d;
+}
+
+// A background picture of kind `suffix` ("bmp", "jpg", "png") in `env`.
+QString writeBackground(const tlm::test::TestEnvironment& env, const QString& suffix)
+{
+    const QString path = env.file(QStringLiteral("bg.") + suffix);
+    if (suffix == QLatin1String("bmp"))
+        return tlm::test::writeBmp(path, 32, 24);
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(0xff3366aa);
+    return image.save(path) ? path : QString();
+}
+
+void TestInstall::qtGuiLoadsOnlyForPhotos_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("photo");
+    // A BMP is checked and stored from its headers; a photo is read by Qt's
+    // image plugins, in the picture module.
+    QTest::addRow("BMP background") << QStringLiteral("bmp") << false;
+    QTest::addRow("JPEG background") << QStringLiteral("jpg") << true;
+    QTest::addRow("PNG background") << QStringLiteral("png") << true;
+}
+
+void TestInstall::qtGuiLoadsOnlyForPhotos()
+{
+    QFETCH(QString, suffix);
+    QFETCH(bool, photo);
+    const QString picture = writeBackground(m_env, suffix);
+    QVERIFY(!picture.isEmpty());
+    const QString design = m_env.file(QStringLiteral("bg-%1.tlm").arg(suffix));
+    QVERIFY(tlm::test::writeFile(design, designWithBackground(picture)));
+    const QString out = m_env.file(QStringLiteral("bg-%1.scr").arg(suffix));
+    QFile::remove(out);
+    const QString config = tlm::test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 8, 8);
+    QProcessEnvironment env = programEnvironment();
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    const Run r = run(installedProgram(),
+                      {QStringLiteral("build"), design, QStringLiteral("--scr"), out,
+                       QStringLiteral("--config-bitmap"), config},
+                      env);
+    QVERIFY2(r.exitCode == 0, r.err.right(2000).constData());
+    QVERIFY(QFileInfo(out).size() > 0);
+    QCOMPARE(r.err.contains("libQt6Gui.so"), photo);
+    QCOMPARE(r.err.contains("tessaloom-pictures.so"), photo);
+    QVERIFY2(!r.err.contains("libQt6Widgets.so"), r.err.right(2000).constData());
+    if (photo) {
+        const QByteArray module = QDir::cleanPath(m_root + QStringLiteral("/lib")).toLocal8Bit();
+        QVERIFY2(r.err.contains("file=" + module), r.err.right(2000).constData());
+    }
+}
+
+void TestInstall::missingPictureModuleIsReported()
+{
+    // Without its picture module a build of a photo says why, writes
+    // nothing, and a build of BMPs goes on as before.
+    QDirIterator it(m_root, {QStringLiteral("tessaloom-pictures.so")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    QVERIFY(it.hasNext());
+    const QString module = it.next();
+    const QString aside = module + QStringLiteral(".aside");
+    QVERIFY(QFile::rename(module, aside));
+    const QString jpeg = writeBackground(m_env, QStringLiteral("jpg"));
+    const QString bmp = writeBackground(m_env, QStringLiteral("bmp"));
+    const QString photoDesign = m_env.file(QStringLiteral("photo.tlm"));
+    const QString bmpDesign = m_env.file(QStringLiteral("bitmap.tlm"));
+    const QString photoOut = m_env.file(QStringLiteral("photo.scr"));
+    const QString bmpOut = m_env.file(QStringLiteral("bitmap.scr"));
+    QFile::remove(photoOut);
+    QFile::remove(bmpOut);
+    QVERIFY(tlm::test::writeFile(photoDesign, designWithBackground(jpeg)));
+    QVERIFY(tlm::test::writeFile(bmpDesign, designWithBackground(bmp)));
+    const QString config = tlm::test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 8, 8);
+    const QProcessEnvironment env = programEnvironment();
+    const Run photo = run(installedProgram(),
+                          {QStringLiteral("build"), photoDesign, QStringLiteral("--scr"), photoOut,
+                           QStringLiteral("--config-bitmap"), config},
+                          env);
+    const Run bitmap = run(installedProgram(),
+                           {QStringLiteral("build"), bmpDesign, QStringLiteral("--scr"), bmpOut,
+                            QStringLiteral("--config-bitmap"), config},
+                           env);
+    QFile::rename(aside, module);
+    QVERIFY2(photo.exitCode != 0, photo.err.constData());
+    QVERIFY2(photo.err.contains("The picture module cannot be loaded ("), photo.err.constData());
+    QVERIFY2(photo.err.contains("tessaloom-pictures.so: not found"), photo.err.constData());
+    QVERIFY(!QFileInfo::exists(photoOut));
+    QVERIFY2(bitmap.exitCode == 0, bitmap.err.constData());
+    QVERIFY(QFileInfo(bmpOut).size() > 0);
 }
 
 void TestInstall::installedProgramWritesArchives()
