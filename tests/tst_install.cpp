@@ -127,6 +127,34 @@ QList<MimeType> mimeTypes(const QString& packageFile)
 
 } // namespace
 
+// One of the installation's modules, moved aside for a test and put back
+// when it is done.
+class ModuleAside {
+public:
+    ModuleAside(const QString& root, const QString& name)
+    {
+        QDirIterator it(root, {name}, QDir::Files, QDirIterator::Subdirectories);
+        if (!it.hasNext())
+            return;
+        m_module = it.next();
+        if (!QFile::rename(m_module, m_module + QStringLiteral(".aside")))
+            m_module.clear();
+    }
+    ~ModuleAside() { putBack(); }
+    ModuleAside(const ModuleAside&) = delete;
+    ModuleAside& operator=(const ModuleAside&) = delete;
+    bool isAside() const { return !m_module.isEmpty(); }
+    void putBack()
+    {
+        if (isAside())
+            QFile::rename(m_module + QStringLiteral(".aside"), m_module);
+        m_module.clear();
+    }
+
+private:
+    QString m_module;
+};
+
 class TestInstall : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -375,6 +403,7 @@ void TestInstall::bundledDataIsInstalled()
     const QString modules = QFileInfo(media.next()).absolutePath();
     QVERIFY(QFileInfo(modules + QStringLiteral("/tessaloom-sound.so")).isFile());
     QVERIFY(QFileInfo(modules + QStringLiteral("/tessaloom-zip.so")).isFile());
+    QVERIFY(QFileInfo(modules + QStringLiteral("/tessaloom-pictures.so")).isFile());
     QVERIFY(QFileInfo(modules + QStringLiteral("/tessaloom-designer.so")).isFile());
 }
 
@@ -598,12 +627,8 @@ void TestInstall::missingMediaModuleIsReported()
 {
     // An installation that lost its module still starts; the clip it cannot
     // play is reported, with the reason, and left out of the design.
-    QDirIterator it(m_root, {QStringLiteral("tessaloom-media.so")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    QVERIFY(it.hasNext());
-    const QString module = it.next();
-    const QString aside = module + QStringLiteral(".aside");
-    QVERIFY(QFile::rename(module, aside));
+    ModuleAside aside(m_root, QStringLiteral("tessaloom-media.so"));
+    QVERIFY(aside.isAside());
     const QString clip = tlm::test::writeAvi(m_env.file(QStringLiteral("lost.avi")), 32, 24);
     QByteArray design = kStartDesign;
     tlm::test::setKey(design, "VideoFile", clip.toLocal8Bit());
@@ -614,7 +639,7 @@ void TestInstall::missingMediaModuleIsReported()
     QProcessEnvironment env = programEnvironment();
     env.insert(QStringLiteral("TESSALOOM_EXIT_AFTER_START"), QStringLiteral("1"));
     const Run r = run(installedProgram(), {path}, env);
-    QFile::rename(aside, module);
+    aside.putBack();
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.err.contains("Video file is missing or off wrong type"), r.err.constData());
     QVERIFY2(r.err.contains("The media module cannot be loaded"), r.err.constData());
@@ -627,17 +652,13 @@ void TestInstall::missingDesignerModuleIsReported()
 {
     // Without its designer module the program says why the designer cannot
     // start, and its command line works as before.
-    QDirIterator it(m_root, {QStringLiteral("tessaloom-designer.so")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    QVERIFY(it.hasNext());
-    const QString module = it.next();
-    const QString aside = module + QStringLiteral(".aside");
-    QVERIFY(QFile::rename(module, aside));
+    ModuleAside aside(m_root, QStringLiteral("tessaloom-designer.so"));
+    QVERIFY(aside.isAside());
     QProcessEnvironment env = programEnvironment();
     env.insert(QStringLiteral("TESSALOOM_EXIT_AFTER_START"), QStringLiteral("1"));
     const Run designer = run(installedProgram(), {}, env);
     const Run version = run(installedProgram(), {QStringLiteral("--version")}, env);
-    QFile::rename(aside, module);
+    aside.putBack();
     QCOMPARE(designer.exitCode, 1);
     QVERIFY2(designer.err.startsWith("tessaloom: The designer module cannot be loaded ("),
              designer.err.constData());
@@ -712,12 +733,8 @@ void TestInstall::missingPictureModuleIsReported()
 {
     // Without its picture module a build of a photo says why, writes
     // nothing, and a build of BMPs goes on as before.
-    QDirIterator it(m_root, {QStringLiteral("tessaloom-pictures.so")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    QVERIFY(it.hasNext());
-    const QString module = it.next();
-    const QString aside = module + QStringLiteral(".aside");
-    QVERIFY(QFile::rename(module, aside));
+    ModuleAside aside(m_root, QStringLiteral("tessaloom-pictures.so"));
+    QVERIFY(aside.isAside());
     const QString jpeg = writeBackground(m_env, QStringLiteral("jpg"));
     const QString bmp = writeBackground(m_env, QStringLiteral("bmp"));
     const QString photoDesign = m_env.file(QStringLiteral("photo.tlm"));
@@ -738,7 +755,7 @@ void TestInstall::missingPictureModuleIsReported()
                            {QStringLiteral("build"), bmpDesign, QStringLiteral("--scr"), bmpOut,
                             QStringLiteral("--config-bitmap"), config},
                            env);
-    QFile::rename(aside, module);
+    aside.putBack();
     QVERIFY2(photo.exitCode != 0, photo.err.constData());
     QVERIFY2(photo.err.contains("The picture module cannot be loaded ("), photo.err.constData());
     QVERIFY2(photo.err.contains("tessaloom-pictures.so: not found"), photo.err.constData());
