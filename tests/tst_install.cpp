@@ -190,6 +190,9 @@ private:
     QString bundledData() const { return m_root + QStringLiteral("/" TESSALOOM_INSTALL_DATA_DIR); }
     QString installedProgram() const { return m_root + QStringLiteral("/bin/tessaloom"); }
     QProcessEnvironment programEnvironment() const;
+    // The installed program run with `args`, the dynamic loader naming on
+    // standard error every library it loads.
+    Run runLoggingLoads(const QStringList& args) const;
 
     tlm::test::TestEnvironment m_env;
     QTemporaryDir m_stage;
@@ -405,6 +408,13 @@ void TestInstall::bundledDataIsInstalled()
     QVERIFY(QFileInfo(modules + QStringLiteral("/tessaloom-zip.so")).isFile());
     QVERIFY(QFileInfo(modules + QStringLiteral("/tessaloom-pictures.so")).isFile());
     QVERIFY(QFileInfo(modules + QStringLiteral("/tessaloom-designer.so")).isFile());
+}
+
+Run TestInstall::runLoggingLoads(const QStringList& args) const
+{
+    QProcessEnvironment env = programEnvironment();
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    return run(installedProgram(), args, env);
 }
 
 QProcessEnvironment TestInstall::programEnvironment() const
@@ -712,12 +722,8 @@ void TestInstall::qtGuiLoadsOnlyForPhotos()
     const QString out = m_env.file(QStringLiteral("bg-%1.scr").arg(suffix));
     QFile::remove(out);
     const QString config = tlm::test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 8, 8);
-    QProcessEnvironment env = programEnvironment();
-    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-    const Run r = run(installedProgram(),
-                      {QStringLiteral("build"), design, QStringLiteral("--scr"), out,
-                       QStringLiteral("--config-bitmap"), config},
-                      env);
+    const Run r = runLoggingLoads({QStringLiteral("build"), design, QStringLiteral("--scr"), out,
+                                   QStringLiteral("--config-bitmap"), config});
     QVERIFY2(r.exitCode == 0, r.err.right(2000).constData());
     QVERIFY(QFileInfo(out).size() > 0);
     QCOMPARE(r.err.contains("libQt6Gui.so"), photo);
@@ -776,12 +782,8 @@ void TestInstall::installedProgramWritesArchives()
     const QString engine = m_env.systemDir() + QStringLiteral("/entlm.dll");
     QFile::remove(engine);
     QVERIFY(tlm::test::writeFile(engine, QByteArray(3000, '\x5a')));
-    QProcessEnvironment env = programEnvironment();
-    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-    const Run r = run(installedProgram(),
-                      {QStringLiteral("build"), design, QStringLiteral("--zip"), archive,
-                       QStringLiteral("--config-bitmap"), bitmap},
-                      env);
+    const Run r = runLoggingLoads({QStringLiteral("build"), design, QStringLiteral("--zip"),
+                                   archive, QStringLiteral("--config-bitmap"), bitmap});
     QFile::remove(engine);
     QVERIFY2(r.exitCode == 0, r.err.right(2000).constData());
     const QByteArray module = QDir::cleanPath(m_root + QStringLiteral("/lib")).toLocal8Bit();
