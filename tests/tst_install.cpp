@@ -155,6 +155,27 @@ private:
     QString m_module;
 };
 
+// A stand-in engine template in the system folder `systemDir` while it
+// lasts: for tests of what the build does around the engine, which a
+// sanitizer build's own engine, larger than a template may be, would fail.
+class StandInEngine {
+public:
+    explicit StandInEngine(const QString& systemDir)
+        : m_path(systemDir + QStringLiteral("/entlm.dll"))
+    {
+        QFile::remove(m_path);
+        m_written = tlm::test::writeFile(m_path, QByteArray(3000, '\x5a'));
+    }
+    ~StandInEngine() { QFile::remove(m_path); }
+    StandInEngine(const StandInEngine&) = delete;
+    StandInEngine& operator=(const StandInEngine&) = delete;
+    bool isWritten() const { return m_written; }
+
+private:
+    QString m_path;
+    bool m_written = false;
+};
+
 class TestInstall : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -722,6 +743,8 @@ void TestInstall::qtGuiLoadsOnlyForPhotos()
     const QString out = m_env.file(QStringLiteral("bg-%1.scr").arg(suffix));
     QFile::remove(out);
     const QString config = tlm::test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 8, 8);
+    StandInEngine engine(m_env.systemDir());
+    QVERIFY(engine.isWritten());
     const Run r = runLoggingLoads({QStringLiteral("build"), design, QStringLiteral("--scr"), out,
                                    QStringLiteral("--config-bitmap"), config});
     QVERIFY2(r.exitCode == 0, r.err.right(2000).constData());
@@ -752,6 +775,8 @@ void TestInstall::missingPictureModuleIsReported()
     QVERIFY(tlm::test::writeFile(photoDesign, designWithBackground(jpeg)));
     QVERIFY(tlm::test::writeFile(bmpDesign, designWithBackground(bmp)));
     const QString config = tlm::test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 8, 8);
+    StandInEngine engine(m_env.systemDir());
+    QVERIFY(engine.isWritten());
     const QProcessEnvironment env = programEnvironment();
     const Run photo = run(installedProgram(),
                           {QStringLiteral("build"), photoDesign, QStringLiteral("--scr"), photoOut,
@@ -777,14 +802,10 @@ void TestInstall::installedProgramWritesArchives()
     QVERIFY(tlm::test::writeFile(design, kStartDesign));
     const QString bitmap = tlm::test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 8, 8);
     const QString archive = m_env.file(QStringLiteral("zipped.zip"));
-    // A stand-in engine template: what matters here is the writer, and a
-    // sanitizer build's own engine is larger than a template may be.
-    const QString engine = m_env.systemDir() + QStringLiteral("/entlm.dll");
-    QFile::remove(engine);
-    QVERIFY(tlm::test::writeFile(engine, QByteArray(3000, '\x5a')));
+    StandInEngine engine(m_env.systemDir());
+    QVERIFY(engine.isWritten());
     const Run r = runLoggingLoads({QStringLiteral("build"), design, QStringLiteral("--zip"),
                                    archive, QStringLiteral("--config-bitmap"), bitmap});
-    QFile::remove(engine);
     QVERIFY2(r.exitCode == 0, r.err.right(2000).constData());
     const QByteArray module = QDir::cleanPath(m_root + QStringLiteral("/lib")).toLocal8Bit();
     QVERIFY2(r.err.contains("file=" + module) && r.err.contains("tessaloom-zip.so"),
