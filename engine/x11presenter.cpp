@@ -7,6 +7,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -22,7 +23,6 @@ struct TX11Presenter::TConnection {
     xcb_connection_t* c = nullptr;
     xcb_window_t window = 0;
     xcb_gcontext_t gc = 0;
-    uint8_t completion = 0;
 };
 
 namespace {
@@ -90,7 +90,6 @@ std::unique_ptr<TX11Presenter> TX11Presenter::create(QWindow* window)
     auto x = std::make_unique<TConnection>();
     x->c = c;
     x->window = id;
-    x->completion = uint8_t(shm->first_event + XCB_SHM_COMPLETION);
     x->gc = xcb_generate_id(c);
     const uint32_t noExposures = 0;
     xcb_create_gc(c, x->gc, id, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
@@ -100,12 +99,19 @@ std::unique_ptr<TX11Presenter> TX11Presenter::create(QWindow* window)
 TX11Presenter::TX11Presenter(std::unique_ptr<TConnection> connection)
     : m_x(std::move(connection))
 {
-    QCoreApplication::instance()->installNativeEventFilter(this);
+    // The server reads a put within a millisecond or two of its sending.
+    m_recheck.setInterval(2);
+    QObject::connect(&m_recheck, &QTimer::timeout, [this] {
+        if (!ready())
+            return;
+        m_recheck.stop();
+        if (m_readyListener)
+            m_readyListener();
+    });
 }
 
 TX11Presenter::~TX11Presenter()
 {
-    QCoreApplication::instance()->removeNativeEventFilter(this);
     release();
     xcb_free_gc(m_x->c, m_x->gc);
     xcb_flush(m_x->c);
@@ -123,7 +129,25 @@ void TX11Presenter::release()
     m_bytes = 0;
     // Puts of the old image are the server's business now: its memory stays
     // mapped there until the server has done with them.
-    m_inFlight = 0;
+    if (m_fenced)
+        xcb_discard_reply(m_x->c, m_fence);
+    m_fenced = false;
+}
+
+bool TX11Presenter::ready()
+{
+    if (!m_fenced)
+        return true;
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (xcb_poll_for_reply(m_x->c, m_fence, &reply, &error)) {
+        std::free(reply);
+        std::free(error);
+        m_fenced = false;
+        return true;
+    }
+    m_recheck.start();
+    return false;
 }
 
 QImage* TX11Presenter::image(QSize size)
@@ -165,33 +189,21 @@ void TX11Presenter::put(const QRegion& region)
     if (!m_segment || region.isEmpty())
         return;
     const QRegion part = region & QRect(QPoint(0, 0), m_image.size());
-    int left = part.rectCount();
+    if (part.isEmpty())
+        return;
     for (const QRect& r : part) {
-        // The last put's completion stands for all: the server takes them in order.
-        const uint8_t tell = --left == 0 ? 1 : 0;
         xcb_shm_put_image(m_x->c, m_x->window, m_x->gc, uint16_t(m_image.width()),
                           uint16_t(m_image.height()), uint16_t(r.x()), uint16_t(r.y()),
                           uint16_t(r.width()), uint16_t(r.height()), int16_t(r.x()), int16_t(r.y()),
-                          24, XCB_IMAGE_FORMAT_Z_PIXMAP, tell, m_segment, 0);
+                          24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_segment, 0);
     }
-    if (!part.isEmpty())
-        ++m_inFlight;
+    // The server answers in order: this reply comes once it has read every
+    // put before it. An earlier fence's reply says no more than this one's.
+    if (m_fenced)
+        xcb_discard_reply(m_x->c, m_fence);
+    m_fence = xcb_get_input_focus(m_x->c).sequence;
+    m_fenced = true;
     xcb_flush(m_x->c);
-}
-
-bool TX11Presenter::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
-{
-    if (eventType != "xcb_generic_event_t")
-        return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != m_x->completion)
-        return false;
-    const auto* done = reinterpret_cast<const xcb_shm_completion_event_t*>(event);
-    if (done->shmseg != m_segment || done->drawable != m_x->window)
-        return false;
-    if (m_inFlight > 0 && --m_inFlight == 0 && m_readyListener)
-        m_readyListener();
-    return true;
 }
 
 #else
@@ -221,9 +233,9 @@ QImage* TX11Presenter::image(QSize)
 
 void TX11Presenter::put(const QRegion&) {}
 
-bool TX11Presenter::nativeEventFilter(const QByteArray&, void*, qintptr*)
+bool TX11Presenter::ready()
 {
-    return false;
+    return true;
 }
 
 #endif
