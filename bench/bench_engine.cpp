@@ -221,6 +221,16 @@ double median(std::vector<double> v)
     return v.empty() ? -1 : v[v.size() / 2];
 }
 
+// The 640 x 480 clip in the middle of the screen.
+void addCentredClip(TDesignModel& m, const QString& clip)
+{
+    m.VideoScr = true;
+    m.VideoFile = clip;
+    m.HSize = 640;
+    m.VSize = 480;
+    m.Pos = VideoPosition::Center;
+}
+
 // The floor comparison of --floor, at both screen sizes.
 int runFloor(const TestEnvironment& env, const QString& before, int runs, int seconds)
 {
@@ -271,11 +281,7 @@ int runFloor(const TestEnvironment& env, const QString& before, int runs, int se
                       false,
                       false,
                       false};
-        m.VideoScr = true;
-        m.VideoFile = clip;
-        m.HSize = 640;
-        m.VSize = 480;
-        m.Pos = VideoPosition::Center;
+        addCentredClip(m, clip);
         const QString scr = env.file(QStringLiteral("Floor.scr"));
         buildScr(env, m, scr);
         const QStringList saver = {scr, QStringLiteral("/s"), QStringLiteral("--mute")};
@@ -394,11 +400,7 @@ int main(int argc, char** argv)
         [](int f, int x, int y) { return QColor((x + 4 * f) % 256, (y + 2 * f) % 256, 128); });
     auto videoDesign = [&] {
         TDesignModel m = benchDesign(bg0, bg1, logo, mask, 1);
-        m.VideoScr = true;
-        m.VideoFile = clip;
-        m.HSize = 640;
-        m.VSize = 480;
-        m.Pos = VideoPosition::Center;
+        addCentredClip(m, clip);
         return m;
     };
 
@@ -493,11 +495,7 @@ int main(int argc, char** argv)
                 });
             m.Bg[size_t(i)] = BgPicture{file, 25, 1000, 9, 0, 0, false, false, false};
         }
-        m.VideoScr = true;
-        m.VideoFile = clip;
-        m.HSize = 640;
-        m.VSize = 480;
-        m.Pos = VideoPosition::Center;
+        addCentredClip(m, clip);
         const QString scr = env.file(QStringLiteral("Fade.scr"));
         buildScr(env, m, scr);
         TContainer container;

@@ -21,7 +21,7 @@ TEngineWindow::TEngineWindow(const TEngineDesign& design, QWidget* parent)
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
     // Video frames come from the player, whenever they are due.
-    m_scene.setVideoFrameListener([this] { Q_EMIT frameWanted(); });
+    m_scene.setVideoFrameListener([this] { Q_EMIT frameWanted(true); });
 }
 
 TEngineWindow::~TEngineWindow()
@@ -44,7 +44,7 @@ void TEngineWindow::showEvent(QShowEvent* event)
     m_presenter->setReadyListener([this] {
         if (m_frameHeld) {
             m_frameHeld = false;
-            Q_EMIT frameWanted();
+            Q_EMIT frameWanted(true);
         }
     });
 }
@@ -182,7 +182,7 @@ void TEngineWindow::resizeEvent(QResizeEvent* event)
     const QSize before = m_scene.size();
     m_scene.resize(size());
     if (m_scene.size() != before)
-        Q_EMIT frameWanted();
+        Q_EMIT frameWanted(false);
 }
 
 } // namespace tlm::engine

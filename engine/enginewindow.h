@@ -36,9 +36,10 @@ public:
 Q_SIGNALS:
     // Something besides the clock changed the picture (a new size, a video
     // frame): a frame is due now rather than at the scene's next change.
-    void frameWanted();
-    // An advance drew `part` straight into the backing store and put it on
-    // the screen, with no repaint.
+    // `atOnce`: it may be drawn before the emit returns (not amid a resize).
+    void frameWanted(bool atOnce);
+    // An advance drew `part` straight into what is shown (the shared image
+    // or the backing store) and put it on the screen, with no repaint.
     void flushed(const QRegion& part);
 
 protected:

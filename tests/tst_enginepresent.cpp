@@ -38,26 +38,16 @@ TDesignModel settlingDesign(const TestEnvironment& env)
     m.NoneScr = false;
     m.BgEnabled = true;
     m.BgImgCount = 2;
-    m.Bg[0] = BgPicture{
-        writeBmp(env.file(QStringLiteral("first.bmp")), kWidth, kHeight, 24, firstPicture),
-        1,
-        200,
-        0,
-        0,
-        0,
-        false,
-        false,
-        false};
-    m.Bg[1] = BgPicture{
-        writeBmp(env.file(QStringLiteral("second.bmp")), kWidth, kHeight, 24, secondPicture),
-        1,
-        3600000,
-        1,
-        0,
-        0,
-        false,
-        false,
-        false};
+    // Each is shown at its own size, the first for 200 ms, the second for an hour.
+    m.Bg[0].BgFileName =
+        writeBmp(env.file(QStringLiteral("first.bmp")), kWidth, kHeight, 24, firstPicture);
+    m.Bg[0].BgImgSpeed = 1;
+    m.Bg[0].BgImgTrnTime = 200;
+    m.Bg[1].BgFileName =
+        writeBmp(env.file(QStringLiteral("second.bmp")), kWidth, kHeight, 24, secondPicture);
+    m.Bg[1].BgImgSpeed = 1;
+    m.Bg[1].BgImgTrnTime = 3600000;
+    m.Bg[1].BgTranstype = 1;
     m.VideoScr = true;
     m.VideoFile =
         writeAvi(env.file(QStringLiteral("still.avi")), 320, 240, 10, 25, AviCodec::Rgb24,
