@@ -16,6 +16,13 @@
 //       whole engines, OLD and NEW (tessaloom-engine programs), each playing
 //       the video case's container full screen, taken in turns three times;
 //       prints each one's CPU share read from /proc.
+//   bench_engine --floor [--before ENGINE] [--runs N] [--seconds N]
+//       whole engines full screen at 1920 x 1080 and 3840 x 2160, each on an
+//       Xvfb of its own, showing a picture and the 640 x 480 clip, beside
+//       `gst-launch-1.0 ... decodebin ! videoconvert ! ximagesink` playing
+//       the same clip (the floor), runs alternated; prints the medians of
+//       engine and X server CPU, their ratio to the floor and the engine's
+//       resident memory. --before adds another build's engine beside them.
 
 #include "bench/benchxserver.h"
 #include "engine/containerreader.h"
@@ -208,6 +215,111 @@ double processCpuShare(const QString& engine, const QString& scr, int seconds)
     return 100.0 * (c1 - c0) / elapsed;
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
+// The 640 x 480 clip in the middle of the screen.
+void addCentredClip(TDesignModel& m, const QString& clip)
+{
+    m.VideoScr = true;
+    m.VideoFile = clip;
+    m.HSize = 640;
+    m.VSize = 480;
+    m.Pos = VideoPosition::Center;
+}
+
+// The floor comparison of --floor, at both screen sizes.
+int runFloor(const TestEnvironment& env, const QString& before, int runs, int seconds)
+{
+    constexpr int kWarmup = 3;
+    const QString clip = env.file(QStringLiteral("loop.avi"));
+    const auto colour = [](int f, int x, int y) {
+        return QColor((x + 4 * f) % 256, (y + 2 * f) % 256, 128);
+    };
+    writeAvi(clip, 640, 480, 50, 25, AviCodec::Mjpeg, colour);
+    // The same frames for gst-launch, long enough not to end while measured.
+    const QString anchorClip = env.file(QStringLiteral("anchor.avi"));
+    writeAvi(anchorClip, 640, 480, 25 * (kWarmup + seconds + 5), 25, AviCodec::Mjpeg, colour);
+    const QStringList anchor = {QStringLiteral("filesrc"), QStringLiteral("location=") + anchorClip,
+                                QStringLiteral("!"),       QStringLiteral("decodebin"),
+                                QStringLiteral("!"),       QStringLiteral("videoconvert"),
+                                QStringLiteral("!"),       QStringLiteral("ximagesink")};
+    struct Program {
+        const char* label;
+        QString path;
+    };
+    std::vector<Program> programs;
+    if (!before.isEmpty())
+        programs.push_back({"before", before});
+    programs.push_back({"engine", QStringLiteral(TESSALOOM_ENGINE_EXECUTABLE)});
+    programs.push_back({"gst", QStringLiteral("gst-launch-1.0")});
+
+    std::printf("whole processes, picture + 640 x 480 MJPEG clip full screen, %d s warm-up, "
+                "%d s measured, median of %d alternated runs\n",
+                kWarmup, seconds, runs);
+    std::printf("%-11s %-7s %11s %10s %9s %8s\n", "screen", "program", "process CPU%", "Xvfb CPU%",
+                "sum CPU%", "RSS MiB");
+    const QSize sizes[] = {{1920, 1080}, {3840, 2160}};
+    for (const QSize size : sizes) {
+        bench::screenWidth = size.width();
+        bench::screenHeight = size.height();
+        TDesignModel m;
+        m.NoneScr = false;
+        m.BgEnabled = true;
+        m.BgImgCount = 1;
+        m.Bg[0] =
+            BgPicture{writeBmp(env.file(QStringLiteral("screen.bmp")), size.width(), size.height(),
+                               24, [](int x, int y) { return QColor(x % 256, y % 256, 90); }),
+                      25,
+                      3600000,
+                      0,
+                      0,
+                      0,
+                      false,
+                      false,
+                      false};
+        addCentredClip(m, clip);
+        const QString scr = env.file(QStringLiteral("Floor.scr"));
+        buildScr(env, m, scr);
+        const QStringList saver = {scr, QStringLiteral("/s"), QStringLiteral("--mute")};
+        std::vector<std::vector<bench::Sample>> samples(programs.size());
+        for (int r = 0; r < runs; ++r) {
+            for (size_t i = 0; i < programs.size(); ++i) {
+                const bool gst = i + 1 == programs.size();
+                if (const auto s = bench::measureOnXServer(programs[i].path, gst ? anchor : saver,
+                                                           kWarmup, seconds))
+                    samples[i].push_back(*s);
+            }
+        }
+        auto pick = [&](size_t i, auto field) {
+            std::vector<double> v;
+            for (const bench::Sample& s : samples[i])
+                v.push_back(field(s));
+            return median(v);
+        };
+        const auto sum = [](const bench::Sample& s) { return s.engineCpu + s.serverCpu; };
+        const double floor = pick(programs.size() - 1, sum);
+        const QString screen = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        for (size_t i = 0; i < programs.size(); ++i) {
+            std::printf("%-11s %-7s %11.2f %10.2f %9.2f %8.1f", i == 0 ? qPrintable(screen) : "",
+                        programs[i].label,
+                        pick(i, [](const bench::Sample& s) { return s.engineCpu; }),
+                        pick(i, [](const bench::Sample& s) { return s.serverCpu; }), pick(i, sum),
+                        pick(i, [](const bench::Sample& s) { return s.rssMiB; }));
+            if (i + 1 < programs.size())
+                std::printf("   %.2fx the floor", floor > 0 ? pick(i, sum) / floor : -1.0);
+            std::printf("\n");
+        }
+        std::fflush(stdout);
+    }
+    std::printf("targets: engine + Xvfb at most 1.1x gst-launch + Xvfb at both sizes; RSS at "
+                "3840 x 2160 at most 200 MiB\n");
+    return 0;
+}
+
 TDesignModel benchDesign(const QString& bg0, const QString& bg1, const QString& logo,
                          const QString& mask, int type)
 {
@@ -239,8 +351,19 @@ int main(int argc, char** argv)
     int onlyKind = -1;
     QStringList engines;
     int processSeconds = 10;
+    bool floor = false;
+    QString before;
+    int floorRuns = 5;
+    int floorSeconds = 10;
     for (int i = 1; i < argc; ++i) {
         fromEnv = fromEnv || qstrcmp(argv[i], "--platform-from-env") == 0;
+        floor = floor || qstrcmp(argv[i], "--floor") == 0;
+        if (qstrcmp(argv[i], "--before") == 0 && i + 1 < argc)
+            before = QString::fromLocal8Bit(argv[++i]);
+        if (qstrcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+            floorRuns = std::max(1, atoi(argv[++i]));
+        if (qstrcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
+            floorSeconds = std::max(1, atoi(argv[++i]));
         if (qstrcmp(argv[i], "--kind") == 0 && i + 1 < argc)
             onlyKind = atoi(argv[++i]);
         if (qstrcmp(argv[i], "--process") == 0 && i + 2 < argc) {
@@ -254,6 +377,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TestEnvironment env;
+    if (floor)
+        return runFloor(env, before, floorRuns, floorSeconds);
 
     const QString bg0 = writeBmp(env.file(QStringLiteral("bg0.bmp")), 1920, 1080, 24,
                                  [](int x, int y) { return QColor(x % 256, y % 256, 90); });
@@ -275,11 +400,7 @@ int main(int argc, char** argv)
         [](int f, int x, int y) { return QColor((x + 4 * f) % 256, (y + 2 * f) % 256, 128); });
     auto videoDesign = [&] {
         TDesignModel m = benchDesign(bg0, bg1, logo, mask, 1);
-        m.VideoScr = true;
-        m.VideoFile = clip;
-        m.HSize = 640;
-        m.VSize = 480;
-        m.Pos = VideoPosition::Center;
+        addCentredClip(m, clip);
         return m;
     };
 
@@ -374,11 +495,7 @@ int main(int argc, char** argv)
                 });
             m.Bg[size_t(i)] = BgPicture{file, 25, 1000, 9, 0, 0, false, false, false};
         }
-        m.VideoScr = true;
-        m.VideoFile = clip;
-        m.HSize = 640;
-        m.VSize = 480;
-        m.Pos = VideoPosition::Center;
+        addCentredClip(m, clip);
         const QString scr = env.file(QStringLiteral("Fade.scr"));
         buildScr(env, m, scr);
         TContainer container;

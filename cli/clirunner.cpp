@@ -6,6 +6,7 @@
 #include "cli/openingcheck.h"
 #include "design/designlistwriter.h"
 #include "design/designsummary.h"
+#include "design/picturefile.h"
 #include "distribute/buildservice.h"
 #include "distribute/pictureconversion.h"
 #include "platform/bundledfiles.h"
@@ -174,9 +175,11 @@ QString takeConfigBitmap(const CliRequest& request, TDesignModel& model)
     if (!request.hasConfigBitmap || request.configBitmap.isEmpty())
         return {};
     const QString path = QFileInfo(request.configBitmap).absoluteFilePath();
-    const ConfigBitmap bitmap = loadConfigBitmap(path);
-    if (bitmap.image.isNull())
-        return bitmap.problem;
+    try {
+        checkPictureFile(path);
+    } catch (const TError& e) {
+        return e.message();
+    }
     model.ConfigBitmapFile = path;
     return {};
 }

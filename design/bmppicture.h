@@ -14,5 +14,7 @@ QImage readBmpPicture(const QString& path);
 // The size readBmpPicture() would give, with the same checks and messages,
 // from the headers: no pixel is decoded.
 QSize readBmpPictureSize(const QString& path);
+// Raises the error of a BMP at `path` that is valid but cannot be drawn.
+[[noreturn]] void throwCannotDraw(const QString& path);
 
 } // namespace tlm

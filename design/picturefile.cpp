@@ -30,28 +30,6 @@ QImage readPictureFile(const QString& path)
     return image;
 }
 
-QSize readPictureSize(const QString& path)
-{
-    QFile file;
-    if (!openRegularFile(file, path) || file.size() == 0 || file.size() > TBmpFile::kMaxFileSize ||
-        file.peek(2) == "BM")
-        return readBmpPictureSize(path);
-    const QByteArray bytes = readAllBytes(file);
-    if (bytes.isEmpty())
-        throw TError(QStringLiteral("%1: cannot read the file").arg(path));
-    TStoredPicture picture;
-    if (!picture.loadFromData(bytes, path))
-        throw TError(picture.errorMessage());
-    // A JPEG or PNG whose headers read and whose data runs to its end marker
-    // is whole; other kinds are decoded small to be sure of them.
-    if (picture.kind() == pictures::PictureKind::Jpeg ||
-        picture.kind() == pictures::PictureKind::Png)
-        return picture.size();
-    if (picture.decode(QSize(256, 256)).isNull())
-        throw TError(picture.errorMessage());
-    return picture.size();
-}
-
 QStringList pictureFileSuffixes()
 {
     // The usual names first, then whatever else this machine's plugins read.

@@ -13,6 +13,9 @@ namespace tlm {
 // empty, damaged, too large or no picture at all. The pages show what it
 // returns, and opening a design checks its pictures with it.
 QImage readPictureFile(const QString& path);
+// Whether readPictureFile() reads the picture, without keeping its pixels
+// (and without Qt Gui for a BMP): raises its TError when it does not.
+void checkPictureFile(const QString& path);
 
 // The size readPictureFile() would give, checked with the same messages but
 // without decoding every pixel: a JPEG or PNG by its headers and its end

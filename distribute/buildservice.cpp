@@ -1,6 +1,5 @@
 #include "distribute/buildservice.h"
 
-#include "design/picturefile.h"
 #include "distribute/archivewriter.h"
 #include "distribute/clipconversion.h"
 #include "distribute/containerwriter.h"
@@ -219,17 +218,6 @@ BuildResult TBuildService::build(const TDesignModel& model, const TDesignList& d
         return result;
     }
     result.written = result.ok();
-    return result;
-}
-
-ConfigBitmap loadConfigBitmap(const QString& path)
-{
-    ConfigBitmap result;
-    try {
-        result.image = readPictureFile(path);
-    } catch (const TError& e) {
-        result.problem = e.message();
-    }
     return result;
 }
 

@@ -5,7 +5,6 @@
 #include "distribute/targetsystem.h"
 #include "formats/picturebaseline.h"
 
-#include <QImage>
 #include <QString>
 
 #include <array>
@@ -89,13 +88,5 @@ private:
     bool archive(const QString& container, const QString& archivePath, qint64 payloadEnd,
                  BuildResult& result);
 };
-
-// A "Config" bitmap as the Distribute page shows it: the picture, or a
-// null image and the message of its "ImageFile of wrong type" box.
-struct ConfigBitmap {
-    QImage image;
-    QString problem;
-};
-ConfigBitmap loadConfigBitmap(const QString& path);
 
 } // namespace tlm

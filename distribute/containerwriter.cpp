@@ -5,9 +5,9 @@
 
 #include "design/bmpfile.h"
 #include "design/picturebudget.h"
-#include "design/storedpicture.h"
 #include "formats/containerkeys.h"
 #include "platform/errors.h"
+#include "platform/mediamodule/picturemodule.h"
 #include "platform/regularfile.h"
 #include "platform/textline.h"
 
@@ -70,14 +70,15 @@ void appendPhoto(TContainerSink& buffer, const QString& path, const QString& sto
     const QByteArray bytes = readAllBytes(file);
     if (bytes.isEmpty() && file.size() > 0)
         throwCannotOpen(stored);
-    TStoredPicture picture;
-    if (!picture.loadFromData(bytes, path))
-        throw TError(QStringLiteral("%1: %2").arg(what, picture.errorMessage()));
-    if (!pictures::inBaseline(target, picture.kind()))
+    TPictureHeaders picture;
+    QString error;
+    if (!pictureModule().readHeaders(bytes, path, &picture, &error))
+        throw TError(QStringLiteral("%1: %2").arg(what, error));
+    if (!pictures::inBaseline(target, picture.kind))
         throw TError(QStringLiteral("%1: %2: a picture of this kind must be converted before it "
                                     "is stored")
                          .arg(what, path));
-    const QSize size = TPictureBudget::heldAtDrawn(picture.heldSize(), drawn);
+    const QSize size = TPictureBudget::heldAtDrawn(picture.heldSize, drawn);
     if (!budget.take(size.width(), size.height(), held))
         throw TError(
             budget.refusal(QStringLiteral("%1 %2").arg(what, path), size.width(), size.height()));

@@ -6,6 +6,7 @@
 #include "design/designsummary.h"
 #include "design/picturefile.h"
 #include "distribute/buildservice.h"
+#include "distribute/configbitmap.h"
 #include "distribute/conversionprogress.h"
 #include "distribute/nameform.h"
 #include "distribute/pictureconversion.h"

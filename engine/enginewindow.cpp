@@ -1,5 +1,7 @@
 #include "engine/enginewindow.h"
 
+#include "engine/x11presenter.h"
+
 #include <QBackingStore>
 #include <QPaintEvent>
 #include <QPainter>
@@ -19,7 +21,52 @@ TEngineWindow::TEngineWindow(const TEngineDesign& design, QWidget* parent)
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
     // Video frames come from the player, whenever they are due.
-    m_scene.setVideoFrameListener([this] { Q_EMIT frameWanted(); });
+    m_scene.setVideoFrameListener([this] { Q_EMIT frameWanted(true); });
+}
+
+TEngineWindow::~TEngineWindow()
+{
+    m_scene.dropTarget();
+}
+
+void TEngineWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Chosen once the native window exists and before its first paint, so
+    // that a presenting window never gets a backing store's pixels.
+    if (m_presenterChosen || !isWindow())
+        return;
+    m_presenterChosen = true;
+    m_presenter = TX11Presenter::create(windowHandle());
+    if (!m_presenter)
+        return;
+    setAttribute(Qt::WA_PaintOnScreen);
+    m_presenter->setReadyListener([this] {
+        if (m_frameHeld) {
+            m_frameHeld = false;
+            Q_EMIT frameWanted(true);
+        }
+    });
+}
+
+QPaintEngine* TEngineWindow::paintEngine() const
+{
+    // Painted on screen by the presenter, with no engine of Qt's.
+    return m_presenter ? nullptr : QWidget::paintEngine();
+}
+
+bool TEngineWindow::targetPresenter()
+{
+    QImage* image = m_presenter->image(size());
+    if (image && m_scene.setTarget(*image))
+        return true;
+    // The server would not share an image of this size: the backing store
+    // shows this window from now on.
+    m_scene.dropTarget();
+    m_presenter.reset();
+    setAttribute(Qt::WA_PaintOnScreen, false);
+    update();
+    return false;
 }
 
 QImage* TEngineWindow::storeImage() const
@@ -40,6 +87,22 @@ QImage* TEngineWindow::storeImage() const
 
 QRegion TEngineWindow::advanceTo(qint64 ms)
 {
+    if (m_presenter) {
+        // Drawing now would change what the server is still reading: this
+        // frame is left to the next, asked for once the server is done.
+        if (!m_presenter->ready()) {
+            m_frameHeld = true;
+            return QRegion();
+        }
+        if (targetPresenter()) {
+            const QRegion dirty = m_scene.advanceTo(ms);
+            if (!dirty.isEmpty()) {
+                m_presenter->put(dirty);
+                Q_EMIT flushed(dirty);
+            }
+            return dirty;
+        }
+    }
     // A store not yet sized to the window (before its first paint, after a
     // resize) has no pixels to draw into.
     QBackingStore* store = isWindow() && isVisible() ? backingStore() : nullptr;
@@ -70,6 +133,13 @@ void TEngineWindow::paintEvent(QPaintEvent* event)
     // The window system wants a part back (uncovered, newly shown): redrawn
     // from the scene into the store being painted, or copied from the
     // scene's own frame.
+    if (m_presenter) {
+        // The image holds the last advance's moment, so redrawing a part of
+        // it while the server reads it changes nothing there.
+        if (targetPresenter())
+            m_presenter->put(m_scene.redraw(event->region()));
+        return;
+    }
     QImage* image = storeImage();
     if (image && m_scene.setTarget(*image)) {
         // A new store is drawn whole; what lies beyond this paint is flushed
@@ -112,7 +182,7 @@ void TEngineWindow::resizeEvent(QResizeEvent* event)
     const QSize before = m_scene.size();
     m_scene.resize(size());
     if (m_scene.size() != before)
-        Q_EMIT frameWanted();
+        Q_EMIT frameWanted(false);
 }
 
 } // namespace tlm::engine

@@ -18,9 +18,16 @@ TFramePacer::TFramePacer(QObject* parent)
 void TFramePacer::addWindow(TEngineWindow* window)
 {
     m_windows.emplace_back(window);
-    connect(window, &TEngineWindow::frameWanted, this, [this] {
-        if (m_running)
-            schedule();
+    connect(window, &TEngineWindow::frameWanted, this, [this](bool atOnce) {
+        if (!m_running)
+            return;
+        schedule();
+        // A frame the display's pace lets through now is drawn now, saving
+        // the event loop a turn for each video frame.
+        if (atOnce && !m_drawing && m_nextMs >= 0 && m_nextMs <= m_clock.elapsed()) {
+            m_timer.stop();
+            frame();
+        }
     });
 }
 
@@ -50,10 +57,12 @@ void TFramePacer::frame()
     QElapsedTimer took;
     took.start();
     const qint64 ms = m_clock.elapsed();
+    m_drawing = true;
     for (const QPointer<TEngineWindow>& w : m_windows) {
         if (w)
             w->advanceTo(ms);
     }
+    m_drawing = false;
     m_lastFrameMs = ms;
     ++m_frames;
     Q_EMIT frameDrawn(took.nsecsElapsed());

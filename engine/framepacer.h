@@ -51,6 +51,7 @@ private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     bool m_running = false;
+    bool m_drawing = false;
     qint64 m_lastFrameMs = 0;
     qint64 m_nextMs = -1;
     int m_frames = 0;

@@ -15,7 +15,7 @@ packages=(
   file dpkg-dev lintian appstream man-db git
   mingw-w64 libz-mingw-w64-dev wine wine64 xdotool
   qt6-image-formats-plugins imagemagick libjpeg-turbo-progs
-  libwayland-dev wayland-protocols libxcb-screensaver0-dev qt6-wayland
+  libwayland-dev wayland-protocols libxcb-screensaver0-dev libxcb-shm0-dev qt6-wayland
   x11-xserver-utils dbus mutter kwin-wayland
 )
 

@@ -150,16 +150,19 @@ public:
         endProcess(m_server);
     }
 
-    // Empty when started, else why not.
-    QString start(QSize size)
+    // Empty when started, else why not. `options` go to Xvfb as well
+    // ("-extension MIT-SHM" leaves that out).
+    QString start(QSize size, const QStringList& options = {})
     {
         if (!haveTool("Xvfb"))
             return QStringLiteral("Xvfb is not installed (Debian package xvfb)");
-        m_server.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
+        m_server.start(
+            QStringLiteral("Xvfb"),
+            QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
                         QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                         QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height())});
+                        QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height())} +
+                options);
         QByteArray line;
         while (!line.contains('\n') && m_server.waitForReadyRead(10000))
             line += m_server.readAllStandardOutput();

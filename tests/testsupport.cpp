@@ -126,6 +126,32 @@ void setKey(QByteArray& list, const QByteArray& key, const QByteArray& value)
     list.replace(valueAt, end - valueAt, value);
 }
 
+QByteArray crlf(const QStringList& lines)
+{
+    QByteArray out;
+    for (const QString& l : lines)
+        out += l.toLatin1() + "\r\n";
+    return out;
+}
+
+QByteArray expectedContainer(const QByteArray& engine, const QStringList& index,
+                             const QStringList& design, const QByteArray& payload)
+{
+    constexpr int kIndexAt = 540000;
+    constexpr int kDesignAt = 542000;
+    constexpr int kPayloadAt = 550000;
+    const QByteArray indexText = crlf(index);
+    const QByteArray designText = crlf(design);
+    const int end =
+        payload.isEmpty() ? kDesignAt + int(designText.size()) : kPayloadAt + int(payload.size());
+    QByteArray out(end, '\0');
+    out.replace(0, engine.size(), engine);
+    out.replace(kIndexAt, indexText.size(), indexText);
+    out.replace(kDesignAt, designText.size(), designText);
+    out.replace(kPayloadAt, payload.size(), payload);
+    return out;
+}
+
 QObject* requireChild(const QObject* parent, const char* name, const QMetaObject& type)
 {
     const QString wanted = QLatin1String(name);

@@ -59,6 +59,16 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 // does not hold would otherwise leave the test checking something else.
 void setKey(QByteArray& list, const QByteArray& key, const QByteArray& value);
 
+// `lines`, each ended by CR LF, as design lists and container indexes hold them.
+QByteArray crlf(const QStringList& lines);
+
+// The container as its layout defines it, assembled independently of the
+// writer: `engine`, zeros, the index at 540000, the design at 542000, the
+// payload at 550000; the file ends with the payload or, without one, the
+// design block.
+QByteArray expectedContainer(const QByteArray& engine, const QStringList& index,
+                             const QStringList& design, const QByteArray& payload);
+
 // The child of `parent` named `name` (a page's control, found as a person
 // finds it, by what it is); stops the test run when there is none, since a
 // test going on with a null control would only crash further on.

@@ -9,7 +9,6 @@
 #include "design/designlistwriter.h"
 #include "distribute/buildservice.h"
 #include "distribute/clipconversion.h"
-#include "distribute/containerwriter.h"
 #include "distribute/conversionstep.h"
 #include "distribute/distributepage.h"
 #include "distribute/scratchfolder.h"
@@ -543,8 +542,7 @@ void TestClipConversion::playableClipsKept()
 void TestClipConversion::aviBuildsAsBefore()
 {
     // Every AVI is stored as it is for both systems, whatever it holds, as
-    // is a file of no known container; the container is the one the writer
-    // makes by itself from the design.
+    // is a file of no known container, in a container laid out as before.
     const QList<QString> avis{
         writeAvi(m_env.file(QStringLiteral("raw.avi")), 32, 24, 5, 25, AviCodec::Rgb24),
         writeAvi(m_env.file(QStringLiteral("mjpeg.avi")), 64, 48, 5, 25, AviCodec::Mjpeg),
@@ -563,12 +561,15 @@ void TestClipConversion::aviBuildsAsBefore()
             const ServiceBuild b = buildFor(m_env, model, system, target);
             QVERIFY2(b.result.ok(), qPrintable(b.result.message));
             QCOMPARE(b.steps, QStringList());
-            QCOMPARE(clipBytes(b.container), readFile(avi));
-            ContainerSources sources;
-            sources.templatePath = engineTemplatePath(system);
-            sources.scratchDirectory = scratchDirectory();
-            writeDesignList(model, sources.designList);
-            QCOMPARE(b.container, buildContainer(model, sources).bytes);
+            // Laid out by hand: the stand-in engine, the design list the
+            // build was given, the clip as the only entry.
+            const QByteArray clip = readFile(avi);
+            TDesignList list;
+            writeDesignList(model, list);
+            const QStringList index{QStringLiteral("VideoCount=%1").arg(clip.size()),
+                                    QStringLiteral("VideoPointer=550000")};
+            QCOMPARE(b.container,
+                     expectedContainer(QByteArray(1000, 'e'), index, list.lines(), clip));
         }
     }
     QCOMPARE(cacheEntries(), before);

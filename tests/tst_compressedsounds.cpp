@@ -8,7 +8,6 @@
 #include "design/designlistreader.h"
 #include "design/designlistwriter.h"
 #include "distribute/buildservice.h"
-#include "distribute/containerwriter.h"
 #include "distribute/distributepage.h"
 #include "distribute/scratchfolder.h"
 #include "distribute/soundconversion.h"
@@ -539,7 +538,7 @@ void TestCompressedSounds::wavAndMidiBuildAsBefore()
 {
     // The index and payload of a WAV + MIDI design, as builds made them
     // before compressed sounds were taken (the design block names the test's
-    // own folder, so it is compared with what the writer makes alone).
+    // own folder, so the hash leaves it out).
     TDesignModel model = playlist({writeWav(m_env.file(QStringLiteral("a.wav")), 700),
                                    writeMidi(m_env.file(QStringLiteral("b.mid")), 3),
                                    writeWav(m_env.file(QStringLiteral("c.wav")), 250, 11025)});
@@ -553,12 +552,22 @@ void TestCompressedSounds::wavAndMidiBuildAsBefore()
         fixed += b.container.mid(container::kPayloadOffset);
         QCOMPARE(QCryptographicHash::hash(fixed, QCryptographicHash::Sha256).toHex(),
                  QByteArray("95a84ce0dc2fd4a0f60abc3d773bcc73dc5796d29b615b1c67be5a3f8608b961"));
-        // The whole file is the one the container writer makes by itself.
-        ContainerSources sources;
-        sources.templatePath = engineTemplatePath(system);
-        sources.scratchDirectory = scratchDirectory();
-        writeDesignList(model, sources.designList);
-        QCOMPARE(b.container, buildContainer(model, sources).bytes);
+        // The whole file, laid out by hand: the stand-in engine, the design
+        // list the build was given, the sounds back to back from 550000.
+        const QByteArray a = readFile(model.Audio[0].AudioFile);
+        const QByteArray midi = readFile(model.Audio[1].AudioFile);
+        const QByteArray c = readFile(model.Audio[2].AudioFile);
+        const QStringList index{
+            QStringLiteral("AudioCount0=%1").arg(a.size()),
+            QStringLiteral("AudioPointer0=550000"),
+            QStringLiteral("AudioCount1=%1").arg(midi.size()),
+            QStringLiteral("AudioPointer1=%1").arg(550000 + a.size()),
+            QStringLiteral("AudioCount2=%1").arg(c.size()),
+            QStringLiteral("AudioPointer2=%1").arg(550000 + a.size() + midi.size())};
+        TDesignList list;
+        writeDesignList(model, list);
+        QCOMPARE(b.container,
+                 expectedContainer(QByteArray(1000, 'e'), index, list.lines(), a + midi + c));
     }
 }
 

@@ -47,32 +47,6 @@ QByteArray randomBytes(int size, quint32 seed)
     return b;
 }
 
-QByteArray crlf(const QStringList& lines)
-{
-    QByteArray out;
-    for (const QString& l : lines)
-        out += l.toLatin1() + "\r\n";
-    return out;
-}
-
-// The container as the layout defines it, assembled independently of the
-// writer: template, zeros, index at 540000, design at 542000, payload at
-// 550000; the file ends with the payload or, without one, the design block.
-QByteArray expectedContainer(const QByteArray& engine, const QStringList& index,
-                             const QStringList& design, const QByteArray& payload)
-{
-    const QByteArray indexText = crlf(index);
-    const QByteArray designText = crlf(design);
-    const int end =
-        payload.isEmpty() ? kDesignAt + int(designText.size()) : kPayloadAt + int(payload.size());
-    QByteArray out(end, '\0');
-    out.replace(0, engine.size(), engine);
-    out.replace(kIndexAt, indexText.size(), indexText);
-    out.replace(kDesignAt, designText.size(), designText);
-    out.replace(kPayloadAt, payload.size(), payload);
-    return out;
-}
-
 QStringList designLines(const TDesignModel& model)
 {
     TDesignList list;

@@ -101,29 +101,12 @@ TDesignModel cutDesign(const QStringList& pictures)
     return m;
 }
 
-// A moment at which picture `index` of `model` is wholly in, or -1.
-qint64 momentShowing(const TDesignModel& model, int index)
+// The middle of picture `index`'s stay in a cutDesign() holding each for
+// `holdMs`: a "Cut" is one tick of 25 ms, so picture i comes in at
+// i * (25 + holdMs) and is wholly in from 25 ms later.
+qint64 momentShowing(int index, qint64 holdMs = 1000)
 {
-    std::vector<engine::TSlot> slots;
-    for (int i = 0; i < model.BgImgCount; ++i) {
-        const BgPicture& b = model.Bg[size_t(i)];
-        slots.push_back(engine::makeSlot(b.BgTranstype, b.BgImgSpeed, b.BgImgTrnTime));
-    }
-    for (qint64 ms = 0; ms < 60000; ms += 10) {
-        const engine::TBackgroundState st = engine::backgroundState(slots, ms);
-        if (st.to == index && st.progress >= 1)
-            return ms + 100;
-    }
-    return -1;
-}
-
-// The colour a uniform picture of `colour` at `bits` per pixel decodes to.
-QRgb decodedColour(const QColor& colour, int bits)
-{
-    TBmpFile bmp;
-    if (!bmp.loadFromData(makeUniformBmp(4, 4, bits, colour)))
-        return 0;
-    return bmp.toImage().convertToFormat(QImage::Format_RGB32).pixel(0, 0);
+    return index * (25 + holdMs) + 25 + holdMs / 2;
 }
 
 } // namespace
@@ -367,18 +350,17 @@ void TestEngineContainer::latePictureOfLargeDesignShown()
     QStringList pictures;
     QList<QRgb> colours;
     for (int i = 0; i < 9; ++i) {
-        // Entries 1 to 9 of the 16-colour palette the BMP writer uses.
+        // Entries 1 to 9 of the 16-colour palette the BMP writer uses: the
+        // picture shows its palette entry as it is.
         const QColor c = QColor::fromHsv((i + 1) * 360 / 16, 255, 64 + (i + 1) * 191 / 16);
         pictures << writeUniformBmp(env.file(QStringLiteral("bg%1.bmp").arg(i)), 3840, 2160, 4, c);
-        const QRgb decoded = decodedColour(c, 4);
-        QVERIFY2(!colours.contains(decoded), "two pictures of one colour prove nothing");
-        colours << decoded;
+        QVERIFY2(!colours.contains(c.rgb()), "two pictures of one colour prove nothing");
+        colours << c.rgb();
     }
     const TDesignModel m = cutDesign(pictures);
     const QString scr = env.file(QStringLiteral("Large.scr"));
     buildScr(env, m, scr);
-    const qint64 ms = momentShowing(m, shown);
-    QVERIFY(ms >= 0);
+    const qint64 ms = momentShowing(shown);
     const QImage frame = snapshot(env, scr, ms, QSize(640, 360));
     QCOMPARE(frame.size(), QSize(640, 360));
     for (const QPoint p : {QPoint(0, 0), QPoint(320, 180), QPoint(639, 359)})
@@ -411,9 +393,6 @@ void TestEngineContainer::backgroundsHeldWhileShown()
     engine::TPictureCache& cache = *design.backgrounds;
     QCOMPARE(cache.count(), 4);
     QCOMPARE(cache.heldCount(), 0);
-    std::vector<engine::TSlot> slots;
-    for (int i = 0; i < 4; ++i)
-        slots.push_back(engine::makeSlot(engine::kCut, 25, 100));
     int shows = 0;
     int last = -1;
     {
@@ -421,27 +400,29 @@ void TestEngineContainer::backgroundsHeldWhileShown()
         // Two rounds and a bit, frame by frame.
         for (qint64 ms = 0; ms < 1200; ms += 5) {
             scene.advanceTo(ms);
-            const engine::TBackgroundState st = engine::backgroundState(slots, ms);
-            if (st.to != last) {
+            // Picture ms / 125 (of four, in turn) comes in, wholly from
+            // 25 ms on.
+            const int to = int(ms / 125 % 4);
+            const bool wholly = ms % 125 >= 25;
+            if (to != last) {
                 ++shows;
-                last = st.to;
+                last = to;
             }
             QVERIFY2(cache.heldCount() <= 2, qPrintable(QString::number(ms)));
             // Once a picture is in, only the next one is held decoded: the
             // one shown is drawn from its layout.
-            if (st.to >= 0 && st.progress >= 1)
+            if (wholly)
                 QVERIFY2(cache.heldCount() <= 1, qPrintable(QString::number(ms)));
-            if (st.to >= 0 && st.progress >= 1)
-                QCOMPARE(scene.frame().pixel(10, 10), colours[st.to]);
+            if (wholly)
+                QCOMPARE(scene.frame().pixel(10, 10), colours[to]);
         }
-        QVERIFY(shows > 8);
+        QCOMPARE(shows, 10);
         // The first picture now, then each next one ahead.
         QCOMPARE(cache.decodeCount(), shows + 1);
         QVERIFY(cache.errorMessage().isEmpty());
         // A resized screen lays its pictures out again.
         scene.resize(QSize(64, 48));
-        const qint64 ms = momentShowing(m, 2);
-        scene.advanceTo(ms);
+        scene.advanceTo(momentShowing(2, 100) + 2 * 4 * 125); // third round
         QCOMPARE(scene.frame().size(), QSize(64, 48));
         QCOMPARE(scene.frame().pixel(10, 10), colours[2]);
         QCOMPARE(scene.frame().pixel(50, 40), qRgb(0, 0, 0)); // beyond the 40 x 30 picture
@@ -468,7 +449,7 @@ void TestEngineContainer::backgroundUnreadableLaterDrawnBlack()
     QString error;
     QVERIFY2(engine::loadEngineDesign(container, &design, &error), qPrintable(error));
     QVERIFY(QFile::resize(scr, 0));
-    const qint64 ms = momentShowing(m, 2);
+    const qint64 ms = momentShowing(2);
     engine::TEngineScene scene(design, QSize(40, 30));
     scene.advanceTo(ms);
     QCOMPARE(scene.frame().pixel(10, 10), qRgb(0, 0, 0));

@@ -127,6 +127,55 @@ QList<MimeType> mimeTypes(const QString& packageFile)
 
 } // namespace
 
+// One of the installation's modules, moved aside for a test and put back
+// when it is done.
+class ModuleAside {
+public:
+    ModuleAside(const QString& root, const QString& name)
+    {
+        QDirIterator it(root, {name}, QDir::Files, QDirIterator::Subdirectories);
+        if (!it.hasNext())
+            return;
+        m_module = it.next();
+        if (!QFile::rename(m_module, m_module + QStringLiteral(".aside")))
+            m_module.clear();
+    }
+    ~ModuleAside() { putBack(); }
+    ModuleAside(const ModuleAside&) = delete;
+    ModuleAside& operator=(const ModuleAside&) = delete;
+    bool isAside() const { return !m_module.isEmpty(); }
+    void putBack()
+    {
+        if (isAside())
+            QFile::rename(m_module + QStringLiteral(".aside"), m_module);
+        m_module.clear();
+    }
+
+private:
+    QString m_module;
+};
+
+// A stand-in engine template in the system folder `systemDir` while it
+// lasts: for tests of what the build does around the engine, which a
+// sanitizer build's own engine, larger than a template may be, would fail.
+class StandInEngine {
+public:
+    explicit StandInEngine(const QString& systemDir)
+        : m_path(systemDir + QStringLiteral("/entlm.dll"))
+    {
+        QFile::remove(m_path);
+        m_written = tlm::test::writeFile(m_path, QByteArray(3000, '\x5a'));
+    }
+    ~StandInEngine() { QFile::remove(m_path); }
+    StandInEngine(const StandInEngine&) = delete;
+    StandInEngine& operator=(const StandInEngine&) = delete;
+    bool isWritten() const { return m_written; }
+
+private:
+    QString m_path;
+    bool m_written = false;
+};
+
 class TestInstall : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -151,6 +200,9 @@ private Q_SLOTS:
     void installedFilesLinkNoFFmpeg();
     void missingMediaModuleIsReported();
     void missingDesignerModuleIsReported();
+    void qtGuiLoadsOnlyForPhotos_data();
+    void qtGuiLoadsOnlyForPhotos();
+    void missingPictureModuleIsReported();
     void installedProgramWritesArchives();
     void designerCopiesBundledFilesAfterStart();
 
@@ -159,6 +211,9 @@ private:
     QString bundledData() const { return m_root + QStringLiteral("/" TESSALOOM_INSTALL_DATA_DIR); }
     QString installedProgram() const { return m_root + QStringLiteral("/bin/tessaloom"); }
     QProcessEnvironment programEnvironment() const;
+    // The installed program run with `args`, the dynamic loader naming on
+    // standard error every library it loads.
+    Run runLoggingLoads(const QStringList& args) const;
 
     tlm::test::TestEnvironment m_env;
     QTemporaryDir m_stage;
@@ -372,7 +427,15 @@ void TestInstall::bundledDataIsInstalled()
     const QString modules = QFileInfo(media.next()).absolutePath();
     QVERIFY(QFileInfo(modules + QStringLiteral("/tessaloom-sound.so")).isFile());
     QVERIFY(QFileInfo(modules + QStringLiteral("/tessaloom-zip.so")).isFile());
+    QVERIFY(QFileInfo(modules + QStringLiteral("/tessaloom-pictures.so")).isFile());
     QVERIFY(QFileInfo(modules + QStringLiteral("/tessaloom-designer.so")).isFile());
+}
+
+Run TestInstall::runLoggingLoads(const QStringList& args) const
+{
+    QProcessEnvironment env = programEnvironment();
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    return run(installedProgram(), args, env);
 }
 
 QProcessEnvironment TestInstall::programEnvironment() const
@@ -595,12 +658,8 @@ void TestInstall::missingMediaModuleIsReported()
 {
     // An installation that lost its module still starts; the clip it cannot
     // play is reported, with the reason, and left out of the design.
-    QDirIterator it(m_root, {QStringLiteral("tessaloom-media.so")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    QVERIFY(it.hasNext());
-    const QString module = it.next();
-    const QString aside = module + QStringLiteral(".aside");
-    QVERIFY(QFile::rename(module, aside));
+    ModuleAside aside(m_root, QStringLiteral("tessaloom-media.so"));
+    QVERIFY(aside.isAside());
     const QString clip = tlm::test::writeAvi(m_env.file(QStringLiteral("lost.avi")), 32, 24);
     QByteArray design = kStartDesign;
     tlm::test::setKey(design, "VideoFile", clip.toLocal8Bit());
@@ -611,7 +670,7 @@ void TestInstall::missingMediaModuleIsReported()
     QProcessEnvironment env = programEnvironment();
     env.insert(QStringLiteral("TESSALOOM_EXIT_AFTER_START"), QStringLiteral("1"));
     const Run r = run(installedProgram(), {path}, env);
-    QFile::rename(aside, module);
+    aside.putBack();
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.err.contains("Video file is missing or off wrong type"), r.err.constData());
     QVERIFY2(r.err.contains("The media module cannot be loaded"), r.err.constData());
@@ -624,23 +683,116 @@ void TestInstall::missingDesignerModuleIsReported()
 {
     // Without its designer module the program says why the designer cannot
     // start, and its command line works as before.
-    QDirIterator it(m_root, {QStringLiteral("tessaloom-designer.so")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    QVERIFY(it.hasNext());
-    const QString module = it.next();
-    const QString aside = module + QStringLiteral(".aside");
-    QVERIFY(QFile::rename(module, aside));
+    ModuleAside aside(m_root, QStringLiteral("tessaloom-designer.so"));
+    QVERIFY(aside.isAside());
     QProcessEnvironment env = programEnvironment();
     env.insert(QStringLiteral("TESSALOOM_EXIT_AFTER_START"), QStringLiteral("1"));
     const Run designer = run(installedProgram(), {}, env);
     const Run version = run(installedProgram(), {QStringLiteral("--version")}, env);
-    QFile::rename(aside, module);
+    aside.putBack();
     QCOMPARE(designer.exitCode, 1);
     QVERIFY2(designer.err.startsWith("tessaloom: The designer module cannot be loaded ("),
              designer.err.constData());
     QVERIFY2(designer.err.contains("tessaloom-designer.so: not found"), designer.err.constData());
     QCOMPARE(version.exitCode, 0);
     QVERIFY2(version.out.startsWith("tessaloom " TESSALOOM_VERSION "\n"), version.out.constData());
+}
+
+// The start design with one background picture, `picture`.
+QByteArray designWithBackground(const QString& picture)
+{
+    QByteArray d = kStartDesign;
+    d.replace("BgEnabled=false\r\nBgImgCount=0",
+              "BgEnabled=true\r\nBgImgSpeed0=10\r\nBgImgTrnTime0=5\r\nBgTranstype0=2\r\n"
+              "BgPosX0=0\r\nBgPosY0=0\r\nBgFileName0=" +
+                  picture.toLocal8Bit() +
+                  "\r\nBgTiled0=false\r\nBgMoved0=false\r\nBgHV0=false\r\nBgImgCount=1");
+    return d;
+}
+
+// A background picture of kind `suffix` ("bmp", "jpg", "png") in `env`.
+QString writeBackground(const tlm::test::TestEnvironment& env, const QString& suffix)
+{
+    const QString path = env.file(QStringLiteral("bg.") + suffix);
+    if (suffix == QLatin1String("bmp"))
+        return tlm::test::writeBmp(path, 32, 24);
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(0xff3366aa);
+    return image.save(path) ? path : QString();
+}
+
+void TestInstall::qtGuiLoadsOnlyForPhotos_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("photo");
+    // A BMP is checked and stored from its headers; a photo is read by Qt's
+    // image plugins, in the picture module.
+    QTest::addRow("BMP background") << QStringLiteral("bmp") << false;
+    QTest::addRow("JPEG background") << QStringLiteral("jpg") << true;
+    QTest::addRow("PNG background") << QStringLiteral("png") << true;
+}
+
+void TestInstall::qtGuiLoadsOnlyForPhotos()
+{
+    QFETCH(QString, suffix);
+    QFETCH(bool, photo);
+    const QString picture = writeBackground(m_env, suffix);
+    QVERIFY(!picture.isEmpty());
+    const QString design = m_env.file(QStringLiteral("bg-%1.tlm").arg(suffix));
+    QVERIFY(tlm::test::writeFile(design, designWithBackground(picture)));
+    const QString out = m_env.file(QStringLiteral("bg-%1.scr").arg(suffix));
+    QFile::remove(out);
+    const QString config = tlm::test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 8, 8);
+    StandInEngine engine(m_env.systemDir());
+    QVERIFY(engine.isWritten());
+    const Run r = runLoggingLoads({QStringLiteral("build"), design, QStringLiteral("--scr"), out,
+                                   QStringLiteral("--config-bitmap"), config});
+    QVERIFY2(r.exitCode == 0, r.err.right(2000).constData());
+    QVERIFY(QFileInfo(out).size() > 0);
+    QCOMPARE(r.err.contains("libQt6Gui.so"), photo);
+    QCOMPARE(r.err.contains("tessaloom-pictures.so"), photo);
+    QVERIFY2(!r.err.contains("libQt6Widgets.so"), r.err.right(2000).constData());
+    if (photo) {
+        const QByteArray module = QDir::cleanPath(m_root + QStringLiteral("/lib")).toLocal8Bit();
+        QVERIFY2(r.err.contains("file=" + module), r.err.right(2000).constData());
+    }
+}
+
+void TestInstall::missingPictureModuleIsReported()
+{
+    // Without its picture module a build of a photo says why, writes
+    // nothing, and a build of BMPs goes on as before.
+    ModuleAside aside(m_root, QStringLiteral("tessaloom-pictures.so"));
+    QVERIFY(aside.isAside());
+    const QString jpeg = writeBackground(m_env, QStringLiteral("jpg"));
+    const QString bmp = writeBackground(m_env, QStringLiteral("bmp"));
+    const QString photoDesign = m_env.file(QStringLiteral("photo.tlm"));
+    const QString bmpDesign = m_env.file(QStringLiteral("bitmap.tlm"));
+    const QString photoOut = m_env.file(QStringLiteral("photo.scr"));
+    const QString bmpOut = m_env.file(QStringLiteral("bitmap.scr"));
+    QFile::remove(photoOut);
+    QFile::remove(bmpOut);
+    QVERIFY(tlm::test::writeFile(photoDesign, designWithBackground(jpeg)));
+    QVERIFY(tlm::test::writeFile(bmpDesign, designWithBackground(bmp)));
+    const QString config = tlm::test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 8, 8);
+    StandInEngine engine(m_env.systemDir());
+    QVERIFY(engine.isWritten());
+    const QProcessEnvironment env = programEnvironment();
+    const Run photo = run(installedProgram(),
+                          {QStringLiteral("build"), photoDesign, QStringLiteral("--scr"), photoOut,
+                           QStringLiteral("--config-bitmap"), config},
+                          env);
+    const Run bitmap = run(installedProgram(),
+                           {QStringLiteral("build"), bmpDesign, QStringLiteral("--scr"), bmpOut,
+                            QStringLiteral("--config-bitmap"), config},
+                           env);
+    aside.putBack();
+    QVERIFY2(photo.exitCode != 0, photo.err.constData());
+    QVERIFY2(photo.err.contains("The picture module cannot be loaded ("), photo.err.constData());
+    QVERIFY2(photo.err.contains("tessaloom-pictures.so: not found"), photo.err.constData());
+    QVERIFY(!QFileInfo::exists(photoOut));
+    QVERIFY2(bitmap.exitCode == 0, bitmap.err.constData());
+    QVERIFY(QFileInfo(bmpOut).size() > 0);
 }
 
 void TestInstall::installedProgramWritesArchives()
@@ -650,18 +802,10 @@ void TestInstall::installedProgramWritesArchives()
     QVERIFY(tlm::test::writeFile(design, kStartDesign));
     const QString bitmap = tlm::test::writeBmp(m_env.file(QStringLiteral("config.bmp")), 8, 8);
     const QString archive = m_env.file(QStringLiteral("zipped.zip"));
-    // A stand-in engine template: what matters here is the writer, and a
-    // sanitizer build's own engine is larger than a template may be.
-    const QString engine = m_env.systemDir() + QStringLiteral("/entlm.dll");
-    QFile::remove(engine);
-    QVERIFY(tlm::test::writeFile(engine, QByteArray(3000, '\x5a')));
-    QProcessEnvironment env = programEnvironment();
-    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-    const Run r = run(installedProgram(),
-                      {QStringLiteral("build"), design, QStringLiteral("--zip"), archive,
-                       QStringLiteral("--config-bitmap"), bitmap},
-                      env);
-    QFile::remove(engine);
+    StandInEngine engine(m_env.systemDir());
+    QVERIFY(engine.isWritten());
+    const Run r = runLoggingLoads({QStringLiteral("build"), design, QStringLiteral("--zip"),
+                                   archive, QStringLiteral("--config-bitmap"), bitmap});
     QVERIFY2(r.exitCode == 0, r.err.right(2000).constData());
     const QByteArray module = QDir::cleanPath(m_root + QStringLiteral("/lib")).toLocal8Bit();
     QVERIFY2(r.err.contains("file=" + module) && r.err.contains("tessaloom-zip.so"),

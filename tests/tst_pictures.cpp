@@ -811,7 +811,9 @@ void TestPictures::engineDecodesWhatTheScreenShows()
     QString error;
     QVERIFY2(engine::loadEngineDesign(container, &design, &error), qPrintable(error));
 
-    // What the screen shows of the photo decoded whole, as it was drawn.
+    // A cross-check of two ways to the same screen: the photo decoded whole
+    // and laid out as it was drawn before photos were decoded to the
+    // screen's size (the layout's scaled cases are literal in the core's test).
     const QImage whole = readPictureFile(bg.BgFileName).convertToFormat(QImage::Format_RGB32);
     auto expected = [&](QSize size) {
         QImage image(size, QImage::Format_RGB32);

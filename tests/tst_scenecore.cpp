@@ -343,6 +343,9 @@ void TestSceneCore::tiledSourceMatchesLayout_data()
     QTest::addRow("one pixel") << 1 << 1 << 3 << 3 << true << false;
 }
 
+// A cross-check of the two tilings of one placement: the Linux engine's
+// layout fills with a brush at the placement's phase, the Windows engine
+// looks each pixel up with tiledSource().
 void TestSceneCore::tiledSourceMatchesLayout()
 {
     QFETCH(int, w);

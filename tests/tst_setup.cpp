@@ -943,8 +943,8 @@ private Q_SLOTS:
         QVERIFY2(first.exitCode == 0, qPrintable(first.err));
         const auto installed = state();
         QVERIFY(installed != before);
-        const QString link = m_env->systemDir() + QLatin1Char('/') +
-                             xscreensaverFileName(QStringLiteral("Night Sky.scr"));
+        const QString link =
+            m_env->systemDir() + QLatin1Char('/') + QStringLiteral("Night_Sky-75c2692b.scr");
         QVERIFY(QFileInfo(link).isSymLink());
         QVERIFY(readFile(settings).contains(QFile::encodeName(link) + " --root"));
         QVERIFY(QFileInfo::exists(config + QStringLiteral("/autostart/tessaloom-on-idle.desktop")));
@@ -1221,8 +1221,8 @@ private Q_SLOTS:
                                    {QStringLiteral("/q"), QStringLiteral("--xscreensaver")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         // Named by a plain name beside it, at the end of the list.
-        const QString named = m_env->systemDir() + QLatin1Char('/') +
-                              xscreensaverFileName(QStringLiteral("Night Sky.scr"));
+        const QString named =
+            m_env->systemDir() + QLatin1Char('/') + QStringLiteral("Night_Sky-75c2692b.scr");
         QCOMPARE(QFileInfo(named).symLinkTarget(),
                  m_env->systemDir() + QStringLiteral("/Night Sky.scr"));
         QByteArray expected = before;
@@ -1431,10 +1431,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("hasSettings");
-        QTest::addRow("spaces, settings kept") << QStringLiteral("Night Sky") << true;
-        QTest::addRow("quotes and apostrophe") << QStringLiteral("Tom's \"Best\" Saver") << true;
-        QTest::addRow("outside ASCII") << QStringLiteral("Nuit étoilée ☾") << true;
-        QTest::addRow("no settings yet") << QStringLiteral("Night Sky") << false;
+        // The plain name it is listed by: each run of other characters one
+        // "_", then the first 8 hex digits of the SHA-1 of the file name's
+        // UTF-8 bytes (sha1sum of "Night Sky.scr": 75c2692b...).
+        QTest::addColumn<QString>("listedAs");
+        QTest::addRow("spaces, settings kept")
+            << QStringLiteral("Night Sky") << true << QStringLiteral("Night_Sky-75c2692b.scr");
+        QTest::addRow("quotes and apostrophe") << QStringLiteral("Tom's \"Best\" Saver") << true
+                                               << QStringLiteral("Tom_s_Best_Saver-69d8fd97.scr");
+        QTest::addRow("outside ASCII") << QStringLiteral("Nuit étoilée ☾") << true
+                                       << QStringLiteral("Nuit_toil_e_-3ffdd8c0.scr");
+        QTest::addRow("no settings yet")
+            << QStringLiteral("Night Sky") << false << QStringLiteral("Night_Sky-75c2692b.scr");
     }
 
     // Installed by the setup program as the user would, the screensaver is
@@ -1446,6 +1454,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, title);
         QFETCH(bool, hasSettings);
+        QFETCH(QString, listedAs);
         qunsetenv("TESSALOOM_XSCREENSAVER_DEFAULTS");
         XScreenSaverUser user;
         if (!user.problem.isEmpty())
@@ -1495,8 +1504,7 @@ private Q_SLOTS:
         const QString folder = user.home + QStringLiteral("/.local/share/tessaloom");
         const QString installed = folder + QLatin1Char('/') + title + QStringLiteral(".scr");
         QCOMPARE(readFile(installed), script);
-        const QString named =
-            folder + QLatin1Char('/') + xscreensaverFileName(title + QStringLiteral(".scr"));
+        const QString named = folder + QLatin1Char('/') + listedAs;
         QCOMPARE(QFileInfo(named).canonicalFilePath(), QFileInfo(installed).canonicalFilePath());
         QVERIFY2(listed.last().endsWith(" " + QFile::encodeName(named) + " --root"),
                  listed.last().constData());
@@ -1651,12 +1659,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pattern");
         QTest::addRow("plain") << QStringLiteral("Night-Sky_2.scr")
                                << QStringLiteral("^Night-Sky_2\\.scr$");
+        // Tagged by the first 8 hex digits of the name's SHA-1 (sha1sum).
         QTest::addRow("spaces") << QStringLiteral("Night Sky.scr")
-                                << QStringLiteral("^Night_Sky-[0-9a-f]{8}\\.scr$");
+                                << QStringLiteral("^Night_Sky-75c2692b\\.scr$");
         QTest::addRow("quotes") << QStringLiteral("Tom's \"Best\".scr")
-                                << QStringLiteral("^Tom_s_Best_-[0-9a-f]{8}\\.scr$");
-        QTest::addRow("outside ASCII") << QStringLiteral("Nuit étoilée.SCR")
-                                       << QStringLiteral("^Nuit_toil_e-[0-9a-f]{8}\\.scr$");
+                                << QStringLiteral("^Tom_s_Best_-6b9ba4ef\\.scr$");
+        QTest::addRow("outside ASCII")
+            << QStringLiteral("Nuit étoilée.SCR") << QStringLiteral("^Nuit_toil_e-501f13fc\\.scr$");
     }
 
     void xscreensaverFileNames()

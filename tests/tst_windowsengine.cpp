@@ -4,8 +4,6 @@
 // damaged containers; pictures other than BMP and compressed sounds, which
 // the system's own components decode.
 
-#include "scenecore/logopath.h"
-#include "scenecore/scaling.h"
 #include "tests/winefixture.h"
 
 #include <QPainter>
@@ -322,17 +320,9 @@ enum class LogoAlpha {
 QByteArray bitFieldsLogo(int w, int h, int headerSize, int bits, bool topDown, LogoAlpha alpha)
 {
     const QImage picture = roundLogo(w, h);
-    const scene::TNearestScale columns(w, w / 2);
-    const scene::TNearestScale rows(h, h / 2);
-    auto shownByHalf = [&](int x, int y) {
-        bool column = false;
-        bool row = false;
-        for (int i = 0; i < w / 2; ++i)
-            column = column || columns.at(i) == x;
-        for (int i = 0; i < h / 2; ++i)
-            row = row || rows.at(i) == y;
-        return column && row;
-    };
+    // A shrink to half puts each centre on the edge between two pixels,
+    // where the nearest pick takes the left and upper one: the even ones.
+    auto shownByHalf = [](int x, int y) { return x % 2 == 0 && y % 2 == 0; };
     const bool wide = bits == 32;
     const quint32 masks[4] = {wide ? 0x00ff0000u : 0x0f00u, wide ? 0x0000ff00u : 0x00f0u,
                               wide ? 0x000000ffu : 0x000fu, wide ? 0xff000000u : 0xf000u};
@@ -394,29 +384,20 @@ QImage overBlack(const QImage& picture)
     return out;
 }
 
-// `picture` stretched to w x h by the screen core's rule, as both engines
-// stretch a logo.
+// `picture` stretched to w x h as a logo is shown: each pixel is the one
+// under its centre, (2i + 1) * from / (2 * to), the left or upper one where
+// the centre lies on an edge (48 columns to 75 puts the centres of columns
+// 12, 37 and 62 on edges, 36 rows to 50 those of rows 12 and 37).
 QImage stretched(const QImage& picture, int w, int h)
 {
-    const QImage from = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage to(w, h, QImage::Format_ARGB32_Premultiplied);
-    scene::stretchPixels(reinterpret_cast<const uint32_t*>(from.constBits()), from.width(),
-                         from.height(), size_t(from.bytesPerLine() / 4),
-                         reinterpret_cast<uint32_t*>(to.bits()), w, h,
-                         size_t(to.bytesPerLine() / 4));
+    auto under = [](int i, int from, int to) { return ((2 * i + 1) * from - 1) / (2 * to); };
+    QImage to(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            to.setPixel(x, y,
+                        picture.pixel(under(x, picture.width(), w), under(y, picture.height(), h)));
+    }
     return to;
-}
-
-// Where the logo of `m` stands at `ms` on a `screen`, by the screen core.
-QPoint logoPosition(const TDesignModel& m, QSize logo, QSize screen, qint64 ms)
-{
-    scene::TLogoPath path;
-    path.setMotion({int(m.Effect), m.SpeedFg, m.HStepFg, m.VStepFg, m.DiaMeterX, m.DiaMeterY,
-                    m.CircleCenterEnabled, m.CircleCenterNo});
-    path.setArea(screen.width(), screen.height(), logo.width(), logo.height());
-    path.reset();
-    path.advanceTo(ms);
-    return {path.x(), path.y()};
 }
 
 // A sound file made by GStreamer from a second of test tone; empty when the
@@ -799,7 +780,9 @@ void TestWindowsEngine::otherPictureFormats()
     QImage expected;
     QImage background;
     if (alpha && picture != PictureCase::MaskedAlphaLogo) {
-        // The frame without the logo, and the logo over it by its alpha.
+        // The frame without the logo as the Linux engine shows it (a
+        // cross-check), and over it the logo by its alpha, stretched and
+        // placed by hand.
         TDesignModel plain = m;
         plain.ImageScr = false;
         background = linuxFrame(env, plain, ms);
@@ -809,7 +792,10 @@ void TestWindowsEngine::otherPictureFormats()
                                  : decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         expected = background;
         QPainter p(&expected);
-        p.drawImage(logoPosition(m, shown.size(), kScreen, ms), shown);
+        // A still logo stands at the centre: 320 / 2 - 75 / 2 = 123 and
+        // 240 / 2 - 50 / 2 = 95 stretched, (136, 102) as it is.
+        p.drawImage(picture == PictureCase::StretchedAlphaLogo ? QPoint(123, 95) : QPoint(136, 102),
+                    shown);
     } else {
         expected = linuxFrame(env, m, ms);
     }

@@ -1,5 +1,6 @@
 #include "platform/mediamodule/designermodule.h"
 #include "platform/mediamodule/mediamodule.h"
+#include "platform/mediamodule/picturemodule.h"
 #include "platform/mediamodule/soundmodule.h"
 #include "platform/mediamodule/zipmodule.h"
 
@@ -136,6 +137,12 @@ const TZipModule& zipModule()
 {
     return loadedModule<TZipModule>("tessaloom-zip.so", "tessaloom_zip_module", kZipModuleInterface,
                                     "zip");
+}
+
+const TPictureModule& pictureModule()
+{
+    return loadedModule<TPictureModule>("tessaloom-pictures.so", "tessaloom_picture_module",
+                                        kPictureModuleInterface, "picture");
 }
 
 const TDesignerModule& designerModule()

@@ -353,25 +353,35 @@ void TSaverRun::report()
                   m_shownPixels);
     writeError(fromLatin1(line));
     // What a test sees of the run: each window, its monitor and its style.
-    for (const TScreen& s : m_screens) {
+    for (const TScreen& s : m_screens)
+        writeOut(s.described);
+    if (m_sound) {
+        for (const std::wstring& line : m_sound->report())
+            writeOut(line);
+    }
+    writeOut(L"ended by " + m_endReason);
+}
+
+void TSaverRun::describeWindows()
+{
+    // Kept while the windows are there: a preview's window goes with its
+    // host, which may be before the run reports.
+    for (TScreen& s : m_screens) {
+        if (!s.window || !IsWindow(s.window))
+            continue;
         RECT r;
         GetWindowRect(s.window, &r);
         const LONG_PTR ex = GetWindowLongPtrW(s.window, GWL_EXSTYLE);
         const LONG_PTR style = GetWindowLongPtrW(s.window, GWL_STYLE);
-        writeOut(
+        s.described =
             L"window " + std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L" " +
             std::to_wstring(r.right - r.left) + L"x" + std::to_wstring(r.bottom - r.top) +
             L" monitor " + std::to_wstring(s.monitor.left) + L"," + std::to_wstring(s.monitor.top) +
             L" " + std::to_wstring(s.monitor.right - s.monitor.left) + L"x" +
             std::to_wstring(s.monitor.bottom - s.monitor.top) +
             ((ex & WS_EX_TOPMOST) ? L" topmost" : L"") + ((style & WS_CHILD) ? L" child" : L"") +
-            (IsWindowVisible(s.window) ? L" visible" : L""));
+            (IsWindowVisible(s.window) ? L" visible" : L"");
     }
-    if (m_sound) {
-        for (const std::wstring& line : m_sound->report())
-            writeOut(line);
-    }
-    writeOut(L"ended by " + m_endReason);
 }
 
 void TSaverRun::finish(const wchar_t* reason)
@@ -380,6 +390,7 @@ void TSaverRun::finish(const wchar_t* reason)
         return;
     m_finished = true;
     m_endReason = reason;
+    describeWindows();
     if (m_sound)
         m_sound->stop();
     PostQuitMessage(0);
@@ -448,6 +459,7 @@ int TSaverRun::run()
     }
     m_startMs = nowMs();
     frame();
+    describeWindows();
     // Messages first, then a frame when one is due, then straight to sleep
     // until the next is (a message arriving meanwhile ends the wait at once,
     // so the queue needs no second look). The queue is read without

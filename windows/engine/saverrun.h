@@ -36,6 +36,8 @@ private:
         HDC dc = nullptr; // the window's own, for its life
         std::unique_ptr<TGdiScene> scene;
         RECT monitor = {};
+        // The window, its monitor and its style, as a timed run reports them.
+        std::wstring described;
     };
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -47,6 +49,8 @@ private:
     long long nextFrameMs() const;
     // Ends the run; `reason` is what a timed run reports.
     void finish(const wchar_t* reason);
+    // Notes each window as it stands, for the report.
+    void describeWindows();
     void report();
 
     const TContainerFile& m_file;
