@@ -9,6 +9,7 @@ set(TESSALOOM_SCENECORE_SOURCES
   scaling.cpp
   bitfields.cpp
   alpha.cpp
+  blend.cpp
   pacing.cpp
   engineargs.cpp
   inputrule.cpp

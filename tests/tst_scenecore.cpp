@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "scenecore/alpha.h"
 #include "scenecore/bitfields.h"
+#include "scenecore/blend.h"
 #include "scenecore/containerindex.h"
 #include "scenecore/designblock.h"
 #include "scenecore/placement.h"
@@ -102,6 +103,8 @@ private Q_SLOTS:
     void premultipliedAsQt();
     void visibleAlpha_data();
     void visibleAlpha();
+    void fadeBlend_data();
+    void fadeBlend();
 };
 
 void TestSceneCore::keyListMatchesDesignList_data()
@@ -754,6 +757,50 @@ void TestSceneCore::visibleAlpha()
     for (int a : alphas)
         pixels.push_back(uint32_t(a) << 24 | 0x336699u);
     QCOMPARE(scene::hasVisibleAlpha(pixels.data(), 2, 2, 3), visible);
+}
+
+void TestSceneCore::fadeBlend_data()
+{
+    QTest::addColumn<bool>("black");
+    QTest::addColumn<uint>("under");
+    QTest::addColumn<uint>("in");
+    QTest::addColumn<uint>("alpha");
+    QTest::addColumn<uint>("blended");
+    QTest::addRow("half way") << false << 0x00102030u << 0x00f0e0d0u << 128u << 0xff808080u;
+    QTest::addRow("not started") << false << 0x00123456u << 0x00abcdefu << 0u << 0xff123456u;
+    QTest::addRow("done") << false << 0x00123456u << 0x00abcdefu << 256u << 0xffabcdefu;
+    QTest::addRow("from black") << true << 0u << 0x00ffffffu << 64u << 0xff3f3f3fu;
+    // Each channel rounds down on its own.
+    QTest::addRow("rounded down") << false << 0x000000ffu << 0x00ff0000u << 129u << 0xff80007eu;
+    QTest::addRow("a step before the end")
+        << false << 0x00ffffffu << 0x00000000u << 255u << 0xff000000u;
+    // The pictures' alpha bytes take no part; the blend is opaque.
+    QTest::addRow("alpha bytes") << false << 0x80102030u << 0x40f0e0d0u << 128u << 0xff808080u;
+}
+
+// Every column between the first and last, in the four-pixel steps and in
+// the tail after them, blends the same; the others stay as they were.
+void TestSceneCore::fadeBlend()
+{
+    QFETCH(bool, black);
+    QFETCH(uint, under);
+    QFETCH(uint, in);
+    QFETCH(uint, alpha);
+    QFETCH(uint, blended);
+    constexpr int kWidth = 15;
+    constexpr uint32_t kUntouched = 0x5a5a5a5au;
+    const std::vector<uint32_t> below(kWidth, under);
+    const std::vector<uint32_t> over(kWidth, in);
+    std::vector<uint32_t> out(kWidth, kUntouched);
+    scene::blendRow(out.data(), over.data(), black ? nullptr : below.data(), 1, kWidth - 1, alpha);
+    for (int x = 0; x < kWidth; ++x) {
+        const uint32_t want = x == 0 || x == kWidth - 1 ? kUntouched : blended;
+        QVERIFY2(out[size_t(x)] == want,
+                 qPrintable(QStringLiteral("column %1: %2, not %3")
+                                .arg(x)
+                                .arg(out[size_t(x)], 8, 16, QLatin1Char('0'))
+                                .arg(want, 8, 16, QLatin1Char('0'))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSceneCore)

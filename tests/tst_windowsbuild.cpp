@@ -65,9 +65,9 @@ void TestWindowsBuild::bundledSizes()
     // Linked statically: only the system's own libraries are imported.
     // Media Foundation is not among them: the engine loads it when a track
     // needs it, so that editions of Windows without it still run it.
-    const QStringList system{"kernel32.dll", "user32.dll", "gdi32.dll",   "msimg32.dll",
-                             "avifil32.dll", "winmm.dll",  "shell32.dll", "msvcrt.dll",
-                             "advapi32.dll", "ole32.dll"};
+    const QStringList system{"kernel32.dll", "user32.dll",   "gdi32.dll",
+                             "avifil32.dll", "winmm.dll",    "shell32.dll",
+                             "msvcrt.dll",   "advapi32.dll", "ole32.dll"};
     int imports = 0;
     for (const QByteArray& line : r.out.split('\n')) {
         const int at = line.indexOf("DLL Name:");

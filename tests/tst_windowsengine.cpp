@@ -535,10 +535,9 @@ void TestWindowsEngine::sameFramesAsLinux_data()
     QTest::addRow("RightTop to LeftBottom")
         << Design::WipeRightTopToLeftBottom << qint64(1100 + 700) << 0;
     QTest::addRow("Cut, second round") << Design::Cut << qint64(2110 + 1100 + 5) << 0;
-    // A fade blends through the system's AlphaBlend, whose rounding may
-    // differ from the Linux engine's by a step.
-    QTest::addRow("Fade, half way") << Design::Fade << qint64(1100 + 705) << 3;
-    QTest::addRow("Fade from black") << Design::Fade << qint64(4000) << 3;
+    // Both engines fade with the screen core's blend.
+    QTest::addRow("Fade, half way") << Design::Fade << qint64(1100 + 705) << 0;
+    QTest::addRow("Fade from black") << Design::Fade << qint64(4000) << 0;
     QTest::addRow("masked floating logo over a wipe")
         << Design::MaskedFloatingLogo << qint64(1100 + 600) << 0;
     QTest::addRow("masked floating logo, bounced")
@@ -557,7 +556,7 @@ void TestWindowsEngine::sameFramesAsLinux_data()
     QTest::addRow("filled picture wiping over a fitted one")
         << Design::WipeBetweenScaledPictures << qint64(1100 + 470) << 0;
     QTest::addRow("filled picture fading over a fitted one")
-        << Design::FadeBetweenScaledPictures << qint64(1100 + 705) << 3;
+        << Design::FadeBetweenScaledPictures << qint64(1100 + 705) << 0;
     QTest::addRow("video, first frame") << Design::Video << qint64(20) << 0;
     // The Linux engine's decoder interpolates a stretched clip, the system's
     // draws the nearest pixel: one step of the clip's gradient apart.
@@ -595,16 +594,13 @@ void TestWindowsEngine::steppedClockMatchesJump_data()
     QTest::addColumn<int>("effect");
     QTest::addColumn<bool>("mask");
     QTest::addColumn<int>("ms");
-    // How far the Linux engine's picture of the moment may be (its fade
-    // rounds apart by a few steps).
-    QTest::addColumn<int>("tolerance");
-    QTest::addRow("fade, masked floating logo") << Design::Fade << 1 << true << 3217 << 3;
+    QTest::addRow("fade, masked floating logo") << Design::Fade << 1 << true << 3217;
     // Mid-wipe: each frame composes only the strip the front crossed and
     // where the logo was and is.
     QTest::addRow("diagonal wipe, masked floating logo")
-        << Design::WipeLeftTopToRightBottom << 1 << true << 1700 << 0;
+        << Design::WipeLeftTopToRightBottom << 1 << true << 1700;
     QTest::addRow("bottom to top wipe, circling logo")
-        << Design::WipeBottomToTop << 3 << false << 1650 << 0;
+        << Design::WipeBottomToTop << 3 << false << 1650;
 }
 
 void TestWindowsEngine::steppedClockMatchesJump()
@@ -616,7 +612,6 @@ void TestWindowsEngine::steppedClockMatchesJump()
     QFETCH(int, effect);
     QFETCH(bool, mask);
     QFETCH(int, ms);
-    QFETCH(int, tolerance);
     TestEnvironment env;
     TDesignModel m = makeDesign(env, design);
     addLogo(env, m, effect, mask);
@@ -628,7 +623,7 @@ void TestWindowsEngine::steppedClockMatchesJump()
     const QString mismatch = frameMismatch(jumped, stepped, 0);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     // The same moment as the Linux engine shows it.
-    const QString fromLinux = frameMismatch(linuxFrame(env, m, ms), stepped, tolerance);
+    const QString fromLinux = frameMismatch(linuxFrame(env, m, ms), stepped, 0);
     QVERIFY2(fromLinux.isEmpty(), qPrintable(fromLinux));
 }
 

@@ -1,6 +1,7 @@
 #include "windows/engine/gdiscene.h"
 
 #include "formats/picturebaseline.h"
+#include "scenecore/blend.h"
 #include "scenecore/pacing.h"
 #include "scenecore/placement.h"
 #include "scenecore/scaling.h"
@@ -169,7 +170,6 @@ bool TGdiScene::resize(int w, int h)
     m_w = std::max(1, w);
     m_h = std::max(1, h);
     m_layouts.clear();
-    m_fade.reset();
     m_haveShown = false;
     m_frame = std::make_unique<TDib>();
     if (!m_frame->create(m_w, m_h)) {
@@ -219,37 +219,13 @@ void TGdiScene::drawBackground(const scene::TBackgroundState& st, const RECT& ar
     const int type = m_design.backgrounds[size_t(st.to)].transType;
     if (type == scene::kFade) {
         // The picture before (or black), then the new one over it at the
-        // step's weight; blended once per step into a picture of its own,
-        // which the frames between steps copy.
-        const int level = scene::fadeLevel(st.progress);
-        const unsigned alpha = scene::fadeAlpha(level);
-        if (!m_fade) {
-            m_fade = std::make_unique<TDib>();
-            if (!m_fade->create(m_w, m_h)) {
-                m_fade.reset();
-                m_outOfMemory = true;
-                return;
-            }
-            m_fadeKey = {};
-        }
-        const TFadeKey key{st.from, st.to, level};
-        if (!(key == m_fadeKey)) {
-            m_fadeKey = key;
-            const HDC dc = m_fade->dc();
-            if (from)
-                BitBlt(dc, 0, 0, m_w, m_h, from->dc(), 0, 0, SRCCOPY);
-            else
-                PatBlt(dc, 0, 0, m_w, m_h, BLACKNESS);
-            if (alpha >= 256) {
-                BitBlt(dc, 0, 0, m_w, m_h, to->dc(), 0, 0, SRCCOPY);
-            } else if (alpha > 0) {
-                const BLENDFUNCTION blend = {AC_SRC_OVER, 0, BYTE(alpha), 0};
-                AlphaBlend(dc, 0, 0, m_w, m_h, to->dc(), 0, 0, m_w, m_h, blend);
-            }
-        }
-        BitBlt(m_frame->dc(), ax0, area.top, ax1 - ax0, area.bottom - area.top, m_fade->dc(), ax0,
-               area.top, SRCCOPY);
-        GdiFlush();
+        // step's weight, blended as the Linux engine blends: the frame is
+        // blended whole when the step changes, and between steps only
+        // where the logo or the clip moved.
+        const uint32_t alpha = scene::fadeAlpha(scene::fadeLevel(st.progress));
+        for (int y = area.top; y < area.bottom; ++y)
+            scene::blendRow(m_frame->row(y), to->row(y), from ? from->row(y) : nullptr, ax0, ax1,
+                            alpha);
         return;
     }
     for (int y = area.top; y < area.bottom; ++y) {

@@ -86,18 +86,6 @@ private:
         std::unique_ptr<TDib> dib;
     };
     std::vector<TLayout> m_layouts;
-    // The fade's current step, blended once.
-    struct TFadeKey {
-        int from = -2;
-        int to = -2;
-        int level = -1;
-        bool operator==(const TFadeKey& o) const
-        {
-            return from == o.from && to == o.to && level == o.level;
-        }
-    };
-    std::unique_ptr<TDib> m_fade;
-    TFadeKey m_fadeKey;
     scene::TLogoPath m_path;
     TDib m_video;
     bool m_haveVideo = false;
