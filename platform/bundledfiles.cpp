@@ -67,14 +67,20 @@ bool copyFile(const QString& from, const QString& to, BundledCopy& copy)
 }
 
 // Whether the target still holds exactly the copy we recorded installing.
-// Size and mtime unchanged is taken as untouched; otherwise the bytes decide.
-bool isOurUntouchedCopy(const QFileInfo& target, const BundledCopy& copy)
+// Size and mtime unchanged is taken as untouched; otherwise the bytes decide,
+// and a same-bytes copy with a new mtime updates the record so that the next
+// start does not hash it again.
+bool isOurUntouchedCopy(const QFileInfo& target, BundledCopy& copy, bool& recordChanged)
 {
     if (target.isSymLink() || !target.isFile() || target.size() != copy.size)
         return false;
     if (modifiedMs(target) == copy.modifiedMs)
         return true;
-    return fileSha256Hex(target.filePath()) == copy.sha256Hex;
+    if (fileSha256Hex(target.filePath()) != copy.sha256Hex)
+        return false;
+    copy.modifiedMs = modifiedMs(target);
+    recordChanged = true;
+    return true;
 }
 
 enum class BundleChange { Same, Differs, Unreadable };
@@ -116,7 +122,8 @@ QStringList installBundledFiles(const QStringList& names)
             // Only our own untouched copy is ever replaced; a file without an
             // entry (the user's, or one an older version installed) stays.
             const auto entry = record.find(name);
-            if (entry == record.end() || !isOurUntouchedCopy(target, entry.value()) ||
+            if (entry == record.end() ||
+                !isOurUntouchedCopy(target, entry.value(), recordChanged) ||
                 bundleChange(sourceInfo, entry.value(), recordChanged) != BundleChange::Differs)
                 continue;
         }

@@ -100,7 +100,8 @@ private Q_SLOTS:
     void upgradesOnlyItsOwnUntouchedCopy_data()
     {
         QTest::addColumn<QByteArray>("bundleAfter"); // empty: the bundle stays
-        QTest::addColumn<QByteArray>("usersFile");   // empty: the user leaves ours
+        QTest::addColumn<QByteArray>(
+            "usersFile"); // empty: the user leaves ours; "touch": only its mtime
         QTest::addColumn<QByteArray>("recordAfter"); // "keep", "remove" or its new text
         QTest::addColumn<bool>("replaced");
         QTest::addRow("bundle changed") << QByteArray("engine template, version 2") << QByteArray()
@@ -110,6 +111,11 @@ private Q_SLOTS:
         QTest::addRow("bundle same") << QByteArray() << QByteArray() << QByteArray("keep") << false;
         QTest::addRow("bundle rewritten with the same bytes")
             << QByteArray("engine template") << QByteArray() << QByteArray("keep") << false;
+        QTest::addRow("our copy touched, bundle changed")
+            << QByteArray("engine template, version 2") << QByteArray("touch") << QByteArray("keep")
+            << true;
+        QTest::addRow("our copy touched, bundle same")
+            << QByteArray() << QByteArray("touch") << QByteArray("keep") << false;
         QTest::addRow("user replaced it")
             << QByteArray("engine template, version 2") << QByteArray("the user's own")
             << QByteArray("keep") << false;
@@ -142,7 +148,8 @@ private Q_SLOTS:
             QVERIFY(shiftModified(m_bundle + "/entlm.dll", 60));
         }
         if (!usersFile.isEmpty()) {
-            QVERIFY(writeFile(engine, usersFile));
+            if (usersFile != "touch")
+                QVERIFY(writeFile(engine, usersFile));
             QVERIFY(shiftModified(engine, 30));
         }
         if (recordAfter == "remove")
@@ -164,6 +171,10 @@ private Q_SLOTS:
         } else {
             QCOMPARE(readFile(engine), before);
             QCOMPARE(QFileInfo(engine).lastModified(), modifiedBefore);
+            // Our copy with a new mtime is hashed once, then known again.
+            if (usersFile == "touch")
+                QCOMPARE(readBundledRecord(record).value(QStringLiteral("entlm.dll")).modifiedMs,
+                         modifiedBefore.toMSecsSinceEpoch());
         }
         // The unzip library, ours and unchanged, is never touched.
         QCOMPARE(readFile(inSystem("Unzdll.dll")), QByteArray("unzip library"));
