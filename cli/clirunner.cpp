@@ -275,7 +275,8 @@ template <typename Command> int runWindowless(char** argv, Command command)
     QCoreApplication::setApplicationName(QStringLiteral("tessaloom"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TESSALOOM_VERSION));
     // A fresh install has no engine template or unzip library in the system
-    // directory yet; ones that are there are the user's and stay.
+    // directory yet; ones that are there stay unless they are our own
+    // untouched copies of an older bundle.
     installBundledFiles();
     setDialogs(std::make_unique<ConsoleDialogs>());
     try {
