@@ -24,8 +24,7 @@ void TConfigForm::BtnSaveExitClick()
         request.personalised = false;
         const BuildResult result = m_distributePage->runBuild(request);
         if (!result.ok()) {
-            warningBox(QStringLiteral("Unable to write file, choose other name !!"),
-                       result.message);
+            warningBox(BuildResult::failedScrCaption(), result.message);
             return;
         }
     } else if (!askYesNo(QStringLiteral("Really want to quit without saving changes !?"))) {

@@ -68,9 +68,6 @@ int listDesign(const CliRequest& request)
     return opened->problems > 0 ? 1 : 0;
 }
 
-// "tessaloom: Converting beach.heic", one line per picture converted.
-const QString kUnableToWrite = QStringLiteral("Unable to write file, choose other name !!");
-
 // The boxes the Distribute page and "&Save && Exit" show for the same failure.
 void reportFailure(const BuildRequest& request, const BuildResult& result)
 {
@@ -89,7 +86,7 @@ void reportFailure(const BuildRequest& request, const BuildResult& result)
     case BuildError::BadName:
     case BuildError::Failed:
         if (request.kind == PackageKind::Screensaver)
-            warningBox(kUnableToWrite, result.message);
+            warningBox(BuildResult::failedScrCaption(), result.message);
         else
             showErrorReport(result.message);
         return;

@@ -51,6 +51,12 @@ struct BuildResult {
     // installation (nothing to take the setup program from).
     bool written = false;
     bool ok() const { return error == BuildError::None; }
+    // The caption a failed .scr build is shown under, by the Distribute page,
+    // "&Save && Exit" and the command line alike.
+    static QString failedScrCaption()
+    {
+        return QStringLiteral("Unable to write file, choose other name !!");
+    }
 };
 
 // Builds the distributable files of a design, free of widgets: a

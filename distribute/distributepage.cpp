@@ -42,7 +42,6 @@ namespace tlm {
 
 namespace {
 
-const QString kUnableToWrite = QStringLiteral("Unable to write file, choose other name !!");
 const QString kConfigImageHint = QStringLiteral("Config menu Bitmap");
 constexpr int kConfigImageWidth = 279;
 constexpr int kConfigImageHeight = 63;
@@ -433,7 +432,7 @@ void TDistributePage::SaveScrBtnClick()
     reportBuild(m_saveDialog.FileName, result);
     // A cancelled build wrote nothing, as asked: nothing to say.
     if (!result.ok() && result.error != BuildError::Cancelled)
-        warningBox(kUnableToWrite, result.message);
+        warningBox(BuildResult::failedScrCaption(), result.message);
 }
 
 void TDistributePage::reportPackageFailure(const BuildResult& result)
