@@ -25,7 +25,7 @@ bool prerollPipeline(GstElement* pipeline, QString* error);
 // Links a new decodebin pad to `target`'s sink when its caps start with
 // `mediaPrefix` ("video/" or "audio/"); other pads stay unlinked.
 // With `templatesOnly` the link is made on the pads' templates alone, for a
-// target that mends the caps it is sent (see correctNegativePixelAspect()).
+// target that mends the caps it is sent (see correctNegativePixelRatio()).
 void linkDecodedPad(GstElement* decodebin, GstElement* target, const char* mediaPrefix,
                     bool templatesOnly = false);
 

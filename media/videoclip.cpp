@@ -3,7 +3,7 @@
 #include "media/avipalette.h"
 #include "media/bytefeed.h"
 #include "media/gstsupport.h"
-#include "media/pixelaspect.h"
+#include "media/pixelratio.h"
 #include "platform/errors.h"
 
 #include <QStringList>
@@ -199,7 +199,7 @@ void TVideoClip::open(const TMediaSource& source, QSize frameSize)
     d->feed->attach(src);
     g_signal_connect(decode, "autoplug-continue", G_CALLBACK(decodeVideoOnly), nullptr);
     linkDecodedPad(decode, convert, "video/", true);
-    correctNegativePixelAspect(convert);
+    correctNegativePixelRatio(convert);
     d->palettes = readAviPaletteChanges(*d->feed);
     if (!d->palettes.empty()) {
         GstPad* in = gst_element_get_static_pad(convert, "sink");

@@ -1,4 +1,4 @@
-#include "media/pixelaspect.h"
+#include "media/pixelratio.h"
 
 #include <gst/gst.h>
 
@@ -32,7 +32,7 @@ GstPadProbeReturn correctCaps(GstPad*, GstPadProbeInfo* info, gpointer)
 }
 } // namespace
 
-void correctNegativePixelAspect(GstElement* element)
+void correctNegativePixelRatio(GstElement* element)
 {
     GstPad* in = gst_element_get_static_pad(element, "sink");
     gst_pad_add_probe(in, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, correctCaps, nullptr, nullptr);

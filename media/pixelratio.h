@@ -9,6 +9,6 @@ namespace tlm {
 // which a top-down uncompressed clip (as FFmpeg writes them) stores as a
 // negative number, and no converter then takes the caps. The rows
 // themselves come out in the right order.
-void correctNegativePixelAspect(GstElement* element);
+void correctNegativePixelRatio(GstElement* element);
 
 } // namespace tlm
