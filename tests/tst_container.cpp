@@ -109,6 +109,17 @@ struct Bench {
         return env.file(QStringLiteral("out/") + name);
     }
     QString media(const QString& name) const { return env.file(name); }
+    // Writes the design as a plain .scr; the message of a refusal, else empty.
+    QString plainBuildRefusal()
+    {
+        try {
+            form.CreateFileList();
+            form.distributePage()->CreateFileA(out(), false);
+        } catch (const TError& e) {
+            return e.message();
+        }
+        return QString();
+    }
     // Loads a "Config" bitmap through the page's button.
     QByteArray loadConfigBitmap(int w = 279, int h = 63)
     {
@@ -964,13 +975,7 @@ void TestContainer::logoCountsAtTheSizeItIsDrawn()
     m.ImageHeight = side;
     m.MaskFile = b.media("mask.bmp");
     m.MaskLoaded = withMask;
-    QString message;
-    try {
-        b.form.CreateFileList();
-        b.form.distributePage()->CreateFileA(b.out(), false);
-    } catch (const TError& e) {
-        message = e.message();
-    }
+    const QString message = b.plainBuildRefusal();
     if (refused.isEmpty()) {
         QVERIFY2(message.isEmpty(), qPrintable(message));
         QVERIFY(QFileInfo::exists(b.out()));
@@ -1030,13 +1035,7 @@ void TestContainer::picturesWithinWhatTheEngineHolds()
         writeFile(path, bmp);
         m.Bg[size_t(i)].BgFileName = path;
     }
-    QString message;
-    try {
-        b.form.CreateFileList();
-        b.form.distributePage()->CreateFileA(b.out(), false);
-    } catch (const TError& e) {
-        message = e.message();
-    }
+    const QString message = b.plainBuildRefusal();
     if (refused < 0) {
         QVERIFY2(message.isEmpty(), qPrintable(message));
         engine::TContainer container;
